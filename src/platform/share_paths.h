@@ -1,0 +1,13 @@
+#pragma once
+// Network share paths. \\server\share\rest maps to <mount root>/server/share/rest,
+// the mount root being $TESSALY_SHARES or /mnt. Other paths pass through, with
+// backslashes turned into slashes.
+#include <QString>
+
+namespace tessaly {
+
+QString shareMountRoot();
+bool isSharePath(const QString &path);
+QString mapSharePath(const QString &path);
+
+} // namespace tessaly
