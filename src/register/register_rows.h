@@ -1,6 +1,7 @@
 #pragma once
-// Rows of the register grid as plain data: what the grid shows for a stored
-// student, what a new student's row holds, and what a save has to write.
+// The register of one class as data: one row per student of the register grid,
+// each with its row state, and the rules of adding, deleting and editing them.
+// The window shows these rows in its grid; the save reads them.
 #include "register/register_grid.h"
 
 #include <QList>
@@ -9,27 +10,71 @@
 #include <QVariant>
 #include <QVector>
 
+#include <array>
+#include <optional>
+
 namespace tessaly::reg {
 
-// One grid row: kRegisterGridCols texts (编号, 学籍号, 姓名 … 备注, ID, row state).
-using GridRow = QStringList;
+// What the save does with a row: nothing, insert, update by ID, delete by ID.
+enum class RowState { Unchanged, New, Changed, Deleted };
+
+// The row state as the grid's hidden column 保存 shows it: "", "1", "2", "3".
+QString rowStateText(RowState state);
+
+struct RegisterRow {
+    std::optional<qint64> id;   // ID of the stored row; none until the row is saved
+    RowState state = RowState::Unchanged;
+    int number = 0;             // 编号
+    // Grid columns 1 … 17: 学籍号 (the shown ID), 姓名 … 备注, 住宿 as "是" / "否".
+    std::array<QString, kColRemarks> fields;
+
+    QString &field(int col) { return fields[std::size_t(col - kColStudentNumber)]; }
+    const QString &field(int col) const { return fields[std::size_t(col - kColStudentNumber)]; }
+    const QString &studentNumber() const { return field(kColStudentNumber); }
+    const QString &name() const { return field(kColName); }
+    bool isDeleted() const { return state == RowState::Deleted; }
+
+    // The row's 20 grid texts: 编号, the fields, ID, row state.
+    QStringList cells() const;
+
+    bool operator==(const RegisterRow &) const = default;
+};
 
 // The row of a stored student. `record` holds the register columns in stored
-// order (ID, 学籍号 … 备注, as registerColumns()); null values give empty cells.
-// 编号 is `number`, 学籍号 the shown ID, 住宿 "是" or "否", ID in column 18 and an
-// empty row state.
-GridRow loadedRow(const QVector<QVariant> &record, const QString &classCode, int number);
+// order (ID, 学籍号 … 备注, as registerColumns()); null values give empty texts.
+// 编号 is `number`, 学籍号 the shown ID, 住宿 "是" or "否".
+RegisterRow loadedRow(const QVector<QVariant> &record, const QString &classCode, int number);
 
-// A new student's row: 编号 = the seat in plain digits ("6"), the 学籍号,
-// 性别 "男", 住宿 "是", row state "1"; every other cell empty.
-GridRow newStudentRow(const QString &studentNumber);
+// A new student's row: 编号 = the seat in plain digits (6 for "…06"), the 学籍号,
+// 性别 "男", 住宿 "是", state New; every other field empty.
+RegisterRow newStudentRow(const QString &studentNumber);
 
 // The seat of a student number as a whole number (0 when it has none).
 int seatNumber(const QString &studentNumber);
 
+// The student numbers in use: the 学籍号 of every row not deleted, in row order
+// (empty ones left out). A deleted row's number is free at once.
+QStringList takenNumbers(const QList<RegisterRow> &rows);
+
+// Appends a new student on the class's first free seat. False (nothing added)
+// when seats 01 … 99 are all taken.
+bool addStudent(QList<RegisterRow> &rows, const QString &classCode);
+
+// Marks row i deleted. False when there is no such row or it is deleted already.
+bool deleteStudent(QList<RegisterRow> &rows, int i);
+
+// Puts an edited text into column col (2 … 17) of the row; a change marks an
+// unchanged row changed (New and Changed stay). False when the text is the same.
+bool editField(RegisterRow &row, int col, const QString &text);
+
 // Whether a row still has to be written: a new row, a changed row, or a
 // deleted row that is stored (has an ID).
-bool needsWrite(const GridRow &row);
-bool hasRegisterChanges(const QList<GridRow> &rows);
+bool needsWrite(const RegisterRow &row);
+bool hasRegisterChanges(const QList<RegisterRow> &rows);
+
+// A register is saved only when every row to be written (new or changed) has a
+// 姓名 (blanks alone are none). The refusal naming the first row without one, in
+// row order; empty when there is none.
+QString missingNameMessage(const QList<RegisterRow> &rows);
 
 } // namespace tessaly::reg
