@@ -712,8 +712,9 @@ int main(int argc, char **argv)
     QTemporaryDir temp;
     if (!temp.isValid())
         return 1;
+    // Generated schools sit apart from the program folders, whose data.mdb is a copy.
     if (schools.isEmpty())
-        schools = temp.path();
+        schools = QDir(temp.path()).filePath(QStringLiteral("schools"));
     qputenv("TESSALY_EXPORTS", QFile::encodeName(QDir(temp.path()).filePath(QStringLiteral("exports"))));
 
     std::printf("| students × exam columns | operation | median ms | bare SQLite ms | ratio "

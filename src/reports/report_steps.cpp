@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace tessaly::reports {
 
@@ -125,25 +126,56 @@ QGroupBox *addZoomOptions(QWidget *parent, QList<QRadioButton *> &options, const
     return zoom;
 }
 
+namespace {
+
+// The largest n in [low, high] with fits(n), or low - 1 when none: fits holds for
+// every n up to some point and for none beyond it, so halving finds the step the
+// walk down from high would stop at, measuring a handful of fonts instead of each.
+int largestFitting(int low, int high, const std::function<bool(int)> &fits)
+{
+    int found = low - 1;
+    while (low <= high) {
+        const int middle = low + (high - low) / 2;
+        if (fits(middle)) {
+            found = middle;
+            low = middle + 1;
+        } else {
+            high = middle - 1;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
 QFont fittedFont(const QFont &font, const QString &text, int room)
 {
     const auto fits = [&](const QFont &f) { return QFontMetrics(f).horizontalAdvance(text) <= room; };
     if (fits(font))
         return font;
     QFont narrower = font;
-    for (int stretch = QFont::Unstretched - 1; stretch >= kLeastFontStretch; --stretch) {
+    const int stretch = largestFitting(kLeastFontStretch, QFont::Unstretched - 1, [&](int s) {
+        narrower.setStretch(s);
+        return fits(narrower);
+    });
+    if (stretch >= kLeastFontStretch) {
         narrower.setStretch(stretch);
-        if (fits(narrower))
-            return narrower;
+        return narrower;
     }
+    narrower.setStretch(kLeastFontStretch);
     // Quarter points down from the size, never below the least share of it.
     const double least = font.pointSizeF() * kLeastFontShare;
-    for (double size = std::floor(font.pointSizeF() * 4) / 4; size >= least; size -= 0.25) {
-        narrower.setPointSizeF(size);
-        if (fits(narrower))
-            return narrower;
-    }
-    narrower.setPointSizeF(least);
+    const double top = std::floor(font.pointSizeF() * 4) / 4;
+    const auto sizeAt = [&](int quarters) { return top - 0.25 * quarters; };
+    int steps = 0;
+    while (sizeAt(steps + 1) >= least)
+        ++steps;
+    // Counted from the smallest size, so that a larger count is a larger font.
+    const int fromSmallest = largestFitting(0, steps, [&](int k) {
+        narrower.setPointSizeF(sizeAt(steps - k));
+        return fits(narrower);
+    });
+    narrower.setPointSizeF(fromSmallest >= 0 ? sizeAt(steps - fromSmallest) : least);
     return narrower;
 }
 

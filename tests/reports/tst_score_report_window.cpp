@@ -590,6 +590,49 @@ private slots:
         }
     }
 
+    // A name too wide for its cell is narrowed as little as needed: the font fits,
+    // and the next wider step (one stretch more, or a quarter point larger) would not.
+    void fittedFontNarrowsAsLittleAsNeeded_data()
+    {
+        QTest::addColumn<double>("share");
+        QTest::newRow("fits as it is") << 1.0;
+        QTest::newRow("condensed") << 0.8;
+        QTest::newRow("condensed a little") << 0.97;
+        QTest::newRow("smaller") << 0.4;
+        QTest::newRow("nothing fits") << 0.05;
+    }
+    void fittedFontNarrowsAsLittleAsNeeded()
+    {
+        QFETCH(double, share);
+        QFont font = QApplication::font();
+        font.setPointSizeF(9);
+        const QString text = u"爱新觉罗·玄烨 二十一班"_s;
+        const int room = int(QFontMetrics(font).horizontalAdvance(text) * share);
+        const auto width = [&](const QFont &f) { return QFontMetrics(f).horizontalAdvance(text); };
+        const QFont fitted = reports::fittedFont(font, text, room);
+        if (share >= 1.0) {
+            QCOMPARE(fitted, font);
+            return;
+        }
+        QVERIFY(fitted.pointSizeF() >= font.pointSizeF() * reports::kLeastFontShare - 0.001);
+        QFont wider = fitted;
+        if (fitted.pointSizeF() == font.pointSizeF()) {
+            QVERIFY(fitted.stretch() < QFont::Unstretched);
+            QVERIFY(width(fitted) <= room);
+            wider.setStretch(fitted.stretch() + 1);
+        } else {
+            QCOMPARE(fitted.stretch(), reports::kLeastFontStretch);
+            if (fitted.pointSizeF() > font.pointSizeF() * reports::kLeastFontShare + 0.001)
+                QVERIFY(width(fitted) <= room);
+            wider.setPointSizeF(fitted.pointSizeF() + 0.25);
+            QFont condensed = font;
+            condensed.setStretch(reports::kLeastFontStretch);
+            QVERIFY(width(condensed) > room);
+        }
+        if (wider.pointSizeF() <= font.pointSizeF() && wider.stretch() < QFont::Unstretched)
+            QVERIFY2(width(wider) > room, qPrintable(u"%1 > %2"_s.arg(width(wider)).arg(room)));
+    }
+
     // The options panel as designed: optionsPanel holds the frame Frame3 with the
     // settings, and the note and buttons under it; Label27 captions the zoom in Frame4.
     void optionsPanelControls()
