@@ -636,9 +636,9 @@ bool runCase(const Case &c, const QString &schools, const QString &work)
         });
         int alter = 0;
         f.bare = medianMs([&] {
-            const QByteArray sql =
-                QStringLiteral(R"(ALTER TABLE "小学" ADD COLUMN "C裸%1语文251015" REAL)").arg(++alter).toUtf8();
-            sqlite3_exec(bare.db(), sql.constData(), nullptr, nullptr, nullptr);
+            bareCreateExam(bare.db(), kRoadTable,
+                           {kRoadGrade, kRoadClass, QStringLiteral("王芳"), QStringLiteral("C裸%1语文251015").arg(++alter),
+                            QStringLiteral("李明"), QStringLiteral("100")});
         });
         if (created != g_runs + 1)
             f.note = QStringLiteral("(%1 created; %2)").arg(created).arg(entry.responder.texts().join(u'/'));

@@ -9,6 +9,7 @@
 #include "register/register_import.h"
 #include "register/register_window.h"
 #include "school/exam_columns.h"
+#include "school/exam_registry.h"
 #include "score_entry/score_entry_window.h"
 
 #include <QDir>
@@ -205,6 +206,27 @@ void bareSaveScores(const QString &path, const QString &table, const QString &co
         sqlite3_reset(st);
     }
     sqlite3_finalize(st);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+void bareCreateExam(sqlite3 *db, const QString &table, const QStringList &registryRow)
+{
+    const QByteArray insert =
+        QStringLiteral(R"(INSERT INTO "%1" ("年级组","班级名","班主任","考试名","任课教师","满分") VALUES (?,?,?,?,?,?))")
+            .arg(school::registryTable(table))
+            .toUtf8();
+    const QByteArray alter =
+        QStringLiteral(R"(ALTER TABLE "%1" ADD COLUMN "%2" REAL)").arg(table, registryRow.value(3)).toUtf8();
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db, insert.constData(), int(insert.size()), &st, nullptr);
+    for (int i = 0; i < registryRow.size(); ++i) {
+        const QByteArray value = registryRow[i].toUtf8();
+        sqlite3_bind_text(st, i + 1, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+    }
+    sqlite3_step(st);
+    sqlite3_finalize(st);
+    sqlite3_exec(db, alter.constData(), nullptr, nullptr, nullptr);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
 }
 

@@ -130,6 +130,8 @@ void bareSaveScores(const QString &path, const QString &table, const QString &co
 // The figures of the statistics panel asked of the engine over the class's stored
 // scores of `exam`: counts per level and the total in one query, the ranks in another.
 // The number of ranked students.
+// An exam's creation as the same SQL: its registry row and its column, in one transaction.
+void bareCreateExam(sqlite3 *db, const QString &table, const QStringList &registryRow);
 int bareStatistics(sqlite3 *db, const QString &table, const QString &classCode, const QString &exam);
 
 // A fresh import's work: the roster read cell by cell, then in one transaction the
