@@ -2,10 +2,9 @@
 
 #include "school/exam_columns.h"
 
-#include "db/typed_read.h"
+#include "db/database.h"
 
 #include <QSet>
-#include <QSqlQuery>
 
 #include <cmath>
 
@@ -82,20 +81,16 @@ std::optional<StoredFullMarks> readStoredFullMarks(db::Connection &c, const QStr
             params << column;
     }
     sql += QStringLiteral(R"( ORDER BY "ID" DESC)");
-    struct Row {
-        QString gradeGroup, className, column;
-        std::optional<float> fullMark;
-    };
-    const auto rows = db::readRows<Row>(c, sql, params, [](const QSqlQuery &q) {
-        return Row{db::textOf(q, 0), db::textOf(q, 1), db::textOf(q, 2), parseFullMark(db::textOf(q, 3))};
-    });
-    if (!rows)
-        return std::nullopt;
     const QSet<QString> wanted(columns.cbegin(), columns.cend());
-    for (const Row &row : *rows) {
-        if (row.fullMark && wanted.contains(row.column))
-            marks.add(row.column, row.gradeGroup, row.className, *row.fullMark);
-    }
+    const bool read = c.readEach(sql, params, [&](const db::EngineRow &row) {
+        const QString column = row.text(2);
+        if (!wanted.contains(column))
+            return;
+        if (const std::optional<float> fullMark = parseFullMark(row.text(3)))
+            marks.add(column, row.text(0), row.text(1), *fullMark);
+    });
+    if (!read)
+        return std::nullopt;
     return marks;
 }
 
