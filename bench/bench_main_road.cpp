@@ -26,6 +26,7 @@
 // report, comparison, subject, weak, window.
 #include "large_school.h"
 #include "main_road.h"
+#include "os/heap.h"
 
 #include "class_analysis/development_trend_window.h"
 #include "class_analysis/multi_exam_window.h"
@@ -686,6 +687,7 @@ bool runCase(const Case &c, const QString &schools, const QString &work)
 
 int main(int argc, char **argv)
 {
+    keepFreedHeapForReuse();   // as the program's main does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

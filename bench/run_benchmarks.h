@@ -1,8 +1,9 @@
 #pragma once
-// The main of a Google Benchmark program: a QApplication (offscreen unless the
+// The main of a Google Benchmark program: the program's heap setting, a QApplication (offscreen unless the
 // environment names a platform), the benchmark flags, a temporary folder, an optional
 // preparation (false ends the program with 1), then every registered benchmark.
 #include "large_school.h"
+#include "os/heap.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@ namespace tessaly::bench {
 inline int runBenchmarks(int argc, char **argv,
                          const std::function<bool(const QString &tempFolder)> &prepare = {})
 {
+    keepFreedHeapForReuse();   // as the program's main does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
