@@ -251,10 +251,16 @@ void TestDevelopmentTrendWindow::ticksHideAndShowColumns()
     QCOMPARE(w->examListHeading->text(), u"②已有考试(不分析1次)"_s);
     QCOMPARE(w->analysedExams(), 4);
 
-    // A new class: every exam ticked and shown again.
+    // A new class: every exam ticked and shown again, none current.
+    w->examList->setCurrentRow(2);
     loadClass(w);
     QCOMPARE(w->analysedExams(), 5);
+    QCOMPARE(ticked(w->examList), itemTexts(w->examList));
+    QCOMPARE(w->examListHeading->text(), u"②去掉你不分析的考试"_s);
+    QCOMPARE(w->examList->currentRow(), -1);
+    QVERIFY(w->examList->selectedItems().isEmpty());
     QCOMPARE(w->totalsGrid->ColWidth(4), shown[0]);
+    QCOMPARE(w->totalsGrid->ColWidth(6), shown[2]);
 }
 
 void TestDevelopmentTrendWindow::eitherRowOfAStudentDrawsTheSameChart()
