@@ -127,10 +127,11 @@ ClassTotals totalsOf(const QStringList &exams, const ClassSums &in, const QStrin
         s.shownId = school::shownId(classCode, in.studentNumbers[i]);
         s.name = in.names[i];
         const size_t first = size_t(i) * size_t(examCount);
-        s.totals.reserve(examCount);
+        s.totals.resize(examCount);
+        std::optional<double> *totals = s.totals.data();
         for (int e = 0; e < examCount; ++e) {
-            const double t = shown[first + size_t(e)];
-            s.totals.append(std::isnan(t) ? std::nullopt : std::optional<double>(t));
+            if (const double t = shown[first + size_t(e)]; !std::isnan(t))
+                totals[e] = t;
         }
         s.ranks = QList<int>(ranks.begin() + qsizetype(first), ranks.begin() + qsizetype(first + size_t(examCount)));
         out.students.append(std::move(s));
