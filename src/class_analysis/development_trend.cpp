@@ -9,8 +9,8 @@
 #include <QHash>
 
 #include <algorithm>
-#include <memory>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace tessaly::analysis {
@@ -150,7 +150,7 @@ struct TrendColumns {
 std::shared_ptr<const TrendColumns> trendColumns(db::Connection &c, const QString &sectionTable,
                                                  const QString &classCode)
 {
-    static QHash<QString, std::shared_ptr<const TrendColumns>> kept;   // by table
+    static QHash<QString, std::shared_ptr<const TrendColumns>> kept;   // by table; read by windows only
     const QString key = c.schemaKey();
     if (key.isEmpty())
         return nullptr;
