@@ -233,14 +233,33 @@ void DevelopmentTrendWindow::LoadClassTotals(QTreeWidgetItem *node)
     totalsGrid->setUpdatesEnabled(true);
 
     m_filling = true;
-    examList->clear();
-    for (const QString &exam : totals.exams) {
-        auto *item = new QListWidgetItem(exam, examList);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Checked);
-    }
+    listExams(totals.exams);
     m_filling = false;
     m_analysed = exams;
+}
+
+// Every exam ticked, none current. The exams are the section table's columns, the
+// same for each of its classes: a list of the same exams is ticked again as it is.
+void DevelopmentTrendWindow::listExams(const QStringList &exams)
+{
+    bool same = examList->count() == exams.size();
+    for (int i = 0; same && i < exams.size(); ++i)
+        same = examList->item(i)->text() == exams[i];
+    if (!same) {
+        examList->clear();
+        for (const QString &exam : exams) {
+            auto *item = new QListWidgetItem(exam, examList);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Checked);
+        }
+        return;
+    }
+    for (int i = 0; i < exams.size(); ++i) {
+        if (examList->item(i)->checkState() != Qt::Checked)
+            examList->item(i)->setCheckState(Qt::Checked);
+    }
+    examList->setCurrentRow(-1);
+    examList->scrollToTop();
 }
 
 void DevelopmentTrendWindow::examTicked()

@@ -452,6 +452,8 @@ Connection &Connection::operator=(Connection &&other) noexcept
         other.m_recording = false;
         m_prepared = std::move(other.m_prepared);
         other.m_prepared.clear();
+        m_keptReads = std::move(other.m_keptReads);
+        other.m_keptReads.clear();
         other.m_db = QSqlDatabase();
         other.m_name.clear();
         other.m_path.clear();
@@ -547,13 +549,26 @@ QHash<QString, QueueTriggers> &queueTriggersByFile()
 }
 } // namespace
 
+QString Connection::fileKey() const
+{
+    return QStringLiteral("%1:%2").arg(m_device).arg(m_inode);
+}
+
+qint64 Connection::schemaVersion()
+{
+    const QVariant v = scalar(QStringLiteral("PRAGMA schema_version"));
+    return m_error.isSet() ? qint64(-1) : v.toLongLong();
+}
+
+QString Connection::schemaKey()
+{
+    const qint64 version = schemaVersion();
+    return version < 0 ? QString() : fileKey() + QLatin1Char(':') + QString::number(version);
+}
+
 bool Connection::startRecordingChanges()
 {
-    const QString file = QStringLiteral("%1:%2").arg(m_device).arg(m_inode);
-    const auto schemaVersion = [this] {
-        const QVariant v = scalar(QStringLiteral("PRAGMA schema_version"));
-        return m_error.isSet() ? qint64(-1) : v.toLongLong();
-    };
+    const QString file = fileKey();
     const QStringList columns = tableColumns(*this, QStringLiteral("上传表"));
     if (columns.isEmpty())
         return !m_error.isSet();   // no school database: nothing to queue (unless unreadable)
@@ -674,6 +689,7 @@ void Connection::close()
         return;
     const QString name = m_name;
     m_prepared.clear();
+    finalizeKeptReads();
     m_recording = false;
     m_db.close();
     m_db = QSqlDatabase();
@@ -768,6 +784,15 @@ double EngineRow::number(int column) const
     return isNumber(column) ? sqlite3_column_double(statementOf(m_statement), column) : 0;
 }
 
+std::optional<double> EngineRow::storedNumber(int column) const
+{
+    sqlite3_stmt *st = statementOf(m_statement);
+    const int type = sqlite3_column_type(st, column);
+    if (type != SQLITE_INTEGER && type != SQLITE_FLOAT)
+        return std::nullopt;
+    return sqlite3_column_double(st, column);
+}
+
 namespace {
 // The column as QSqlQuery::value gives it.
 QVariant columnValue(sqlite3_stmt *st, int column)
@@ -813,6 +838,44 @@ QString EngineRow::text(int column) const
     }
 }
 
+bool Connection::readRows(void *statement, const QVariantList &params,
+                          const std::function<void(const EngineRow &)> &each)
+{
+    sqlite3_stmt *st = statementOf(statement);
+    if (params.size() != sqlite3_bind_parameter_count(st)) {
+        setError(kErrSql, QStringLiteral("参数个数不符。"));
+        return false;
+    }
+    sqlite3 *db = sqlite3_db_handle(st);
+    for (int i = 0; i < params.size(); ++i) {
+        if (bindValue(st, i + 1, params[i]) != SQLITE_OK) {
+            setError(engineError(db));
+            return false;
+        }
+    }
+    const EngineRow row(st);
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        each(row);
+    if (rc != SQLITE_DONE) {
+        setError(engineError(db));
+        return false;
+    }
+    return true;
+}
+
+namespace {
+// sql prepared on db; null (the engine's error left on db) when it cannot be.
+sqlite3_stmt *prepareStatement(sqlite3 *db, const QString &sql)
+{
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size()) * int(sizeof(QChar)), &st, nullptr) == SQLITE_OK)
+        return st;
+    sqlite3_finalize(st);
+    return nullptr;
+}
+} // namespace
+
 bool Connection::readEach(const QString &sql, const QVariantList &params,
                           const std::function<void(const EngineRow &)> &each)
 {
@@ -822,30 +885,45 @@ bool Connection::readEach(const QString &sql, const QVariantList &params,
         setError(kErrPathNotFound, QStringLiteral("数据库没有打开。"));
         return false;
     }
-    const auto failed = [&](sqlite3_stmt *st) {
+    sqlite3_stmt *st = prepareStatement(db, sql);
+    if (!st) {
         setError(engineError(db));
-        sqlite3_finalize(st);
-        return false;
-    };
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size()) * int(sizeof(QChar)), &st, nullptr) != SQLITE_OK)
-        return failed(st);
-    if (params.size() != sqlite3_bind_parameter_count(st)) {
-        sqlite3_finalize(st);
-        setError(kErrSql, QStringLiteral("参数个数不符。"));
         return false;
     }
-    for (int i = 0; i < params.size(); ++i)
-        if (bindValue(st, i + 1, params[i]) != SQLITE_OK)
-            return failed(st);
-    const EngineRow row(st);
-    int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-        each(row);
-    if (rc != SQLITE_DONE)
-        return failed(st);
+    const bool read = readRows(st, params, each);
     sqlite3_finalize(st);
-    return true;
+    return read;
+}
+
+bool Connection::readEachKept(const QString &sql, const QVariantList &params,
+                              const std::function<void(const EngineRow &)> &each)
+{
+    m_error = {};
+    sqlite3 *db = rawHandle(m_db);
+    if (!db) {
+        setError(kErrPathNotFound, QStringLiteral("数据库没有打开。"));
+        return false;
+    }
+    sqlite3_stmt *st = statementOf(m_keptReads.value(sql));
+    if (!st) {
+        st = prepareStatement(db, sql);
+        if (!st) {
+            setError(engineError(db));
+            return false;
+        }
+        m_keptReads.insert(sql, st);
+    }
+    const bool read = readRows(st, params, each);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    return read;
+}
+
+void Connection::finalizeKeptReads()
+{
+    for (void *st : std::as_const(m_keptReads))
+        sqlite3_finalize(statementOf(st));
+    m_keptReads.clear();
 }
 
 KeptReads::~KeptReads()
@@ -867,10 +945,9 @@ bool KeptReads::first(const QString &sql, const QVariantList &params, bool *foun
     };
     sqlite3_stmt *st = statementOf(m_statements.value(sql));
     if (!st) {
-        if (sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size()) * int(sizeof(QChar)), &st, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(st);
+        st = prepareStatement(db, sql);
+        if (!st)
             return failed();
-        }
         m_statements.insert(sql, st);
     }
     const auto reset = qScopeGuard([st] {

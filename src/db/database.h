@@ -19,6 +19,7 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tessaly::db {
 
@@ -52,6 +53,9 @@ public:
     // A stored number (an integer or a real).
     bool isNumber(int column) const;
     double number(int column) const;   // for a number; 0 otherwise
+    // The stored number, asking the engine for the column's type once; none for
+    // null, a text or a blob.
+    std::optional<double> storedNumber(int column) const;
     // The column as QSqlQuery::value(column) gives it.
     QVariant value(int column) const;
     // Its text: "" for null, value(column).toString() otherwise.
@@ -85,6 +89,10 @@ public:
     // True while the path still names the file that was opened: false once it was
     // removed, became unreachable, or was replaced by another file (a restored copy).
     bool isCurrentFile() const;
+    // The identity of the open file and the version of its schema
+    // ("device:inode:version"): another file, or any change of the schema (a column
+    // added, by any user), gives another key. Empty when the version cannot be read.
+    QString schemaKey();
     // How long a statement waits for another user's lock before failing (ms).
     bool setBusyTimeout(int ms);
 
@@ -96,6 +104,12 @@ public:
     // of many values; the statement is finished after the last row. False (and
     // error()) on failure.
     bool readEach(const QString &sql, const QVariantList &params, const std::function<void(const EngineRow &)> &each);
+    // The same for a read made again and again: the statement stays prepared on the
+    // connection for the next read of the same sql until the connection closes (the
+    // engine prepares it again itself after a change of the schema). It is reset after
+    // the last row: no read lock is held between reads.
+    bool readEachKept(const QString &sql, const QVariantList &params,
+                      const std::function<void(const EngineRow &)> &each);
     // First column of the first row, or an invalid QVariant.
     QVariant scalar(const QString &sql, const QVariantList &params = {});
     QVariant lastInsertId() const { return m_lastInsertId; }
@@ -134,9 +148,16 @@ private:
         qsizetype params = 0;
     };
     QHash<QString, std::shared_ptr<Prepared>> m_prepared;
+    // Statements readEachKept() ran, by their SQL; finalized before the connection closes.
+    QHash<QString, void *> m_keptReads;
+    void finalizeKeptReads();
+    // Binds params to the prepared statement and hands each row to `each`.
+    bool readRows(void *statement, const QVariantList &params, const std::function<void(const EngineRow &)> &each);
     // The prepared statement for sql, bound to params and run; null (and error()) on failure.
     QSqlQuery *run(const QString &sql, const QVariantList &params);
     bool startRecordingChanges();
+    QString fileKey() const;   // "device:inode" of the file opened
+    qint64 schemaVersion();    // PRAGMA schema_version; -1 (and error()) on failure
     // The statements that create the queue's triggers on this connection's database.
     QString queueTriggerSql();
     void setError(int number, const QString &text);

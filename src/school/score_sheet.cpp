@@ -62,22 +62,18 @@ std::optional<float> storedScore(const QVariant &value)
 
 std::optional<float> storedScore(const db::EngineRow &row, int column)
 {
-    if (row.isNull(column))
-        return std::nullopt;
-    if (!row.isNumber(column))
-        return storedScore(row.value(column));
-    const float score = float(row.number(column));
-    return std::isfinite(score) ? std::optional<float>(score) : std::nullopt;
+    if (const std::optional<double> n = row.storedNumber(column)) {
+        const float score = float(*n);
+        return std::isfinite(score) ? std::optional<float>(score) : std::nullopt;
+    }
+    return row.isNull(column) ? std::nullopt : storedScore(row.value(column));
 }
 
 std::optional<double> storedValue(const db::EngineRow &row, int column)
 {
-    if (row.isNull(column))
-        return std::nullopt;
-    if (!row.isNumber(column))
-        return storedValue(row.value(column));
-    const double v = row.number(column);
-    return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+    if (const std::optional<double> n = row.storedNumber(column))
+        return std::isfinite(*n) ? n : std::nullopt;
+    return row.isNull(column) ? std::nullopt : storedValue(row.value(column));
 }
 
 std::optional<double> storedValue(const QVariant &value)

@@ -124,6 +124,7 @@ class TestDevelopmentTrendWindow : public QObject {
 private slots:
     void opensFromMenuAndToolbar();
     void loadsTheClassTotals();
+    void readsTheTableAsItIsNow();
     void gradeGroupNodesChangeNothing();
     void ticksHideAndShowColumns();
     void eitherRowOfAStudentDrawsTheSameChart();
@@ -189,6 +190,31 @@ void TestDevelopmentTrendWindow::loadsTheClassTotals()
     QVERIFY(h.responder.shown().isEmpty());
 }
 
+// A score changed and an exam added by another user since the last click show
+// at the next click.
+void TestDevelopmentTrendWindow::readsTheTableAsItIsNow()
+{
+    School s;
+    WindowHarness h(s.school, on());
+    DevelopmentTrendWindow *w = openWindow(h);
+    loadClass(w);
+    QCOMPARE(w->examList->count(), 5);
+
+    const QString laterMid = u"Z25X语文260420"_s;
+    const int zhang = s.school.value(u"SELECT ID FROM 初中 WHERE 学籍号 = '20240301'"_s).toInt();
+    QVERIFY(s.school.addExamColumn(kJunior, laterMid));
+    QVERIFY(s.school.setScore(kJunior, zhang, laterMid, 95));
+    QVERIFY(s.school.setScore(kJunior, zhang, kFinal, 10));
+    s.school.closeDb();
+    loadClass(w);
+    QCOMPARE(itemTexts(w->examList).mid(4), (QStringList{u"25-26下期末成绩"_s, u"25-26下期中成绩"_s}));
+    QCOMPARE(gridRow(w->totalsGrid, 0).mid(7), (QStringList{u"25-26下期末"_s, u"25-26下期中"_s}));
+    QCOMPARE(gridRows(w->totalsGrid, 0, 8).mid(0, 2), (QStringList{
+        u"20240301|张三|名次|1|2||1||1"_s,
+        u"20240301|张三|总分|250.0|10.0||178.7||95.0"_s,
+    }));
+}
+
 void TestDevelopmentTrendWindow::gradeGroupNodesChangeNothing()
 {
     School s;
@@ -225,10 +251,16 @@ void TestDevelopmentTrendWindow::ticksHideAndShowColumns()
     QCOMPARE(w->examListHeading->text(), u"②已有考试(不分析1次)"_s);
     QCOMPARE(w->analysedExams(), 4);
 
-    // A new class: every exam ticked and shown again.
+    // A new class: every exam ticked and shown again, none current.
+    w->examList->setCurrentRow(2);
     loadClass(w);
     QCOMPARE(w->analysedExams(), 5);
+    QCOMPARE(ticked(w->examList), itemTexts(w->examList));
+    QCOMPARE(w->examListHeading->text(), u"②去掉你不分析的考试"_s);
+    QCOMPARE(w->examList->currentRow(), -1);
+    QVERIFY(w->examList->selectedItems().isEmpty());
     QCOMPARE(w->totalsGrid->ColWidth(4), shown[0]);
+    QCOMPARE(w->totalsGrid->ColWidth(6), shown[2]);
 }
 
 void TestDevelopmentTrendWindow::eitherRowOfAStudentDrawsTheSameChart()

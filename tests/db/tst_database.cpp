@@ -52,6 +52,8 @@ private slots:
     void readRowsDecodesOnceAndHoldsNoLock();
     void engineRowsReadAsTheQueryDoes();
     void keptReadsFollowTheTableAndHoldNoLock();
+    void keptStatementsFollowTheTableAndGoWithTheConnection();
+    void schemaKeyFollowsTheFileAndItsSchema();
     void aReadStoppedPartWayFails();
 
     void openMissingPath_data();
@@ -887,6 +889,68 @@ void TestDatabase::keptReadsFollowTheTableAndHoldNoLock()
     QVERIFY(!reads.first(sql, {}, &unused, [](int, QStringView, const QVariant &) {}));   // too few values
 }
 
+// A statement kept on the connection reads the rows as they are now, another
+// user's change and new column included; it holds no lock between reads and
+// goes with the connection.
+void TestDatabase::keptStatementsFollowTheTableAndGoWithTheConnection()
+{
+    Connection c(m_dbPath);
+    QVERIFY(c.exec(QStringLiteral(R"(CREATE TABLE "行" ("ID" INTEGER, "分" REAL))")));
+    QVERIFY(c.exec(QStringLiteral(R"(INSERT INTO "行" VALUES (1, 90.5), (2, NULL), (3, 70))")));
+    Connection writer(m_dbPath);
+    QVERIFY(writer.setBusyTimeout(0));
+    const QString sql = QStringLiteral(R"(SELECT * FROM "行" WHERE "ID" >= ? ORDER BY "ID")");
+    const auto read = [&](int from, int columns) {
+        QStringList rows;
+        const bool ok = c.readEachKept(sql, {from}, [&](const EngineRow &r) {
+            QStringList cells;
+            for (int i = 0; i < columns; ++i)
+                cells << r.text(i);
+            rows << cells.join(QLatin1Char('|'));
+        });
+        return ok ? rows : QStringList{c.error().text};
+    };
+    QCOMPARE(read(1, 2), (QStringList{QStringLiteral("1|90.5"), QStringLiteral("2|"), QStringLiteral("3|70")}));
+    QCOMPARE(read(3, 2), QStringList{QStringLiteral("3|70")});
+
+    QVERIFY2(writer.exec(QStringLiteral(R"(UPDATE "行" SET "分" = 60 WHERE "ID" = 2)")), qPrintable(writer.error().text));
+    QVERIFY2(writer.exec(QStringLiteral(R"(ALTER TABLE "行" ADD COLUMN "加" REAL DEFAULT 5)")), qPrintable(writer.error().text));
+    QCOMPARE(read(2, 3), (QStringList{QStringLiteral("2|60|5"), QStringLiteral("3|70|5")}));
+
+    QVERIFY(!c.readEachKept(sql, {}, [](const EngineRow &) {}));   // too few values
+    QVERIFY(!c.error().text.isEmpty());
+    QVERIFY(!c.readEachKept(QStringLiteral(R"(SELECT "无此列" FROM "行")"), {}, [](const EngineRow &) {}));
+    QCOMPARE(c.error().number, kErrSql);
+    QCOMPARE(read(3, 3), QStringList{QStringLiteral("3|70|5")});
+
+    // Closed with its statements, opened again: prepared afresh.
+    c.close();
+    QVERIFY(!c.readEachKept(sql, {1}, [](const EngineRow &) {}));
+    QVERIFY(c.open(m_dbPath));
+    QCOMPARE(read(3, 3), QStringList{QStringLiteral("3|70|5")});
+    Connection moved = std::move(c);
+    QVERIFY(moved.readEachKept(sql, {3}, [](const EngineRow &) {}));
+}
+
+// The key changes with any change of the schema, by any user, and differs by file.
+void TestDatabase::schemaKeyFollowsTheFileAndItsSchema()
+{
+    Connection c(m_dbPath);
+    const QString key = c.schemaKey();
+    QVERIFY(!key.isEmpty());
+    QCOMPARE(c.schemaKey(), key);
+    QVERIFY(c.exec(QStringLiteral(R"(INSERT INTO "名单" VALUES ('甲', 90))")));   // data: the same schema
+    QCOMPARE(c.schemaKey(), key);
+    Connection other(m_dbPath);
+    QVERIFY(addColumn(other, QStringLiteral("名单"), QStringLiteral("新列"), ColumnType::Real));
+    const QString changed = c.schemaKey();
+    QVERIFY(!changed.isEmpty() && changed != key);
+    const QString copy = m_dir.filePath(QStringLiteral("copy.mdb"));
+    QVERIFY(QFile::copy(m_dbPath, copy));
+    Connection second(copy);
+    QVERIFY(!second.schemaKey().isEmpty() && second.schemaKey() != changed);
+}
+
 // Every kind of stored value, read straight from the engine: as QSqlQuery::value gives it.
 void TestDatabase::engineRowsReadAsTheQueryDoes()
 {
@@ -910,9 +974,10 @@ void TestDatabase::engineRowsReadAsTheQueryDoes()
         QString text;
         bool null, number;
         double n;
+        std::optional<double> stored;
     };
     const auto rows = readEngineRows<Read>(c, sql, {0}, [](const EngineRow &r) {
-        return Read{r.value(0), r.text(0), r.isNull(0), r.isNumber(0), r.number(0)};
+        return Read{r.value(0), r.text(0), r.isNull(0), r.isNumber(0), r.number(0), r.storedNumber(0)};
     });
     QVERIFY2(rows, qPrintable(c.error().text));
     QCOMPARE(rows->size(), values.size());
@@ -926,6 +991,7 @@ void TestDatabase::engineRowsReadAsTheQueryDoes()
         const bool number = expected[i].typeId() == QMetaType::LongLong || expected[i].typeId() == QMetaType::Double;
         QCOMPARE(r.number, number);
         QCOMPARE(r.n, number ? expected[i].toDouble() : 0.0);
+        QCOMPARE(r.stored, number ? std::optional<double>(expected[i].toDouble()) : std::nullopt);
     }
 
     // A bound value narrows the rows; a bad query is an error, as with query().
