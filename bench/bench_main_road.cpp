@@ -676,6 +676,7 @@ bool runCase(const Case &c, const QString &schools, const QString &work)
         bool saved = true;
         f.window = medianMs([&] { frame([&] { saved = freshImportAndSave(rw, chooser, roster) && saved; }); });
         f.bare = medianMs([&] { bareFreshImport(bare.db(), roster, kRoadTable, code); });
+        f.floor = gridFloorMs(rw->registerGrid);   // the save refills the grid
         if (!saved || rw->registerRows().size() != 60)
             f.note = QStringLiteral("(the import was not saved)");
         printRow(c, f);

@@ -5,6 +5,7 @@
 //   FramePacer pacer;
 //   for (…) { …; if (pacer.due()) { bar->setValue(k); panel->repaint(); } }
 #include <QElapsedTimer>
+#include <QProgressBar>
 
 namespace tessaly {
 
@@ -25,5 +26,15 @@ public:
 private:
     QElapsedTimer m_drawn;
 };
+
+// Sets a bar's value to be drawn with the window's next frame. QProgressBar::setValue
+// repaints at once, and a repaint paints everything else pending in the window
+// too: when the loop is over, the rest of the window has yet to change.
+inline void setProgressForNextFrame(QProgressBar *bar, int value)
+{
+    bar->setUpdatesEnabled(false);
+    bar->setValue(value);
+    bar->setUpdatesEnabled(true);   // schedules the bar's update
+}
 
 } // namespace tessaly

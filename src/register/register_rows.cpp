@@ -86,10 +86,10 @@ std::optional<QList<RegisterRow>> readRegisterRows(db::Connection &c, const scho
     if (!members.isValid())
         return QList<RegisterRow>();
     int number = 0;
-    return db::readRows<RegisterRow>(c, members.sql, members.params, [&](const QSqlQuery &q) {
+    return db::readEngineRows<RegisterRow>(c, members.sql, members.params, [&](const db::EngineRow &r) {
         QVector<QVariant> record(school::kRegisterColumnCount);
         for (int i = 0; i < school::kRegisterColumnCount; ++i)
-            record[i] = q.value(i);
+            record[i] = r.value(i);
         return loadedRow(record, identity.classCode, ++number);
     });
 }

@@ -3,6 +3,10 @@
 #include "db/row_update.h"
 #include "school/class_code.h"
 
+#include <QSet>
+#include <algorithm>
+#include <optional>
+
 namespace tessaly::reg {
 
 namespace {
@@ -54,6 +58,9 @@ bool isClassNumberOf(const QString &studentNumber, const QString &classCode)
     return seatNumber(studentNumber) >= 1;
 }
 
+// IDs bound in one delete: far below the engine's limit on bound values.
+constexpr qsizetype kDeletedPerStatement = 500;
+
 bool isValidTable(const QString &table)
 {
     return table == school::kTablePrimary || table == school::kTableJunior || table == school::kTableSenior;
@@ -103,22 +110,35 @@ RegisterSaveOutcome SaveRegister(db::Connection &c, const QString &sectionTable,
         written << db::quoteIdentifier(columns[col]);
         assignments << written.last() + QStringLiteral("=?");
     }
-    const QString deleteSql = QStringLiteral("delete from %1 where %2=? and %3").arg(table, id, inClass.sql);
     const QString updateSql = QStringLiteral("update %1 set %2 where %3=? and %4")
                                   .arg(table, assignments.join(QLatin1Char(',')), id, inClass.sql);
     QStringList marks(1 + int(written.size()), QStringLiteral("?"));
     const QString insertSql = QStringLiteral("insert into %1 (%2,%3) values (%4)")
                                   .arg(table, number, written.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-    const QString takenSql = QStringLiteral("select count(*) from %1 where %2=?").arg(table, number);
+    // Every number of the class: a new row's number is one of them when it is taken.
+    const QString takenSql = QStringLiteral("select %1 from %2 where %3").arg(number, table, inClass.sql);
+    QList<qint64> deletedIds;
+    for (const RegisterRow &row : rows) {
+        if (row.state == RowState::Deleted && row.id)
+            deletedIds << *row.id;
+    }
 
     RegisterSaveOutcome counts;
 
     const bool ok = c.transaction([&] {
         counts = RegisterSaveOutcome{};
-        for (const RegisterRow &row : rows) {
-            if (row.state != RowState::Deleted || !row.id)
-                continue;
-            if (!c.exec(deleteSql, QVariantList{*row.id} + inClass.params))
+        // The deleted rows in statements of up to kDeletedPerStatement IDs each.
+        for (qsizetype from = 0; from < deletedIds.size(); from += kDeletedPerStatement) {
+            const qsizetype n = std::min<qsizetype>(kDeletedPerStatement, deletedIds.size() - from);
+            QVariantList values;
+            values.reserve(n + inClass.params.size());
+            for (qsizetype i = from; i < from + n; ++i)
+                values << deletedIds[i];
+            values << inClass.params;
+            const QStringList marks(n, QStringLiteral("?"));
+            if (!c.exec(QStringLiteral("delete from %1 where %2 in (%3) and %4")
+                            .arg(table, id, marks.join(QLatin1Char(',')), inClass.sql),
+                        values))
                 return false;
             counts.deleted += c.rowsAffected();
         }
@@ -161,6 +181,7 @@ RegisterSaveOutcome SaveRegister(db::Connection &c, const QString &sectionTable,
                           db::rowChangedMessage(
                               QStringLiteral("学生(%1)的学籍").arg(conflicts.join(QStringLiteral("、"))),
                               QStringLiteral("您的修改"), QStringLiteral("重新选择班级读出最新学籍")));
+        std::optional<QSet<QString>> taken;   // read before the first new row
         for (const RegisterRow &row : rows) {
             if (row.state != RowState::New)
                 continue;
@@ -168,10 +189,13 @@ RegisterSaveOutcome SaveRegister(db::Connection &c, const QString &sectionTable,
             if (!isClassNumberOf(studentNumber, classCode))
                 return c.fail(db::kErrSql, QStringLiteral("新学生(%1)的学籍号“%2”不属于本班，无法保存。")
                                                .arg(row.name(), studentNumber));
-            const QVariant used = c.scalar(takenSql, {studentNumber});
-            if (c.error().isSet())
-                return false;
-            if (used.toInt() > 0)
+            if (!taken) {
+                taken.emplace();
+                if (!c.readEach(takenSql, inClass.params,
+                                [&](const db::EngineRow &r) { taken->insert(r.text(0)); }))
+                    return false;
+            }
+            if (taken->contains(studentNumber))
                 return c.fail(db::kErrSql,
                               QStringLiteral("学籍号%1已经有学生使用(可能是别的电脑刚刚保存的)，请重新选择班级后再添加学生。")
                                   .arg(studentNumber));
@@ -179,6 +203,7 @@ RegisterSaveOutcome SaveRegister(db::Connection &c, const QString &sectionTable,
             values << registerValues(row);
             if (!c.exec(insertSql, values))
                 return false;
+            taken->insert(studentNumber);
             ++counts.inserted;
             counts.insertedIds << c.lastInsertId().toLongLong();
         }

@@ -928,12 +928,15 @@ void RegisterWindow::startImportClicked()
         };
     } else {
         importProgress->setRange(0, m_sheet.shownCount() + 1);
-        progress = [this](int j, int) { importProgress->setValue(j); };
+        progress = [&](int j, int) {
+            if (pacer.due())
+                importProgress->setValue(j);
+        };
     }
     const reg::ImportSummary &summary = m_sheet.applyImport(mode, *m_book, m_mapping, progress);
     showAllRows();
     importReportBox->setPlainText(reg::importReport(summary));
-    importProgress->setValue(importProgress->maximum());
+    setProgressForNextFrame(importProgress, importProgress->maximum());
 }
 
 void RegisterWindow::showAllRows()

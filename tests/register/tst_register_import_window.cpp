@@ -138,6 +138,28 @@ QList<int> allFields()
     return all;
 }
 
+// Counts the paint events every widget receives while it lives.
+class PaintCounter : public QObject {
+public:
+    PaintCounter() { qApp->installEventFilter(this); }
+    ~PaintCounter() override { qApp->removeEventFilter(this); }
+    int count(const QObject *of = nullptr) const { return of ? m_by.value(of) : m_total; }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint) {
+            ++m_total;
+            ++m_by[o];
+        }
+        return false;
+    }
+
+private:
+    int m_total = 0;
+    QHash<const QObject *, int> m_by;
+};
+
 bool rowHidden(RegisterWindow *w, int row)
 {
     return w->registerGrid->RowHeight(row) == 0;
@@ -367,6 +389,33 @@ private slots:
         QCOMPARE(s.school.count(QStringLiteral("select count(*) from \"初中\" where \"ID\" in (?,?,?)"),
                                 {s.zhang, s.li, s.du}),
                  0);
+    }
+
+    // An import draws nothing while it runs short of a frame: the window, its
+    // report and the full bar are painted together once the click is over.
+    void importPaintsOnceItsClickIsOver_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("fresh") << 0;
+        QTest::newRow("by name") << 1;
+    }
+    void importPaintsOnceItsClickIsOver()
+    {
+        QFETCH(int, mode);
+        School s;
+        WindowHarness h(s.school, at());
+        ScriptedFileChooser chooser;
+        RegisterWindow *w = openClass(h);
+        prepare(w, chooser, kRosters + QStringLiteral("roster-45.xlsx"), kRosterSheet, allFields());
+        w->importModeOptions[mode]->click();
+        h.responder.clear();
+        QCoreApplication::processEvents();
+        PaintCounter painted;
+        w->startImportButton->click();
+        QCOMPARE(painted.count(), 0);
+        QCoreApplication::processEvents();
+        QVERIFY(painted.count(w->importProgress) > 0);
+        QCOMPARE(w->importProgress->value(), w->importProgress->maximum());
     }
 
     // By name: bound fields of matched students come in, saved rows turn "2".

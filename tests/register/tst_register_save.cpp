@@ -104,6 +104,9 @@ private slots:
     void twoComputersEditOneStudent();
     void failureHalfWayRollsEverythingBack();
     void newNumberOutsideTheClassIsRefused();
+    void takenNumberIsRefused_data();
+    void takenNumberIsRefused();
+    void wholeClassReplacedInOneSave();
     void rowsOfAnotherClassAreLeftAlone();
     void noClassNoSave();
     void rowWithoutNameRefusesTheSave_data();
@@ -489,6 +492,57 @@ void TestRegisterSave::newNumberOutsideTheClassIsRefused()
         QVERIFY2(!out.ok, qPrintable(number));
         QCOMPARE(s.school.dump(kJunior), before);
     }
+}
+
+void TestRegisterSave::takenNumberIsRefused_data()
+{
+    QTest::addColumn<bool>("takenElsewhere");   // stored by another computer after the class was read
+    QTest::addColumn<int>("newRows");           // new rows with the number in this save
+    QTest::newRow("taken meanwhile") << true << 1;
+    QTest::newRow("twice in one save") << false << 2;
+}
+
+// A new row whose number is stored by the time of the save, by another computer or
+// by an earlier row of the same save, refuses the whole save.
+void TestRegisterSave::takenNumberIsRefused()
+{
+    QFETCH(bool, takenElsewhere);
+    QFETCH(int, newRows);
+    School s;
+    QList<RegisterRow> rows = loadClass(s.school, kCode);
+    if (takenElsewhere)
+        s.school.addStudent(kJunior, QStringLiteral("20040303"), QStringLiteral("别处"));
+    const QStringList before = s.school.dump(kJunior);
+    for (int i = 0; i < newRows; ++i)
+        rows << namedNewRow(QStringLiteral("20040303"));
+    const RegisterSaveOutcome out = SaveRegister(s.school.db(), kJunior, kCode, rows);
+    QVERIFY(!out.ok);
+    QVERIFY2(out.error.text.startsWith(QStringLiteral("学籍号20040303已经有学生使用")), qPrintable(out.error.text));
+    QCOMPARE(s.school.dump(kJunior), before);
+}
+
+// Every stored row of the class deleted and new ones on the freed numbers, as a
+// fresh import saves: only the class's rows go, the new ones take their seats.
+void TestRegisterSave::wholeClassReplacedInOneSave()
+{
+    School s;
+    QList<RegisterRow> rows = loadClass(s.school, kCode);
+    for (RegisterRow &row : rows)
+        row.state = RowState::Deleted;
+    rows << namedNewRow(QStringLiteral("20040301")) << namedNewRow(QStringLiteral("20040302"));
+    const RegisterSaveOutcome out = SaveRegister(s.school.db(), kJunior, kCode, rows);
+    QVERIFY2(out.ok, qPrintable(out.error.text));
+    QCOMPARE(out.deleted, 3);
+    QCOMPARE(out.inserted, 2);
+    QCOMPARE(s.school.count(QStringLiteral("select count(*) from \"初中\" where \"ID\" in (?,?,?)"),
+                            {s.zhang, s.li, s.wang}),
+             0);
+    QCOMPARE(s.school.count(QStringLiteral("select count(*) from \"初中\" where \"ID\" in (?,?)"),
+                            {s.other, s.lookAlike}),
+             2);
+    QCOMPARE(s.school.count(QStringLiteral("select count(*) from \"初中\" where \"学籍号\" in ('20040301','20040302') "
+                                           "and \"姓名\"='新生'")),
+             2);
 }
 
 void TestRegisterSave::rowsOfAnotherClassAreLeftAlone()
