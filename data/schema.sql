@@ -84,3 +84,5 @@ CREATE TABLE "上传表" (
   "标记" TEXT
 )
 ;
+CREATE INDEX "上传表 表名 ID" ON "上传表" ("表名", "ID")
+;

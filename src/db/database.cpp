@@ -574,11 +574,19 @@ bool Connection::startRecordingChanges()
         return !m_error.isSet();   // no school database: nothing to queue (unless unreadable)
     // 新增: the row was first inserted here; 标记: that row's mark, which an
     // upload leaves on the server with it.
+    // A file made before these columns gets them, and the index the schema
+    // gives a new file: each trigger looks its queue row up by table and key.
+    // A file that has them is not written to by being opened.
+    QStringList upgrade;
     const QStringList added{QStringLiteral(R"("新增" INTEGER NOT NULL DEFAULT 0)"), QStringLiteral(R"("标记" TEXT)")};
     for (const QString &column : added) {
-        if (columns.contains(column.section(QLatin1Char('"'), 1, 1), Qt::CaseInsensitive))
-            continue;
-        if (!exec(QStringLiteral(R"(ALTER TABLE "上传表" ADD COLUMN %1)").arg(column))) {
+        if (!columns.contains(column.section(QLatin1Char('"'), 1, 1), Qt::CaseInsensitive))
+            upgrade << QStringLiteral(R"(ALTER TABLE "上传表" ADD COLUMN %1)").arg(column);
+    }
+    if (!upgrade.isEmpty())
+        upgrade << QStringLiteral(R"(CREATE INDEX IF NOT EXISTS "上传表 表名 ID" ON "上传表" ("表名", "ID"))");
+    for (const QString &statement : std::as_const(upgrade)) {
+        if (!exec(statement)) {
             // A read-only file takes no change, so none needs a queue row.
             sqlite3 *raw = rawHandle(m_db);
             return raw && sqlite3_db_readonly(raw, "main") == 1;

@@ -91,6 +91,7 @@ private slots:
     void moveKeepsTheConnection();
     void knowsWhenTheFileIsReplaced();
 
+    void changeQueueRecordsEachRowOnce_data();
     void changeQueueRecordsEachRowOnce();
     void readOnlyConnectionRecordsNothing();
 };
@@ -729,14 +730,26 @@ void TestDatabase::readOnlyConnectionRecordsNothing()
     QVERIFY(!QFile::exists(missing));
 }
 
+void TestDatabase::changeQueueRecordsEachRowOnce_data()
+{
+    QTest::addColumn<bool>("queueOfOldFile");   // 上传表 as made before its 新增 and 标记 columns
+    QTest::newRow("new file") << false;
+    QTest::newRow("file made before the queue's columns") << true;
+}
+
 void TestDatabase::changeQueueRecordsEachRowOnce()
 {
+    QFETCH(bool, queueOfOldFile);
     using tessaly::test::TestSchool;
     const QString table = QStringLiteral("初中");
     TestSchool school;
     TestSchool other;
     const int kept = school.addStudent(table, QStringLiteral("20250101"), QStringLiteral("甲"));
     const int gone = school.addStudent(table, QStringLiteral("20250102"), QStringLiteral("乙"));
+    if (queueOfOldFile) {
+        QVERIFY(school.db().exec(QStringLiteral(R"(DROP TABLE "上传表")")));
+        QVERIFY(school.db().exec(QStringLiteral(R"(CREATE TABLE "上传表" ("表名" TEXT, "ID" INTEGER))")));
+    }
     school.closeDb();
     const auto queue = [&school] {
         Connection c(school.dbPath());
@@ -767,6 +780,11 @@ void TestDatabase::changeQueueRecordsEachRowOnce()
     const QString admin = c.scalar(QStringLiteral(R"(SELECT "id" FROM "教导处" WHERE "名称" = '管理员')")).toString();
     QCOMPARE(queue(), (QStringList{QStringLiteral("初中|%1|0").arg(kept), QStringLiteral("初中|%1|1").arg(added),
                                    QStringLiteral("初中|%1|0").arg(gone), QStringLiteral("教导处|%1|0").arg(admin)}));
+    // Each change looks its queue row up through an index, not by reading the queue.
+    QSqlQuery plan = c.query(QStringLiteral(R"(EXPLAIN QUERY PLAN SELECT 1 FROM "上传表" WHERE "表名" = ? AND "ID" = ?)"),
+                             {table, kept});
+    QVERIFY(plan.next());
+    QVERIFY2(plan.value(3).toString().contains(QStringLiteral("INDEX")), qPrintable(plan.value(3).toString()));
 
     // Another database file, and a connection that stopped recording, queue nothing.
     Connection elsewhere(other.dbPath());
