@@ -206,6 +206,15 @@ void showOptionsPanel(QWidget *panel)
     panel->show();
 }
 
+void showProgressOverFoot(QWidget *panel, const QWidget *grid)
+{
+    const QRect area = grid->geometry();
+    const int height = qMin(panel->sizeHint().height(), area.height());
+    panel->setGeometry(area.left(), area.bottom() + 1 - height, area.width(), height);
+    panel->raise();
+    panel->show();
+}
+
 QListWidget *tickList(QWidget *parent, const char *name)
 {
     auto *list = named(new QListWidget(parent), name);

@@ -74,6 +74,11 @@ void applyZoomFont(QWidget *grid, double normalPointSize, int zoomOption);
 // Shows the options panel over the middle of its window, above the preview.
 void showOptionsPanel(QWidget *panel);
 
+// Shows a progress panel over the foot of the grid it reports on, as wide as the
+// grid. Laid over rather than beside it, the grid keeps its size, and an opaque
+// panel is drawn without drawing the grid again.
+void showProgressOverFoot(QWidget *panel, const QWidget *grid);
+
 // A list named `name` whose items are chosen by their ticks.
 QListWidget *tickList(QWidget *parent, const char *name);
 // Appends a ticked item.

@@ -109,8 +109,9 @@ ScoreReportWindow::ScoreReportWindow(WindowHost &host, QWidget *parent) : QWidge
     progress->addWidget(progressHeading);
     progress->addWidget(progressLabel);
     progress->addWidget(progressBar);
+    // Opaque and laid over the grid's foot: drawing it never draws the grid again.
+    progressPanel->setAutoFillBackground(true);
     progressPanel->hide();
-    m_gridLayout->addWidget(progressPanel);
 
     Preview = named(new PaperPreview(kScoreReportPage, QStringLiteral("成绩报表单预览图"), this), "Preview");
 
@@ -359,7 +360,7 @@ void ScoreReportWindow::showClicked()
         request.classes.append(grades::classNameOfItem(item));
 
     progressPanel->setUpdatesEnabled(false);   // a bar's value alone would repaint it at once
-    progressPanel->show();
+    showProgressOverFoot(progressPanel, resultGrid);
     progressBar->setMaximum(int(request.subjects.size()));
     progressBar->setValue(0);
     progressPanel->setUpdatesEnabled(true);

@@ -99,10 +99,9 @@ TranscriptWindow::TranscriptWindow(WindowHost &host, QWidget *parent) : QWidget(
     progress->addWidget(progressLabel);
     progress->addWidget(stepProgressBar);
     progress->addWidget(progressBar);
-    // Opaque: drawing the panel never draws the grid beneath it again.
+    // Opaque and laid over the grid's foot: drawing it never draws the grid again.
     progressPanel->setAutoFillBackground(true);
     progressPanel->hide();
-    m_gridLayout->addWidget(progressPanel);
 
     Preview = named(new PaperPreview(kTranscriptPage, QStringLiteral("成绩单预览图"), this), "Preview");
 
@@ -351,7 +350,7 @@ void TranscriptWindow::showClicked()
 
     // The panel is drawn at most once a frame: now, and then as the computation goes.
     FramePacer pacer;
-    progressPanel->show();
+    showProgressOverFoot(progressPanel, resultGrid);
     showProgress({kReadingCaption, 0, stepProgressBar->maximum(), 0, progressBar->maximum()});
     progressPanel->repaint();
     auto finish = [this] {

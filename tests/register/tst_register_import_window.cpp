@@ -3,6 +3,7 @@
 // code 200501): the shared 45-student rosters, small workbooks for odd cases, and the
 // register sheet read back from the exported file.
 #include "fixtures/files.h"
+#include "fixtures/paint_counter.h"
 #include "fixtures/test_school.h"
 #include "fixtures/ui_helpers.h"
 #include "fixtures/window_harness.h"
@@ -137,28 +138,6 @@ QList<int> allFields()
         all << f;
     return all;
 }
-
-// Counts the paint events every widget receives while it lives.
-class PaintCounter : public QObject {
-public:
-    PaintCounter() { qApp->installEventFilter(this); }
-    ~PaintCounter() override { qApp->removeEventFilter(this); }
-    int count(const QObject *of = nullptr) const { return of ? m_by.value(of) : m_total; }
-
-protected:
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
-        if (e->type() == QEvent::Paint) {
-            ++m_total;
-            ++m_by[o];
-        }
-        return false;
-    }
-
-private:
-    int m_total = 0;
-    QHash<const QObject *, int> m_by;
-};
 
 bool rowHidden(RegisterWindow *w, int row)
 {

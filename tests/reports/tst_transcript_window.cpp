@@ -1,4 +1,5 @@
 #include "fixtures/export_files.h"
+#include "fixtures/paint_counter.h"
 #include "fixtures/ui_helpers.h"
 #include "fixtures/window_harness.h"
 #include "kit/window_names.h"
@@ -207,6 +208,27 @@ private slots:
         tick(w->classList, u"二班"_s, false);
         QTest::mouseClick(w->showButton, Qt::LeftButton);
         QCOMPARE(gridColumn(w->resultGrid, 9).mid(0, 4), gridColumn(w->resultGrid, 8).mid(0, 4));
+    }
+
+    void progressLiesOverTheGridsFoot()
+    {
+        // Shown while the transcript is computed, the panel lies over the grid: the
+        // grid keeps its size and is not drawn again before the click is over.
+        TestSchool school;
+        seed(school);
+        WindowHarness h(school, {.today = kToday});
+        auto *w = showTranscript(h);
+        QApplication::processEvents();
+        w->window()->repaint();   // nothing left to draw before the click
+        const QRect gridArea = w->resultGrid->geometry();
+        PaintCounter painted;
+        QTest::mouseClick(w->showButton, Qt::LeftButton);
+        QVERIFY(painted.count(w->progressBar) > 0);
+        QCOMPARE(painted.count(w->resultGrid->viewport()), 0);
+        QCOMPARE(w->resultGrid->geometry(), gridArea);
+        QVERIFY(gridArea.contains(w->progressPanel->geometry()));
+        QCOMPARE(w->progressPanel->geometry().bottom(), gridArea.bottom());
+        QVERIFY(!w->progressPanel->isVisible());
     }
 
     void columnBoxesAndZoom()

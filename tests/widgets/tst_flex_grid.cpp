@@ -1,5 +1,6 @@
 #include "widgets/flex_grid.h"
 #include "widgets/units.h"
+#include "fixtures/paint_counter.h"
 #include "fixtures/ui_helpers.h"
 
 #include <QApplication>
@@ -563,27 +564,12 @@ void TestFlexGrid::fillNotifiesViewsOnce()
     QCOMPARE(g.TextMatrix(9, 3), QStringLiteral("93"));
 }
 
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget *w) { w->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
 void TestFlexGrid::refillPaintsOnce()
 {
     // A window's refill: the grid cut down to its header, then grown and filled again.
     FlexGrid g;
     showGrid(g);
-    PaintCounter counter(g.viewport());
+    tessaly::test::PaintCounter counter;
     g.setRows(2);
     g.setCols(3);
     g.setRows(30);
@@ -600,11 +586,11 @@ void TestFlexGrid::refillPaintsOnce()
         g.setTextMatrix(r, 0, QString::number(r / 3));
     g.mergeCol(0);
     QApplication::processEvents();
-    QCOMPARE(counter.paints, 1);
+    QCOMPARE(counter.count(g.viewport()), 1);
     QCOMPARE(g.rowSpan(3, 0), 3);
     // The views' layout after the changed counts, sizes and spans asks for no second paint.
     QApplication::processEvents();
-    QCOMPARE(counter.paints, 1);
+    QCOMPARE(counter.count(g.viewport()), 1);
 }
 
 void TestFlexGrid::textSourceShowsTheSameCells()
