@@ -29,6 +29,11 @@
 namespace tessaly::db {
 
 namespace {
+// Each connection's page cache: a grade group's rows of a wide section table
+// (1,680 students × 1,000 exam columns: about 6 MiB) are read again from the
+// cache rather than the file, while the file is unchanged.
+constexpr int kPageCacheKiB = 16 * 1024;
+
 QString newConnectionName()
 {
     static QAtomicInt counter;
@@ -518,6 +523,7 @@ bool Connection::open(const QString &path, Access access)
     // The rollback journal works over a network share; WAL does not. Reading the
     // schema also tells a non-database file at once.
     if (!q.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) ||
+        !q.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kPageCacheKiB)) ||
         !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
         setError(q.lastError());
         if (m_error.number == kErrSql)

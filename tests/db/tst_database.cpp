@@ -7,7 +7,10 @@
 #include "db/kept_read.h"
 #include "db/typed_read.h"
 
+#include <sqlite3.h>
+
 #include <QDir>
+#include <QSqlDriver>
 #include <QFile>
 #include <QScopeGuard>
 #include <QRegularExpression>
@@ -54,6 +57,7 @@ private slots:
     void keptReadsFollowTheTableAndHoldNoLock();
     void keptStatementsFollowTheTableAndGoWithTheConnection();
     void schemaKeyFollowsTheFileAndItsSchema();
+    void unchangedPagesAreReadOnce();
     void aReadStoppedPartWayFails();
 
     void openMissingPath_data();
@@ -951,6 +955,28 @@ void TestDatabase::keptStatementsFollowTheTableAndGoWithTheConnection()
 }
 
 // The key changes with any change of the schema, by any user, and differs by file.
+void TestDatabase::unchangedPagesAreReadOnce()
+{
+    // A grade group of a wide section table is megabytes of pages: read again while
+    // the file is unchanged, they come from the connection's cache, not the file.
+    using tessaly::test::TestSchool;
+    TestSchool school;
+    Connection &c = school.db();
+    QVERIFY(c.exec(QStringLiteral("CREATE TABLE wide (b BLOB)")));
+    QVERIFY(c.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                                  "INSERT INTO wide SELECT randomblob(3000) FROM n")));
+    const auto readAll = [&c] { return c.scalar(QStringLiteral("SELECT count(substr(b, -1)) FROM wide")).toInt(); };
+    QCOMPARE(readAll(), 2000);
+    const QVariant handle = c.handle().driver()->handle();
+    QCOMPARE(handle.typeName(), "sqlite3*");
+    sqlite3 *engine = *static_cast<sqlite3 *const *>(handle.constData());
+    int misses = 0, highest = 0;
+    QCOMPARE(sqlite3_db_status(engine, SQLITE_DBSTATUS_CACHE_MISS, &misses, &highest, 1), SQLITE_OK);
+    QCOMPARE(readAll(), 2000);
+    QCOMPARE(sqlite3_db_status(engine, SQLITE_DBSTATUS_CACHE_MISS, &misses, &highest, 0), SQLITE_OK);
+    QCOMPARE(misses, 0);
+}
+
 void TestDatabase::schemaKeyFollowsTheFileAndItsSchema()
 {
     Connection c(m_dbPath);
