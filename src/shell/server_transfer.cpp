@@ -780,7 +780,9 @@ int queuedRowCount(db::Connection &local)
 
 namespace {
 // What the file looks like from outside: which file it is, its size and last
-// write, and whether a journal lies beside it (a write under way or unfinished).
+// write, whether a journal lies beside it (a write under way or unfinished), and
+// the change counter of its header, which every committed write raises, also
+// one within the resolution of the file's time.
 QString fileState(const QString &path)
 {
     const QString file = db::resolvePath(path);
@@ -788,16 +790,19 @@ QString fileState(const QString &path)
     const QString identity = db::fileIdentityKey(path);
     if (identity.isEmpty())
         return QString();
-    return QStringLiteral("%1/%2/%3/%4")
+    QFile header(file);
+    if (!header.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray changeCounter = header.read(28).mid(24);
+    if (changeCounter.size() != 4)
+        return QString();
+    return QStringLiteral("%1/%2/%3/%4/%5")
         .arg(identity)
         .arg(info.size())
         .arg(info.lastModified().toMSecsSinceEpoch())
-        .arg(QFileInfo::exists(file + QStringLiteral("-journal")) || QFileInfo::exists(file + QStringLiteral("-wal")));
+        .arg(QFileInfo::exists(file + QStringLiteral("-journal")) || QFileInfo::exists(file + QStringLiteral("-wal")))
+        .arg(QString::fromLatin1(changeCounter.toHex()));
 }
-
-// Files keep their last write to a few milliseconds (some to two seconds): a file
-// written this recently may be written again without its time changing.
-constexpr qint64 kSettledMs = 3000;
 } // namespace
 
 int pendingUploadCount(const QString &localPath)
@@ -818,9 +823,7 @@ int pendingUploadCount(const QString &localPath)
     // Read only: a count needs no queue triggers of its own.
     db::Connection local(localPath, db::Connection::Access::ReadOnly);
     const int count = local.ok() ? queuedRowCount(local) : -1;
-    const QDateTime written = QFileInfo(db::resolvePath(localPath)).lastModified();
-    if (count >= 0 && !state.isEmpty() && state == fileState(localPath)
-        && written.msecsTo(QDateTime::currentDateTime()) >= kSettledMs)
+    if (count >= 0 && !state.isEmpty() && state == fileState(localPath))
         counted.insert(localPath, {state, count});
     else
         counted.remove(localPath);

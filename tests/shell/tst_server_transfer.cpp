@@ -1,5 +1,6 @@
 // Download of the server database and upload of the queued local rows,
 // including two processes writing to one database file.
+#include "fixtures/busy_timeout_scope.h"
 #include "fixtures/files.h"
 #include "fixtures/server_share.h"
 #include "fixtures/test_school.h"
@@ -592,7 +593,7 @@ void TestServerTransfer::uploadWindowCountsTheQueue()
     }
 }
 
-// The count of a file long unchanged is kept; every write, also a second within
+// The count of an unchanged file is kept; every write, also a second within
 // the same second and one that leaves the size, is counted again.
 void TestServerTransfer::queueCountFollowsTheFile()
 {
@@ -628,6 +629,16 @@ void TestServerTransfer::queueCountFollowsTheFile()
     QVERIFY(QFile::rename(other, path));
     age();
     QCOMPARE(pendingUploadCount(path), 0);
+
+    // A count of a file just written is kept too: counted again, the file is not
+    // read while another computer holds it for a write.
+    queue(u.local, u"初中"_s, 4);
+    QCOMPARE(pendingUploadCount(path), 1);
+    BusyTimeoutScope noWait(0);
+    db::Connection writer(path);
+    QVERIFY(writer.exec(u"BEGIN EXCLUSIVE"_s));
+    QCOMPARE(pendingUploadCount(path), 1);
+    QVERIFY(writer.exec(u"ROLLBACK"_s));
 }
 
 void TestServerTransfer::twoComputers_data()
