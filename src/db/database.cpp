@@ -1109,16 +1109,49 @@ bool tableExists(Connection &c, const QString &table)
     return n.toInt() > 0;
 }
 
+namespace {
+// A table's columns follow from the text that creates it, which every change of
+// its columns rewrites: the columns read last for that text are its columns,
+// whichever file and connection hold it.
+struct ReadColumns {
+    QString created;
+    QStringList columns;
+};
+QMutex g_readColumnsLock;
+QHash<QString, ReadColumns> &readColumnsByTable()
+{
+    static QHash<QString, ReadColumns> read;   // by table name, case-folded
+    return read;
+}
+} // namespace
+
 QStringList tableColumns(Connection &c, const QString &table)
 {
     QStringList names;
     if (!isValidIdentifier(table))
         return names;
-    // Straight from the engine: a table may hold 2,000 columns. A read stopped
-    // part way gives no columns rather than some of them.
+    // A table may hold 2,000 columns and windows ask at every click: its text is
+    // compared instead. No text (a table of another schema): read each time.
+    QString created;
+    if (!c.readEachKept(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"), {table},
+                        [&](const EngineRow &r) { created = r.text(0); }))
+        return {};
+    const QString key = table.toLower();
+    if (!created.isEmpty()) {
+        const QMutexLocker lock(&g_readColumnsLock);
+        const auto it = readColumnsByTable().constFind(key);
+        if (it != readColumnsByTable().cend() && it->created == created)
+            return it->columns;
+    }
+    // Straight from the engine. A read stopped part way gives no columns rather
+    // than some of them.
     if (!c.readEach(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table)), {},
                     [&](const EngineRow &r) { names << r.text(1); }))
         return {};
+    if (!created.isEmpty() && !names.isEmpty()) {
+        const QMutexLocker lock(&g_readColumnsLock);
+        readColumnsByTable().insert(key, {created, names});
+    }
     return names;
 }
 

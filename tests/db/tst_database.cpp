@@ -601,6 +601,25 @@ void TestDatabase::tableColumnsInStoredOrder()
     QVERIFY(tableColumns(c, QStringLiteral("没有的表")).isEmpty());
     QVERIFY(tableColumns(c, QStringLiteral("小学\"; DROP TABLE \"名单")).isEmpty());
     QVERIFY(tableExists(c, QStringLiteral("名单")));
+
+    // The columns are those of the table as it is now: in this file, changed on
+    // another connection, dropped and made again.
+    QTemporaryDir dir;
+    const QString otherPath = dir.filePath(QStringLiteral("other.mdb"));
+    QVERIFY(QFile::copy(m_dbPath, otherPath));
+    Connection other(otherPath);
+    QVERIFY(other.exec(QStringLiteral(R"(ALTER TABLE "小学" ADD COLUMN "C一单元语文251001" REAL)")));
+    QCOMPARE(tableColumns(other, QStringLiteral("小学")), QStringList(expected) << QStringLiteral("C一单元语文251001"));
+    QCOMPARE(tableColumns(c, QStringLiteral("小学")), expected);
+    Connection second(m_dbPath);
+    QVERIFY(second.exec(QStringLiteral(R"(ALTER TABLE "小学" RENAME COLUMN "备注" TO "说明")")));
+    QVERIFY(second.exec(QStringLiteral(R"(ALTER TABLE "小学" DROP COLUMN "住宿")")));
+    QCOMPARE(tableColumns(c, QStringLiteral("小学")), expected.mid(0, 4) << QStringLiteral("说明"));
+    QVERIFY(second.exec(QStringLiteral(R"(DROP TABLE "小学")")));
+    QVERIFY(tableColumns(c, QStringLiteral("小学")).isEmpty());
+    QVERIFY(second.exec(QStringLiteral(R"(CREATE TABLE "小学" ("ID" INTEGER PRIMARY KEY, "学籍号" TEXT))")));
+    QCOMPARE(tableColumns(c, QStringLiteral("小学")), expected.mid(0, 2));
+    QCOMPARE(tableColumns(other, QStringLiteral("小学")), QStringList(expected) << QStringLiteral("C一单元语文251001"));
 }
 
 void TestDatabase::addColumnAppends()
