@@ -890,20 +890,26 @@ sqlite3_stmt *prepareStatement(sqlite3 *db, const QString &sql)
 }
 } // namespace
 
-bool Connection::readEach(const QString &sql, const QVariantList &params,
-                          const std::function<void(const EngineRow &)> &each)
+void *Connection::prepareRead(const QString &sql)
 {
     m_error = {};
     sqlite3 *db = rawHandle(m_db);
     if (!db) {
         setError(kErrPathNotFound, QStringLiteral("数据库没有打开。"));
-        return false;
+        return nullptr;
     }
     sqlite3_stmt *st = prepareStatement(db, sql);
-    if (!st) {
+    if (!st)
         setError(engineError(db));
+    return st;
+}
+
+bool Connection::readEach(const QString &sql, const QVariantList &params,
+                          const std::function<void(const EngineRow &)> &each)
+{
+    auto *st = static_cast<sqlite3_stmt *>(prepareRead(sql));
+    if (!st)
         return false;
-    }
     const bool read = readRows(st, params, each);
     sqlite3_finalize(st);
     return read;
@@ -913,18 +919,11 @@ bool Connection::readEachKept(const QString &sql, const QVariantList &params,
                               const std::function<void(const EngineRow &)> &each)
 {
     m_error = {};
-    sqlite3 *db = rawHandle(m_db);
-    if (!db) {
-        setError(kErrPathNotFound, QStringLiteral("数据库没有打开。"));
-        return false;
-    }
     sqlite3_stmt *st = statementOf(m_keptReads.value(sql));
     if (!st) {
-        st = prepareStatement(db, sql);
-        if (!st) {
-            setError(engineError(db));
+        st = static_cast<sqlite3_stmt *>(prepareRead(sql));
+        if (!st)
             return false;
-        }
         m_keptReads.insert(sql, st);
     }
     const bool read = readRows(st, params, each);

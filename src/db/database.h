@@ -151,6 +151,9 @@ private:
     // Statements readEachKept() ran, by their SQL; finalized before the connection closes.
     QHash<QString, void *> m_keptReads;
     void finalizeKeptReads();
+    // sql prepared on the engine for a read; null (and error()) when the connection
+    // is closed or the engine refuses it.
+    void *prepareRead(const QString &sql);
     // Binds params to the prepared statement and hands each row to `each`.
     bool readRows(void *statement, const QVariantList &params, const std::function<void(const EngineRow &)> &each);
     // The prepared statement for sql, bound to params and run; null (and error()) on failure.

@@ -199,7 +199,7 @@ private slots:
         const auto students = [&](const QString &classCode, const QList<float> &scores) {
             int n = 0;
             for (const float score : scores) {
-                const int id = school.addStudent(kJunior, classCode + u"%1"_s.arg(++n, 2, 10, u'0'), u"生"_s);
+                const int id = school.addStudent(kJunior, classCode + u"%1"_s.arg(++n, 2, 10, QLatin1Char('0')), u"生"_s);
                 school.setScore(kJunior, id, kMaths, score);
             }
         };
