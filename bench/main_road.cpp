@@ -132,6 +132,9 @@ SqliteFile::SqliteFile(const QString &path)
         m_db = nullptr;
         return;
     }
+    // The program's page cache.
+    const QByteArray cache = QByteArray("PRAGMA cache_size = -") + QByteArray::number(db::kPageCacheKiB);
+    sqlite3_exec(m_db, cache.constData(), nullptr, nullptr, nullptr);
     const QString queue = db::changeQueueFile();
     if (queue.isEmpty() || QFileInfo(queue).canonicalFilePath() != QFileInfo(path).canonicalFilePath())
         return;

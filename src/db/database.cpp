@@ -29,11 +29,6 @@
 namespace tessaly::db {
 
 namespace {
-// Each connection's page cache: a grade group's rows of a wide section table
-// (1,680 students × 1,000 exam columns: about 6 MiB) are read again from the
-// cache rather than the file, while the file is unchanged.
-constexpr int kPageCacheKiB = 16 * 1024;
-
 QString newConnectionName()
 {
     static QAtomicInt counter;

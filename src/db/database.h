@@ -44,6 +44,11 @@ struct Error {
 int setDefaultBusyTimeout(int ms);
 int defaultBusyTimeout();
 
+// Each connection's page cache, in KiB: a grade group's rows of a wide section
+// table (1,680 students × 1,000 exam columns: about 6 MiB) are read again from
+// it rather than the file while the file is unchanged.
+inline constexpr int kPageCacheKiB = 16 * 1024;
+
 // One row of a query read straight from the engine (Connection::readEach): its
 // columns as QSqlQuery::value gives them, without a QVariant for every value.
 // Valid only while the row is handed over.
