@@ -139,10 +139,10 @@ ClassTotals totalsOf(const QStringList &exams, const ClassSums &in, const QStrin
     return out;
 }
 
-// A section table's columns as the trend reads them: kept per database file,
-// schema version and table, so the columns are read again only after a change.
+// A section table's columns as the trend reads them, kept per table and made
+// again only when its columns have changed.
 struct TrendColumns {
-    QString schemaKey;
+    QStringList fields;   // the table's columns they were made from
     TotalledExams exams;
     QString sql;   // the class's rows: 学籍号, 姓名 and the totalled columns
 };
@@ -151,19 +151,16 @@ std::shared_ptr<const TrendColumns> trendColumns(db::Connection &c, const QStrin
                                                  const QString &classCode)
 {
     static QHash<QString, std::shared_ptr<const TrendColumns>> kept;   // by table; read by windows only
-    const QString key = c.schemaKey();
-    if (key.isEmpty())
-        return nullptr;
-    const auto found = kept.constFind(sectionTable);
-    if (found != kept.cend() && (*found)->schemaKey == key)
-        return *found;
     const QStringList fields = db::tableColumns(c, sectionTable);
     if (c.error().isSet())
         return nullptr;
+    const auto found = kept.constFind(sectionTable);
+    if (found != kept.cend() && (*found)->fields == fields)
+        return *found;
     const QStringList columns = totalledColumns(fields);
     const school::Statement query = school::classMembersQuery(
         sectionTable, classCode, QStringList{QStringLiteral("学籍号"), QStringLiteral("姓名")} + columns);
-    auto made = std::make_shared<TrendColumns>(TrendColumns{key, totalledExams(columns), query.sql});
+    auto made = std::make_shared<TrendColumns>(TrendColumns{fields, totalledExams(columns), query.sql});
     // An invalid table or column name reads no rows: it is not kept.
     if (query.isValid())
         kept.insert(sectionTable, made);

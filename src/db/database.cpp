@@ -561,12 +561,6 @@ qint64 Connection::schemaVersion()
     return m_error.isSet() ? qint64(-1) : v.toLongLong();
 }
 
-QString Connection::schemaKey()
-{
-    const qint64 version = schemaVersion();
-    return version < 0 ? QString() : fileKey() + QLatin1Char(':') + QString::number(version);
-}
-
 bool Connection::startRecordingChanges()
 {
     const QString file = fileKey();

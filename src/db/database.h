@@ -94,10 +94,6 @@ public:
     // True while the path still names the file that was opened: false once it was
     // removed, became unreachable, or was replaced by another file (a restored copy).
     bool isCurrentFile() const;
-    // The identity of the open file and the version of its schema
-    // ("device:inode:version"): another file, or any change of the schema (a column
-    // added, by any user), gives another key. Empty when the version cannot be read.
-    QString schemaKey();
     // How long a statement waits for another user's lock before failing (ms).
     bool setBusyTimeout(int ms);
 

@@ -56,7 +56,6 @@ private slots:
     void engineRowsReadAsTheQueryDoes();
     void keptReadsFollowTheTableAndHoldNoLock();
     void keptStatementsFollowTheTableAndGoWithTheConnection();
-    void schemaKeyFollowsTheFileAndItsSchema();
     void unchangedPagesAreReadOnce();
     void aReadStoppedPartWayFails();
 
@@ -994,24 +993,6 @@ void TestDatabase::unchangedPagesAreReadOnce()
     QCOMPARE(readAll(), 2000);
     QCOMPARE(sqlite3_db_status(engine, SQLITE_DBSTATUS_CACHE_MISS, &misses, &highest, 0), SQLITE_OK);
     QCOMPARE(misses, 0);
-}
-
-void TestDatabase::schemaKeyFollowsTheFileAndItsSchema()
-{
-    Connection c(m_dbPath);
-    const QString key = c.schemaKey();
-    QVERIFY(!key.isEmpty());
-    QCOMPARE(c.schemaKey(), key);
-    QVERIFY(c.exec(QStringLiteral(R"(INSERT INTO "名单" VALUES ('甲', 90))")));   // data: the same schema
-    QCOMPARE(c.schemaKey(), key);
-    Connection other(m_dbPath);
-    QVERIFY(addColumn(other, QStringLiteral("名单"), QStringLiteral("新列"), ColumnType::Real));
-    const QString changed = c.schemaKey();
-    QVERIFY(!changed.isEmpty() && changed != key);
-    const QString copy = m_dir.filePath(QStringLiteral("copy.mdb"));
-    QVERIFY(QFile::copy(m_dbPath, copy));
-    Connection second(copy);
-    QVERIFY(!second.schemaKey().isEmpty() && second.schemaKey() != changed);
 }
 
 // Every kind of stored value, read straight from the engine: as QSqlQuery::value gives it.
