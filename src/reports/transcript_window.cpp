@@ -348,11 +348,11 @@ void TranscriptWindow::showClicked()
     for (const QString &name : tickedTexts(classList))
         comparable << school::ResolveClassCode(m_gradeGroup, name, session().today()).classCode;
 
-    // The panel is drawn at most once a frame: now, and then as the computation goes.
+    // The panel is drawn at most once a frame as the computation goes: not at all
+    // for a transcript made within one.
     FramePacer pacer;
     showProgressOverFoot(progressPanel, resultGrid);
     showProgress({kReadingCaption, 0, stepProgressBar->maximum(), 0, progressBar->maximum()});
-    progressPanel->repaint();
     auto finish = [this] {
         progressPanel->hide();
         previewButton->setEnabled(true);

@@ -223,7 +223,6 @@ private slots:
         const QRect gridArea = w->resultGrid->geometry();
         PaintCounter painted;
         QTest::mouseClick(w->showButton, Qt::LeftButton);
-        QVERIFY(painted.count(w->progressBar) > 0);
         QCOMPARE(painted.count(w->resultGrid->viewport()), 0);
         QCOMPARE(w->resultGrid->geometry(), gridArea);
         QVERIFY(gridArea.contains(w->progressPanel->geometry()));
