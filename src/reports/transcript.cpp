@@ -56,21 +56,13 @@ private:
 };
 
 // The decimal values of a student's scores as their 原分 cells show them.
-// `texts`, when given, receives the cells' texts (empty for no score).
 using ShownScores = QVector<std::optional<double>>;
-ShownScores shownScores(const TranscriptStudent &s, int subjects, ShownScoreCache &cache,
-                        QStringList *texts = nullptr)
+ShownScores shownScores(const TranscriptStudent &s, int subjects, ShownScoreCache &cache)
 {
     ShownScores shown(subjects);
-    for (int k = 0; k < subjects; ++k) {
-        QString text;
-        if (k < s.scores.size() && s.scores.at(k)) {
-            const ShownScore &score = cache.of(*s.scores.at(k));
-            shown[k] = score.value;
-            text = score.text;
-        }
-        if (texts)
-            *texts << text;
+    for (int k = 0; k < subjects && k < s.scores.size(); ++k) {
+        if (s.scores.at(k))
+            shown[k] = cache.of(*s.scores.at(k)).value;
     }
     return shown;
 }
@@ -144,6 +136,11 @@ bool inOwnClass(const QString &classCode, const QString &studentNumber)
     return tail.size() >= further && tail.left(further) == QStringView(classCode).mid(4);
 }
 
+QString rankText(int rank)
+{
+    return rank > 0 ? QString::number(rank) : QString();
+}
+
 QString classRanksCaption(const QString &column)
 {
     return QStringLiteral("正在统计(%1)的班内名次……").arg(column);
@@ -192,13 +189,14 @@ ReadScores readRows(const TranscriptInput &input, int n, Transcript &t, ShownSco
         row.name = s.name;
         row.subjects.resize(n);
         QVector<float> rowScores(n, 0);
-        QStringList texts;
-        const ShownScores shown = shownScores(s, n, cache, &texts);
-        for (int k = 0; k < n; ++k) {
-            if (!shown[k])
+        ShownScores shown(n);
+        for (int k = 0; k < n && k < s.scores.size(); ++k) {
+            if (!s.scores.at(k))
                 continue;
-            const double value = *shown[k];
-            row.subjects[k].score = texts[k];
+            const ShownScore &score = cache.of(*s.scores.at(k));
+            const double value = score.value;
+            shown[k] = value;
+            row.subjects[k].score = score.text;
             rowScores[k] = *s.scores.at(k);
             read.sums[k] += value;
             read.squares[k] += value * value;
@@ -213,6 +211,16 @@ ReadScores readRows(const TranscriptInput &input, int n, Transcript &t, ShownSco
         t.rows << row;
     }
     return read;
+}
+
+// A key whose ascending order is the values' descending order: the float's bits
+// made to order as unsigned numbers (negative values flipped whole, others by
+// their sign), then inverted. -0 and 0 stay apart in the key but tie in value.
+quint32 descendingKey(float value)
+{
+    const quint32 bits = std::bit_cast<quint32>(value);
+    const quint32 ascending = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+    return ~ascending;
 }
 
 // Summaries: the average and deviation as shown are those of the standard scores.
@@ -251,15 +259,11 @@ void rankRows(const TranscriptInput &input, const ReadScores &read, const QVecto
             it = classIndex.insert(part, int(classIndex.size()));
         classOf[r] = *it;
     }
-    // Rank texts, made once: a rank is at most the row count.
-    QVector<QString> rankText(rows + 1);
-    for (int i = 1; i <= rows; ++i)
-        rankText[i] = QString::number(i);
     // One plus the number of strictly higher values.
     p.bar2 = 4;
     p.bar1 = 0;
     p.bar1Max = 2 + rows + 3;
-    std::vector<std::pair<float, int>> order;   // (value, row)
+    std::vector<quint64> order;   // descendingKey(value) and the row
     std::vector<int> gradeRank(static_cast<size_t>(rows)), classRank(static_cast<size_t>(rows));
     std::vector<int> counted(static_cast<size_t>(classIndex.size()));                 // per class: values ranked
     std::vector<std::pair<float, int>> classLast(static_cast<size_t>(classIndex.size()));   // and the last (value, row)
@@ -272,13 +276,16 @@ void rankRows(const TranscriptInput &input, const ReadScores &read, const QVecto
         order.clear();
         for (int r = 0; r < rows; ++r)
             if (hasValue(r))
-                order.push_back({valueOf(r), r});
-        std::sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+                order.push_back(quint64(descendingKey(valueOf(r))) << 32 | quint32(r));
+        std::sort(order.begin(), order.end());
         std::fill(counted.begin(), counted.end(), 0);
+        const auto rowOf = [&](size_t i) { return int(order[i] & 0xffffffffu); };
+        const auto valueAt = [&](size_t i) { return valueOf(rowOf(i)); };
         for (size_t i = 0; i < order.size(); ++i) {
-            const auto [v, r] = order[i];
-            const bool tie = i > 0 && order[i - 1].first == v;
-            gradeRank[r] = tie ? gradeRank[order[i - 1].second] : int(i) + 1;
+            const int r = rowOf(i);
+            const float v = valueAt(i);
+            const bool tie = i > 0 && valueAt(i - 1) == v;
+            gradeRank[r] = tie ? gradeRank[rowOf(i - 1)] : int(i) + 1;
             const int c = classOf[r];
             const bool classTie = counted[c] > 0 && classLast[c].first == v;
             classRank[r] = classTie ? classRank[classLast[c].second] : counted[c] + 1;
@@ -297,8 +304,8 @@ void rankRows(const TranscriptInput &input, const ReadScores &read, const QVecto
     rank(QStringLiteral("总分"), [&](int r) { return !t.rows[r].total.isEmpty(); },
          [&](int r) { return read.totals[r]; },
          [&](int r, int c, int g) {
-             t.rows[r].classRank = rankText[c];
-             t.rows[r].gradeRank = rankText[g];
+             t.rows[r].classRank = c;
+             t.rows[r].gradeRank = g;
          });
     // A subject's standard score texts, made once per distinct score.
     QHash<quint32, QString> standards;
@@ -308,8 +315,8 @@ void rankRows(const TranscriptInput &input, const ReadScores &read, const QVecto
              [&](int r) { return read.scores[r][k]; },
              [&](int r, int c, int g) {
                  SubjectCells &cells = t.rows[r].subjects[k];
-                 cells.classRank = rankText[c];
-                 cells.gradeRank = rankText[g];
+                 cells.classRank = c;
+                 cells.gradeRank = g;
                  const float score = read.scores[r][k];
                  auto it = standards.constFind(std::bit_cast<quint32>(score));
                  if (it == standards.cend())
@@ -357,11 +364,11 @@ void addComparableRanks(const TranscriptInput &input, const ReadScores &read, Tr
     }
     for (int r = 0; r < rows; ++r) {
         TranscriptRow &row = t.rows[r];
-        if (!row.gradeRank.isEmpty())
-            row.gradeRank = QString::number(row.gradeRank.toInt() + totalRaise[r]);
+        if (row.gradeRank > 0)
+            row.gradeRank += totalRaise[r];
         for (int k = 0; k < n; ++k)
-            if (!row.subjects[k].gradeRank.isEmpty())
-                row.subjects[k].gradeRank = QString::number(row.subjects[k].gradeRank.toInt() + subjectRaise[r][k]);
+            if (row.subjects[k].gradeRank > 0)
+                row.subjects[k].gradeRank += subjectRaise[r][k];
     }
 }
 

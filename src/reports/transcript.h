@@ -34,21 +34,26 @@ struct TranscriptInput {
     QVector<TranscriptStudent> students;   // the class's and the comparable classes'
 };
 
+// Ranks are kept as numbers, 0 where nothing is ranked (no score, no total);
+// rankText() gives their cells' text.
 struct SubjectCells {
     QString score;       // 原分
     QString standard;    // 标分 "0.00"
-    QString classRank;   // 班名
-    QString gradeRank;   // 组名
+    int classRank = 0;   // 班名
+    int gradeRank = 0;   // 组名
 };
 
 struct TranscriptRow {
     QString shownId;     // cohort year and the last four characters of 学籍号
     QString name;
     QString total;       // empty only for a student without any score
-    QString classRank;   // of the total
-    QString gradeRank;
+    int classRank = 0;   // of the total
+    int gradeRank = 0;
     QVector<SubjectCells> subjects;
 };
+
+// A rank's cell: empty for 0.
+QString rankText(int rank);
 
 // Texts of a subject's three summary rows; all empty without participants.
 struct SubjectSummary {

@@ -375,11 +375,18 @@ void TranscriptWindow::showClicked()
         showNotice(this, kNoOwnStudent, kTitleHintDots);
         return;
     }
-    // The panel follows the computation; it ends showing the last step.
+    // The panel follows the computation; it ends showing the last step. A step
+    // takes microseconds: the clock is asked every 32nd.
     TranscriptProgress last;
+    int steps = 0;
     m_transcript = computeTranscript(input, [&](const TranscriptProgress &p) {
-        last = p;
-        if (!pacer.due())
+        if (!last.caption.isSharedWith(p.caption))
+            last.caption = p.caption;
+        last.bar1 = p.bar1;
+        last.bar1Max = p.bar1Max;
+        last.bar2 = p.bar2;
+        last.bar2Max = p.bar2Max;
+        if (++steps % 32 != 0 || !pacer.due())
             return;
         showProgress(p);
         progressPanel->repaint();
@@ -391,27 +398,33 @@ void TranscriptWindow::showClicked()
 }
 
 namespace {
-// The text of a student's cell of the transcript grid (column 3, the sort key, has none).
-const QString &transcriptCell(const TranscriptRow &row, int col)
+// A student's cell of the transcript grid: a text or a rank (column 3, the sort
+// key, has neither).
+struct TranscriptCell {
+    const QString *text = nullptr;
+    int rank = 0;
+    QString shown() const { return text ? *text : rankText(rank); }
+};
+
+TranscriptCell transcriptCell(const TranscriptRow &row, int col)
 {
-    static const QString none;
     switch (col) {
-    case 0: return row.shownId;
-    case 1: return row.name;
-    case 2: return row.total;
-    case 4: return row.classRank;
-    case 5: return row.gradeRank;
+    case 0: return {&row.shownId};
+    case 1: return {&row.name};
+    case 2: return {&row.total};
+    case 4: return {nullptr, row.classRank};
+    case 5: return {nullptr, row.gradeRank};
     default: break;
     }
     const int s = (col - 6) / 4;
     if (col < 6 || s >= row.subjects.size())
-        return none;
+        return {};
     const SubjectCells &cells = row.subjects[s];
     switch ((col - 6) % 4) {
-    case 0: return cells.score;
-    case 1: return cells.standard;
-    case 2: return cells.classRank;
-    default: return cells.gradeRank;
+    case 0: return {&cells.score};
+    case 1: return {&cells.standard};
+    case 2: return {nullptr, cells.classRank};
+    default: return {nullptr, cells.gradeRank};
     }
 }
 } // namespace
@@ -441,16 +454,21 @@ void TranscriptWindow::showTranscript(const Transcript &t, int n)
     // The students' cells are made when the grid shows them; each column's longest
     // text is kept for fitColumnsToTexts.
     m_longest.fill(QString(), cols);
+    QVector<int> highestRank(cols, 0);
     for (const TranscriptRow &row : t.rows)
         for (int c = 0; c < cols; ++c) {
-            const QString &text = transcriptCell(row, c);
-            if (text.size() > m_longest[c].size())
-                m_longest[c] = text;
+            const TranscriptCell cell = transcriptCell(row, c);
+            if (cell.text && cell.text->size() > m_longest[c].size())
+                m_longest[c] = *cell.text;
+            highestRank[c] = qMax(highestRank[c], cell.rank);
         }
+    for (int c = 0; c < cols; ++c)
+        if (highestRank[c] > 0)
+            m_longest[c] = rankText(highestRank[c]);
     if (rows > 0) {
         const auto kept = std::make_shared<const QVector<TranscriptRow>>(t.rows);
         resultGrid->setTextSource({2, 0, 1 + rows, cols - 1, [kept](int row, int col) {
-                                       return transcriptCell(kept->at(row - 2), col);
+                                       return transcriptCell(kept->at(row - 2), col).shown();
                                    }});
         const int first = 2 + rows;
         for (int i = 0; i < 3; ++i) {

@@ -27,10 +27,10 @@ QStringList column(const Transcript &t, int subject, int part)
     QStringList texts;
     for (const TranscriptRow &row : t.rows) {
         if (subject < 0) {
-            texts << (part == 0 ? row.total : part == 2 ? row.classRank : row.gradeRank);
+            texts << (part == 0 ? row.total : rankText(part == 2 ? row.classRank : row.gradeRank));
         } else {
             const SubjectCells &c = row.subjects[subject];
-            texts << (part == 0 ? c.score : part == 1 ? c.standard : part == 2 ? c.classRank : c.gradeRank);
+            texts << (part == 0 ? c.score : part == 1 ? c.standard : rankText(part == 2 ? c.classRank : c.gradeRank));
         }
     }
     return texts;
@@ -122,6 +122,12 @@ private slots:
         QCOMPARE(t.summaries[1].participants, u" 4"_s);
         QCOMPARE(t.rows[0].shownId, u"20240101"_s);
         QCOMPARE(t.rows[0].name, u"学生01"_s);
+        // Below zero and a zero with its sign set order as numbers: -0 ties 0.
+        in.students = {student(u"20240101"_s, {-0.0f, 0}), student(u"20240102"_s, {0, 0}),
+                       student(u"20240103"_s, {-5, 0}), student(u"20240104"_s, {3, 0}),
+                       student(u"20240105"_s, {-0.5f, 0})};
+        QCOMPARE(column(computeTranscript(in), 0, kClassRank),
+                 (QStringList{u"2"_s, u"2"_s, u"5"_s, u"1"_s, u"4"_s}));
     }
 
     void comparableClassAddsItsHigherStudents()
@@ -189,7 +195,7 @@ private slots:
         QCOMPARE(column(t, 1, kStandard), (QStringList{u"1.00"_s, u"-1.00"_s}));
         // No score: empty cells.
         QCOMPARE(t.rows[1].subjects[0].score, QString());
-        QCOMPARE(t.rows[1].subjects[0].classRank, QString());
+        QCOMPARE(t.rows[1].subjects[0].classRank, 0);
     }
 
     void participantsOfEvenSubjectsTakeABlank()
