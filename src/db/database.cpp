@@ -1062,6 +1062,27 @@ bool Connection::transaction(const std::function<bool()> &body)
     return good;
 }
 
+bool Connection::readTogether(const std::function<bool()> &body)
+{
+    m_error = {};
+    sqlite3 *raw = rawHandle(m_db);
+    if (!raw) {
+        setError(kErrPathNotFound, QStringLiteral("数据库没有打开。"));
+        return false;
+    }
+    if (sqlite3_get_autocommit(raw) == 0)
+        return body();
+    if (!exec(QStringLiteral("BEGIN")))
+        return false;
+    const bool good = body();
+    // Nothing was written: ending the transaction only releases the lock.
+    const Error keep = m_error;
+    if (!exec(QStringLiteral("COMMIT")))
+        QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+    m_error = keep;
+    return good;
+}
+
 bool isValidIdentifier(const QString &name)
 {
     if (name.isEmpty() || name.size() > 64)

@@ -121,6 +121,11 @@ public:
     // The write lock is taken before body runs; while another user holds it the
     // call waits up to the busy timeout and then fails with kErrLocked.
     bool transaction(const std::function<bool()> &body);
+    // Runs body's reads as one read transaction: they see one state of the file,
+    // take its lock once, and hold off other users' commits until body returns.
+    // Inside a transaction already, body runs in it. Body's result; false with
+    // error() when the read transaction could not begin.
+    bool readTogether(const std::function<bool()> &body);
 
     // Records an error of the caller's own (a refused name, say); returns false.
     bool fail(int number, const QString &text);

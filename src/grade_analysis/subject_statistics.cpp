@@ -167,10 +167,9 @@ school::Statement classScoresQuery(const QString &sectionTable, const QString &c
     return school::classMembersQuery(sectionTable, classCode, examColumns);
 }
 
-StatisticsFill fillStatistics(db::Connection &c, const StatisticsRequest &request, const StatisticsProgress &progress)
+namespace {
+StatisticsFill readStatistics(db::Connection &c, const StatisticsRequest &request, const StatisticsProgress &progress)
 {
-    if (!c.ok())
-        return {{}, false, c.error()};
     StatisticsFill fill;
 
     // The first teacher of each class and subject.
@@ -212,7 +211,8 @@ StatisticsFill fillStatistics(db::Connection &c, const StatisticsRequest &reques
             number > 0 ? classScoresQuery(request.sectionTable, school::formatClassCode(request.cohortYear, number), columns)
                        : school::Statement{};
         if (q.isValid()) {
-            const bool read = c.readEach(q.sql, q.params, [&](const db::EngineRow &row) {
+            // One statement for every class: the class is its bound values.
+            const bool read = c.readEachKept(q.sql, q.params, [&](const db::EngineRow &row) {
                 for (int s = 0; s < request.subjects.size(); ++s) {
                     if (columnOf[s] >= 0)
                         ofClass[s].append(school::storedScore(row, columnOf[s]));
@@ -250,6 +250,22 @@ StatisticsFill fillStatistics(db::Connection &c, const StatisticsRequest &reques
         }
         fill.rows.append(std::nullopt);
     }
+    return fill;
+}
+} // namespace
+
+StatisticsFill fillStatistics(db::Connection &c, const StatisticsRequest &request, const StatisticsProgress &progress)
+{
+    if (!c.ok())
+        return {{}, false, c.error()};
+    // One state of the file for the whole report, its lock taken once.
+    StatisticsFill fill;
+    const bool read = c.readTogether([&] {
+        fill = readStatistics(c, request, progress);
+        return !fill.error.isSet();
+    });
+    if (!read && !fill.error.isSet())
+        fill.error = c.error();
     return fill;
 }
 

@@ -73,6 +73,7 @@ private slots:
     void transactionIsAllOrNothing();
     void transactionBodyRefusal();
     void lockedDatabaseIsAnError();
+    void readsTogetherSeeOneState();
     void busyTimeoutDefault();
     void busyTimeoutScopeRestores();
 
@@ -324,6 +325,35 @@ void TestDatabase::transactionBodyRefusal()
 
     QVERIFY(!c.transaction([&] { return c.fail(kErrSql, QStringLiteral("分数超过满分")); }));
     QCOMPARE(c.error().text, QStringLiteral("分数超过满分"));
+}
+
+void TestDatabase::readsTogetherSeeOneState()
+{
+    // Another user's save waits until the reads are over: they all see one state.
+    using tessaly::test::BusyTimeoutScope;
+    BusyTimeoutScope noWait(0);
+    Connection reader(m_dbPath);
+    Connection writer(m_dbPath);
+    const QString count = QStringLiteral(R"(SELECT count(*) FROM "名单")");
+    const QString insert = QStringLiteral(R"(INSERT INTO "名单" ("名称") VALUES ('乙'))");
+    QVariantList seen;
+    bool written = true;
+    QVERIFY(reader.readTogether([&] {
+        seen << reader.scalar(count);
+        written = writer.exec(insert);
+        seen << reader.scalar(count);
+        return true;
+    }));
+    QVERIFY(!written);
+    QCOMPARE(writer.error().number, kErrLocked);
+    QCOMPARE(seen, (QVariantList{0, 0}));
+    // Over, the lock is gone; inside a transaction the reads are the transaction's.
+    QVERIFY(writer.exec(insert));
+    QVERIFY(writer.transaction([&] {
+        return writer.readTogether([&] { return writer.scalar(count).toInt() == 1; }) && writer.exec(insert);
+    }));
+    QVERIFY(!reader.readTogether([] { return false; }));
+    QCOMPARE(reader.scalar(count).toInt(), 2);
 }
 
 // Connections wait 5 s for another user's lock unless the default was changed;
