@@ -134,7 +134,8 @@ SqliteFile::SqliteFile(const QString &path)
     }
     // The program's page cache.
     const QByteArray cache = QByteArray("PRAGMA cache_size = -") + QByteArray::number(db::kPageCacheKiB);
-    sqlite3_exec(m_db, cache.constData(), nullptr, nullptr, nullptr);
+    if (sqlite3_exec(m_db, cache.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        std::fprintf(stderr, "bare connection: %s\n", sqlite3_errmsg(m_db));
     const QString queue = db::changeQueueFile();
     if (queue.isEmpty() || QFileInfo(queue).canonicalFilePath() != QFileInfo(path).canonicalFilePath())
         return;

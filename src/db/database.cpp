@@ -570,8 +570,8 @@ bool Connection::startRecordingChanges()
     // 新增: the row was first inserted here; 标记: that row's mark, which an
     // upload leaves on the server with it.
     // A file made before these columns gets them, and the index the schema
-    // gives a new file: each trigger looks its queue row up by table and key.
-    // A file that has them is not written to by being opened.
+    // gives a new file (each trigger looks its queue row up by table and key),
+    // all or nothing. A file that has them is not written to by being opened.
     QStringList upgrade;
     const QStringList added{QStringLiteral(R"("新增" INTEGER NOT NULL DEFAULT 0)"), QStringLiteral(R"("标记" TEXT)")};
     for (const QString &column : added) {
@@ -580,12 +580,17 @@ bool Connection::startRecordingChanges()
     }
     if (!upgrade.isEmpty())
         upgrade << QStringLiteral(R"(CREATE INDEX IF NOT EXISTS "上传表 表名 ID" ON "上传表" ("表名", "ID"))");
-    for (const QString &statement : std::as_const(upgrade)) {
-        if (!exec(statement)) {
-            // A read-only file takes no change, so none needs a queue row.
-            sqlite3 *raw = rawHandle(m_db);
-            return raw && sqlite3_db_readonly(raw, "main") == 1;
+    const bool upgraded = upgrade.isEmpty() || transaction([&] {
+        for (const QString &statement : std::as_const(upgrade)) {
+            if (!exec(statement))
+                return false;
         }
+        return true;
+    });
+    if (!upgraded) {
+        // A read-only file takes no change, so none needs a queue row.
+        sqlite3 *raw = rawHandle(m_db);
+        return raw && sqlite3_db_readonly(raw, "main") == 1;
     }
     const qint64 version = schemaVersion();
     if (version < 0)

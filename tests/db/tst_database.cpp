@@ -98,6 +98,7 @@ private slots:
     void changeQueueRecordsEachRowOnce_data();
     void changeQueueRecordsEachRowOnce();
     void readOnlyConnectionRecordsNothing();
+    void queueUpgradeIsAllOrNothing();
 };
 
 void TestDatabase::initTestCase()
@@ -780,6 +781,24 @@ void TestDatabase::readOnlyConnectionRecordsNothing()
     QVERIFY(!none.ok());
     QCOMPARE(none.error().number, kErrPathNotFound);
     QVERIFY(!QFile::exists(missing));
+}
+
+void TestDatabase::queueUpgradeIsAllOrNothing()
+{
+    // A queue of an older file whose index cannot be made (its name taken): the
+    // opening fails and the queue keeps its columns as they were, for a later try.
+    using tessaly::test::TestSchool;
+    TestSchool school;
+    QVERIFY(school.db().exec(QStringLiteral(R"(DROP TABLE "上传表")")));
+    QVERIFY(school.db().exec(QStringLiteral(R"(CREATE TABLE "上传表" ("表名" TEXT, "ID" INTEGER))")));
+    QVERIFY(school.db().exec(QStringLiteral(R"(CREATE TABLE "上传表 表名 ID" ("x" TEXT))")));
+    school.closeDb();
+    setChangeQueueFile(school.dbPath());
+    const auto stop = qScopeGuard([] { setChangeQueueFile(QString()); });
+    Connection c(school.dbPath());
+    QVERIFY(!c.ok());
+    Connection reader(school.dbPath(), Connection::Access::ReadOnly);
+    QCOMPARE(tableColumns(reader, QStringLiteral("上传表")), (QStringList{QStringLiteral("表名"), QStringLiteral("ID")}));
 }
 
 void TestDatabase::changeQueueRecordsEachRowOnce_data()
