@@ -26,6 +26,7 @@
 // report, comparison, subject, weak, window.
 #include "large_school.h"
 #include "main_road.h"
+#include "os/fill_threads.h"
 #include "os/heap.h"
 
 #include "class_analysis/development_trend_window.h"
@@ -610,7 +611,8 @@ bool runCase(const Case &c, const QString &schools, const QString &work)
         printRow(c, f);
     }
     if (wanted("create")) {
-        // A quiz of the subject per run: 保存新考 asks, creates the column and opens it.
+        // A quiz of the subject per run: 保存新考 asks, creates the column and opens it
+        // in the grid.
         Figure f{QStringLiteral("成绩录入: create an exam column")};
         int round = 0;
         const int before = w->examCombo->count();
@@ -641,6 +643,7 @@ bool runCase(const Case &c, const QString &schools, const QString &work)
                            {kRoadGrade, kRoadClass, QStringLiteral("王芳"), QStringLiteral("C裸%1语文251015").arg(++alter),
                             QStringLiteral("李明"), QStringLiteral("100")});
         });
+        f.floor = gridFloorMs(filledGrid(w));   // the new exam opens in the grid
         if (created != g_runs + 1)
             f.note = QStringLiteral("(%1 created; %2)").arg(created).arg(entry.responder.texts().join(u'/'));
         printRow(c, f);
@@ -689,6 +692,7 @@ bool runCase(const Case &c, const QString &schools, const QString &work)
 int main(int argc, char **argv)
 {
     keepFreedHeapForReuse();   // as the program's main does
+    fillOnOneWorkerThread();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -9,6 +9,8 @@
 // process takes its own start time from them; then ends. bench/run_window_table runs it afresh per run.
 #include "app/main_window.h"
 #include "app/start_up.h"
+#include "os/fill_threads.h"
+#include "os/heap.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -54,6 +56,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: bench_start_up PROGRAM_FOLDER\n");
         return 2;
     }
+    tessaly::keepFreedHeapForReuse();   // as the program's main does
+    tessaly::fillOnOneWorkerThread();
     QApplication app(argc, argv);
     FirstPaint first;
     first.started = started;

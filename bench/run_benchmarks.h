@@ -3,6 +3,7 @@
 // environment names a platform), the benchmark flags, a temporary folder, an optional
 // preparation (false ends the program with 1), then every registered benchmark.
 #include "large_school.h"
+#include "os/fill_threads.h"
 #include "os/heap.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ inline int runBenchmarks(int argc, char **argv,
                          const std::function<bool(const QString &tempFolder)> &prepare = {})
 {
     keepFreedHeapForReuse();   // as the program's main does
+    fillOnOneWorkerThread();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
