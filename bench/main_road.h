@@ -162,8 +162,9 @@ int bareTrend(sqlite3 *db, const QString &table, const QString &classCode, const
 // class and grade ranks. The number of students.
 int bareGradeExam(sqlite3 *db, const QString &table, const QString &cohort, const QStringList &exam);
 
-// A class's scores in each exam of one subject: read, then each exam's average
-// and each student's ranks. The number of exams.
+// A class's scores in each exam of one subject and the exams' stored full marks
+// (the registry's rows of those exams) read, then each exam's average and each
+// student's ranks. The number of exams.
 int bareSubjectExams(sqlite3 *db, const QString &table, const QString &classCode, const QStringList &exams);
 
 // Opening a connection on the file as a window does: the file opened, the

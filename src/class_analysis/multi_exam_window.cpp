@@ -227,8 +227,13 @@ void MultiExamWindow::subjectChosen()
     const school::ClassIdentity identity = school::ResolveClassCode(grade, className, session().today());
 
     studentCombo->clear();
-    studentTrendChart->frame().label(QStringLiteral("Label7"), 11).caption = QStringLiteral("显示学生名");
-    studentTrendChart->update();
+    // The student chart is drawn again only when its caption changes.
+    const QString pickStudentCaption = QStringLiteral("显示学生名");
+    QString &studentCaption = studentTrendChart->frame().label(QStringLiteral("Label7"), 11).caption;
+    if (studentCaption != pickStudentCaption) {
+        studentCaption = pickStudentCaption;
+        studentTrendChart->update();
+    }
 
     const std::optional<analysis::SubjectScores> read = analysis::readSubjectScores(connection(), identity, grade, className, subject);
     if (!read) {
@@ -239,8 +244,11 @@ void MultiExamWindow::subjectChosen()
         return;
     analysis::SubjectScores loaded = *read;
 
+    QStringList studentTexts;
+    studentTexts.reserve(loaded.students.size());
     for (const analysis::TrendStudent &s : loaded.students)
-        studentCombo->addItem(analysis::studentItemText(s));
+        studentTexts << analysis::studentItemText(s);
+    studentCombo->addItems(studentTexts);
     studentCombo->setCurrentIndex(-1);
     studentCountLabel->setText(grade.left(2) + className + QStringLiteral("全体学生例表%1人").arg(studentCombo->count()));
     const ClassEntry chosen = m_choice->classEntry();
