@@ -4,6 +4,7 @@
 #include "class_analysis/subject_trend_charts.h"
 #include "fixtures/busy_timeout_scope.h"
 #include "fixtures/chart_elements.h"
+#include "fixtures/paint_counter.h"
 #include "fixtures/test_school.h"
 #include "fixtures/ui_helpers.h"
 #include "fixtures/window_harness.h"
@@ -355,6 +356,21 @@ void TestMultiExamWindow::studentChartLimits()
     QCOMPARE(label(w->studentTrendChart, "Label7", 11).caption, u"张三"_s);
     QCOMPARE(visibleLabels(w->studentTrendChart, "Label1", 0, 64), 1);
     QCOMPARE(label(w->studentTrendChart, "Label1", 0).toolTip.left(12), u"25-26(下)期末成绩"_s);
+
+    // Choosing the subject again asks for a student; the chart is drawn again only
+    // when that changes its caption.
+    w->window()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w->window()));
+    QCoreApplication::processEvents();
+    test::PaintCounter paints;
+    choose(w->subjectCombo, u"语文"_s);
+    QCoreApplication::processEvents();
+    QCOMPARE(label(w->studentTrendChart, "Label7", 11).caption, u"显示学生名"_s);
+    const int drawn = paints.count(w->studentTrendChart);
+    QVERIFY(drawn > 0);
+    choose(w->subjectCombo, u"语文"_s);
+    QCoreApplication::processEvents();
+    QCOMPARE(paints.count(w->studentTrendChart), drawn);
 }
 
 void TestMultiExamWindow::looksRight()
