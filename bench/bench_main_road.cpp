@@ -448,7 +448,10 @@ bool runAnalysisCase(const Case &c, const QString &dbPath, sqlite3 *bare)
     return true;
 }
 
-// Opening a window: its connection, the schema read on it, its first lists.
+// Opening a window: its connection (the one the window closed before it left
+// open), its first lists; in the note, the same with no connection left open,
+// as for the first window on the file: the schema read and the queue's
+// triggers set up too.
 bool runWindowOpening(const Case &c, const QString &dbPath)
 {
     if (!wanted("window"))
@@ -464,19 +467,23 @@ bool runWindowOpening(const Case &c, const QString &dbPath)
         main.session().today = fixedToday(kRoadToday);
         QWidget *w = nullptr;
         Figure f{QStringLiteral("open %1").arg(name)};
-        f.window = medianMs([&] { frame([&] { w = main.showWindow(name); }); },
-                            [&] {
-                                // The previous one closed first, untimed.
-                                if (auto *frame = w ? qobject_cast<QMdiSubWindow *>(w->parentWidget()) : nullptr)
-                                    frame->close();
-                                else if (w)
-                                    w->close();
-                                w = nullptr;
-                                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                            });
+        // The previous one closed first, untimed; `first`: its connection closed too.
+        const auto closePrevious = [&](bool first) {
+            if (auto *frame = w ? qobject_cast<QMdiSubWindow *>(w->parentWidget()) : nullptr)
+                frame->close();
+            else if (w)
+                w->close();
+            w = nullptr;
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (first)
+                main.idleConnections()->closeAll();
+        };
+        f.window = medianMs([&] { frame([&] { w = main.showWindow(name); }); }, [&] { closePrevious(false); });
+        const double first = medianMs([&] { frame([&] { w = main.showWindow(name); }); }, [&] { closePrevious(true); });
         f.bare = medianMs([&] { bareOpen(dbPath, kRoadTable); });
+        f.note = QStringLiteral("first on the file %1 ms").arg(first, 0, 'f', 2);
         if (!w || !responder.shown().isEmpty())
-            f.note = QStringLiteral("(the window did not open: %1)").arg(responder.texts().join(u'/'));
+            f.note += QStringLiteral(" (the window did not open: %1)").arg(responder.texts().join(u'/'));
         printRow(c, f);
     }
     return true;

@@ -237,6 +237,8 @@ MainWindow::~MainWindow()
     // The windows closing with the area must not refresh a status bar whose
     // session is gone.
     m_mdi->disconnect(this);
+    // The windows going with the area close their connections.
+    idleConnections()->stopKeeping();
     if (db::changeQueueFile() == m_session.programFile(QStringLiteral("data.mdb")))
         db::setChangeQueueFile(QString());
 }

@@ -340,6 +340,14 @@ void setChangeQueueFile(const QString &path)
     queueFile() = path;
 }
 
+namespace {
+// True when a read-write connection on path queues its changes for upload.
+bool queuesChangesOf(const QString &path)
+{
+    return !queueFile().isEmpty() && isSameFile(path, queueFile());
+}
+} // namespace
+
 QString changeQueueFile()
 {
     return queueFile();
@@ -450,6 +458,9 @@ Connection &Connection::operator=(Connection &&other) noexcept
         m_inode = other.m_inode;
         m_recording = other.m_recording;
         other.m_recording = false;
+        m_readOnly = other.m_readOnly;
+        m_queueAsked = other.m_queueAsked;
+        m_busyTimeout = other.m_busyTimeout;
         m_prepared = std::move(other.m_prepared);
         other.m_prepared.clear();
         m_keptReads = std::move(other.m_keptReads);
@@ -497,6 +508,9 @@ bool Connection::open(const QString &path, Access access)
     close();
     m_error = {};
     m_path = path;
+    m_readOnly = readOnly;
+    m_queueAsked = !readOnly && queuesChangesOf(path);
+    m_busyTimeout = defaultBusyTimeout();
     const QString local = resolvePath(path);
     if (path.trimmed().isEmpty() || !fileIdentity(local, &m_device, &m_inode)) {
         setError(kErrPathNotFound, QStringLiteral("“%1”不是一个有效的路径。").arg(path));
@@ -528,7 +542,7 @@ bool Connection::open(const QString &path, Access access)
         return false;
     }
     q = QSqlQuery();
-    if (!readOnly && !queueFile().isEmpty() && isSameFile(path, queueFile()) && !startRecordingChanges()) {
+    if (m_queueAsked && !startRecordingChanges()) {
         close();
         return false;
     }
@@ -707,7 +721,31 @@ void Connection::close()
 
 bool Connection::setBusyTimeout(int ms)
 {
-    return exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(qMax(0, ms)));
+    if (!exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(qMax(0, ms))))
+        return false;
+    m_busyTimeout = qMax(0, ms);
+    return true;
+}
+
+bool Connection::holdsNothing() const
+{
+    sqlite3 *raw = rawHandle(m_db);
+    if (!raw || sqlite3_get_autocommit(raw) == 0)
+        return false;
+    for (sqlite3_stmt *s = sqlite3_next_stmt(raw, nullptr); s; s = sqlite3_next_stmt(raw, s))
+        if (sqlite3_stmt_busy(s))
+            return false;
+    return true;
+}
+
+bool Connection::startAgainOn(const QString &path)
+{
+    if (m_readOnly || !isCurrentFile() || !isSameFile(m_path, path) || m_queueAsked != queuesChangesOf(path)
+        || m_recording != m_queueAsked)
+        return false;
+    m_path = path;
+    m_error = {};
+    return m_busyTimeout == defaultBusyTimeout() || setBusyTimeout(defaultBusyTimeout());
 }
 
 QSqlQuery Connection::query(const QString &sql, const QVariantList &params)

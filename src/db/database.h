@@ -170,6 +170,20 @@ private:
     // The statements that create the queue's triggers on this connection's database.
     QString queueTriggerSql();
     void setError(int number, const QString &text);
+
+    // What open() was asked and set up, for IdleConnections.
+    friend class IdleConnections;
+    bool m_readOnly = false;
+    bool m_queueAsked = false;   // the file was the upload queue's when opened
+    int m_busyTimeout = 0;
+    // True when no transaction is open and no statement is part-way through a
+    // read: kept open, the connection holds no lock of the file.
+    bool holdsNothing() const;
+    // True when the connection serves as well as a new read-write one opened on
+    // path now: the same file, not replaced since, changes queued exactly when
+    // open() would queue them. Then it starts again as a new one: no error, the
+    // default busy timeout.
+    bool startAgainOn(const QString &path);
     void setError(const QSqlError &e);
 };
 

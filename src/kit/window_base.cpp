@@ -33,10 +33,17 @@ void FormWindow::askBeforeClosing(QWidget &self)
     self.installEventFilter(new CloseQuestion(self, *this));
 }
 
+FormWindow::~FormWindow()
+{
+    m_idleConnections->keep(std::move(m_connection));
+}
+
 db::Connection &FormWindow::connection()
 {
     if (m_connection.ok() && !m_connection.isCurrentFile())
         m_connection.close();
+    if (!m_connection.ok())
+        m_connection = m_idleConnections->take(m_databasePath);
     if (!m_connection.ok())
         m_connection.open(m_databasePath);
     return m_connection;

@@ -28,8 +28,12 @@ namespace tessaly {
 
 class FormWindow {
 public:
-    explicit FormWindow(WindowHost &host) : m_host(host), m_databasePath(host.session().openpath) {}
-    virtual ~FormWindow() = default;
+    explicit FormWindow(WindowHost &host)
+        : m_host(host), m_databasePath(host.session().openpath), m_idleConnections(host.idleConnections())
+    {
+    }
+    // Hands the window's connection to the host's idle connections.
+    virtual ~FormWindow();
     FormWindow(const FormWindow &) = delete;
     FormWindow &operator=(const FormWindow &) = delete;
 
@@ -49,9 +53,10 @@ public:
     // switches to the server or back; windows opened afterwards take the new one.
     const QString &databasePath() const { return m_databasePath; }
 
-    // The window's one connection to databasePath(): opened by the first call,
-    // reused by every read and save after it, closed with the window. A file
-    // replaced or gone since is opened again. Check ok()/error() after the call.
+    // The window's one connection to databasePath(): opened by the first call (or
+    // taken from the connections closed windows left open), reused by every read
+    // and save after it, left open for the next window when this one goes. A
+    // file replaced or gone since is opened again. Check ok()/error() after the call.
     db::Connection &connection();
 
 protected:
@@ -59,6 +64,7 @@ protected:
 
 private:
     const QString m_databasePath;
+    const std::shared_ptr<db::IdleConnections> m_idleConnections;
     db::Connection m_connection;
 };
 

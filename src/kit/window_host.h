@@ -3,11 +3,13 @@
 // another window modally or modeless by its Chinese name, the widget it is centred on, the
 // program's caption and the print page. The main window is the one host of the program; a
 // window never sees more of it than this.
+#include "db/idle_connections.h"
 #include "kit/session.h"
 
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <memory>
 
 class QWidget;
 
@@ -53,12 +55,16 @@ public:
     // The database that account's row lives in: the one the signing-in window
     // works on, where a password change is written; openpath outside a sign-in.
     QString signInDatabase() { return m_signInAccount ? m_signInDatabase : session().openpath; }
+    // The connections closed windows left open for the next window on their file:
+    // shared with each window, which may go after the host.
+    const std::shared_ptr<db::IdleConnections> &idleConnections() const { return m_idleConnections; }
 
 private:
     friend bool runSignIn(WindowHost &host, Account &account, const QString &databasePath);
     Account *m_signInAccount = nullptr;
     QString m_signInDatabase;
     Account m_noAccount;
+    std::shared_ptr<db::IdleConnections> m_idleConnections = std::make_shared<db::IdleConnections>();
 };
 
 // Shows 登陆 modally for `account`, whose row is in the database at

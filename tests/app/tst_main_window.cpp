@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QSqlDatabase>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
@@ -110,6 +111,7 @@ private slots:
 
     void secondOpenRaises();
     void closedWindowIsBuiltAgain();
+    void closedWindowLeavesItsConnection();
     void formLoadRunsAfterPlacement();
     void modalPlainWidget();
     void exitEndsAtOnce();
@@ -670,6 +672,30 @@ void TestMainWindow::closedWindowIsBuiltAgain()
     QTRY_VERIFY(main.mdiArea()->subWindowList().isEmpty());
     QVERIFY(main.showWindow(kRegisterWindow));
     QCOMPARE(built, 2);
+}
+
+void TestMainWindow::closedWindowLeavesItsConnection()
+{
+    // The next window on the file takes the connection a closed one left open;
+    // the main window going closes it.
+    TestSchool school;
+    QString name;
+    {
+        MainWindow main(school.folder());
+        main.session().openpath = school.dbPath();
+        main.registerWindow(kRegisterWindow, makeWindow<LoadProbe>);
+        main.registerWindow(kScoreEntryWindow, makeWindow<LoadProbe>);
+        QPointer<LoadProbe> first = qobject_cast<LoadProbe *>(main.showWindow(kRegisterWindow));
+        QVERIFY(first && first->connection().ok());
+        name = first->connection().handle().connectionName();
+        CloseWindow(first);
+        QTRY_VERIFY(!first);
+        auto *second = qobject_cast<LoadProbe *>(main.showWindow(kScoreEntryWindow));
+        QVERIFY(second);
+        QCOMPARE(second->connection().handle().connectionName(), name);
+        QVERIFY(QSqlDatabase::contains(name));
+    }
+    QVERIFY(!QSqlDatabase::contains(name));
 }
 
 void TestMainWindow::formLoadRunsAfterPlacement()

@@ -1,5 +1,6 @@
 // Connection, transactions, identifiers and schema questions on real SQLite files.
 #include "db/database.h"
+#include "db/idle_connections.h"
 #include "fixtures/busy_timeout_scope.h"
 #include "fixtures/files.h"
 #include "fixtures/test_school.h"
@@ -94,6 +95,9 @@ private slots:
 
     void moveKeepsTheConnection();
     void knowsWhenTheFileIsReplaced();
+    void idleConnectionsServeTheSameFileOnly();
+    void idleConnectionsHoldNoLock();
+    void idleConnectionsStartAsNew();
 
     void changeQueueRecordsEachRowOnce_data();
     void changeQueueRecordsEachRowOnce();
@@ -753,6 +757,118 @@ void TestDatabase::knowsWhenTheFileIsReplaced()
     QVERIFY(c.isCurrentFile());
     c.close();
     QVERIFY(!c.isCurrentFile());
+}
+
+void TestDatabase::idleConnectionsServeTheSameFileOnly()
+{
+    const QString other = m_dir.filePath(QStringLiteral("other.mdb"));
+    QFile::remove(other);
+    QVERIFY(makeDatabase(other));
+    IdleConnections idle;
+    Connection c(m_dbPath);
+    const QString name = c.handle().connectionName();
+    idle.keep(std::move(c));
+    QVERIFY(!c.ok());
+    QCOMPARE(idle.size(), 1);
+    QVERIFY(!idle.take(other).ok());   // another file: the kept one stays
+    QCOMPARE(idle.size(), 1);
+    Connection again = idle.take(m_dbPath);
+    QVERIFY(again.ok());
+    QCOMPARE(again.handle().connectionName(), name);
+    QCOMPARE(again.path(), m_dbPath);
+    QCOMPARE(idle.size(), 0);
+
+    // Beyond the limit the one kept longest is closed.
+    std::vector<QString> names;
+    for (int i = 0; i < kIdleConnectionsKept + 1; ++i) {
+        Connection k(m_dbPath);
+        names.push_back(k.handle().connectionName());
+        idle.keep(std::move(k));
+    }
+    QCOMPARE(idle.size(), kIdleConnectionsKept);
+    QVERIFY(!QSqlDatabase::contains(names.front()));
+    QCOMPARE(idle.take(m_dbPath).handle().connectionName(), names[1]);
+
+    // A file replaced under its name is opened anew, never read through the old one.
+    const QString copy = m_dir.filePath(QStringLiteral("copy.mdb"));
+    QFile::remove(copy);
+    QVERIFY(QFile::copy(m_dbPath, copy));
+    QVERIFY(QFile::remove(m_dbPath));
+    QVERIFY(QFile::rename(copy, m_dbPath));
+    QVERIFY(!idle.take(m_dbPath).ok());
+    QCOMPARE(idle.size(), 0);
+
+    // Read-only connections, and any after stopKeeping(), are closed.
+    idle.keep(Connection(m_dbPath, Connection::Access::ReadOnly));
+    QCOMPARE(idle.size(), 0);
+    idle.stopKeeping();
+    idle.keep(Connection(m_dbPath));
+    QCOMPARE(idle.size(), 0);
+}
+
+void TestDatabase::idleConnectionsHoldNoLock()
+{
+    // A connection in a transaction or part-way through a read would lock other
+    // users out while kept: it is closed instead.
+    IdleConnections idle;
+    QVERIFY(Connection(m_dbPath).exec(QStringLiteral(R"(INSERT INTO "名单" VALUES ('甲', 1), ('乙', 2))")));
+    {
+        Connection reading(m_dbPath);
+        QSqlQuery q = reading.query(QStringLiteral(R"(SELECT "名称" FROM "名单")"));
+        QVERIFY(q.next());
+        idle.keep(std::move(reading));
+        QCOMPARE(idle.size(), 0);
+    }
+    Connection writing(m_dbPath);
+    QVERIFY(writing.exec(QStringLiteral("BEGIN IMMEDIATE")));
+    idle.keep(std::move(writing));
+    QCOMPARE(idle.size(), 0);
+    Connection other(m_dbPath);
+    QVERIFY(other.exec(QStringLiteral(R"(DELETE FROM "名单")")));   // no lock left behind
+
+    Connection done(m_dbPath);
+    QCOMPARE(done.scalar(QStringLiteral(R"(SELECT count(*) FROM "名单")")).toInt(), 0);
+    idle.keep(std::move(done));
+    QCOMPARE(idle.size(), 1);
+    QVERIFY(other.exec(QStringLiteral(R"(INSERT INTO "名单" VALUES ('丙', 3))")));
+}
+
+void TestDatabase::idleConnectionsStartAsNew()
+{
+    IdleConnections idle;
+    // The busy timeout of the moment, and no error of the last window.
+    Connection c(m_dbPath);
+    QVERIFY(!c.exec(QStringLiteral(R"(SELECT "没有" FROM "名单")")));
+    QVERIFY(c.error().isSet());
+    idle.keep(std::move(c));
+    {
+        const tessaly::test::BusyTimeoutScope shorter(40);
+        Connection taken = idle.take(m_dbPath);
+        QVERIFY(taken.ok());
+        QVERIFY(!taken.error().isSet());
+        QCOMPARE(taken.scalar(QStringLiteral("PRAGMA busy_timeout")).toInt(), 40);
+        idle.keep(std::move(taken));
+    }
+    QCOMPARE(idle.take(m_dbPath).scalar(QStringLiteral("PRAGMA busy_timeout")).toInt(), 5000);
+
+    // Changes are queued exactly as a new connection would queue them.
+    using tessaly::test::TestSchool;
+    TestSchool school;
+    school.closeDb();
+    idle.keep(Connection(school.dbPath()));
+    QCOMPARE(idle.size(), 1);
+    setChangeQueueFile(school.dbPath());
+    const auto stop = qScopeGuard([] { setChangeQueueFile(QString()); });
+    QVERIFY(!idle.take(school.dbPath()).ok());   // kept before the file was the queue's
+    Connection recording(school.dbPath());
+    QVERIFY(recording.recordsChanges());
+    idle.keep(std::move(recording));
+    Connection taken = idle.take(school.dbPath());
+    QVERIFY(taken.ok());
+    QVERIFY(taken.recordsChanges());
+    taken.stopRecordingChanges();
+    idle.keep(std::move(taken));
+    QVERIFY(!idle.take(school.dbPath()).ok());   // it no longer queues as a new one would
 }
 
 void TestDatabase::readOnlyConnectionRecordsNothing()
