@@ -599,6 +599,7 @@ bool runCase(const Case &c, const QString &schools, const QString &work)
         enter();
         w->SaveScores();
         f.bare = medianMs([&] { bareSaveScores(dbPath, kRoadTable, exam, ids); });
+        f.floor = gridFloorMs(filledGrid(w));   // the save writes each row's score, rank and mark again
         if (marked != 60 || entry.responder.texts() != QStringList{QStringLiteral("已经保存了60个学生的成绩。")})
             f.note = QStringLiteral("(%1 marked; %2)").arg(marked).arg(entry.responder.texts().join(u'/'));
         entry.responder.clear();
