@@ -361,13 +361,8 @@ int bareGradeExam(sqlite3 *db, const QString &table, const QString &cohort, cons
 int bareSubjectExams(sqlite3 *db, const QString &table, const QString &classCode, const QStringList &exams)
 {
     const auto rows = bareDoubles(db, school::classMembersQuery(table, classCode, exams));
-    school::Statement fullMarks{
-        QStringLiteral(R"(SELECT "年级组", "班级名", "考试名", "满分" FROM %1 WHERE "考试名" IN (?%2) ORDER BY "ID" DESC)")
-            .arg(db::quoteIdentifier(school::registryTable(table)), QStringLiteral(",?").repeated(exams.size() - 1)),
-        {}};
-    for (const QString &exam : exams)
-        fullMarks.params << exam;
-    bareSelect(db, fullMarks);
+    if (const school::Statement fullMarks = school::storedFullMarksQuery(table, exams); fullMarks.isValid())
+        bareSelect(db, fullMarks);
     for (int c = 0; c < exams.size(); ++c) {
         const std::vector<double> values = columnOf(rows, std::size_t(c));
         double sum = 0;

@@ -170,6 +170,7 @@ private:
     // The statements that create the queue's triggers on this connection's database.
     QString queueTriggerSql();
     void setError(int number, const QString &text);
+    void setError(const QSqlError &e);
 
     // What open() was asked and set up, for IdleConnections.
     friend class IdleConnections;
@@ -184,7 +185,6 @@ private:
     // open() would queue them. Then it starts again as a new one: no error, the
     // default busy timeout.
     bool startAgainOn(const QString &path);
-    void setError(const QSqlError &e);
 };
 
 // Maps a stored or typed path to a local file path (share paths included).

@@ -61,6 +61,22 @@ void StoredFullMarks::add(const QString &column, const QString &gradeGroup, cons
         m_gradeGroups.insert(group, fullMark);
 }
 
+Statement storedFullMarksQuery(const QString &sectionTable, const QStringList &columns)
+{
+    const QString registry = registryTable(sectionTable);
+    if (columns.isEmpty() || !db::isValidIdentifier(registry))
+        return {};
+    Statement s;
+    s.sql = QStringLiteral(R"(SELECT "年级组", "班级名", "考试名", "满分" FROM %1)").arg(db::quoteIdentifier(registry));
+    if (columns.size() <= kMostBoundColumns) {
+        s.sql += QStringLiteral(R"( WHERE "考试名" IN (?%1))").arg(QStringLiteral(",?").repeated(columns.size() - 1));
+        for (const QString &column : columns)
+            s.params << column;
+    }
+    s.sql += QStringLiteral(R"( ORDER BY "ID" DESC)");
+    return s;
+}
+
 std::optional<StoredFullMarks> readStoredFullMarks(db::Connection &c, const QString &sectionTable,
                                                    const QStringList &columns)
 {
@@ -73,16 +89,9 @@ std::optional<StoredFullMarks> readStoredFullMarks(db::Connection &c, const QStr
     if (!db::tableExists(c, registry))
         return marks;
 
-    QString sql = QStringLiteral(R"(SELECT "年级组", "班级名", "考试名", "满分" FROM %1)").arg(db::quoteIdentifier(registry));
-    QVariantList params;
-    if (columns.size() <= kMostBoundColumns) {
-        sql += QStringLiteral(R"( WHERE "考试名" IN (?%1))").arg(QStringLiteral(",?").repeated(columns.size() - 1));
-        for (const QString &column : columns)
-            params << column;
-    }
-    sql += QStringLiteral(R"( ORDER BY "ID" DESC)");
+    const Statement query = storedFullMarksQuery(sectionTable, columns);
     const QSet<QString> wanted(columns.cbegin(), columns.cend());
-    const bool read = c.readEach(sql, params, [&](const db::EngineRow &row) {
+    const bool read = c.readEach(query.sql, query.params, [&](const db::EngineRow &row) {
         const QString column = row.text(2);
         if (!wanted.contains(column))
             return;

@@ -2,6 +2,7 @@
 // The examination registry of a section table (小学考试结果, 初中考试结果,
 // 高中考试结果): one row per created exam, with the full mark typed for it.
 #include "db/database.h"
+#include "school/class_code.h"
 
 #include <QHash>
 #include <QList>
@@ -38,6 +39,11 @@ private:
     QHash<QString, float> m_classes;       // column, grade group, class name
     QHash<QString, float> m_gradeGroups;   // column, grade group
 };
+
+// The query of readStoredFullMarks: 年级组, 班级名, 考试名 and 满分 of the registry's
+// rows of these exam columns (all its rows beyond 200 columns), newest first;
+// none for no column or a registry name that cannot be a table's.
+Statement storedFullMarksQuery(const QString &sectionTable, const QStringList &columns);
 
 // The registry rows of these exam columns, with one query; nullopt when the
 // database refused the read (c.error()). A section without a registry stores none.
