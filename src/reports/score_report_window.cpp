@@ -475,10 +475,11 @@ void ScoreReportWindow::closePreview()
 
 void ScoreReportWindow::exportClicked()
 {
+    // Every row of the report: the preview's page turns hide rows from the screen only.
     grades::GridView view;
     for (int r = 0; r < m_rows.size() && r < resultGrid->Rows(); ++r) {
         view.cells.append(m_rows[r]);
-        view.rowShown.append(resultGrid->RowHeight(r) > 0);
+        view.rowShown.append(true);
     }
     for (int c = 0; c < m_widths.size(); ++c)
         view.columnShown.append(m_widths[c] > 0);

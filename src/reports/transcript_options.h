@@ -53,6 +53,12 @@ std::optional<int> topCount(const QString &text);
 // is beyond every N; ties at N stay.
 bool keptByTopCount(const QString &rank, int n);
 
+// A top-N filter in force: the rank column it reads (4 班内名次, 5 年级名次) and N.
+struct TopFilter {
+    int rankColumn = 5;
+    int count = 0;
+};
+
 inline const QString kClassCountMissing = QStringLiteral("请输入要打印数目。");
 inline const QString kGradeCountMissing = QStringLiteral("请输入要打印的学生数目。");
 inline const QString kCountInvalid = QStringLiteral("打印数目应是1至32767之间的整数。");

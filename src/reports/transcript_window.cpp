@@ -221,6 +221,12 @@ bool TranscriptWindow::isSummaryRow(int row) const
     return resultGrid->TextMatrix(row, 0) == kSummaryRowLabel;
 }
 
+bool TranscriptWindow::shownByOptions(int row) const
+{
+    return !m_topFilter || isSummaryRow(row)
+        || keptByTopCount(resultGrid->TextMatrix(row, m_topFilter->rankColumn), m_topFilter->count);
+}
+
 void TranscriptWindow::groupNodeClicked(QTreeWidgetItem *node)
 {
     if (!node)
@@ -432,6 +438,7 @@ TranscriptCell transcriptCell(const TranscriptRow &row, int col)
 void TranscriptWindow::showTranscript(const Transcript &t, int n)
 {
     resultGrid->setUpdatesEnabled(false);
+    m_topFilter.reset();
     const int cols = 6 + 4 * n;
     buildHeader(cols);
     const int rows = int(t.rows.size());
@@ -553,6 +560,7 @@ void TranscriptWindow::ClosePreview()
     m_gridLayout->insertWidget(1, resultGrid, 1);
     resultGrid->show();
     SortByKeyColumn(0);
+    m_topFilter.reset();
 }
 
 void TranscriptWindow::optionsClicked()
@@ -576,8 +584,10 @@ void TranscriptWindow::applyOptionsClicked()
     // 2. to 5. The order or filter.
     if (byNumberOption->isChecked()) {
         SortByKeyColumn(0);
+        m_topFilter.reset();
     } else if (byRankOption->isChecked()) {
         SortByKeyColumn(5);
+        m_topFilter.reset();
     } else {
         const bool classFilter = classTopOption->isChecked();
         QLineEdit *box = classFilter ? classTopBox : groupTopBox;
@@ -593,12 +603,10 @@ void TranscriptWindow::applyOptionsClicked()
             return;
         }
         SortByKeyColumn(5);
-        const int rankColumn = classFilter ? 4 : 5;
+        m_topFilter = TopFilter{classFilter ? 4 : 5, *n};
         resultGrid->setUpdatesEnabled(false);
-        for (int r = 2; r < resultGrid->Rows(); ++r) {
-            const bool shown = isSummaryRow(r) || keptByTopCount(resultGrid->TextMatrix(r, rankColumn), *n);
-            resultGrid->setRowHeight(r, shown ? kPageRowHeight : 0);
-        }
+        for (int r = 2; r < resultGrid->Rows(); ++r)
+            resultGrid->setRowHeight(r, shownByOptions(r) ? kPageRowHeight : 0);
         resultGrid->setUpdatesEnabled(true);
     }
     // 6.
@@ -611,7 +619,7 @@ void TranscriptWindow::exportClicked()
     ShownTable table;
     table.title = Preview->titleBox->text();
     for (int r = 0; r < resultGrid->Rows(); ++r) {
-        if (r >= 2 && resultGrid->RowHeight(r) == 0)
+        if (r >= 2 && !shownByOptions(r))
             continue;
         QStringList texts;
         for (int c = 0; c < resultGrid->Cols(); ++c)

@@ -14,10 +14,13 @@
 #include "kit/class_tree.h"
 #include "kit/window_base.h"
 #include "reports/transcript.h"
+#include "reports/transcript_options.h"
 
 #include <QList>
 #include <QVector>
 #include <QWidget>
+
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -104,6 +107,9 @@ private:
     void SortByKeyColumn(int source);
     void ClosePreview();
     bool isSummaryRow(int row) const;
+    // Whether the options show the row (the top-N filter in force); the preview's
+    // page turns hide rows from the screen only.
+    bool shownByOptions(int row) const;
     void showProgress(const reports::TranscriptProgress &p);
 
     reports::Transcript m_transcript;
@@ -116,6 +122,7 @@ private:
     QStringList m_columns;                    // the section table's columns, in order
     QList<school::ExamSubject> m_subjects;   // the subject column list
     QString m_zoomScale = QStringLiteral("1");
+    std::optional<reports::TopFilter> m_topFilter;   // none: every row
     double m_fontSize = 9;                    // the grid's font size at 正常
     QVector<QString> m_longest;               // each column's longest student text
     bool m_listing = false;

@@ -458,12 +458,10 @@ private slots:
             QCOMPARE(file.mergeRefs(0), (QStringList{u"A1:V1"_s, u"A3:A5"_s, u"A7:A9"_s}));
         }
 
-        // Without 教师姓名, on page 2 of a page of 3 rows: rows 2 and 3 are left out.
+        // Without 教师姓名, on page 2 of a page of 3 rows: the rows page 1 turned over
+        // are exported all the same.
         w->fieldChecks[0]->click();
-        emit w->resultGrid->MouseMove(0, 0, 100, w->Preview->geometry().tableHeight - 10);
-        emit w->resultGrid->MouseDown(1, 0, 100, w->Preview->geometry().tableHeight - 10);
-        emit w->resultGrid->MouseMove(1, 0, 100, 10);
-        emit w->resultGrid->MouseUp(1, 0, 100, 10);
+        dragOnGrid(w->resultGrid, 100, w->Preview->geometry().tableHeight - 10, 100, 10);
         QCOMPARE(w->Preview->rowsPerPage(), 3);
         QTest::mouseClick(w->Preview->nextPageButton, Qt::LeftButton);
         QCOMPARE(w->Preview->currentPage(), 2);
@@ -474,9 +472,12 @@ private slots:
         QCOMPARE(file.value(0, u"C2"_s), u"班总人数"_s);
         const double got = file.column(0, 3).attribute("width").as_double();
         QVERIFY(got >= 2 && got < 3);
-        // Row 1 (一班) stays; 二班 is on page 1 only; then 十一班.
-        QCOMPARE(file.value(0, u"B3"_s), u"一班"_s);
-        QCOMPARE(file.value(0, u"B4"_s), u"十一班"_s);
+        // Every row of the report, 二班 of page 1 too, in the report's order.
+        QStringList classes;
+        for (int r = 3; r <= 11; ++r)
+            classes << file.value(0, u"B"_s + QString::number(r));
+        QCOMPARE(classes, (QStringList{u"一班"_s, u"二班"_s, u"十一班"_s, QString(), u"一班"_s, u"二班"_s,
+                                       u"十一班"_s, QString(), QString()}));
         // The export changes nothing on the page.
         QCOMPARE(w->resultGrid->Rows(), 9);
         QCOMPARE(w->Preview->currentPage(), 2);

@@ -6,6 +6,7 @@
 #include "widgets/flex_grid.h"
 #include "reports/paper_preview.h"
 #include "reports/transcript_window.h"
+#include "workbook/import_workbook.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -73,6 +74,14 @@ TranscriptWindow *showTranscript(WindowHarness &h, const QString &className = u"
     clickNode(w, node(w, u"初一年级组"_s, className));
     choose(w->examCombo, kExam);
     QTest::mouseClick(w->showButton, Qt::LeftButton);
+    return w;
+}
+
+// The transcript of 一班 on the paper preview.
+TranscriptWindow *previewTranscript(WindowHarness &h)
+{
+    auto *w = showTranscript(h);
+    QTest::mouseClick(w->previewButton, Qt::LeftButton);
     return w;
 }
 
@@ -336,8 +345,7 @@ private slots:
         seed(school);
         RecordedExports exports;
         WindowHarness h(school, {.today = kToday});
-        auto *w = showTranscript(h);
-        QTest::mouseClick(w->previewButton, Qt::LeftButton);
+        auto *w = previewTranscript(h);
         w->fieldChecks[0]->click();   // no total column
         w->groupTopOption->setChecked(true);
         w->groupTopBox->setText(u"4"_s);
@@ -385,6 +393,53 @@ private slots:
         verifyPrintedTable(file, 0, 2, 8, 12, 2);
         QVERIFY(!QTest::currentTestFailed());
         QCOMPARE(file.row(0, 4).attribute("ht").as_double(), neededRowHeight(9));
+    }
+
+    // Exported from a later page of the preview, the workbook holds every row the
+    // options show: the page turns hide rows from the screen only.
+    void exportFromALaterPage_data()
+    {
+        QTest::addColumn<QString>("classTop");   // empty: every student
+        QTest::addColumn<QStringList>("names");
+        const QStringList summary{u"平均分数"_s, u"参考人数"_s, u"标 准 差"_s};
+        QTest::newRow("every student") << QString() << QStringList{u"甲"_s, u"乙"_s, u"丙"_s, u"丁"_s} + summary;
+        // Class ranks 甲 1, 丙 2, 乙 3, 丁 4.
+        QTest::newRow("class top 2") << u"2"_s << QStringList{u"甲"_s, u"丙"_s} + summary;
+    }
+    void exportFromALaterPage()
+    {
+        QFETCH(QString, classTop);
+        QFETCH(QStringList, names);
+        TestSchool school;
+        seed(school);
+        RecordedExports exports;
+        WindowHarness h(school, {.today = kToday});
+        auto *w = previewTranscript(h);
+        if (!classTop.isEmpty()) {
+            w->classTopOption->setChecked(true);
+            w->classTopBox->setText(classTop);
+            applyOptions(w);
+        }
+        // A page of three rows: one row beyond the two header rows.
+        dragOnGrid(w->resultGrid, 100, w->Preview->geometry().tableHeight - 10, 100, 10);
+        QCOMPARE(w->Preview->rowsPerPage(), 3);
+        QTest::mouseClick(w->Preview->nextPageButton, Qt::LeftButton);
+        QTest::mouseClick(w->Preview->nextPageButton, Qt::LeftButton);
+        QCOMPARE(w->Preview->currentPage(), 3);
+        QCOMPARE(w->resultGrid->RowHeight(2), 0);
+        QTest::mouseClick(w->Preview->exportButton, Qt::LeftButton);
+        QCOMPARE(exports.opener.paths().size(), 1);
+
+        QString error;
+        auto book = ImportWorkbook::open(exports.opener.paths().first(), &error);
+        QVERIFY2(book && book->selectSheet(u"成绩单"_s), qPrintable(error));
+        QStringList exported;
+        for (int r = 4; r <= book->usedRows(); ++r)
+            exported << book->cell(r, 2);
+        QCOMPARE(exported, names);
+        // The export leaves the page as it was.
+        QCOMPARE(w->Preview->currentPage(), 3);
+        QCOMPARE(w->resultGrid->RowHeight(2), 0);
     }
 
     void failuresAreReported()
