@@ -1,8 +1,10 @@
 #include "reports/transcript_export.h"
 
+#include "reports/transcript_options.h"
 #include "workbook/export_workbook.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tessaly::reports {
 
@@ -38,6 +40,42 @@ bool isStudentNumberHeading(QString heading)
 {
     heading.remove(u' ');
     return heading == u"学号"_s;
+}
+
+// The summary rows as the grid shows them: their label once over all of them,
+// wrapped, and in each row a figure once over the columns of its heading (a
+// subject's), centred.
+void mergeSummaryRows(ExportSheet &sheet, const ShownTable &table, const QList<std::pair<int, int>> &headingRuns)
+{
+    CellStyle labelStyle;
+    labelStyle.hAlign = HAlign::Center;
+    labelStyle.vAlign = VAlign::Center;
+    labelStyle.wrap = true;
+    labelStyle.fontSize = 9;
+    CellStyle figureStyle;
+    figureStyle.hAlign = HAlign::Center;
+    const QString label = QString(kSummaryRowLabel).remove(u' ');
+    for (int r = 2; r < table.rows.size(); ++r) {
+        if (table.rows.at(r).value(0) != kSummaryRowLabel)
+            continue;
+        int last = r;
+        while (last + 1 < table.rows.size() && table.rows.at(last + 1).value(0) == kSummaryRowLabel)
+            ++last;
+        sheet.merge(r + 2, 1, last + 2, 1, label, labelStyle);
+        for (; r <= last; ++r) {
+            const QStringList &texts = table.rows.at(r);
+            for (const auto &[first, end] : headingRuns) {
+                const QString figure = texts.value(first - 1);
+                bool same = !figure.isEmpty();
+                for (int c = first + 1; same && c <= end; ++c)
+                    same = texts.value(c - 1) == figure;
+                if (!same)
+                    continue;
+                sheet.merge(r + 2, first, r + 2, end);
+                sheet.setRangeStyle(r + 2, first, r + 2, end, figureStyle);
+            }
+        }
+    }
 }
 
 } // namespace
@@ -98,14 +136,18 @@ void addTranscriptSheet(ExportWorkbook &book, const ShownTable &table)
         }
     }
     // To their right, equal neighbouring headings of the first header row share a cell.
+    QList<std::pair<int, int>> headingRuns;   // sheet columns, first and last
     int start = lastVertical + 1;
     for (int c = lastVertical + 2; c <= n + 1; ++c) {
         if (c <= n && top.value(c - 1) == top.value(start - 1))
             continue;
-        if (c - start >= 2 && !top.value(start - 1).isEmpty())
+        if (c - start >= 2 && !top.value(start - 1).isEmpty()) {
             sheet.merge(2, start, 2, c - 1);
+            headingRuns.append({start, c - 1});
+        }
         start = c;
     }
+    mergeSummaryRows(sheet, table, headingRuns);
 }
 
 } // namespace tessaly::reports

@@ -23,7 +23,10 @@ struct ShownTable {
 // Adds the sheet as the workbook's first. Columns whose two header texts agree
 // are merged over both header rows; to their right, runs of equal headings in the
 // first header row ("名次", each subject) are merged. Widths: A to E 6, 6, 4, 3, 3,
-// then by the second header row: 原分 3, 标分 4, 班名 3, 组名 3.
+// then by the second header row: 原分 3, 标分 4, 班名 3, 组名 3. The summary rows
+// (" 全部参  考学生" in the first column) are merged as the grid merges them: their
+// label, without its spaces, once over all of them, wrapped; each figure the same
+// over a heading's run (a subject's columns) once over that run, centred.
 void addTranscriptSheet(ExportWorkbook &book, const ShownTable &table);
 
 } // namespace tessaly::reports

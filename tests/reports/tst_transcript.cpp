@@ -1,10 +1,15 @@
 #include "fixtures/test_school.h"
+#include "fixtures/xlsx_file.h"
 #include "db/database.h"
 #include "reports/transcript.h"
+#include "reports/transcript_export.h"
 #include "reports/transcript_options.h"
+#include "workbook/export_workbook.h"
+#include "workbook/import_workbook.h"
 #include "school/exam_columns.h"
 
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -37,6 +42,32 @@ QStringList column(const Transcript &t, int subject, int part)
 }
 
 constexpr int kScore = 0, kStandard = 1, kClassRank = 2, kGradeRank = 3, kTotal = -1;
+
+// The shown transcript of one student in 语文 and 数学 with the subject columns `parts`
+// (0 原分, 1 标分, 2 班名, 3 组名) shown, and its three summary rows.
+ShownTable shownTranscript(const QList<int> &parts)
+{
+    const QStringList heads{u"原分"_s, u"标分"_s, u"班名"_s, u"组名"_s};
+    QList<QStringList> rows{{u" 学  号"_s, u" 姓  名"_s, u" 总分"_s, u"名次"_s, u"名次"_s},
+                            {u" 学  号"_s, u" 姓  名"_s, u" 总分"_s, u"班内"_s, u"年级"_s},
+                            {u"20250101"_s, u"甲"_s, u"175"_s, u"1"_s, u"1"_s}};
+    const QStringList labels{u"平均分数"_s, u"参考人数"_s, u"标 准 差"_s};
+    for (const QString &label : labels)
+        rows.append({kSummaryRowLabel, label, QString(), QString(), QString()});
+    const QStringList subjects{u"语文"_s, u"数学"_s};
+    const QStringList student{u"95"_s, u"62.1"_s, u"1"_s, u"1"_s};
+    const QStringList figures[] = {{u"88.25"_s, u"2"_s, u"3.5"_s}, {u"71.75"_s, u"2"_s, u"8.5"_s}};
+    for (int s = 0; s < subjects.size(); ++s) {
+        for (int part : parts) {
+            rows[0] << subjects[s];
+            rows[1] << heads[part];
+            rows[2] << student[part];
+            for (int i = 0; i < 3; ++i)
+                rows[3 + i] << figures[s][i];
+        }
+    }
+    return {u"    初一一班成绩报表    "_s, rows};
+}
 
 } // namespace
 
@@ -387,6 +418,67 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, count);
         QCOMPARE(topCount(text).value_or(0), count);
+    }
+
+    // The summary rows as the grid merges them: the label whole over the three rows,
+    // each subject's figure once over its shown columns, centred.
+    void transcriptSheetSummaryRows_data()
+    {
+        QTest::addColumn<QList<int>>("parts");
+        QTest::newRow("all four columns") << QList<int>{0, 1, 2, 3};
+        QTest::newRow("without 标分") << QList<int>{0, 2, 3};
+        QTest::newRow("原分 only") << QList<int>{0};
+    }
+    void transcriptSheetSummaryRows()
+    {
+        QFETCH(QList<int>, parts);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"transcript.xlsx"_s);
+        ExportWorkbook out;
+        addTranscriptSheet(out, shownTranscript(parts));
+        QVERIFY(out.saveAs(path));
+
+        QString error;
+        auto book = ImportWorkbook::open(path, &error);
+        QVERIFY2(book && book->selectSheet(kTranscriptSheet), qPrintable(error));
+        const int k = int(parts.size());
+        QCOMPARE(book->usedCols(), 5 + 2 * k);
+        // Sheet rows 5 to 7: the label once, whole.
+        QCOMPARE(book->cell(5, 1), u"全部参考学生"_s);
+        QCOMPARE(book->cell(6, 1), QString());
+        QCOMPARE(book->cell(7, 1), QString());
+        QCOMPARE(book->cell(6, 2), u"参考人数"_s);
+        const QStringList figures[] = {{u"88.25"_s, u"2"_s, u"3.5"_s}, {u"71.75"_s, u"2"_s, u"8.5"_s}};
+        QStringList runs;
+        for (int s = 0; s < 2; ++s) {
+            const int first = 6 + s * k;
+            for (int i = 0; i < 3; ++i) {
+                QCOMPARE(book->cell(5 + i, first), figures[s][i]);
+                for (int c = first + 1; c < first + k; ++c)
+                    QCOMPARE(book->cell(5 + i, c), QString());
+                if (k > 1)
+                    runs << test::columnName(first) + QString::number(5 + i) + u':'
+                                + test::columnName(first + k - 1) + QString::number(5 + i);
+            }
+        }
+        // The student's row keeps every value.
+        QCOMPARE(book->cell(4, 6 + k), u"95"_s);
+
+        test::XlsxFile file(path);
+        const QStringList merges = file.mergeRefs(0);
+        QVERIFY2(merges.contains(u"A5:A7"_s), qPrintable(merges.join(u' ')));
+        for (const QString &run : runs)
+            QVERIFY2(merges.contains(run), qPrintable(run + u" in "_s + merges.join(u' ')));
+        // Nothing else: the title, 学号, 姓名, 总分, 名次, the subjects' headings, the label, the runs.
+        QCOMPARE(merges.size(), 1 + 3 + 1 + (k > 1 ? 2 : 0) + 1 + int(runs.size()));
+        for (const QString &ref : runs)
+            QCOMPARE(file.style(0, ref.section(u':', 0, 0)).horizontal, u"center"_s);
+        // The label's lines fit into its three rows.
+        QVERIFY(file.style(0, u"A5"_s).wrap);
+        double height = 0;
+        for (int r = 5; r <= 7; ++r)
+            height += file.printedRowHeight(0, r);
+        QVERIFY(height >= neededRowHeight(9, wrappedLineCount(u"全部参考学生"_s, 6, 9)));
     }
 
     void topCountKeepsTies()
