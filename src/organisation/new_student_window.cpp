@@ -2,6 +2,7 @@
 
 #include "kit/cell_editor.h"
 #include "kit/import_panel.h"
+#include "kit/unsaved_changes.h"
 #include "kit/window_steps.h"
 #include "kit/workbook_export.h"
 #include "workbook/export_workbook.h"
@@ -761,24 +762,52 @@ void NewStudentWindow::confirmOutputClicked()
         showNotice(this, message, kTitleHintDots);
         return;
     }
+    writeList(byClassOption->isChecked());
+}
+
+bool NewStudentWindow::writeList(bool byClass)
+{
     ExportWorkbook book(ExportWorkbook::kNewWorkbookSheets);
-    if (byClassOption->isChecked()) {
+    if (byClass) {
         // The classes of the placement made, whatever the class-count box holds since.
         const int classes = m_sheet.classLists();
         if (!classes) {
             showNotice(this, QStringLiteral("新生还没有分班，请先进行分班。"), kTitleHintDots);
-            return;
+            return false;
         }
         fillClassLists(book, m_sheet.table(), classes);
     } else {
         fillPlainList(book, m_sheet.table());
     }
-    handOverWorkbook(book, this);
+    if (!handOverWorkbook(book, this))
+        return false;
+    if (!byClass && !m_sheet.listFromBook())
+        m_sheet.typedListWritten();
+    return true;
 }
 
 void NewStudentWindow::closeClicked()
 {
     CloseWindow(this);
+}
+
+bool NewStudentWindow::mayClose()
+{
+    m_editor->CloseCellEditor();
+    if (!m_sheet.hasUnsaved() && !m_sheet.hasUnsavedTyping())
+        return true;
+    return settleUnsavedChanges(this, QStringLiteral("新生名单/分班结果还没有保存，要先保存吗?"),
+                                [this] { return saveBeforeClosing(); });
+}
+
+bool NewStudentWindow::saveBeforeClosing()
+{
+    if (!m_sheet.hasUnsaved() || !m_book)
+        return writeList(false);
+    QString message;
+    const bool written = m_sheet.writeBack(*m_book, &message);
+    showNotice(this, message, kTitleHintDots);
+    return written;
 }
 
 void NewStudentWindow::closeEvent(QCloseEvent *event)

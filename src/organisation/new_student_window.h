@@ -138,6 +138,9 @@ public slots:
     void confirmOutputClicked();
     void closeClicked();
 
+    // A typed list or a placement not written back yet: save first, drop it, or stay.
+    bool mayClose() override;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -162,6 +165,12 @@ private:
     void movePriority(int step);
     // Shows the sheet's priorities in priorityList, `current` selected.
     void showPriorities(int current);
+    // The list as one workbook (the placement's class lists, or the plain list); true
+    // when the user has it open.
+    bool writeList(bool byClass);
+    // The save the close offers: the classes back into the open workbook, or a typed
+    // list as the plain list.
+    bool saveBeforeClosing();
 
     organisation::PlacementSheet m_sheet;
     std::unique_ptr<ImportWorkbook> m_book;

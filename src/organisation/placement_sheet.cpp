@@ -37,6 +37,7 @@ void PlacementSheet::setList(NewStudentTable table, bool fromBook)
     m_table = std::move(table);
     m_fromBook = fromBook;
     m_unsaved = false;
+    m_unsavedTyping = false;
     m_placedClasses = 0;
 }
 
@@ -84,6 +85,8 @@ void PlacementSheet::edit(int row, int col, const QString &text)
     const QString kept = committedText(col, text);
     if (col == kColPlaced && m_fromBook && student.placed != kept)
         m_unsaved = true;
+    if (!m_fromBook && student.cell(col) != kept)
+        m_unsavedTyping = true;
     student.setCell(col, kept);
 }
 
@@ -102,6 +105,7 @@ QString PlacementSheet::place(int classes, const std::function<void(int, int)> &
     const QString report = PlaceStudents(m_table, classes, progress);
     m_placedClasses = classes;
     m_unsaved = m_fromBook;
+    m_unsavedTyping = !m_fromBook;
     return report;
 }
 

@@ -77,6 +77,11 @@ public:
     // Writes the classes back into the source worksheet (see writeBackPlacement); a
     // write-back that succeeds leaves nothing unsaved.
     bool writeBack(ImportWorkbook &book, QString *message);
+    // A typed list holds entries or a placement not yet written out to a workbook
+    // (a list read from a workbook keeps its source).
+    bool hasUnsavedTyping() const { return m_unsavedTyping; }
+    // The typed list as it stands has been written out whole (the plain list).
+    void typedListWritten() { m_unsavedTyping = false; }
 
     // --- The placement priorities (shown in order; the placement does not read them) ---
     const QStringList &priorities() const { return m_priorities; }
@@ -94,6 +99,7 @@ private:
     QString m_classCountText;
     bool m_fromBook = false;
     bool m_unsaved = false;
+    bool m_unsavedTyping = false;
     int m_placedClasses = 0;
 };
 

@@ -5,6 +5,7 @@
 #include "fixtures/ui_helpers.h"
 #include "fixtures/window_harness.h"
 #include "fixtures/xlsx_file.h"
+#include "widgets/messages.h"
 #include "kit/window_names.h"
 #include "organisation/new_student_window.h"
 #include "workbook/export_workbook.h"
@@ -81,13 +82,30 @@ void openSheet(NewStudentWindow *w, ScriptedFileChooser &chooser, const QString 
     choose(w->sheetCombo, sheet);
 }
 
-// Places the list into 2 classes and writes the classes back into its worksheet.
-void placeInTwoAndWriteBack(WindowHarness &h, NewStudentWindow *w)
+// The sheet 新生 of the workbook read with 代码, 姓名, 性别 and 总分 bound.
+void importList(NewStudentWindow *w, ScriptedFileChooser &chooser, const QString &path)
+{
+    openSheet(w, chooser, path, u"新生"_s);
+    clickHeader(w, w->codeOption, u"代码"_s);
+    clickHeader(w, w->nameOption, u"姓名"_s);
+    clickHeader(w, w->sexOption, u"性别"_s);
+    clickHeader(w, w->scoreOption, u"总分"_s);
+    w->startImportButton->click();
+}
+
+// Places the list into `classes` classes (继续分班 answered 是).
+void placeInto(WindowHarness &h, NewStudentWindow *w, int classes)
 {
     h.responder.answer(true);
     w->placeButton->click();
-    w->classCountBox->setText(u"2"_s);
+    w->classCountBox->setText(QString::number(classes));
     w->confirmClassCountButton->click();
+}
+
+// Places the list into 2 classes and writes the classes back into its worksheet.
+void placeInTwoAndWriteBack(WindowHarness &h, NewStudentWindow *w)
+{
+    placeInto(h, w, 2);
     w->saveResultButton->click();
     w->writeBackOption->click();
     w->confirmOutputButton->click();
@@ -526,16 +544,8 @@ private slots:
                                 QString::number(600 - 20 * i)};
         writeWorkbook(path, {{u"新生"_s, rows}});
         auto *w = h.open<NewStudentWindow>(kNewStudentWindow);
-        openSheet(w, chooser, path, u"新生"_s);
-        clickHeader(w, w->codeOption, u"代码"_s);
-        clickHeader(w, w->nameOption, u"姓名"_s);
-        clickHeader(w, w->sexOption, u"性别"_s);
-        clickHeader(w, w->scoreOption, u"总分"_s);
-        w->startImportButton->click();
-        h.responder.answer(true);
-        w->placeButton->click();
-        w->classCountBox->setText(u"3"_s);
-        w->confirmClassCountButton->click();
+        importList(w, chooser, path);
+        placeInto(h, w, 3);
         QCOMPARE(w->studentGrid->TextMatrix(1, kColCode), QString());
         QCOMPARE(w->studentGrid->TextMatrix(1, kColName), u"丁"_s);
 
@@ -627,6 +637,90 @@ private slots:
         QCOMPARE(w->sheet().table().rows[0].placed, other);
         QCOMPARE(w->studentGrid->TextMatrix(1, kColPlaced), other);
         QVERIFY(w->sheet().hasUnsaved());
+    }
+
+    // Closing asks before a typed list or a placement not written back is dropped:
+    // 是 saves (the plain list, or the classes into the source), 否 drops, 取消 stays.
+    void closingAsksAboutUnsavedWork_data()
+    {
+        QTest::addColumn<QString>("list");   // none, typed, read
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("staysOpen");
+        QTest::addColumn<int>("exports");
+        QTest::addColumn<bool>("writtenBack");
+        const int yes = int(Answer::Yes), no = int(Answer::No), cancel = int(Answer::Cancel);
+        QTest::newRow("nothing typed") << u"none"_s << yes << false << false << 0 << false;
+        QTest::newRow("typed, 是") << u"typed"_s << yes << true << false << 1 << false;
+        QTest::newRow("typed, 否") << u"typed"_s << no << true << false << 0 << false;
+        QTest::newRow("typed, 取消") << u"typed"_s << cancel << true << true << 0 << false;
+        QTest::newRow("typed, written out") << u"written"_s << yes << false << false << 1 << false;
+        QTest::newRow("read and placed, 是") << u"read"_s << yes << true << false << 0 << true;
+        QTest::newRow("read and placed, 否") << u"read"_s << no << true << false << 0 << false;
+    }
+    void closingAsksAboutUnsavedWork()
+    {
+        QFETCH(QString, list);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, staysOpen);
+        QFETCH(int, exports);
+        QFETCH(bool, writtenBack);
+        TestSchool school;
+        WindowHarness h(school);
+        ScriptedFileChooser chooser;
+        QTemporaryDir dir;
+        ExportsFolder folder(dir.filePath(u"exports"_s));
+        RecordingWorkbookOpener opener;
+        const QString path = dir.filePath(u"two.xlsx"_s);
+        writeWorkbook(path, {{u"新生"_s,
+                              {{u"代码"_s, u"姓名"_s, u"性别"_s, u"总分"_s},
+                               {u"1"_s, u"甲"_s, u"男"_s, u"600"_s},
+                               {u"2"_s, u"乙"_s, u"女"_s, u"580"_s}}}});
+        auto *w = h.open<NewStudentWindow>(kNewStudentWindow);
+        if (list == u"typed"_s || list == u"written"_s) {
+            w->manualEntryButton->click();
+            w->studentCountBox->setText(u"2"_s);
+            w->subjectsBox->setText(u"语文"_s);
+            w->confirmManualButton->click();
+            clickCell(w->studentGrid, 1, kColName);
+            QVERIFY(w->cellEditorBox->isVisible());
+            typeKeys(w->cellEditorBox, u"张三"_s);   // still in the editor when closing
+            if (list == u"written"_s) {
+                w->saveResultButton->click();
+                w->originalOrderOption->click();
+                w->confirmOutputButton->click();
+                QCOMPARE(opener.paths().size(), 1);
+            }
+        } else if (list == u"read"_s) {
+            importList(w, chooser, path);
+            placeInto(h, w, 2);
+            QCOMPARE(w->sheet().placedClasses(), 2);
+        }
+        h.responder.clear();
+        h.responder.answer(Answer(answer));
+        w->closeButton->click();
+        QCOMPARE(!h.responder.shown().isEmpty() && h.responder.shown().first().isQuestion, asked);
+        if (asked)
+            QCOMPARE(h.responder.shown().first().text, u"新生名单/分班结果还没有保存，要先保存吗?"_s);
+        if (staysOpen) {
+            QCoreApplication::processEvents();
+            QVERIFY(h.isOpen(kNewStudentWindow));
+            QCOMPARE(w->table().rows[0].name, u"张三"_s);
+        } else {
+            QTRY_VERIFY(!h.isOpen(kNewStudentWindow));
+        }
+        QCOMPARE(opener.paths().size(), exports);
+        if (list == u"typed"_s && exports > 0) {
+            QString error;
+            auto saved = ImportWorkbook::open(opener.paths().last(), &error);
+            QVERIFY2(saved && saved->selectSheet(0), qPrintable(error));
+            QCOMPARE(saved->cell(2, kColName + 1), u"张三"_s);
+        }
+        QString error;
+        auto source = ImportWorkbook::open(path, &error);
+        QVERIFY2(source && source->selectSheet(0), qPrintable(error));
+        QCOMPARE(source->cell(1, 5) == kResultHeader, writtenBack);
     }
 };
 

@@ -246,6 +246,57 @@ private slots:
         QCOMPARE(sheet.exceedsClassCount(col, text), exceeds);
     }
 
+    // What a typed list holds that no workbook keeps yet: typed entries and a
+    // placement, until the whole list is written out; a list read from a workbook
+    // waits only for its write-back.
+    void unsavedTyping_data()
+    {
+        QTest::addColumn<bool>("fromBook");
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<bool>("typing");
+        QTest::newRow("typed, set up") << false << QString() << false;
+        QTest::newRow("typed, a name") << false << u"name"_s << true;
+        QTest::newRow("typed, a sex refused") << false << u"bad sex"_s << false;
+        QTest::newRow("typed, placed") << false << u"place"_s << true;
+        QTest::newRow("typed, written out") << false << u"written"_s << false;
+        QTest::newRow("typed, set up again") << false << u"set up"_s << false;
+        QTest::newRow("read, a name") << true << u"name"_s << false;
+        QTest::newRow("read, placed") << true << u"place"_s << false;
+    }
+    void unsavedTyping()
+    {
+        QFETCH(bool, fromBook);
+        QFETCH(QString, step);
+        QFETCH(bool, typing);
+        QTemporaryDir dir;
+        std::unique_ptr<ImportWorkbook> book;
+        PlacementSheet sheet;
+        if (fromBook) {
+            QString error;
+            book = ImportWorkbook::open(writeSource(dir), &error);
+            QVERIFY2(book, qPrintable(error));
+            importSource(sheet, *book);
+        } else {
+            QCOMPARE(sheet.setUpTyped(u"2"_s, u"语文"_s), PlacementSheet::TypedList::Ready);
+        }
+        if (step == u"name")
+            sheet.edit(0, kColName, u"张三"_s);
+        if (step == u"bad sex")
+            sheet.edit(0, kColSex, u"x"_s);
+        if (step == u"place" || step == u"written" || step == u"set up") {
+            sheet.edit(0, kColName, u"张三"_s);
+            sheet.edit(0, kColSex, u"女"_s);
+            sheet.edit(0, kColFirstScore, u"90"_s);
+            sheet.place(1);
+        }
+        if (step == u"written")
+            sheet.typedListWritten();
+        if (step == u"set up")
+            QCOMPARE(sheet.setUpTyped(u"1"_s, u"语文"_s), PlacementSheet::TypedList::Ready);
+        QCOMPARE(sheet.hasUnsavedTyping(), typing);
+        QCOMPARE(sheet.hasUnsaved(), fromBook && step == u"place");
+    }
+
     // The class count comes from the text typed last, as classCountOf reads it.
     void classCountTyped()
     {
