@@ -553,7 +553,8 @@ void RegisterWindow::openPanel(QWidget *panel)
     panel->show();
     registerGrid->setVisible(panel != importFrame);   // the import panel takes the grid's place
     choiceFrame->setEnabled(false);
-    signInButton->setEnabled(false);
+    // 保存转入 asks for the sign-in: the toggle stays at hand under the transfer panel.
+    signInButton->setEnabled(panel == transferFrame);
     updateEditButtons();
 }
 
@@ -695,6 +696,7 @@ namespace tessaly {
 
 namespace {
 
+const QString kNoClassToExport = QStringLiteral("请选择年级组和班级后,才能导出学籍表。");
 const QString kNoWorkbook = QStringLiteral("请先点击<浏览>打开含有本班学生资料的Excel文件，再选择学生资料所在的表。");
 
 } // namespace
@@ -965,6 +967,10 @@ void RegisterWindow::closeReportClicked()
 void RegisterWindow::exportClicked()
 {
     m_editor->CloseCellEditor();
+    if (m_choice->classIndex() < 0) {
+        showNotice(this, kNoClassToExport, kTitleHintDots);
+        return;
+    }
     const bool choiceEnabled = choiceFrame->isEnabled();
     editFrame->setEnabled(false);
     choiceFrame->setEnabled(false);

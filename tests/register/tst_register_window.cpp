@@ -1,5 +1,6 @@
 // 学籍管理 driven through its controls: class choice, sign-in, editing, save and
 // class transfer, on a TestSchool with a fixed day (15 October 2005).
+#include "fixtures/export_files.h"
 #include "fixtures/files.h"
 #include "fixtures/sign_in_steps.h"
 #include "fixtures/test_school.h"
@@ -184,6 +185,8 @@ private slots:
     void transferReportsAStudentWhoIsGone();
     void transferNeedsTheSignInAtItsSave();
     void transferPanelOpensAfterASave();
+    void exportNeedsAClass_data();
+    void exportNeedsAClass();
     void refusedReadsAreReportedLikeRefusedSaves();
     void aReadStoppedByADamagedPageListsNobody();
     void readsAndSavesOpenNoFurtherConnection();
@@ -1009,7 +1012,7 @@ void TestRegisterWindow::transfer()
     QCOMPARE(w->transferFrame->title(), QStringLiteral("=====学生转班操作====="));
     QVERIFY(!w->editFrame->isEnabled());
     QVERIFY(!w->choiceFrame->isEnabled());
-    QVERIFY(!w->signInButton->isEnabled());
+    QVERIFY(w->signInButton->isEnabled());   // 保存转入 asks for the sign-in
     QVERIFY(!w->exportButton->isEnabled());
 
     choose(w->sourceClassCombo, kClass3);
@@ -1131,6 +1134,21 @@ void TestRegisterWindow::transferNeedsTheSignInAtItsSave()
              QStringList{QStringLiteral("班主任(王老师)没有登陆，没有学生转入本班。请登陆后再保存转入。")});
     QCOMPARE(numberOf(s.school, s.qian), QStringLiteral("20041301"));
     QCOMPARE(gridColumn(w->registerGrid, kColName), QStringList({"张三", "李四", "王五"}));
+
+    // The head teacher signs in again under the open panel; the queue waits, and
+    // 保存转入 moves the student.
+    QVERIFY(w->transferFrame->isVisible());
+    QVERIFY(w->signInButton->isEnabled());
+    QVERIFY(signInThrough(w->signInButton, QStringLiteral("t123")));
+    QVERIFY(w->transferFrame->isVisible());
+    QVERIFY(!w->editFrame->isEnabled());
+    QCOMPARE(w->transferQueueList->count(), 1);
+    h.responder.clear();
+    w->saveTransferButton->click();
+    QVERIFY(h.responder.shown().isEmpty());
+    QCOMPARE(numberOf(s.school, s.qian), QStringLiteral("20040303"));
+    QVERIFY(!w->transferFrame->isVisible());
+    QCOMPARE(gridColumn(w->registerGrid, kColName), QStringList({"张三", "李四", "钱七", "王五"}));
 }
 
 void TestRegisterWindow::transferPanelOpensAfterASave()
@@ -1232,6 +1250,42 @@ void TestRegisterWindow::everyCaptionFits()
     w->startImportButton->click();
     check("import report: ");
     saveShot(h.main.grab().toImage(), QStringLiteral("register_import_report"));
+}
+
+void TestRegisterWindow::exportNeedsAClass_data()
+{
+    QTest::addColumn<QString>("gradeGroup");
+    QTest::addColumn<QString>("klass");
+    QTest::newRow("nothing chosen") << QString() << QString();
+    QTest::newRow("a grade group only") << kGrade2 << QString();
+    QTest::newRow("back to a grade group") << kGrade2 << kClass3;
+}
+
+// The register sheet is exported only for a chosen class: without one the export
+// is refused, as the other exports refuse, and nothing is written.
+void TestRegisterWindow::exportNeedsAClass()
+{
+    QFETCH(QString, gradeGroup);
+    QFETCH(QString, klass);
+    School s;
+    WindowHarness h(s.school, at());
+    RecordedExports exports;
+    RegisterWindow *w = h.open<RegisterWindow>(kRegisterWindow);
+    QVERIFY(w);
+    if (!klass.isEmpty()) {
+        chooseClass(w, gradeGroup, klass);
+        w->exportButton->click();
+        QCOMPARE(exports.opener.paths().size(), 1);
+        choose(w->gradeGroupCombo, kGrade3);   // a new grade group: no class chosen
+    } else if (!gradeGroup.isEmpty()) {
+        choose(w->gradeGroupCombo, gradeGroup);
+    }
+    const int before = int(exports.opener.paths().size());
+    h.responder.clear();
+    w->exportButton->click();
+    QCOMPARE(h.responder.texts(), QStringList{QStringLiteral("请选择年级组和班级后,才能导出学籍表。")});
+    QCOMPARE(exports.opener.paths().size(), before);
+    QVERIFY(w->exportButton->isEnabled());
 }
 
 void TestRegisterWindow::refusedReadsAreReportedLikeRefusedSaves()
