@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace tessaly {
@@ -55,11 +56,14 @@ bool setUpProgramFolder(const QString &folder, const QString &delivered, QString
         // A link counts as a file there, even when it points nowhere.
         if (QFileInfo(target).exists() || QFileInfo(target).isSymLink())
             continue;
-        // The copy goes through a temporary file, so a file there is always whole.
-        if (!QFile::copy(from.filePath(name), target))
+        // Written through a temporary file, so a file there is always whole, and
+        // with the mode the user's umask gives a new file (not the installed one's).
+        QFile source(from.filePath(name));
+        QSaveFile copy(target);
+        if (!source.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly)
+            || copy.write(source.readAll()) != source.size() || !copy.commit())
             return fail(QStringLiteral("无法在程序文件夹%1中放入文件%2。")
                             .arg(QDir::toNativeSeparators(folder), name));
-        QFile::setPermissions(target, QFile::permissions(target) | QFile::ReadOwner | QFile::WriteOwner);
     }
     return true;
 }

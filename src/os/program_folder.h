@@ -23,8 +23,8 @@ QString programFolder();
 QString programFile(const QString &name);
 
 // First start: creates the program folder (for its owner alone) and copies
-// into it each delivered file it lacks, writable by its owner. A folder or a
-// file already there is left as it is.
+// into it each delivered file it lacks, with the mode the umask gives a new
+// file. A folder or a file already there is left as it is.
 // Nothing to do when delivered does not exist. False, with the failure in
 // words in *error, when the folder or a file cannot be made.
 bool setUpProgramFolder(const QString &folder, const QString &delivered, QString *error = nullptr);

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <climits>
+#include <sys/stat.h>
 
 using namespace tessaly;
 using tessaly::test::EnvScope;
@@ -22,6 +23,18 @@ QByteArray readAll(const QString &path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
 }
+
+// Sets the process's umask for one scope.
+class UmaskScope {
+public:
+    explicit UmaskScope(mode_t mask) : m_previous(::umask(mask)) {}
+    ~UmaskScope() { ::umask(m_previous); }
+    UmaskScope(const UmaskScope &) = delete;
+    UmaskScope &operator=(const UmaskScope &) = delete;
+
+private:
+    mode_t m_previous;
+};
 
 } // namespace
 
@@ -195,6 +208,8 @@ private slots:
     // The first start copies what the folder lacks, writable, and keeps what it has.
     void setUpProgramFolderCopiesOnlyMissingFiles()
     {
+        // As in a folder shared by a group: new files writable for the group.
+        const UmaskScope mask(007);
         QTemporaryDir root;
         QVERIFY(root.isValid());
         const QString delivered = root.filePath(QStringLiteral("delivered"));
@@ -207,7 +222,7 @@ private slots:
             // Installed files may be read-only for everyone.
             QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         }
-        // A new folder is made for its owner alone; one there keeps its mode.
+        // A new folder is made for its owner alone.
         const QString fresh = root.filePath(QStringLiteral("data/Tessaly"));
         QString error;
         QVERIFY2(setUpProgramFolder(fresh, delivered, &error), qPrintable(error));
@@ -215,8 +230,10 @@ private slots:
         const QFileDevice::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
                                                 | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
         QCOMPARE(QFile::permissions(fresh) & (owner | others), owner);
-        QCOMPARE(QDir(fresh).entryList(QDir::Files).size(), 3);
+        QCOMPARE(QDir(fresh).entryList(QDir::Files | QDir::Hidden).size(), 3);
 
+        // A folder there keeps its mode and its files; the copies get the
+        // umask's mode, not the installed files'.
         const QString folder = root.filePath(QStringLiteral("home/Tessaly"));
         QVERIFY(QDir().mkpath(folder));
         const QFileDevice::Permissions shared = QFile::permissions(folder);
@@ -224,13 +241,14 @@ private slots:
         QVERIFY(own.open(QIODevice::WriteOnly));
         own.write("the school's data");
         own.close();
-
         QVERIFY2(setUpProgramFolder(folder, delivered, &error), qPrintable(error));
         QCOMPARE(QFile::permissions(folder), shared);
         QCOMPARE(readAll(QDir(folder).filePath(QStringLiteral("data.mdb"))), QByteArray("the school's data"));
         QCOMPARE(readAll(QDir(folder).filePath(QStringLiteral("XM.DLL"))), QByteArray("delivered XM.DLL"));
         QCOMPARE(readAll(QDir(folder).filePath(QStringLiteral("help.dll"))), QByteArray("delivered help.dll"));
-        QVERIFY(QFile::permissions(QDir(folder).filePath(QStringLiteral("XM.DLL"))) & QFile::WriteOwner);
+        const QFileDevice::Permissions copied = QFile::permissions(QDir(folder).filePath(QStringLiteral("XM.DLL")));
+        QCOMPARE(copied & others, QFile::ReadGroup | QFile::WriteGroup);
+        QVERIFY(copied & QFile::WriteOwner);
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 3);
 
         // A second start finds everything there.
