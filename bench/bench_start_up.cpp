@@ -13,8 +13,6 @@
 #include "os/heap.h"
 
 #include <QApplication>
-#include <QEvent>
-#include <QTimer>
 
 #include <cstdio>
 #include <ctime>
@@ -29,24 +27,6 @@ long long nowNs()
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
-// Sees the main window's first paint (its children are drawn after it): tells
-// its time and ends the event loop.
-class FirstPaint : public QObject {
-public:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && !seen && qobject_cast<tessaly::MainWindow *>(watched)) {
-            seen = true;
-            std::printf("%lld %lld\n", started, nowNs());
-            std::fflush(stdout);
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-        }
-        return false;
-    }
-    bool seen = false;
-    long long started = 0;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -59,9 +39,14 @@ int main(int argc, char **argv)
     tessaly::keepFreedHeapForReuse();   // as the program's main does
     tessaly::fillOnOneWorkerThread();
     QApplication app(argc, argv);
-    FirstPaint first;
-    first.started = started;
+    // The main window's first paint tells its time and ends the run.
+    tessaly::FirstPaintWatch first([started](QWidget *window) {
+        if (!qobject_cast<tessaly::MainWindow *>(window))
+            return;
+        std::printf("%lld %lld\n", started, nowNs());
+        std::fflush(stdout);
+    });
     app.installEventFilter(&first);
     const std::unique_ptr<tessaly::MainWindow> w = tessaly::startProgram(app, QString::fromLocal8Bit(argv[1]));
-    return app.exec() == 0 && first.seen ? 0 : 1;
+    return app.exec() == 0 && first.mainWindowPainted() ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include "os/fill_threads.h"
 #include "os/heap.h"
 #include "os/program_folder.h"
+#include "widgets/messages.h"
 
 #include <QApplication>
 
@@ -11,6 +12,14 @@ int main(int argc, char **argv)
     tessaly::keepFreedHeapForReuse();
     tessaly::fillOnOneWorkerThread();
     QApplication app(argc, argv);
-    const std::unique_ptr<tessaly::MainWindow> w = tessaly::startProgram(app, tessaly::programFolder());
+    const auto testRun = tessaly::quitAtFirstPaintWhenAsked(app);
+    const QString executableFolder = QCoreApplication::applicationDirPath();
+    const QString folder = tessaly::programFolder(executableFolder);
+    // An installed program's first start fills the program folder; the start-up
+    // then tells what is still missing.
+    QString error;
+    if (!tessaly::setUpProgramFolder(folder, tessaly::deliveredFolder(executableFolder), &error))
+        tessaly::showNotice(nullptr, error);
+    const std::unique_ptr<tessaly::MainWindow> w = tessaly::startProgram(app, folder);
     return app.exec();
 }

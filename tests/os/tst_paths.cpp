@@ -11,9 +11,32 @@
 #include <QtTest>
 
 #include <climits>
+#include <sys/stat.h>
 
 using namespace tessaly;
 using tessaly::test::EnvScope;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+}
+
+// Sets the process's umask for one scope.
+class UmaskScope {
+public:
+    explicit UmaskScope(mode_t mask) : m_previous(::umask(mask)) {}
+    ~UmaskScope() { ::umask(m_previous); }
+    UmaskScope(const UmaskScope &) = delete;
+    UmaskScope &operator=(const UmaskScope &) = delete;
+
+private:
+    mode_t m_previous;
+};
+
+} // namespace
 
 class TestPaths : public QObject {
     Q_OBJECT
@@ -162,6 +185,106 @@ private slots:
         QCOMPARE(programFolder(), QCoreApplication::applicationDirPath());
         QCOMPARE(programFile(QStringLiteral("data.mdb")),
                  QCoreApplication::applicationDirPath() + QStringLiteral("/data.mdb"));
+    }
+
+    // An installed executable (its delivered files beside it) keeps its program
+    // folder in the user's data folder, unless TESSALY_HOME names one.
+    void programFolderOfInstalledExecutable()
+    {
+        QTemporaryDir prefix;
+        QVERIFY(prefix.isValid());
+        const QString bin = prefix.filePath(QStringLiteral("bin"));
+        QVERIFY(QDir().mkpath(bin));
+        const QString data = prefix.filePath(QStringLiteral("data"));
+        EnvScope dataHome("XDG_DATA_HOME", data);
+        EnvScope home("TESSALY_HOME", QString());
+        QCOMPARE(programFolder(bin), bin);
+        QVERIFY(QDir().mkpath(deliveredFolder(bin)));
+        QCOMPARE(programFolder(bin), data + QStringLiteral("/Tessaly"));
+        EnvScope chosen("TESSALY_HOME", prefix.filePath(QStringLiteral("school")));
+        QCOMPARE(programFolder(bin), prefix.filePath(QStringLiteral("school")));
+    }
+
+    // The first start copies what the folder lacks, writable, and keeps what it has.
+    void setUpProgramFolderCopiesOnlyMissingFiles()
+    {
+        // As in a folder shared by a group: new files writable for the group.
+        const UmaskScope mask(007);
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QString delivered = root.filePath(QStringLiteral("delivered"));
+        QVERIFY(QDir().mkpath(delivered));
+        for (const char *name : {"data.mdb", "XM.DLL", "help.dll"}) {
+            QFile f(QDir(delivered).filePath(QLatin1String(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("delivered ") + name);
+            f.close();
+            // Installed files may be read-only for everyone.
+            QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        }
+        // A new folder is made for its owner alone.
+        const QString fresh = root.filePath(QStringLiteral("data/Tessaly"));
+        QString error;
+        QVERIFY2(setUpProgramFolder(fresh, delivered, &error), qPrintable(error));
+        const QFileDevice::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+        const QFileDevice::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+                                                | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        QCOMPARE(QFile::permissions(fresh) & (owner | others), owner);
+        QCOMPARE(QDir(fresh).entryList(QDir::Files | QDir::Hidden).size(), 3);
+
+        // A folder there keeps its mode and its files; the copies get the
+        // umask's mode, not the installed files'.
+        const QString folder = root.filePath(QStringLiteral("home/Tessaly"));
+        QVERIFY(QDir().mkpath(folder));
+        const QFileDevice::Permissions shared = QFile::permissions(folder);
+        QFile own(QDir(folder).filePath(QStringLiteral("data.mdb")));
+        QVERIFY(own.open(QIODevice::WriteOnly));
+        own.write("the school's data");
+        own.close();
+        QVERIFY2(setUpProgramFolder(folder, delivered, &error), qPrintable(error));
+        QCOMPARE(QFile::permissions(folder), shared);
+        QCOMPARE(readAll(QDir(folder).filePath(QStringLiteral("data.mdb"))), QByteArray("the school's data"));
+        QCOMPARE(readAll(QDir(folder).filePath(QStringLiteral("XM.DLL"))), QByteArray("delivered XM.DLL"));
+        QCOMPARE(readAll(QDir(folder).filePath(QStringLiteral("help.dll"))), QByteArray("delivered help.dll"));
+        const QFileDevice::Permissions copied = QFile::permissions(QDir(folder).filePath(QStringLiteral("XM.DLL")));
+        QCOMPARE(copied & others, QFile::ReadGroup | QFile::WriteGroup);
+        QVERIFY(copied & QFile::WriteOwner);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 3);
+
+        // A second start finds everything there.
+        QVERIFY(QFile(QDir(folder).filePath(QStringLiteral("XM.DLL"))).open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(setUpProgramFolder(folder, delivered, &error));
+        QCOMPARE(readAll(QDir(folder).filePath(QStringLiteral("XM.DLL"))), QByteArray());
+    }
+
+    void setUpProgramFolderFailures()
+    {
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QString delivered = root.filePath(QStringLiteral("delivered"));
+        QVERIFY(QDir().mkpath(delivered));
+        QFile db(QDir(delivered).filePath(QStringLiteral("data.mdb")));
+        QVERIFY(db.open(QIODevice::WriteOnly));
+        db.close();
+        // Nothing delivered (not installed): nothing to do, no folder made.
+        const QString absent = root.filePath(QStringLiteral("absent"));
+        QVERIFY(setUpProgramFolder(absent, root.filePath(QStringLiteral("none"))));
+        QVERIFY(!QFileInfo::exists(absent));
+        // A folder that cannot be made (a file stands in its path).
+        QFile blocker(root.filePath(QStringLiteral("file")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QString underFile = root.filePath(QStringLiteral("file/Tessaly"));
+        QString error;
+        QVERIFY(!setUpProgramFolder(underFile, delivered, &error));
+        QCOMPARE(error, QStringLiteral("无法建立程序文件夹%1。").arg(QDir::toNativeSeparators(underFile)));
+        // A dangling link counts as there and is left alone.
+        const QString folder = root.filePath(QStringLiteral("linked"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::link(root.filePath(QStringLiteral("gone.mdb")), QDir(folder).filePath(QStringLiteral("data.mdb"))));
+        QVERIFY(setUpProgramFolder(folder, delivered, &error));
+        QVERIFY(QFileInfo(QDir(folder).filePath(QStringLiteral("data.mdb"))).isSymLink());
+        QVERIFY(!QFileInfo::exists(root.filePath(QStringLiteral("gone.mdb"))));
     }
 };
 
