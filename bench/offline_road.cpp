@@ -29,6 +29,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -70,6 +71,7 @@ struct Computer {
 
 struct Counts {
     int edits = 0, newStudents = 0, newExams = 0, downloads = 0, downloadsKilled = 0, uploads = 0, uploadsKilled = 0;
+    int downloadsKilledWithCopy = 0;   // killed while the copy lay beside data.mdb
     int decided = 0, cells = 0;
     int lost = 0, undone = 0, doubled = 0, torn = 0, asked = 0, unlisted = 0;
 };
@@ -203,7 +205,11 @@ void edit(Computer *x)
     Model &m = x ? x->local : g_server;
     if (m.students.isEmpty())
         return;
-    const QString key = m.students.keys()[int(g_random.bounded(quint32(m.students.size())))];
+    // Half the saves go to the first day's students, whom every computer has.
+    const QStringList keys = m.students.keys();
+    const QStringList shared = keys.filter(QRegularExpression(QStringLiteral("^202501")));
+    const QStringList &pool = !shared.isEmpty() && g_random.bounded(2u) == 0 ? shared : keys;
+    const QString key = pool[int(g_random.bounded(quint32(pool.size())))];
     QStringList fields = kTextFields;
     for (const QString &e : std::as_const(m.examColumns))
         fields << e;
@@ -310,6 +316,8 @@ void download(Computer &x)
     ++g_counts.downloads;
     if (g_random.bounded(2u) == 0) {
         g_counts.downloadsKilled += runKilledChild({QStringLiteral("--download"), x.folder}) ? 1 : 0;
+        if (QFileInfo::exists(db::copyInProgressPath(x.localPath())))
+            ++g_counts.downloadsKilledWithCopy;
         removeTransferLeftovers(x.folder);   // as the program's next start does
     } else {
         const DownloadOutcome r = DownloadServerDatabase(x.folder);
@@ -510,10 +518,10 @@ int main(int argc, char **argv)
             upload(*x);
     }
     const Counts &n = g_counts;
-    std::printf("seed %u, %d operations in %.1f s: %d saves, %d new students, %d new exams, %d downloads (%d killed), "
+    std::printf("seed %u, %d operations in %.1f s: %d saves, %d new students, %d new exams, %d downloads (%d killed, %d of them with the copy made), "
                 "%d uploads (%d killed), %d conflicts decided; %d cells compared\n"
                 "lost %d, undone %d, doubled %d, torn %d, asked without a base %d, conflicts listed otherwise %d\n",
-                seed, ops, timer.elapsed() / 1000.0, n.edits, n.newStudents, n.newExams, n.downloads, n.downloadsKilled, n.uploads,
+                seed, ops, timer.elapsed() / 1000.0, n.edits, n.newStudents, n.newExams, n.downloads, n.downloadsKilled, n.downloadsKilledWithCopy, n.uploads,
                 n.uploadsKilled, n.decided, n.cells, n.lost, n.undone, n.doubled, n.torn, n.asked, n.unlisted);
     return n.lost + n.undone + n.doubled + n.torn + n.asked + n.unlisted == 0 ? 0 : 1;
 }

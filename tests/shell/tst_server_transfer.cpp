@@ -1202,6 +1202,7 @@ void TestServerTransfer::firstDayThroughTheWindows()
     QCOMPARE(day.serverStudents(), (QStringList{u"20250101|学生1|111|乙改"_s, u"20250102|学生2||原"_s, u"20250103|学生3||原"_s}));
     QCOMPARE(up->queueCountLabel->text(), u"　　本机没有需要上的数据,无需上传。"_s);
     QVERIFY(!up->startButton->isEnabled());
+    saveShot(up->grab().toImage(), u"upload_done"_s);
 }
 
 // A row queued as new by a download made before downloads emptied the queue,
@@ -1340,6 +1341,7 @@ void TestServerTransfer::passwordConflictShowsNoPassword()
         return QList<UploadConflict>();
     });
     QVERIFY2(window.summaryLabel->text().contains(u"管理员账号的密码在本机和其他电脑上都修改过"_s), qPrintable(window.summaryLabel->text()));
+    saveShot(window.grab().toImage(), u"upload_password_conflict"_s);
     for (int row = 0; row < window.conflictGrid->rowCount(); ++row) {
         for (int col = 0; col < window.conflictGrid->columnCount(); ++col) {
             const QString text = window.conflictGrid->item(row, col)->text();
