@@ -199,21 +199,26 @@ QString serverFile()
     return db::resolvePath(kServerPath);
 }
 
-// A: one field of a student (C: on the server).
-void edit(Computer *x)
+// A save of one field of a student (the given column, else one at random) on
+// x's file, or on the server for C (x null).
+void edit(Computer *x, const QString &only = QString())
 {
     Model &m = x ? x->local : g_server;
     if (m.students.isEmpty())
         return;
-    // Half the saves go to the first day's students, whom every computer has.
+    // Half the saves go to the text fields of the first day's students, whom
+    // every computer has: there the computers meet.
     const QStringList keys = m.students.keys();
     const QStringList shared = keys.filter(QRegularExpression(QStringLiteral("^202501")));
-    const QStringList &pool = !shared.isEmpty() && g_random.bounded(2u) == 0 ? shared : keys;
+    const bool meet = only.isEmpty() && !shared.isEmpty() && g_random.bounded(2u) == 0;
+    const QStringList &pool = meet ? shared : keys;
     const QString key = pool[int(g_random.bounded(quint32(pool.size())))];
     QStringList fields = kTextFields;
-    for (const QString &e : std::as_const(m.examColumns))
-        fields << e;
-    const QString column = fields[int(g_random.bounded(quint32(fields.size())))];
+    for (const QString &e : std::as_const(m.examColumns)) {
+        if (!meet)
+            fields << e;
+    }
+    const QString column = only.isEmpty() ? fields[int(g_random.bounded(quint32(fields.size())))] : only;
     const bool score = column.startsWith(QStringLiteral("Z25S"));
     const QString value = score ? QString::number(++g_value) : QStringLiteral("%1%2").arg(x ? x->name : QStringLiteral("C")).arg(++g_value);
     if (!run(x ? x->localPath() : serverFile(), x != nullptr, [&](db::Connection &c) {
@@ -285,7 +290,7 @@ void newExam(Computer *x)
     } else {
         serverHolds(kExams, column, QStringLiteral("满分"), fullMark);
     }
-    edit(x);
+    edit(x, column);
 }
 
 // How long a child's whole download or upload took at most, for the kill points.
