@@ -303,6 +303,7 @@ private slots:
     void leftoversRemoved_data();
     void leftoversRemoved();
     void passwordConflictShowsNoPassword();
+    void foreignBaseQuestionSaysHowToRecover();
 };
 
 void TestServerTransfer::downloadIsByteIdentical()
@@ -1353,6 +1354,34 @@ void TestServerTransfer::passwordConflictShowsNoPassword()
     QCOMPARE(decided.size(), 2);
     for (const ConflictDecision &decision : decided)
         QCOMPARE(decision.keepServer, isPasswordConflict(decision.conflict));
+}
+
+// data.mdb restored from a copy after the download: the question says so and
+// how to recover; 否 (the default) sends nothing.
+void TestServerTransfer::foreignBaseQuestionSaysHowToRecover()
+{
+    Downloaded d;
+    d.localDo({uR"(UPDATE "初中" SET "备注" = '甲' WHERE "ID" = 1)"_s});
+    const QString copy = d.local.dbPath() + u".restored"_s;
+    QVERIFY(QFile::copy(d.local.dbPath(), copy));
+    QVERIFY(QFile::remove(d.local.dbPath()));
+    QVERIFY(QFile::rename(copy, d.local.dbPath()));
+    const QStringList before = d.students();
+
+    WindowHarness h(d.local, {.shown = false});
+    h.session().openpath = d.serverPath;
+    auto *w = h.open<UploadWindow>(kUploadWindow);
+    h.responder.clear();
+    h.responder.answer(false);
+    QTest::mouseClick(w->startButton, Qt::LeftButton);
+    QCOMPARE(h.responder.texts(),
+             QStringList{u"本机数据库不是上次下载服务器数据时的那个文件（下载以后本机数据库被替换过，或从备份恢复过），"
+                         u"无法知道哪些数据是本机修改的。要上传的记录中有1条记录的1个字段与服务器上的不同。\r"
+                         u"选“是”用本机的数据覆盖服务器上的这些数据；选“否”不上传，本机没有要保留的修改时，请重新下载服务器数据。\r"
+                         u"要用本机的数据覆盖服务器上的这些数据吗?"_s});
+    QVERIFY(h.responder.shown().first().defaultNo);
+    QCOMPARE(d.students(), before);
+    QCOMPARE(d.queued(), 1);
 }
 
 int main(int argc, char **argv)
