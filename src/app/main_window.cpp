@@ -211,7 +211,7 @@ MainWindow::MainWindow(const QString &programFolder, QWidget *parent)
     m_quit = [] { QCoreApplication::exit(0); };
     // Changes saved into the local database wait in its upload queue.
     db::setChangeQueueFile(m_session.programFile(QStringLiteral("data.mdb")));
-    removeDownloadLeftovers(programFolder);
+    removeTransferLeftovers(programFolder);
 
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("mdiArea"));

@@ -6,6 +6,7 @@
 #include "db/typed_read.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -21,6 +22,8 @@
 
 #include <sqlite3.h>
 #include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -173,7 +176,7 @@ bool replaceFile(const QString &from, const QString &to, Error &error)
     return true;
 }
 
-bool copyDatabaseOver(Connection &source, const QString &targetPath, Error &error, const QString &backupPath)
+bool copyDatabaseBeside(Connection &source, const QString &targetPath, Error &error)
 {
     error = {};
     if (!source.ok()) {
@@ -208,6 +211,7 @@ bool copyDatabaseOver(Connection &source, const QString &targetPath, Error &erro
     // One fixed name: a copy a killed run left there is replaced, never kept.
     QFile out(copyInProgressPath(targetPath));
     out.remove();
+    QFile::remove(out.fileName() + QStringLiteral("-journal"));
     auto removeCopy = qScopeGuard([&out] { out.remove(); });
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         error = {kErrPathNotFound, QStringLiteral("无法写入文件“%1”：%2").arg(targetPath, out.errorString())};
@@ -237,8 +241,18 @@ bool copyDatabaseOver(Connection &source, const QString &targetPath, Error &erro
             return false;
         }
     }
+    removeCopy.dismiss();
+    return true;
+}
 
-    // No writer of the old database may be half-way when the name moves to the copy.
+bool moveCopyOver(const QString &targetPath, Error &error, const QString &backupPath, const std::function<bool(Error &)> &commit)
+{
+    error = {};
+    const QString target = resolvePath(targetPath);
+    const QString copy = copyInProgressPath(targetPath);
+    // No writer of the old database may be half-way when the name moves to the
+    // copy; taking the lock also rolls back a journal a killed writer left, which
+    // would otherwise be played into the copy once it has the name.
     Connection old;
     const bool targetExists = QFileInfo::exists(target);
     if (targetExists && old.open(targetPath) && !old.exec(QStringLiteral("BEGIN EXCLUSIVE"))) {
@@ -246,19 +260,108 @@ bool copyDatabaseOver(Connection &source, const QString &targetPath, Error &erro
         return false;
     }
     const QString backup = backupPath.isEmpty() ? QString() : resolvePath(backupPath);
-    if (targetExists && !backup.isEmpty() && !QFile::copy(target, backup)) {
+    const bool backedUp = targetExists && !backup.isEmpty();
+    if (backedUp && !QFile::copy(target, backup)) {
         QFile::remove(backup);
         error = {kErrPathNotFound, QStringLiteral("无法备份文件“%1”到“%2”。").arg(targetPath, backupPath)};
         return false;
     }
-    if (!replaceFile(out.fileName(), target, error)) {
-        if (targetExists && !backup.isEmpty())
+    if (commit && !commit(error)) {
+        if (backedUp)
+            QFile::remove(backup);
+        return false;
+    }
+    if (!replaceFile(copy, target, error)) {
+        if (!commit && backedUp)
             QFile::remove(backup);
         error.text = QStringLiteral("无法替换文件“%1”。").arg(targetPath);
         return false;
     }
-    removeCopy.dismiss();
     return true;
+}
+
+bool copyDatabaseOver(Connection &source, const QString &targetPath, Error &error, const QString &backupPath)
+{
+    if (!copyDatabaseBeside(source, targetPath, error))
+        return false;
+    // The source's read ends with the copy; the copy was checked on its own.
+    if (moveCopyOver(targetPath, error, backupPath))
+        return true;
+    QFile::remove(copyInProgressPath(targetPath));
+    return false;
+}
+
+QString newFilePath(const QString &path)
+{
+    return resolvePath(path) + QStringLiteral(".new.%1").arg(QCoreApplication::applicationPid());
+}
+
+namespace {
+// True while the process numbered pid runs (also another user's).
+bool processRuns(qint64 pid)
+{
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+} // namespace
+
+void removeNewFileLeftovers(const QString &path)
+{
+    const QFileInfo file(resolvePath(path));
+    const QString stem = file.fileName() + QStringLiteral(".new");
+    const QDir folder = file.absoluteDir();
+    for (const QString &name : folder.entryList({stem + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System)) {
+        QString rest = name.mid(stem.size());
+        if (!rest.isEmpty() && !rest.startsWith(QLatin1Char('.')) && !rest.startsWith(QLatin1Char('-')))
+            continue;   // another name that merely begins the same way
+        if (rest.startsWith(QLatin1Char('.'))) {
+            bool isNumber = false;
+            const qint64 pid = rest.mid(1).section(QLatin1Char('.'), 0, 0).section(QLatin1Char('-'), 0, 0).toLongLong(&isNumber);
+            if (isNumber && pid != QCoreApplication::applicationPid() && processRuns(pid))
+                continue;   // another program's base or copy in the making
+        }
+        QFile::remove(folder.filePath(name));
+    }
+}
+
+void removeStaleSuperJournals(Connection &c)
+{
+    if (!c.ok())
+        return;
+    const QFileInfo file(resolvePath(c.path()));
+    const QDir folder = file.absoluteDir();
+    const QStringList superJournals = folder.entryList({file.fileName() + QStringLiteral("-mj*")}, QDir::Files | QDir::Hidden);
+    if (superJournals.isEmpty())
+        return;
+    // A read of each database rolls back a hot journal; the engine then removes
+    // the super-journal itself when no other journal names it.
+    QStringList schemas;
+    c.readEach(QStringLiteral("PRAGMA database_list"), {}, [&](const EngineRow &row) { schemas << row.text(1); });
+    for (const QString &schema : schemas) {
+        if (schema != QLatin1String("temp"))
+            c.scalar(QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(quoteIdentifier(schema)));
+    }
+    for (const QString &name : superJournals) {
+        QFile superJournal(folder.filePath(name));
+        if (!superJournal.open(QIODevice::ReadOnly))
+            continue;
+        // The names of the journals of the commit, each ending in a NUL.
+        const QList<QByteArray> journals = superJournal.readAll().split('\0');
+        superJournal.close();
+        bool waiting = false;
+        for (const QByteArray &journal : journals) {
+            if (!journal.isEmpty() && QFileInfo::exists(QFile::decodeName(journal)))
+                waiting = true;
+        }
+        if (!waiting)
+            QFile::remove(superJournal.fileName());
+    }
+}
+
+bool copyFileMode(const QString &like, const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(resolvePath(like)).constData(), &st) == 0
+           && ::chmod(QFile::encodeName(resolvePath(path)).constData(), st.st_mode & 07777) == 0;
 }
 
 bool backupDatabase(Connection &source, const QString &targetPath, Error &error)

@@ -220,9 +220,38 @@ bool checkSchoolDatabase(Connection &c, Error &error);
 bool copyDatabaseOver(Connection &source, const QString &targetPath, Error &error,
                       const QString &backupPath = QString());
 
+// The two halves of copyDatabaseOver, for a caller that works on the copy
+// before it takes the target's name. copyDatabaseBeside writes the checked copy
+// to copyInProgressPath(targetPath); false with error set (and no copy) on failure.
+bool copyDatabaseBeside(Connection &source, const QString &targetPath, Error &error);
+// Moves that copy over the target while no writer holds the target, first
+// copying the target to backupPath (when not empty). commit, when given, runs
+// just before the rename, with the target locked: false (error set) stops it
+// and nothing moves. The copy stays where it is when the move fails.
+bool moveCopyOver(const QString &targetPath, Error &error, const QString &backupPath = QString(),
+                  const std::function<bool(Error &)> &commit = {});
+
 // The one name under which copyDatabaseOver writes its copy beside targetPath;
 // removed before each copy (a copy left there by a killed run is never used).
 QString copyInProgressPath(const QString &targetPath);
+
+// A name beside path for a file this process writes and then renames over
+// path: path + ".new." + the process id.
+QString newFilePath(const QString &path);
+// Removes what killed runs left beside path: files named path + ".new" and
+// path + ".new.…" (with their journals), except those of another process still
+// running.
+void removeNewFileLeftovers(const QString &path);
+
+// Removes the super-journals (name + "-mj…") that killed multi-database commits
+// of the database at path left beside it, once no journal they list is left:
+// such a journal still waits to be rolled back. c must be open read-write on
+// that database (its other databases attached): each is read first, so any hot
+// journal of theirs is rolled back.
+void removeStaleSuperJournals(Connection &c);
+
+// Gives the file at path the permission bits of the file at like.
+bool copyFileMode(const QString &like, const QString &path);
 
 // Moves the file at from over the file at to in one rename, first flushing it
 // to disk, then flushing the folder; false with error set on failure.

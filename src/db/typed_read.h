@@ -20,9 +20,15 @@ namespace tessaly::db {
 
 // Ends a read loop over c.query()'s result: finishes q; true when its rows were
 // read to the last, false (and c.error()) when the engine stopped the loop with an
-// error (a damaged page, a lost file) rather than at the end.
+// error (a damaged page, a lost file) rather than at the end. A query that never
+// ran (c.query() failed: the database locked, not the school's) keeps the error
+// c.query() set.
 inline bool finishRead(Connection &c, QSqlQuery &q)
 {
+    if (!q.isActive()) {
+        q.finish();
+        return c.error().isSet() ? false : c.fail(kErrSql, QStringLiteral("读取数据库失败。"));
+    }
     const QSqlError e = q.lastError();
     q.finish();
     if (!e.isValid())

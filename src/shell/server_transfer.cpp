@@ -1,7 +1,10 @@
 #include "shell/server_transfer.h"
 
+#include "school/exam_columns.h"
 #include "school/exam_locks.h"
 #include "school/class_code.h"
+#include "school/fixed_lists.h"
+#include "school/school_tables.h"
 #include "shell/server_location.h"
 #include "db/kept_read.h"
 #include "db/typed_read.h"
@@ -125,20 +128,65 @@ bool isExamRegistry(const QString &table)
     return table.endsWith(QStringLiteral("考试结果"));
 }
 
-// The row as a user knows it.
+// The texts of r's columns that are not blank, joined by a blank.
+QString joined(const Row &r, std::initializer_list<const char *> columns)
+{
+    QStringList texts;
+    for (const char *c : columns) {
+        const QString text = valueOf(r, c).trimmed();
+        if (!text.isEmpty())
+            texts << text;
+    }
+    return texts.join(QLatin1Char(' '));
+}
+
+// The row as a user knows it: a student by section, class (its entry year and
+// class number, which the 学籍号's class code holds) and name; an account; a
+// notice; an exam by the name the windows show.
 QString rowLabel(const QString &table, const Row &r)
 {
-    if (isSectionTable(table))
-        return QStringLiteral("%1学生%2（学籍号%3）").arg(table, valueOf(r, "姓名"), valueOf(r, "学籍号"));
-    if (table == QStringLiteral("教导处"))
-        return QStringLiteral("教导处：%1").arg(QStringList{valueOf(r, "类别"), valueOf(r, "名称"), valueOf(r, "对应内容")}
-                                                  .filter(QRegularExpression(QStringLiteral("\\S")))
-                                                  .join(QLatin1Char(' ')));
-    if (isExamRegistry(table))
-        return QStringLiteral("考试：%1 %2 %3").arg(valueOf(r, "年级组"), valueOf(r, "班级名"), valueOf(r, "考试名"));
+    if (isSectionTable(table)) {
+        const QString number = valueOf(r, "学籍号").trimmed();
+        const QString code = number.left(6);
+        const int classNumber = code.mid(4).toInt();
+        const QString klass = school::isClassCode(code) && classNumber >= 1 && classNumber <= school::classNames().size()
+                                  ? QStringLiteral("%1级%2").arg(code.left(4), school::classNames()[classNumber - 1])
+                                  : QString();
+        return QStringLiteral("%1%2学生%3（学籍号%4）").arg(table, klass, valueOf(r, "姓名"), number);
+    }
+    if (table == school::kTable) {
+        if (valueOf(r, "名称").trimmed() == school::kAdminName)
+            return QStringLiteral("管理员账号");
+        const QString kind = valueOf(r, "类别").trimmed();
+        if (kind == school::kKindClass)   // 名称 class, 对应内容 grade group, 其次 head teacher
+            return QStringLiteral("%1%2班主任%3的账号").arg(valueOf(r, "对应内容").trimmed(), valueOf(r, "名称").trimmed(),
+                                                         valueOf(r, "其次").trimmed());
+        if (kind == school::kKindTeaching)   // 名称 teacher, 对应内容 grade group, 其它 class, 其次 subject
+            return QStringLiteral("%1%2%3任课教师%4的账号")
+                .arg(valueOf(r, "对应内容").trimmed(), valueOf(r, "其它").trimmed(), valueOf(r, "其次").trimmed(),
+                     valueOf(r, "名称").trimmed());
+        return QStringLiteral("教导处：%1").arg(joined(r, {"类别", "名称", "对应内容"}));
+    }
+    if (isExamRegistry(table)) {
+        const QString exam = valueOf(r, "考试名").trimmed();
+        return QStringLiteral("考试：%1 %2 %3")
+            .arg(valueOf(r, "年级组").trimmed(), valueOf(r, "班级名").trimmed(),
+                 school::isExamColumnName(exam) ? school::DecodeExamName(exam, school::kMaintenanceNames) : exam);
+    }
     if (table == QStringLiteral("信息"))
         return QStringLiteral("教务信息：%1").arg(valueOf(r, "发布题目"));
-    return QStringLiteral("%1：%2 %3").arg(table, valueOf(r, "类别"), valueOf(r, "内容").left(20));
+    return QStringLiteral("%1：%2").arg(table, (valueOf(r, "类别").trimmed() + QLatin1Char(' ') + valueOf(r, "内容").left(20)).trimmed());
+}
+
+// A queue row that cannot be read: its table and the place it had.
+QString unreadRowLabel(const QString &table)
+{
+    return QStringLiteral("表“%1”中的一条记录").arg(table);
+}
+
+bool isPasswordColumn(const QString &table, const QString &column)
+{
+    return table == school::kTable && column.compare(QStringLiteral("密码"), Qt::CaseInsensitive) == 0;
 }
 
 // The columns that make a new row the same as one the server already holds.
@@ -220,9 +268,12 @@ public:
         });
     }
 
-    // Counts what differs from the server for the queued rows, writing nothing.
+    // Counts the queued rows and fields whose values the server holds otherwise
+    // (a row the server lacks counts with its fields only when it was there
+    // before: a new row overwrites nothing), writing nothing.
     bool countDifferences(const QList<QueuedRow> &rows, int *differingRows, int *differingFields)
     {
+        m_marksExist = db::tableExists(m_server, kMarks);
         for (const QueuedRow &row : rows) {
             if (!db::queuedTables().contains(row.table) || row.id.isNull())
                 continue;
@@ -233,15 +284,26 @@ public:
             const std::optional<Row> mine = m_localRows.read(db::quoteIdentifier(row.table), db::quoteIdentifier(t.localKey), row.id, &ok);
             if (!ok)
                 return false;
+            std::optional<qint64> serverId = row.id.toLongLong();
+            if (row.inserted && mine) {
+                serverId = serverRowOf(row, t, *mine, &ok);
+                if (!ok)
+                    return false;
+            } else if (row.inserted) {
+                serverId = std::nullopt;   // added and deleted again here
+            }
             const std::optional<Row> theirs =
-                row.inserted ? std::nullopt : m_serverRows.read(db::quoteIdentifier(row.table), db::quoteIdentifier(t.serverKey), row.id, &ok);
+                serverId ? m_serverRows.read(db::quoteIdentifier(row.table), db::quoteIdentifier(t.serverKey), *serverId, &ok) : std::nullopt;
             if (!ok)
                 return false;
             int fields = 0;
-            if (mine) {
+            if (mine && (theirs || !row.inserted)) {
                 for (const QString &column : t.localColumns) {
                     const QString c = column.toLower();
-                    if (column != t.localKey && !sameValue(mine->value(c), theirs ? theirs->value(c) : QVariant()))
+                    const QString serverName = columnNamed(t.serverColumns, column);
+                    if (column == t.localKey || (theirs && serverName.isEmpty()))
+                        continue;
+                    if (!sameValue(mine->value(c), theirs ? theirs->value(c) : QVariant()))
                         ++fields;
                 }
             }
@@ -252,14 +314,16 @@ public:
         return true;
     }
 
-    // Writes one queue row into the server (inside the callers' transactions).
-    Result send(const QueuedRow &row, QString *why, QList<UploadConflict> *conflicts, bool *keepQueued)
+    // Writes one queue row into the server (inside the callers' transactions);
+    // *label names the row once it has been read.
+    Result send(const QueuedRow &row, QString *why, QString *label, QList<UploadConflict> *conflicts, bool *keepQueued)
     {
         const auto failWith = [why](const QString &text) {
             *why = text;
             return Result::Failed;
         };
         *keepQueued = false;
+        label->clear();
         if (!db::queuedTables().contains(row.table))
             return failWith(QStringLiteral("上传表中的表名“%1”不能上传。").arg(row.table));
         if (row.id.isNull())
@@ -278,6 +342,8 @@ public:
         std::optional<Row> mine = m_localRows.read(table, localKey, row.id, &ok);
         if (!ok)
             return failWith(m_local.error().text);
+        if (mine)
+            *label = rowLabel(row.table, *mine);
         const qint64 localId = row.id.toLongLong();
         qint64 serverId = localId;
         std::optional<Row> base;
@@ -290,12 +356,7 @@ public:
         if (row.inserted) {
             if (!mine)
                 return Result::AlreadyThere;   // added and deleted again here: the server never had it
-            // Sent before (an interrupted upload): its mark names the server's row.
-            const QVariant marked = row.mark.isEmpty() ? QVariant()
-                                                       : m_server.scalar(QStringLiteral(R"(SELECT "ID" FROM "上传记录" WHERE "标记" = ?)"), {row.mark});
-            if (m_server.error().isSet())
-                return failWith(m_server.error().text);
-            std::optional<qint64> same = marked.isValid() ? std::optional<qint64>(marked.toLongLong()) : sameRowOnServer(row.table, t, *mine, localId, &ok);
+            const std::optional<qint64> same = serverRowOf(row, t, *mine, &ok);
             if (!ok)
                 return failWith(m_server.error().text);
             if (!same) {
@@ -327,17 +388,29 @@ public:
                 const QVariant taken = m_local.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?").arg(table, localKey), {serverId});
                 if (m_local.error().isSet())
                     return failWith(m_local.error().text);
-                if (taken.toInt() > 0)
-                    return failWith(QStringLiteral("服务器上已有这条记录(ID为%1)，本机也有ID为%1的另一条记录。").arg(serverId));
+                if (taken.toInt() > 0) {
+                    const std::optional<Row> other = m_localRows.read(table, localKey, serverId, &ok);
+                    return failWith(QStringLiteral("服务器上已经有这条记录，但它在服务器上的编号被本机的另一条记录（%1）占用，没有上传。")
+                                        .arg(other ? rowLabel(row.table, *other) : unreadRowLabel(row.table)));
+                }
                 if (!renumber(row.table, t, localId, serverId))
                     return failWith(m_local.error().text);
             }
             m_renumbered = serverId;
+            // The server's row as it was at the download, where the base has it
+            // (a row queued before the download took the queue away).
+            if (m_haveBase) {
+                base = m_localRows.read(baseTable(row.table), db::quoteIdentifier(t.baseKey), serverId, &ok);
+                if (!ok)
+                    return failWith(m_local.error().text);
+            }
         }
 
         std::optional<Row> theirs = m_serverRows.read(table, key, serverId, &ok);
         if (!ok)
             return failWith(m_server.error().text);
+        if (!mine && theirs)
+            *label = rowLabel(row.table, *theirs);
 
         if (!mine) {
             // Deleted here.
@@ -415,7 +488,10 @@ public:
                     numberWritten = true;
                 continue;
             }
-            conflicts->append({UploadConflict::Kind::Field, row.table, serverId, rowLabel(row.table, *mine), column, s, a});
+            // A password is never shown: the conflict names the account only.
+            const bool secret = isPasswordColumn(row.table, column);
+            conflicts->append({UploadConflict::Kind::Field, row.table, serverId, rowLabel(row.table, *mine), column,
+                               secret ? QVariant() : s, secret ? QVariant() : a});
             newBase.insert(c, b);
         }
         if (lockedKept)
@@ -497,6 +573,23 @@ private:
     static QString baseTable(const QString &table)
     {
         return db::quoteIdentifier(kBase) + QLatin1Char('.') + db::quoteIdentifier(table);
+    }
+
+    // The server's row a row first inserted here already is: the row its mark
+    // names (sent by an interrupted upload), else sameRowOnServer.
+    std::optional<qint64> serverRowOf(const QueuedRow &row, TableInfo &t, const Row &mine, bool *ok)
+    {
+        *ok = true;
+        if (!row.mark.isEmpty() && m_marksExist) {
+            const QVariant marked = m_server.scalar(QStringLiteral(R"(SELECT "ID" FROM "上传记录" WHERE "标记" = ?)"), {row.mark});
+            if (m_server.error().isSet()) {
+                *ok = false;
+                return std::nullopt;
+            }
+            if (marked.isValid())
+                return marked.toLongLong();
+        }
+        return sameRowOnServer(row.table, t, mine, row.id.toLongLong(), ok);
     }
 
     // The server's row that a new local row already is: the same ID with the
@@ -661,6 +754,7 @@ private:
     QHash<QString, TableInfo> m_tables;
     QList<school::ExamLock> m_locks;
     bool m_locksRead = false;
+    bool m_marksExist = true;   // the server has 上传记录 (prepareTables makes it; a count runs without)
     int m_lockedKept = 0;
     qint64 m_renumbered = 0;
     bool m_wrote = false;
@@ -673,42 +767,118 @@ QString uploadBasePath(const QString &localPath)
     return db::resolvePath(localPath) + QStringLiteral(".base");
 }
 
-bool saveUploadBase(const QString &localPath, db::Error &error)
+namespace {
+// The identity of the file the base at basePath belongs to; empty when it cannot be read.
+QString baseOwner(const QString &basePath)
 {
-    const QString base = uploadBasePath(localPath);
-    const QString copy = base + QStringLiteral(".new");
-    QFile::remove(copy);
+    if (!QFileInfo::exists(basePath))
+        return QString();
+    db::Connection base(basePath, db::Connection::Access::ReadOnly);
+    const QVariant owner = base.ok() ? base.scalar(QStringLiteral(R"(SELECT "文件" FROM "基准来源")")) : QVariant();
+    return base.error().isSet() ? QString() : owner.toString();
+}
+
+// Writes a base of the database at sourcePath beside basePath (its name
+// db::newFilePath(basePath)), stamped with sourcePath's identity and with its
+// mode; returns its path, or empty with error set.
+QString writeBaseBeside(const QString &sourcePath, const QString &basePath, db::Error &error)
+{
+    const QString fresh = db::newFilePath(basePath);
+    QFile::remove(fresh);
     {
-        db::Connection local(localPath);
-        if (!local.ok()) {
-            error = local.error();
-            return false;
+        db::Connection source(sourcePath);
+        if (!source.ok()) {
+            error = source.error();
+            return QString();
         }
-        if (!db::backupDatabase(local, copy, error))
-            return false;
+        if (!db::backupDatabase(source, fresh, error))
+            return QString();
     }
     bool written = false;
     {
-        db::Connection c(copy);
+        db::Connection c(fresh);
         written = c.ok() && c.transaction([&] {
             return c.exec(QStringLiteral(R"(CREATE TABLE "基准来源" ("文件" TEXT))"))
-                   && c.exec(QStringLiteral(R"(INSERT INTO "基准来源" ("文件") VALUES (?))"), {db::fileIdentityKey(localPath)});
+                   && c.exec(QStringLiteral(R"(INSERT INTO "基准来源" ("文件") VALUES (?))"), {db::fileIdentityKey(sourcePath)});
         });
         if (!written)
             error = c.error();
     }
-    if (!written || !db::replaceFile(copy, base, error)) {
-        QFile::remove(copy);
+    // Whoever may open the database may open its base.
+    if (written && !db::copyFileMode(sourcePath, fresh)) {
+        error = {db::kErrPathNotFound, QStringLiteral("无法设置文件“%1”的权限。").arg(fresh)};
+        written = false;
+    }
+    if (!written) {
+        QFile::remove(fresh);
+        return QString();
+    }
+    return fresh;
+}
+
+// Nothing pending in the database at path: its upload queue and the marks of
+// the rows uploads added to it (a server file keeps those of its own uploads).
+bool emptyUploadQueue(const QString &path, db::Error &error)
+{
+    db::Connection c(path);
+    // A file with nothing to empty is left as the server's, byte for byte.
+    const auto holdsRows = [&c](const QString &table) {
+        return db::tableExists(c, table) && c.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(db::quoteIdentifier(table))).toBool();
+    };
+    const bool emptied = c.ok() && c.transaction([&] {
+        for (const QString &table : {QStringLiteral("上传表"), kMarks}) {
+            if (holdsRows(table) && !c.exec(QStringLiteral("DELETE FROM %1").arg(db::quoteIdentifier(table))))
+                return false;
+            if (c.error().isSet())
+                return false;
+        }
+        return true;
+    });
+    if (!emptied)
+        error = c.error();
+    return emptied;
+}
+} // namespace
+
+bool saveUploadBase(const QString &localPath, db::Error &error)
+{
+    const QString fresh = writeBaseBeside(localPath, uploadBasePath(localPath), error);
+    if (fresh.isEmpty())
+        return false;
+    if (!db::replaceFile(fresh, uploadBasePath(localPath), error)) {
+        QFile::remove(fresh);
         return false;
     }
     return true;
 }
 
-void removeDownloadLeftovers(const QString &programFolder)
+void removeTransferLeftovers(const QString &programFolder)
 {
     const QString local = QDir(programFolder).filePath(QStringLiteral("data.mdb"));
-    QFile::remove(db::copyInProgressPath(local));
-    QFile::remove(uploadBasePath(local) + QStringLiteral(".new"));
+    const QString copy = db::copyInProgressPath(local);
+    const QString base = uploadBasePath(local);
+    if (QFileInfo::exists(copy)) {
+        // A download killed between its two renames: the base in place is the
+        // copy's, so the copy is the file it belongs to.
+        // Otherwise the copy is no file's: the old pair stands. A move that
+        // fails (a writer holds data.mdb) is tried again next time.
+        const QString owner = baseOwner(base);
+        db::Error error;
+        if (!owner.isEmpty() && owner == db::fileIdentityKey(copy))
+            db::moveCopyOver(local, error);
+        else
+            QFile::remove(copy);
+        QFile::remove(copy + QStringLiteral("-journal"));
+    }
+    db::removeNewFileLeftovers(base);
+    // Super-journals of killed uploads (the upload commits the database and its
+    // base together): only when there are any, as this opens the database.
+    if (!QDir(programFolder).entryList({QStringLiteral("data.mdb-mj*")}, QDir::Files | QDir::Hidden).isEmpty()) {
+        db::Connection c(local);
+        if (QFileInfo::exists(base))
+            c.exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(db::quoteIdentifier(kBase)), {base});
+        db::removeStaleSuperJournals(c);
+    }
 }
 
 namespace {
@@ -736,9 +906,9 @@ void pruneDownloadBackups(const QString &programFolder)
 const QString kServerBroken = QStringLiteral("服务器上的数据库已损坏或不是本程序的数据库……请与管理员联系。");
 } // namespace
 
-DownloadOutcome DownloadServerDatabase(const QString &programFolder)
+DownloadOutcome DownloadServerDatabase(const QString &programFolder, const std::function<void(DownloadStep)> &reached)
 {
-    removeDownloadLeftovers(programFolder);
+    removeTransferLeftovers(programFolder);
     const std::optional<QString> installer = readServerInstallerPath(programFolder);
     if (!installer || installer->isEmpty())
         return {false, QStringLiteral("还没有设置服务器：请先在“连接服务器设置”中设置服务器路径，再下载。"), QString()};
@@ -760,14 +930,43 @@ DownloadOutcome DownloadServerDatabase(const QString &programFolder)
     const QDir folder(programFolder);
     const QString backup = folder.filePath(db::backupFileName(programFolder, kDownloadBackupPrefix));
     const QString local = folder.filePath(QStringLiteral("data.mdb"));
+    const QString copy = db::copyInProgressPath(local);
+    const QString base = uploadBasePath(local);
     const bool hadLocal = QFileInfo::exists(local);
+    const auto step = [&reached](DownloadStep s) {
+        if (reached)
+            reached(s);
+    };
     db::Error error;
-    if (!db::copyDatabaseOver(server, local, error, backup))
+    if (!db::copyDatabaseBeside(server, local, error))
         return {false, saveErrorText(error), QString()};
-    // Without a base the next upload asks before writing over the server's values.
-    db::Error baseError;
-    if (!saveUploadBase(local, baseError))
-        QFile::remove(uploadBasePath(local));
+    server.close();
+    step(DownloadStep::Copied);
+    // The copy starts with nothing pending, and its base is made from it: the
+    // pair (data.mdb, data.mdb.base) changes in two renames, the base's first.
+    // A run killed between them leaves a copy that the base in place names,
+    // which removeTransferLeftovers moves over data.mdb.
+    const QString fresh = emptyUploadQueue(copy, error) ? writeBaseBeside(copy, base, error) : QString();
+    if (fresh.isEmpty()) {
+        QFile::remove(copy);
+        return {false, saveErrorText(error), QString()};
+    }
+    step(DownloadStep::BaseMade);
+    const bool replaced = db::moveCopyOver(local, error, backup, [&](db::Error &e) {
+        if (!db::replaceFile(fresh, base, e))
+            return false;
+        step(DownloadStep::BaseInPlace);
+        return true;
+    });
+    if (!replaced) {
+        QFile::remove(fresh);
+        // Before the base moved the old pair stands; after it the copy is
+        // finished at the next start (or download, or upload).
+        if (baseOwner(base) != db::fileIdentityKey(copy))
+            QFile::remove(copy);
+        return {false, saveErrorText(error), QString()};
+    }
+    step(DownloadStep::Replaced);
     pruneDownloadBackups(programFolder);
     return {true, QString(), hadLocal ? backup : QString()};
 }
@@ -831,22 +1030,29 @@ int pendingUploadCount(const QString &localPath)
 }
 
 namespace {
-// Attaches the base of the local database; false when there is none or it
-// belongs to another file (a restored or replaced data.mdb).
-bool attachBase(db::Connection &local)
+enum class BaseState { Attached, None, Foreign };
+
+// Attaches the base of the local database: None when there is none, Foreign
+// when it belongs to another file (a restored or replaced data.mdb).
+BaseState attachBase(db::Connection &local)
 {
     const QString path = uploadBasePath(local.path());
     if (!QFileInfo::exists(path))
-        return false;
+        return BaseState::None;
     if (!local.exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(db::quoteIdentifier(kBase)), {path}))
-        return false;
+        return BaseState::Foreign;
     const QVariant owner = local.scalar(QStringLiteral(R"(SELECT "文件" FROM "基准"."基准来源")"));
     if (!local.error().isSet() && owner.toString() == db::fileIdentityKey(local.path()))
-        return true;
+        return BaseState::Attached;
     local.exec(QStringLiteral("DETACH DATABASE %1").arg(db::quoteIdentifier(kBase)));
-    return false;
+    return BaseState::Foreign;
 }
 } // namespace
+
+bool isPasswordConflict(const UploadConflict &c)
+{
+    return c.kind == UploadConflict::Kind::Field && isPasswordColumn(c.table, c.field);
+}
 
 UploadOutcome uploadQueue(db::Connection &local, db::Connection &server, const UploadProgress &progress,
                           const UploadOptions &options)
@@ -912,18 +1118,30 @@ UploadOutcome uploadQueue(db::Connection &local, db::Connection &server, const U
             return out;
         }
     }
-    const bool haveBase = attachBase(local);
+    const BaseState baseState = attachBase(local);
+    const bool haveBase = baseState == BaseState::Attached;
     const auto detach = qScopeGuard([&] {
         if (haveBase)
             local.exec(QStringLiteral("DETACH DATABASE %1").arg(db::quoteIdentifier(kBase)));
     });
-    Upload upload(local, server, haveBase, !haveBase && options.overwriteWithoutBase);
-    if (!haveBase && !options.overwriteWithoutBase) {
-        out.needsBase = true;
-        if (!upload.countDifferences(rows, &out.differingRows, &out.differingFields))
+    bool overwrite = !haveBase && options.overwriteWithoutBase;
+    if (!haveBase && !overwrite) {
+        // Nothing tells what changed here: ask first, unless every value the
+        // upload would write the server holds already.
+        Upload count(local, server, false, false);
+        if (!count.countDifferences(rows, &out.differingRows, &out.differingFields)) {
             out.error = server.error().isSet() ? server.error() : local.error();
-        return out;
+            return out;
+        }
+        if (out.differingRows > 0) {
+            out.needsBase = true;
+            out.foreignBase = baseState == BaseState::Foreign;
+            return out;
+        }
+        out.differingFields = 0;
+        overwrite = true;
     }
+    Upload upload(local, server, haveBase, overwrite);
     if (!upload.prepareTables(rows)) {
         out.error = server.error().isSet() ? server.error() : local.error();
         return out;
@@ -955,7 +1173,8 @@ UploadOutcome uploadQueue(db::Connection &local, db::Connection &server, const U
             }
             QList<UploadConflict> conflicts;
             bool keep = false;
-            const Result result = upload.send(row, &why, &conflicts, &keep);
+            QString label;
+            const Result result = upload.send(row, &why, &label, &conflicts, &keep);
             const qint64 renumbered = upload.takeRenumbered();
             const bool wrote = upload.takeWrote();
             bool noted = result != Result::Failed;
@@ -984,7 +1203,7 @@ UploadOutcome uploadQueue(db::Connection &local, db::Connection &server, const U
                                     && server.exec(QStringLiteral("RELEASE queued_row"))
                                     && local.exec(QStringLiteral("ROLLBACK TO queued_row"))
                                     && local.exec(QStringLiteral("RELEASE queued_row"));
-            counts.failed.append({row.table, row.id, why});
+            counts.failed.append({row.table, row.id, why, label.isEmpty() ? unreadRowLabel(row.table) : label});
             if (!rolledBack) {
                 broken = true;
                 break;
@@ -1032,6 +1251,7 @@ UploadOutcome UploadLocalChanges(const QString &localPath, const QString &server
         out.error = {db::kErrSql, QStringLiteral("现在使用的就是本机数据库，没有可以上传到的服务器数据库。")};
         return out;
     }
+    removeTransferLeftovers(QFileInfo(db::resolvePath(localPath)).absolutePath());
     db::Connection local(localPath);
     if (!local.ok()) {
         out.error = local.error();
@@ -1058,7 +1278,7 @@ UploadOutcome decideConflicts(const QString &localPath, const QString &serverPat
             return out;
         }
         local.stopRecordingChanges();   // taking the server's values is no change to upload
-        if (!attachBase(local)) {
+        if (attachBase(local) != BaseState::Attached) {
             out.error = {db::kErrSql, QStringLiteral("本机没有上次下载或上传时的数据，不能处理冲突。")};
             return out;
         }

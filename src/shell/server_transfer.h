@@ -5,7 +5,8 @@
 //
 // The upload merges field by field against a base: the file data.mdb.base
 // beside the local database, a copy of it as it was at the last download,
-// brought up to date by every upload. A field the local database changed since
+// brought up to date by every upload, stamped with the identity of the file it
+// belongs to. A field the local database changed since
 // (local ≠ base) is written on the server only where the server still holds the
 // base value; where another computer changed it too the field is a conflict,
 // left queued until the user decides.
@@ -21,27 +22,37 @@
 namespace tessaly {
 
 // Copies the server database named by PATH.DLL over the local database: the
-// local file becomes a byte-for-byte copy of the server's, or stays exactly as
+// local file becomes a copy of the server's with nothing pending (its upload
+// queue and the server's marks of uploaded rows emptied), or stays exactly as
 // it was. A server file that is not the school's database or fails its
 // integrity check is refused as the server's fault. The replaced local file is
 // kept in the program folder as a dated backup (backupFile); only the newest
-// kDownloadBackupsKept of those stay. The copy also becomes the upload's base.
+// kDownloadBackupsKept of those stay. The copy also becomes the upload's base:
+// the base is made from the copy and takes its name just before the copy takes
+// data.mdb's, so a run killed at any point leaves the old file with its base or
+// the new file with its (removeTransferLeftovers finishes the second rename).
 // errorText tells why it failed.
 struct DownloadOutcome {
     bool ok = false;
     QString errorText;
     QString backupFile;
 };
-DownloadOutcome DownloadServerDatabase(const QString &programFolder);
+// The download's steps, for a caller that watches them.
+enum class DownloadStep { Copied, BaseMade, BaseInPlace, Replaced };
+DownloadOutcome DownloadServerDatabase(const QString &programFolder,
+                                       const std::function<void(DownloadStep)> &reached = {});
 
 // Download backups kept in the program folder; older ones are removed.
 constexpr int kDownloadBackupsKept = 10;
 // The prefix of a download backup's name ("下载前备份20250915083000.mdb").
 inline const QString kDownloadBackupPrefix = QStringLiteral("下载前备份");
 
-// Removes what an interrupted download left in the program folder (its copy
-// under the one fixed name). Called at start and before each download.
-void removeDownloadLeftovers(const QString &programFolder);
+// Tidies what killed downloads and uploads left in the program folder: a
+// download killed after its base took its place gets its copy moved over
+// data.mdb; any other copy, the bases in the making (data.mdb.base.new…) and
+// the super-journals of the upload's commits (data.mdb-mj…) no journal waits
+// on are removed. Called at start and before each download and upload.
+void removeTransferLeftovers(const QString &programFolder);
 
 // The base file of the local database at localPath.
 QString uploadBasePath(const QString &localPath);
@@ -62,6 +73,7 @@ struct UploadFailure {
     QString table;
     QVariant id;
     QString text;
+    QString row;   // the row as a user knows it (see UploadConflict::row), or its table when it could not be read
 };
 
 // A field both this computer and another changed since the base (or a row one
@@ -71,11 +83,14 @@ struct UploadConflict {
     Kind kind = Kind::Field;
     QString table;
     qint64 id = 0;        // the row's ID (the server's and the local one)
-    QString row;          // the row as a user knows it: student and 学籍号, account, notice, exam
+    QString row;          // the row as a user knows it: student with class and 学籍号, account, notice, exam
     QString field;        // the column; empty for a deleted row
     QVariant serverValue; // the server's value (null for a row deleted there)
     QVariant localValue;  // this computer's value (null for a row deleted here)
 };
+
+// A conflict on an account's password: neither value is kept in the conflict.
+bool isPasswordConflict(const UploadConflict &c);
 
 struct UploadOutcome : SaveOutcome {
     int uploaded = 0;             // queue rows that reached the server and left the queue
@@ -86,10 +101,14 @@ struct UploadOutcome : SaveOutcome {
     QList<UploadFailure> failed;  // queue rows kept, each with its reason
     int lockedKept = 0;           // rows whose scores in a locked exam the server kept
     bool serverUpdated = false;   // a batch reached the server but the local database could not note it
-    // No base (the local database was never downloaded): nothing was written;
-    // these many rows and fields differ from the server. Upload again with
-    // overwriteWithoutBase to write the local values over them.
+    // No base (the local database was never downloaded, or foreignBase): nothing
+    // was written; these many rows and fields hold values the server does not.
+    // Upload again with overwriteWithoutBase to write the local values over
+    // them. Where no field differs the upload goes on without asking.
     bool needsBase = false;
+    // The base found belongs to another file: data.mdb was replaced after the
+    // last download (restored from a backup, copied in by hand).
+    bool foreignBase = false;
     int differingRows = 0;
     int differingFields = 0;
 };
@@ -127,8 +146,9 @@ struct UploadOptions {
 UploadOutcome uploadQueue(db::Connection &local, db::Connection &server, const UploadProgress &progress = {},
                           const UploadOptions &options = {});
 
-// The same between the local database file and the database at serverPath;
-// refused (ok false, error set) when serverPath is the local file itself.
+// The same between the local database file and the database at serverPath,
+// after removeTransferLeftovers on its folder; refused (ok false, error set)
+// when serverPath is the local file itself.
 UploadOutcome UploadLocalChanges(const QString &localPath, const QString &serverPath,
                                  const UploadProgress &progress = {}, const UploadOptions &options = {});
 

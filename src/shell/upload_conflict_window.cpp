@@ -47,9 +47,18 @@ UploadConflictWindow::UploadConflictWindow(const QList<UploadConflict> &conflict
 void UploadConflictWindow::setConflicts(const QList<UploadConflict> &conflicts)
 {
     m_conflicts = conflicts;
+    QStringList accounts;   // whose password both sides changed
+    for (const UploadConflict &c : conflicts) {
+        if (isPasswordConflict(c))
+            accounts << c.row;
+    }
     summaryLabel->setText(QStringLiteral("　　下面%1处数据，本机和其他电脑都修改过。请选择保留服务器上的值，或者用本机的值；"
                                    "没有决定之前，本机的这些修改留在上传表中。")
-                        .arg(conflicts.size()));
+                        .arg(conflicts.size())
+                    + (accounts.isEmpty() ? QString()
+                                          : QStringLiteral("\n　　%1的密码在本机和其他电脑上都修改过：密码不显示，"
+                                                           "默认保留服务器上的密码，“全部用本机的值”也不改变它。")
+                                                .arg(accounts.join(QStringLiteral("、")))));
     conflictGrid->setRowCount(int(conflicts.size()));
     for (int i = 0; i < conflicts.size(); ++i) {
         const UploadConflict &c = conflicts[i];
@@ -65,6 +74,9 @@ void UploadConflictWindow::setConflicts(const QList<UploadConflict> &conflicts)
             field = QStringLiteral("(整条记录)");
             server = QStringLiteral("服务器上已删除");
             local = QStringLiteral("本机已修改");
+        } else if (isPasswordConflict(c)) {
+            server = QStringLiteral("其他电脑上改过(不显示)");
+            local = QStringLiteral("本机改过(不显示)");
         }
         const QStringList cells{c.row, field, server, local};
         for (int col = 0; col < cells.size(); ++col)
@@ -79,8 +91,12 @@ void UploadConflictWindow::setConflicts(const QList<UploadConflict> &conflicts)
 
 void UploadConflictWindow::setAll(bool useLocal)
 {
-    for (int i = 0; i < conflictGrid->rowCount(); ++i)
+    for (int i = 0; i < conflictGrid->rowCount(); ++i) {
+        // A password is kept or replaced only one by one.
+        if (useLocal && isPasswordConflict(m_conflicts[i]))
+            continue;
         conflictGrid->item(i, kUseLocalColumn)->setCheckState(useLocal ? Qt::Checked : Qt::Unchecked);
+    }
 }
 
 void UploadConflictWindow::applyDecisions()

@@ -42,6 +42,11 @@ UploadWindow::UploadWindow(WindowHost &host, QWidget *parent)
 
 void UploadWindow::Form_Load()
 {
+    countQueue();
+}
+
+void UploadWindow::countQueue()
+{
     // Always the local database, whatever openpath names.
     db::Connection local(session().programFile(QStringLiteral("data.mdb")));
     const int n = local.ok() ? queuedRowCount(local) : -1;
@@ -50,9 +55,9 @@ void UploadWindow::Form_Load()
         startButton->setEnabled(false);
         return;
     }
+    startButton->setEnabled(n > 0);
     if (n == 0) {
         queueCountLabel->setText(QStringLiteral("　　本机没有需要上的数据,无需上传。"));
-        startButton->setEnabled(false);
         return;
     }
     queueCountLabel->setText(QStringLiteral("　　需要上传到服务器的本机数据共  %1 条").arg(n));
@@ -77,25 +82,32 @@ void UploadWindow::startClicked()
     };
     UploadOutcome r = UploadLocalChanges(local, session().openpath, progress);
     if (r.needsBase && !r.error.isSet()) {
-        // Never downloaded: nothing tells which values the server had when this
-        // computer's work began.
-        if (r.differingRows > 0
-            && !askYesNoDefaultNo(this,
-                                  QStringLiteral("本机数据库不是从服务器下载的，无法知道服务器上的数据后来是否被别人修改过。"
-                                                 "要上传的记录中有%1条记录的%2个字段与服务器上的不同。\r"
-                                                 "要用本机的数据覆盖服务器上的这些数据吗?")
+        // Nothing tells which values the server had when this computer's work
+        // began: never downloaded, or data.mdb replaced since the download.
+        const QString differing = QStringLiteral("要上传的记录中有%1条记录的%2个字段与服务器上的不同。\r")
                                       .arg(r.differingRows)
-                                      .arg(r.differingFields),
-                                  kTitleHintDots))
+                                      .arg(r.differingFields);
+        const QString question =
+            r.foreignBase
+                ? QStringLiteral("本机数据库不是上次下载服务器数据时的那个文件（下载以后本机数据库被替换过，或从备份恢复过），"
+                                 "无法知道哪些数据是本机修改的。")
+                      + differing
+                      + QStringLiteral("选“是”用本机的数据覆盖服务器上的这些数据；选“否”不上传，"
+                                       "本机没有要保留的修改时，请重新下载服务器数据。\r要用本机的数据覆盖服务器上的这些数据吗?")
+                : QStringLiteral("本机数据库不是从服务器下载的，无法知道服务器上的数据后来是否被别人修改过。") + differing
+                      + QStringLiteral("要用本机的数据覆盖服务器上的这些数据吗?");
+        if (!askYesNoDefaultNo(this, question, kTitleHintDots))
             return;
         r = UploadLocalChanges(local, session().openpath, progress, {.overwriteWithoutBase = true});
     }
     report(r);
+    countQueue();
     if (!r.conflicts.isEmpty() && !r.serverUpdated) {
         delete conflictWindow;
         conflictWindow = new UploadConflictWindow(r.conflicts, [this, local](const QList<ConflictDecision> &decisions) {
             const UploadOutcome decided = decideConflicts(local, session().openpath, decisions);
             report(decided);
+            countQueue();
             if (decided.error.isSet() && decided.failed.isEmpty() && !decided.serverUpdated) {
                 QList<UploadConflict> pending;   // nothing decided: the same list stays
                 for (const ConflictDecision &d : decisions)
@@ -126,6 +138,10 @@ void UploadWindow::report(const UploadOutcome &r)
         return;
     }
     progressBar->setValue(progressBar->maximum());
+    if (r.added + r.changed + r.alreadyThere == 0 && r.conflicts.isEmpty() && r.failed.isEmpty() && r.lockedKept == 0) {
+        showNotice(this, QStringLiteral("没有需要上传的数据。"), kTitleHint);
+        return;
+    }
     QString text = QStringLiteral("上传完成：服务器上新增%1条记录，修改%2条记录，%3条记录服务器上已经有了而跳过，%4处冲突留在上传表中。")
                        .arg(r.added)
                        .arg(r.changed)
@@ -136,7 +152,7 @@ void UploadWindow::report(const UploadOutcome &r)
         QStringList lines;
         for (qsizetype i = 0; i < r.failed.size() && i < kNamed; ++i) {
             const UploadFailure &f = r.failed[i];
-            lines << QStringLiteral("表“%1”ID为%2的记录：%3").arg(f.table, f.id.toString(), f.text);
+            lines << QStringLiteral("%1：%2").arg(f.row, f.text);
         }
         if (r.failed.size() > kNamed)
             lines << QStringLiteral("……");

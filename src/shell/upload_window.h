@@ -22,7 +22,7 @@ public:
     explicit UploadWindow(WindowHost &host, QWidget *parent = nullptr);
 
     QLabel *noteLabel = nullptr;
-    QLabel *queueCountLabel = nullptr;          // the queue's count when the window opened
+    QLabel *queueCountLabel = nullptr;          // the queue's count, counted again after each upload
     QPushButton *startButton = nullptr;   // 上传数据
     QPushButton *closeButton = nullptr;   // 退出上传
     QProgressBar *progressBar = nullptr;
@@ -35,6 +35,8 @@ public slots:
     void closeClicked();
 
 private:
+    // Shows the local queue's count; the upload button only while it holds rows.
+    void countQueue();
     // One message: what the upload added, changed, skipped and left as conflicts, or why it failed.
     void report(const UploadOutcome &r);
 };

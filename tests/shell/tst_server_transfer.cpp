@@ -31,6 +31,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+#include <algorithm>
+#include <csignal>
 
 using namespace tessaly;
 using namespace tessaly::test;
@@ -159,6 +161,70 @@ struct Downloaded {
     int queued() { return local.count(uR"(SELECT count(*) FROM "上传表")"_s); }
 };
 
+// The school's first day: it was set up on one computer, whose data.mdb (its
+// queue full of the set-up's rows, and marks of an earlier upload) was copied
+// to the server; `here` is another computer about to download it.
+struct FirstDay {
+    TestSchool first;
+    ServerShare server;
+    QString serverPath;
+    TestSchool here;
+
+    FirstDay()
+    {
+        first.closeDb();
+        {
+            db::setChangeQueueFile(first.dbPath());
+            const auto stop = qScopeGuard([] { db::setChangeQueueFile(QString()); });
+            db::Connection c(first.dbPath());
+            QVERIFY(c.exec(uR"(INSERT INTO "教导处" ("类别", "名称", "对应内容") VALUES ('年级组名', '初一年级组', '初中'))"_s));
+            for (int i = 1; i <= 3; ++i)
+                QVERIFY(c.exec(uR"(INSERT INTO "初中" ("学籍号", "姓名", "备注") VALUES (?, ?, '原'))"_s,
+                               {u"2025010%1"_s.arg(i), u"学生%1"_s.arg(i)}));
+            QVERIFY(c.exec(uR"(CREATE TABLE "上传记录" ("标记" TEXT PRIMARY KEY, "表名" TEXT, "ID" INTEGER))"_s));
+            QVERIFY(c.exec(uR"(INSERT INTO "上传记录" VALUES ('0123abcd', '初中', 1))"_s));
+        }
+        QCOMPARE(first.count(uR"(SELECT count(*) FROM "上传表")"_s), 4);
+        serverPath = server.publish(first);
+        QVERIFY(writeLineGbk(here.file(u"PATH.DLL"_s), ServerShare::installerPath()));
+        here.closeDb();
+    }
+    // Another computer's change on the server.
+    void serverDo(const QString &sql)
+    {
+        db::Connection c(serverPath);
+        QVERIFY2(c.exec(sql), qPrintable(c.error().text));
+    }
+    // 学籍号|姓名|联系电话|备注 of 初中 on the server.
+    QStringList serverStudents()
+    {
+        db::Connection c(serverPath);
+        QStringList out;
+        QSqlQuery q = c.query(uR"(SELECT "学籍号","姓名","联系电话","备注" FROM "初中" ORDER BY "ID")"_s);
+        while (q.next())
+            out << u"%1|%2|%3|%4"_s.arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString());
+        return out;
+    }
+};
+
+// The file the base beside the local database at path says it belongs to.
+QString baseOwnerOf(const QString &path)
+{
+    db::Connection c(uploadBasePath(path), db::Connection::Access::ReadOnly);
+    return c.scalar(uR"(SELECT "文件" FROM "基准来源")"_s).toString();
+}
+
+// Files of the folder a transfer leaves only while it runs.
+QStringList transferTemporaries(const QString &folder)
+{
+    QStringList out;
+    for (const QString &f : filesIn(folder)) {
+        if (f.startsWith(u"data.mdb.base.new"_s) || f.startsWith(u"data.mdb.copy"_s) || f.startsWith(u"data.mdb-mj"_s))
+            out << f;
+    }
+    return out;
+}
+
 // A conflict as the case table names it: the field, or what happened to the row.
 QString conflictName(const UploadConflict &c)
 {
@@ -220,6 +286,7 @@ private slots:
     void twoComputers();
     void mergesFieldByField_data();
     void mergesFieldByField();
+    void serverAlreadyHoldsTheRows_data();
     void serverAlreadyHoldsTheRows();
     void interruptedUploadSendsNothingTwice_data();
     void interruptedUploadSendsNothingTwice();
@@ -228,6 +295,15 @@ private slots:
     void conflictsDecidedInTheWindow();
     void conflictNamesTheExam();
     void downloadFiles();
+    void downloadLeavesNothingPending();
+    void firstDayThroughTheWindows();
+    void queuedRowOfTheServerMergesAgainstTheBase();
+    void killedDownloadLeavesAPair_data();
+    void killedDownloadLeavesAPair();
+    void leftoversRemoved_data();
+    void leftoversRemoved();
+    void passwordConflictShowsNoPassword();
+    void foreignBaseQuestionSaysHowToRecover();
 };
 
 void TestServerTransfer::downloadIsByteIdentical()
@@ -519,7 +595,7 @@ void TestServerTransfer::failedRowStaysQueued()
     QCOMPARE(h.responder.shown().size(), 2);
     const QString text = h.responder.last().text;
     QVERIFY2(text.startsWith(u"上传完成：服务器上新增1条记录，修改1条记录，0条记录服务器上已经有了而跳过，0处冲突留在上传表中。"
-                             u"\r有1条记录没有上传，仍留在上传表中，可以以后再上传：\r表“%1”ID为%2的记录："_s.arg(table, id.toString())),
+                             u"\r有1条记录没有上传，仍留在上传表中，可以以后再上传：\r表“%1”中的一条记录："_s.arg(table)),
              qPrintable(text));
     QCOMPARE(u.serverRows(), (QStringList{u"1|20250101|张一|91.5|62|55"_s, u"3|20250103|张三|77|88|-"_s}));
     QCOMPARE(u.local.count(uR"(SELECT count(*) FROM "上传表" WHERE "表名" = ?)"_s, {table}), u.queued());
@@ -589,7 +665,17 @@ void TestServerTransfer::uploadWindowCountsTheQueue()
                               u"要上传的记录中有2条记录的8个字段与服务器上的不同。\r要用本机的数据覆盖服务器上的这些数据吗?"_s,
                               u"上传完成：服务器上新增1条记录，修改1条记录，0条记录服务器上已经有了而跳过，0处冲突留在上传表中。"_s}));
         QCOMPARE(u.queued(), 0);
-        QCOMPARE(w->queueCountLabel->text(), u"　　需要上传到服务器的本机数据共  2 条"_s);   // the count at opening
+        // Counted again: nothing left to upload.
+        QCOMPARE(w->queueCountLabel->text(), u"　　本机没有需要上的数据,无需上传。"_s);
+        QVERIFY(!w->startButton->isEnabled());
+        // Emptied behind the window's back: nothing sent is said as such.
+        queue(u.local, u"初中"_s, 1);
+        QVERIFY(QMetaObject::invokeMethod(w, "Form_Load"));
+        QVERIFY(w->startButton->isEnabled());
+        QVERIFY(u.local.db().exec(uR"(DELETE FROM "上传表")"_s));
+        h.responder.clear();
+        QTest::mouseClick(w->startButton, Qt::LeftButton);
+        QCOMPARE(h.responder.texts(), QStringList{u"没有需要上传的数据。"_s});
     }
 }
 
@@ -752,8 +838,10 @@ void TestServerTransfer::mergesFieldByField()
     QCOMPARE(listed, conflicts);
     QCOMPARE(d.queued(), queued);
     QCOMPARE(r.failed.size(), failed.isEmpty() ? 0 : 1);
-    if (!failed.isEmpty())
+    if (!failed.isEmpty()) {
         QVERIFY2(r.failed[0].text.contains(failed), qPrintable(r.failed[0].text));
+        QCOMPARE(r.failed[0].row, u"初中2025级一班学生张三（学籍号20250103）"_s);
+    }
     QCOMPARE(d.serverCount(uR"(SELECT count(*) FROM "初中考试结果")"_s), here.join(u' ').contains(u"考试结果"_s) ? 1 : 0);
 
     // Run again: nothing more is sent, the same conflicts are listed.
@@ -764,10 +852,25 @@ void TestServerTransfer::mergesFieldByField()
     QCOMPARE(d.queued(), queued);
 }
 
+void TestServerTransfer::serverAlreadyHoldsTheRows_data()
+{
+    QTest::addColumn<QString>("serverChange");   // another computer's change on the server; empty: none
+    QTest::addColumn<bool>("foreignBase");       // a base of another file lies beside data.mdb
+    QTest::addColumn<int>("differingFields");    // in the question; 0: no question
+    QTest::newRow("an exact copy") << QString() << false << 0;
+    QTest::newRow("one field differs") << uR"(UPDATE "初中" SET "备注" = '乙' WHERE "学籍号" = '20250105')"_s << false << 1;
+    QTest::newRow("one field differs, the base is another file's")
+        << uR"(UPDATE "初中" SET "备注" = '乙' WHERE "学籍号" = '20250105')"_s << true << 1;
+}
+
 // An administrator copied the local database to the server on day one: the
-// first upload (no base: it asks first) adds none of the queued rows again.
+// first upload without a base counts only the fields the server holds
+// otherwise, asks only when there are any, and adds none of the rows again.
 void TestServerTransfer::serverAlreadyHoldsTheRows()
 {
+    QFETCH(QString, serverChange);
+    QFETCH(bool, foreignBase);
+    QFETCH(int, differingFields);
     TestSchool local;
     local.closeDb();
     {
@@ -781,22 +884,42 @@ void TestServerTransfer::serverAlreadyHoldsTheRows()
     }
     ServerShare server;
     const QString serverPath = server.publish(local);
+    if (!serverChange.isEmpty()) {
+        db::Connection s(serverPath);
+        QVERIFY(s.exec(serverChange));
+    }
+    if (foreignBase) {
+        // Downloaded once, then data.mdb replaced by a copy of itself (restored from a backup).
+        db::Error error;
+        QVERIFY(saveUploadBase(local.dbPath(), error));
+        const QString copy = local.dbPath() + u".restored"_s;
+        QVERIFY(QFile::copy(local.dbPath(), copy));
+        QVERIFY(QFile::remove(local.dbPath()));
+        QVERIFY(QFile::rename(copy, local.dbPath()));
+    }
     const QByteArray serverBytes = fileBytes(db::resolvePath(serverPath));
 
     UploadOutcome r = UploadLocalChanges(local.dbPath(), serverPath);
-    QVERIFY(r.needsBase);
-    QCOMPARE(r.differingRows, 42);
-    QCOMPARE(fileBytes(db::resolvePath(serverPath)), serverBytes);   // asked first, wrote nothing
-    r = UploadLocalChanges(local.dbPath(), serverPath, {}, {.overwriteWithoutBase = true});
+    QVERIFY2(!r.error.isSet(), qPrintable(r.error.text));
+    QCOMPARE(r.needsBase, differingFields > 0);
+    QCOMPARE(r.foreignBase, foreignBase);
+    if (differingFields > 0) {
+        QCOMPARE(r.differingRows, 1);
+        QCOMPARE(r.differingFields, differingFields);
+        QCOMPARE(fileBytes(db::resolvePath(serverPath)), serverBytes);   // asked first, wrote nothing
+        r = UploadLocalChanges(local.dbPath(), serverPath, {}, {.overwriteWithoutBase = true});
+    }
     QVERIFY2(r.ok, qPrintable(r.error.text));
     QCOMPARE(r.added, 0);
-    QCOMPARE(r.alreadyThere, 42);
+    QCOMPARE(r.changed, differingFields > 0 ? 1 : 0);
+    QCOMPARE(r.alreadyThere, 42 - r.changed);
     db::Connection s(serverPath);
     QCOMPARE(s.scalar(uR"(SELECT count(*) FROM "初中")"_s).toInt(), 40);
     QCOMPARE(s.scalar(uR"(SELECT count(*) FROM "教导处")"_s).toInt(), 2);
     QCOMPARE(s.scalar(uR"(SELECT count(*) FROM "班主任")"_s).toInt(), 1);
     QCOMPARE(local.count(uR"(SELECT count(*) FROM "上传表")"_s), 0);
-    QVERIFY(QFileInfo::exists(uploadBasePath(local.dbPath())));   // the next upload has a base
+    local.closeDb();
+    QCOMPARE(baseOwnerOf(local.dbPath()), db::fileIdentityKey(local.dbPath()));   // the next upload has a base
 }
 
 void TestServerTransfer::interruptedUploadSendsNothingTwice_data()
@@ -980,8 +1103,8 @@ void TestServerTransfer::conflictsDecidedInTheWindow()
             cells << grid->item(r, c)->text();
         return cells.join(u'|');
     };
-    QCOMPARE(rowText(0), u"初中学生张一（学籍号20250101）|备注|乙1|甲1"_s);
-    QCOMPARE(rowText(1), u"初中学生张二（学籍号20250102）|备注|乙2|甲2"_s);
+    QCOMPARE(rowText(0), u"初中2025级一班学生张一（学籍号20250101）|备注|乙1|甲1"_s);
+    QCOMPARE(rowText(1), u"初中2025级一班学生张二（学籍号20250102）|备注|乙2|甲2"_s);
     saveShot(up->conflictWindow->grab().toImage(), u"upload_conflicts"_s);
     // Keep the server's value for the first, write this computer's for the second.
     QTest::mouseClick(up->conflictWindow->useLocalAllButton, Qt::LeftButton);
@@ -1018,6 +1141,11 @@ void TestServerTransfer::downloadFiles()
     QVERIFY2(r.ok, qPrintable(r.errorText));
     QVERIFY(!QFileInfo::exists(db::copyInProgressPath(local.dbPath())));
     QCOMPARE(QFile::permissions(local.dbPath()), mode);
+    QCOMPARE(QFile::permissions(uploadBasePath(local.dbPath())), mode);   // the base is shared as the file is
+    QVERIFY(QFile::remove(uploadBasePath(local.dbPath())));
+    db::Error baseError;
+    QVERIFY(saveUploadBase(local.dbPath(), baseError));   // the first upload's base
+    QCOMPARE(QFile::permissions(uploadBasePath(local.dbPath())), mode);
     const QStringList backups = QDir(local.folder()).entryList({u"下载前备份*.mdb"_s}, QDir::Files, QDir::Name);
     QCOMPARE(backups.size(), kDownloadBackupsKept);
     QVERIFY(!backups.contains(u"下载前备份20250111080000.mdb"_s));   // the oldest went
@@ -1030,11 +1158,247 @@ void TestServerTransfer::downloadFiles()
     QVERIFY(!QFileInfo::exists(db::copyInProgressPath(local.dbPath())));
 }
 
+// The server's file came from a computer with a full queue: the download
+// leaves nothing pending here, and the base is the file it belongs to.
+void TestServerTransfer::downloadLeavesNothingPending()
+{
+    FirstDay day;
+    const DownloadOutcome r = DownloadServerDatabase(day.here.folder());
+    QVERIFY2(r.ok, qPrintable(r.errorText));
+    QCOMPARE(day.here.count(uR"(SELECT count(*) FROM "上传表")"_s), 0);
+    QCOMPARE(day.here.count(uR"(SELECT count(*) FROM "上传记录")"_s), 0);
+    QCOMPARE(day.here.count(uR"(SELECT count(*) FROM "初中")"_s), 3);
+    day.here.closeDb();
+    QCOMPARE(pendingUploadCount(day.here.dbPath()), 0);
+    QCOMPARE(baseOwnerOf(day.here.dbPath()), db::fileIdentityKey(day.here.dbPath()));
+    db::Connection base(uploadBasePath(day.here.dbPath()));
+    QCOMPARE(base.scalar(uR"(SELECT count(*) FROM "上传表")"_s).toInt(), 0);
+    QCOMPARE(base.scalar(uR"(SELECT count(*) FROM "初中")"_s).toInt(), 3);
+    db::Connection server(day.serverPath);   // the server's file itself is not touched
+    QCOMPARE(server.scalar(uR"(SELECT count(*) FROM "上传表")"_s).toInt(), 4);
+}
+
+// Download, one field changed here and another there, upload: one row
+// changed, no conflict, and the upload window counts its queue again.
+void TestServerTransfer::firstDayThroughTheWindows()
+{
+    FirstDay day;
+    WindowHarness h(day.here, {.shown = false});
+    auto *down = h.open<DownloadWindow>(kDownloadWindow);
+    QTest::mouseClick(down->startButton, Qt::LeftButton);
+    QCOMPARE(h.responder.texts(), QStringList{u"恭喜！恭喜！\r　　服务器数据连接正确,下载数据成功。"_s});
+    h.responder.clear();
+    {
+        db::Connection a(day.here.dbPath());   // a program connection: queued
+        QVERIFY(a.exec(uR"(UPDATE "初中" SET "联系电话" = '111' WHERE "学籍号" = '20250101')"_s));
+    }
+    day.serverDo(uR"(UPDATE "初中" SET "备注" = '乙改' WHERE "学籍号" = '20250101')"_s);
+    h.session().openpath = day.serverPath;
+    auto *up = h.open<UploadWindow>(kUploadWindow);
+    QCOMPARE(up->queueCountLabel->text(), u"　　需要上传到服务器的本机数据共  1 条"_s);
+    QTest::mouseClick(up->startButton, Qt::LeftButton);
+    QCOMPARE(h.responder.texts(),
+             QStringList{u"上传完成：服务器上新增0条记录，修改1条记录，0条记录服务器上已经有了而跳过，0处冲突留在上传表中。"_s});
+    QVERIFY(!up->conflictWindow);
+    QCOMPARE(day.serverStudents(), (QStringList{u"20250101|学生1|111|乙改"_s, u"20250102|学生2||原"_s, u"20250103|学生3||原"_s}));
+    QCOMPARE(up->queueCountLabel->text(), u"　　本机没有需要上的数据,无需上传。"_s);
+    QVERIFY(!up->startButton->isEnabled());
+    saveShot(up->grab().toImage(), u"upload_done"_s);
+}
+
+// A row queued as new by a download made before downloads emptied the queue,
+// which the server and the base hold: merged against its base row, so each
+// side's change is kept and none is a conflict.
+void TestServerTransfer::queuedRowOfTheServerMergesAgainstTheBase()
+{
+    Downloaded d;
+    QVERIFY(d.local.db().exec(uR"(INSERT INTO "上传表" ("表名", "ID", "新增") VALUES ('初中', 1, 1))"_s));
+    d.local.closeDb();
+    d.localDo({uR"(UPDATE "初中" SET "联系电话" = '111' WHERE "ID" = 1)"_s});
+    d.serverDo({uR"(UPDATE "初中" SET "备注" = '乙改' WHERE "ID" = 1)"_s});
+    const UploadOutcome r = UploadLocalChanges(d.local.dbPath(), d.serverPath);
+    QVERIFY2(r.ok, qPrintable(r.error.text));
+    QCOMPARE(r.conflicts.size(), 0);
+    QCOMPARE(d.students(), (QStringList{u"1|20250101|张一|111|乙改"_s, u"2|20250102|张二||"_s}));
+    QCOMPARE(d.queued(), 0);
+}
+
+void TestServerTransfer::killedDownloadLeavesAPair_data()
+{
+    QTest::addColumn<int>("step");      // DownloadStep the child is killed at
+    QTest::addColumn<bool>("newPair");  // the new file and its base; else the old ones
+    QTest::newRow("copy made") << int(DownloadStep::Copied) << false;
+    QTest::newRow("base made beside it") << int(DownloadStep::BaseMade) << false;
+    QTest::newRow("base renamed, file not yet") << int(DownloadStep::BaseInPlace) << true;
+    QTest::newRow("both renamed") << int(DownloadStep::Replaced) << true;
+}
+
+// A download killed at any step leaves the old data.mdb with its base or the
+// new one with its; the next upload finds its base.
+void TestServerTransfer::killedDownloadLeavesAPair()
+{
+    QFETCH(int, step);
+    QFETCH(bool, newPair);
+    TestSchool here;
+    TestSchool serverSchool;
+    serverSchool.addStudent(u"初中"_s, u"20250101"_s, u"张一"_s);
+    ServerShare server;
+    const QString serverPath = server.publish(serverSchool);
+    QVERIFY(writeLineGbk(here.file(u"PATH.DLL"_s), ServerShare::installerPath()));
+    here.closeDb();
+    const DownloadOutcome first = DownloadServerDatabase(here.folder());
+    QVERIFY2(first.ok, qPrintable(first.errorText));
+    {
+        db::Connection other(serverPath);   // meanwhile on the server
+        QVERIFY(other.exec(uR"(INSERT INTO "初中" ("学籍号", "姓名") VALUES ('20250102', '张二'))"_s));
+    }
+
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {u"--download-and-die"_s, here.folder(), QString::number(step)});
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    removeTransferLeftovers(here.folder());   // as the program's start does
+
+    QCOMPARE(transferTemporaries(here.folder()), QStringList());
+    QCOMPARE(baseOwnerOf(here.dbPath()), db::fileIdentityKey(here.dbPath()));
+    QCOMPARE(here.count(uR"(SELECT count(*) FROM "初中")"_s), newPair ? 2 : 1);
+    here.closeDb();
+    {
+        db::setChangeQueueFile(here.dbPath());
+        const auto stop = qScopeGuard([] { db::setChangeQueueFile(QString()); });
+        db::Connection c(here.dbPath());
+        QVERIFY(c.exec(uR"(UPDATE "初中" SET "备注" = '甲' WHERE "学籍号" = '20250101')"_s));
+    }
+    const UploadOutcome r = UploadLocalChanges(here.dbPath(), serverPath);
+    QVERIFY2(r.ok, qPrintable(r.error.text));
+    QVERIFY(!r.needsBase);
+    QCOMPARE(r.changed, 1);
+    QCOMPARE(r.conflicts.size(), 0);
+}
+
+void TestServerTransfer::leftoversRemoved_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::newRow("at start") << u"start"_s;
+    QTest::newRow("before a download") << u"download"_s;
+    QTest::newRow("before an upload") << u"upload"_s;
+}
+
+// Killed base saves and uploads leave temporary bases and super-journals: they
+// go, except a super-journal whose journal still waits and another running
+// program's base in the making.
+void TestServerTransfer::leftoversRemoved()
+{
+    QFETCH(QString, when);
+    Downloaded d;
+    QVERIFY(writeLineGbk(d.local.file(u"PATH.DLL"_s), ServerShare::installerPath()));
+    d.local.closeDb();
+    const QString local = d.local.dbPath();
+    const QString base = uploadBasePath(local);
+    const QByteArray page(8192, 'x');
+    for (const QString &name : {u".new"_s, u".new.Ab3xYz"_s, u".new.999999999"_s, u".new.999999999.Ab3xYz-journal"_s})
+        putFile(base + name, page);
+    const QString running = base + u".new.1.Xy12Ab"_s;   // process 1 runs and is not this one
+    putFile(running, page);
+    const QString waiting = d.local.file(u"other.db-journal"_s);
+    putFile(waiting, page);
+    putFile(local + u"-mj0A1B2C3D4"_s, (local + u"-journal"_s).toUtf8() + '\0' + (base + u"-journal"_s).toUtf8() + '\0');
+    putFile(local + u"-mj5E6F7A8B9"_s, waiting.toUtf8() + '\0');
+
+    if (when == u"start"_s) {
+        WindowHarness h(d.local, {.shown = false});
+    } else if (when == u"download"_s) {
+        const DownloadOutcome r = DownloadServerDatabase(d.local.folder());
+        QVERIFY2(r.ok, qPrintable(r.errorText));
+    } else {
+        const UploadOutcome r = UploadLocalChanges(local, d.serverPath);
+        QVERIFY2(r.ok, qPrintable(r.error.text));
+    }
+    QStringList kept = transferTemporaries(d.local.folder());
+    kept.sort();
+    QCOMPARE(kept, (QStringList{u"data.mdb-mj5E6F7A8B9"_s, QFileInfo(running).fileName()}));
+    QVERIFY(QFileInfo::exists(base));
+}
+
+// A password both sides changed: the conflict names the account, shows neither
+// password, and keeps the server's unless ticked on its own.
+void TestServerTransfer::passwordConflictShowsNoPassword()
+{
+    Downloaded d;
+    d.localDo({uR"(UPDATE "教导处" SET "密码" = 'mine12' WHERE "名称" = '管理员')"_s,
+               uR"(UPDATE "初中" SET "备注" = '甲' WHERE "ID" = 1)"_s});
+    d.serverDo({uR"(UPDATE "教导处" SET "密码" = 'their9' WHERE "名称" = '管理员')"_s,
+                uR"(UPDATE "初中" SET "备注" = '乙' WHERE "ID" = 1)"_s});
+    const UploadOutcome r = UploadLocalChanges(d.local.dbPath(), d.serverPath);
+    QCOMPARE(r.conflicts.size(), 2);
+    const auto password = std::find_if(r.conflicts.begin(), r.conflicts.end(), isPasswordConflict);
+    QVERIFY(password != r.conflicts.end());
+    QCOMPARE(password->row, u"管理员账号"_s);
+    QVERIFY(password->serverValue.isNull() && password->localValue.isNull());
+
+    QList<ConflictDecision> decided;
+    UploadConflictWindow window(r.conflicts, [&](const QList<ConflictDecision> &decisions) {
+        decided = decisions;
+        return QList<UploadConflict>();
+    });
+    QVERIFY2(window.summaryLabel->text().contains(u"管理员账号的密码在本机和其他电脑上都修改过"_s), qPrintable(window.summaryLabel->text()));
+    saveShot(window.grab().toImage(), u"upload_password_conflict"_s);
+    for (int row = 0; row < window.conflictGrid->rowCount(); ++row) {
+        for (int col = 0; col < window.conflictGrid->columnCount(); ++col) {
+            const QString text = window.conflictGrid->item(row, col)->text();
+            QVERIFY2(!text.contains(u"mine12"_s) && !text.contains(u"their9"_s), qPrintable(text));
+        }
+    }
+    QTest::mouseClick(window.useLocalAllButton, Qt::LeftButton);
+    QTest::mouseClick(window.confirmButton, Qt::LeftButton);
+    QCOMPARE(decided.size(), 2);
+    for (const ConflictDecision &decision : decided)
+        QCOMPARE(decision.keepServer, isPasswordConflict(decision.conflict));
+}
+
+// data.mdb restored from a copy after the download: the question says so and
+// how to recover; 否 (the default) sends nothing.
+void TestServerTransfer::foreignBaseQuestionSaysHowToRecover()
+{
+    Downloaded d;
+    d.localDo({uR"(UPDATE "初中" SET "备注" = '甲' WHERE "ID" = 1)"_s});
+    const QString copy = d.local.dbPath() + u".restored"_s;
+    QVERIFY(QFile::copy(d.local.dbPath(), copy));
+    QVERIFY(QFile::remove(d.local.dbPath()));
+    QVERIFY(QFile::rename(copy, d.local.dbPath()));
+    const QStringList before = d.students();
+
+    WindowHarness h(d.local, {.shown = false});
+    h.session().openpath = d.serverPath;
+    auto *w = h.open<UploadWindow>(kUploadWindow);
+    h.responder.clear();
+    h.responder.answer(false);
+    QTest::mouseClick(w->startButton, Qt::LeftButton);
+    QCOMPARE(h.responder.texts(),
+             QStringList{u"本机数据库不是上次下载服务器数据时的那个文件（下载以后本机数据库被替换过，或从备份恢复过），"
+                         u"无法知道哪些数据是本机修改的。要上传的记录中有1条记录的1个字段与服务器上的不同。\r"
+                         u"选“是”用本机的数据覆盖服务器上的这些数据；选“否”不上传，本机没有要保留的修改时，请重新下载服务器数据。\r"
+                         u"要用本机的数据覆盖服务器上的这些数据吗?"_s});
+    QVERIFY(h.responder.shown().first().defaultNo);
+    QCOMPARE(d.students(), before);
+    QCOMPARE(d.queued(), 1);
+}
+
 int main(int argc, char **argv)
 {
     if (argc == 4 && qstrcmp(argv[1], "--hold-write-lock") == 0) {
         QCoreApplication app(argc, argv);
         return holdWriteLock(QString::fromLocal8Bit(argv[2]), atoi(argv[3]));
+    }
+    if (argc == 4 && qstrcmp(argv[1], "--download-and-die") == 0) {
+        // A download killed at the given step (a crash, a power cut).
+        QCoreApplication app(argc, argv);
+        const int step = atoi(argv[3]);
+        DownloadServerDatabase(QString::fromLocal8Bit(argv[2]), [step](DownloadStep reached) {
+            if (int(reached) == step)
+                ::raise(SIGKILL);
+        });
+        return 0;
     }
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);

@@ -1,4 +1,5 @@
 // The sign-in dialog, the password change and the sign-in toggles.
+#include "fixtures/busy_timeout_scope.h"
 #include "fixtures/sign_in_steps.h"
 #include "fixtures/test_school.h"
 #include "fixtures/ui_helpers.h"
@@ -8,6 +9,8 @@
 #include "shell/sign_in_dialog.h"
 #include "kit/sign_in_toggle.h"
 #include "kit/window_names.h"
+#include "db/typed_read.h"
+#include "school/account_row.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -20,6 +23,7 @@
 
 using namespace tessaly;
 using namespace tessaly::test;
+using namespace Qt::StringLiterals;
 using tessaly::test::TestSchool;
 
 namespace {
@@ -111,6 +115,9 @@ private slots:
     void toggleUsesItsOwnAccount();
     void toggleFailedSignInChangesNothing();
     void toggleShowsSessionState();
+
+    void failedLookupKeepsItsMessage_data();
+    void failedLookupKeepsItsMessage();
 };
 
 void TestSignIn::dialogOpensEmpty()
@@ -738,3 +745,38 @@ void TestSignIn::toggleShowsSessionState()
 
 QTEST_MAIN(TestSignIn)
 #include "tst_sign_in.moc"
+
+void TestSignIn::failedLookupKeepsItsMessage_data()
+{
+    QTest::addColumn<bool>("locked");   // another computer holds the write lock; else a database not the school's
+    QTest::newRow("another computer writing") << true;
+    QTest::newRow("not the school's database") << false;
+}
+
+// A read that fails keeps the engine's reason in Chinese, whoever finishes it.
+void TestSignIn::failedLookupKeepsItsMessage()
+{
+    QFETCH(bool, locked);
+    TestSchool school;
+    school.closeDb();
+    if (!locked) {
+        QFile file(school.dbPath());   // an empty database, which the writer gives a table of its own
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    }
+    const QString expected = locked ? u"数据库正被其他用户使用，暂时不能读写，请稍后再试。"_s : db::notSchoolDatabaseSentence();
+    test::BusyTimeoutScope noWait(0);
+    db::Connection c(school.dbPath());
+    QVERIFY(c.ok());
+    db::Connection writer(school.dbPath());
+    if (locked)
+        QVERIFY(writer.exec(u"BEGIN EXCLUSIVE"_s));
+    else
+        QVERIFY(writer.exec(u"CREATE TABLE t (x)"_s));
+
+    const school::AccountLookup account = school::lookUpAccount(c, u"管理员"_s, QString());
+    QCOMPARE(account.status, school::AccountLookup::DatabaseError);
+    QCOMPARE(account.errorText, expected);
+    QSqlQuery q = c.query(uR"(SELECT "密码" FROM "教导处")"_s);
+    QVERIFY(!db::finishRead(c, q));
+    QCOMPARE(c.error().text, expected);
+}
