@@ -265,6 +265,7 @@ void ScoreEntryWindow::buildControls()
     gridCaption->setAlignment(Qt::AlignCenter);
     examHint = label(kOpenAnExamFirst, this, "examHint");
     examHint->setAlignment(Qt::AlignCenter);
+    examHint->setWordWrap(true);
     examHint->setStyleSheet(QStringLiteral("color: #C00000"));
     examHint->hide();
     scoreGrid = named(new FlexGrid(this), "Grid1");

@@ -690,7 +690,6 @@ void TestScoreEntryWindow::looksRight()
     WindowHarness h(s.school, {.signedIn = u"李明"_s, .today = kToday, .realSize = true});
     ScoreEntryWindow *w = openWindow(h);
     chooseSubject(w, u"语文"_s);
-    choose(w->examCombo, u"25-26(上)语文期中成绩"_s);
     const auto check = [w](const QString &what) {
         QApplication::processEvents();
         // Every caption fits its control, and every text its cell.
@@ -717,6 +716,9 @@ void TestScoreEntryWindow::looksRight()
                          qPrintable(what + w->scoreGrid->TextMatrix(r, c)));
         }
     };
+    check(u"no exam open: "_s);
+    saveShot(h.main.grab().toImage(), u"score_entry_no_exam"_s);
+    choose(w->examCombo, u"25-26(上)语文期中成绩"_s);
     check(u"exam open: "_s);
     saveShot(h.main.grab().toImage(), u"score_entry"_s);
     w->newExamButton->click();
