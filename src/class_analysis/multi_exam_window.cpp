@@ -235,7 +235,7 @@ void MultiExamWindow::subjectChosen()
         studentTrendChart->update();
     }
 
-    const std::optional<analysis::SubjectScores> read = analysis::readSubjectScores(connection(), identity, grade, className, subject);
+    const std::optional<analysis::SubjectScores> read = analysis::readSubjectScores(connection(), identity, subject);
     if (!read) {
         reportReadFailure(this, connection().error());
         return;

@@ -242,7 +242,7 @@ void SingleExamWindow::loadExam()
     }
     analysis::sortByShownIdText(m_rows);
     m_computedFullMark = formatSingle(
-        classFullMark(connection(), m_identity.sectionTable, exam, gradeGroupCombo->currentText(), classCombo->currentText(), scores, this));
+        classFullMark(connection(), m_identity, exam, scores, this));
     if (!analysis::parseFullMarkBox(m_computedFullMark))   // more bands than the charts hold
         m_computedFullMark = QString::number(school::FullMarkOf(scores));
     fullMarkBox->setText(m_computedFullMark);

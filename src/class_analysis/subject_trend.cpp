@@ -76,7 +76,6 @@ SubjectScores gatherSubjectScores(const QStringList &exams, const QVector<school
 }
 
 std::optional<SubjectScores> readSubjectScores(db::Connection &c, const school::ClassIdentity &identity,
-                                               const QString &gradeGroup, const QString &className,
                                                const QString &subject)
 {
     const QStringList exams = school::FindExamsOfSubject(db::tableColumns(c, identity.sectionTable), subject);
@@ -92,7 +91,7 @@ std::optional<SubjectScores> readSubjectScores(db::Connection &c, const school::
         for (int i = 1; i <= s.matrix.students(); ++i)
             if (const float v = s.matrix.cell(i, e + 1); v != kNoScore)
                 scores << v;
-        s.fullMarks << school::examFullMark(stored->of(s.exams[e], gradeGroup, className), scores);
+        s.fullMarks << school::examFullMark(*stored, s.exams[e], identity, scores);
     }
     return s;
 }

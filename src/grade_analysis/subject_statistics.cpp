@@ -238,8 +238,10 @@ StatisticsFill readStatistics(db::Connection &c, const StatisticsRequest &reques
         if (progress)
             progress(s, subject);
         for (int k = 0; k < request.classes.size(); ++k) {
-            const float fullMark = school::examFullMark(
-                stored->of(request.subjects[s].examColumn, request.gradeGroup, request.classes[k]), scores[k][s]);
+            const school::ClassIdentity klass{request.sectionTable, request.cohortYear,
+                                              school::classNumber(request.classes[k]), QString()};
+            const float fullMark =
+                school::examFullMark(*stored, request.subjects[s].examColumn, klass, scores[k][s]);
             ClassStatisticsRow row = classStatistics(scores[k][s], fullMark);
             row.subject = subject;
             row.className = request.classes[k];

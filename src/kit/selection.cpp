@@ -126,13 +126,13 @@ school::MemberRows loadClassMembers(db::Connection &c, const school::ClassIdenti
     return std::move(*members);
 }
 
-float classFullMark(db::Connection &c, const QString &sectionTable, const QString &column, const QString &gradeGroup,
-                    const QString &className, const QList<std::optional<float>> &scores, QWidget *parent)
+float classFullMark(db::Connection &c, const school::ClassIdentity &klass, const QString &column,
+                    const QList<std::optional<float>> &scores, QWidget *parent)
 {
-    const std::optional<school::StoredFullMarks> stored = school::readStoredFullMarks(c, sectionTable, {column});
+    const std::optional<school::StoredFullMarks> stored = school::readStoredFullMarks(c, klass.sectionTable, {column});
     if (!stored)
         reportReadFailure(parent, c.error());
-    return school::examFullMark(stored ? stored->of(column, gradeGroup, className) : std::nullopt, scores);
+    return school::examFullMark(stored.value_or(school::StoredFullMarks()), column, klass, scores);
 }
 
 } // namespace tessaly

@@ -105,9 +105,9 @@ school::MemberRows loadClassMembers(db::Connection &c, const school::ClassIdenti
                                  QWidget *parent);
 
 // The full mark a class's scores in an exam column are counted against
-// (school::examFullMark on the class's stored full mark); a refused read of the
-// registry is reported and the scores decide.
-float classFullMark(db::Connection &c, const QString &sectionTable, const QString &column, const QString &gradeGroup,
-                    const QString &className, const QList<std::optional<float>> &scores, QWidget *parent);
+// (school::examFullMark on the registry's rows of the column); a refused read of
+// the registry is reported and the scores decide.
+float classFullMark(db::Connection &c, const school::ClassIdentity &klass, const QString &column,
+                    const QList<std::optional<float>> &scores, QWidget *parent);
 
 } // namespace tessaly

@@ -134,6 +134,24 @@ QString ExamColumn::name() const
     return examKindLetter(kind) + middle + dateStamp;
 }
 
+std::optional<QDate> ExamColumn::creationDay() const
+{
+    if (kind == ExamKind::Entrance || dateStamp.size() != 6
+        || !std::all_of(dateStamp.cbegin(), dateStamp.cend(), [](QChar c) { return c.isDigit() && c.unicode() < 128; }))
+        return std::nullopt;
+    // A mid-term's or final's school year is the one its name is filed under.
+    const bool halfYear = kind == ExamKind::MidTerm || kind == ExamKind::Final;
+    const bool namedYear = halfYear && schoolYear.size() == 2 && schoolYear[0].isDigit() && schoolYear[1].isDigit()
+                           && schoolYear[0].unicode() < 128 && schoolYear[1].unicode() < 128;
+    const int year = 2000 + (namedYear ? schoolYear : dateStamp.left(2)).toInt();
+    const int month = dateStamp.mid(2, 2).toInt();
+    const int day = dateStamp.right(2).toInt();
+    const QDate date(halfYear && month < 8 ? year + 1 : year, month, day);
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
 bool ExamColumn::isExam() const
 {
     return capitals.contains(QLatin1Char('M')) || capitals.contains(QLatin1Char('Z'))

@@ -101,6 +101,12 @@ struct ExamColumn {
     // True for an exam column: the name holds M, Z, C or R.
     bool isExam() const;
 
+    // The day the column was created: month and day from its date stamp, the
+    // year from the school year a mid-term or final is filed under (its January
+    // to July fall in the year after the start), a quiz's from its stamp. None
+    // for an entrance exam or a stamp that is no day.
+    std::optional<QDate> creationDay() const;
+
     // The subject as lists show it: 语文, or a quiz's name with its subject (一单元语文).
     QString listedSubject() const;
 

@@ -1,6 +1,7 @@
 #include "school/exam_registry.h"
 
 #include "school/exam_columns.h"
+#include "school/fixed_lists.h"
 
 #include "db/database.h"
 
@@ -26,14 +27,14 @@ QString registryTable(const QString &sectionTable)
 
 namespace {
 
-QString gradeGroupKey(const QString &column, const QString &gradeGroup)
+QString cohortKey(const QString &column, int cohortYear)
 {
-    return column + QLatin1Char('\n') + gradeGroup.trimmed();
+    return column + QLatin1Char('\n') + QString::number(cohortYear);
 }
 
-QString classKey(const QString &column, const QString &gradeGroup, const QString &className)
+QString classKey(const QString &column, int cohortYear, int classNumber)
 {
-    return gradeGroupKey(column, gradeGroup) + QLatin1Char('\n') + className.trimmed();
+    return cohortKey(column, cohortYear) + QLatin1Char('\n') + QString::number(classNumber);
 }
 
 // More columns than this are read with the whole registry rather than one value each.
@@ -41,24 +42,54 @@ constexpr qsizetype kMostBoundColumns = 200;
 
 } // namespace
 
-std::optional<float> StoredFullMarks::of(const QString &column, const QString &gradeGroup,
-                                         const QString &className) const
+int registryCohort(const QString &gradeGroup, const QString &column)
 {
-    if (const auto own = m_classes.constFind(classKey(column, gradeGroup, className)); own != m_classes.cend())
+    const int grade = gradeOf(gradeGroup);
+    const std::optional<QDate> created = ExamColumn::parse(column).creationDay();
+    return grade == 0 || !created ? 0 : cohortYear(grade, *created);
+}
+
+QString registryGradeGroup(const QString &sectionTable, int cohortYear, const QString &column)
+{
+    const std::optional<QDate> created = ExamColumn::parse(column).creationDay();
+    if (!created)
+        return QString();
+    for (const QString &name : gradeGroupNames()) {
+        if (sectionTableOf(name) == sectionTable && school::cohortYear(gradeOf(name), *created) == cohortYear)
+            return name;
+    }
+    return QString();
+}
+
+std::optional<float> StoredFullMarks::own(const QString &column, const ClassIdentity &klass) const
+{
+    if (const auto own = m_classes.constFind(classKey(column, klass.cohortYear, klass.classNumber));
+        own != m_classes.cend())
         return *own;
-    if (const auto group = m_gradeGroups.constFind(gradeGroupKey(column, gradeGroup)); group != m_gradeGroups.cend())
+    return std::nullopt;
+}
+
+std::optional<float> StoredFullMarks::of(const QString &column, const ClassIdentity &klass) const
+{
+    if (const std::optional<float> mark = own(column, klass))
+        return mark;
+    if (const auto group = m_cohorts.constFind(cohortKey(column, klass.cohortYear)); group != m_cohorts.cend())
         return *group;
     return std::nullopt;
 }
 
 void StoredFullMarks::add(const QString &column, const QString &gradeGroup, const QString &className, float fullMark)
 {
-    const QString own = classKey(column, gradeGroup, className);
-    if (!m_classes.contains(own))
-        m_classes.insert(own, fullMark);
-    const QString group = gradeGroupKey(column, gradeGroup);
-    if (!m_gradeGroups.contains(group))
-        m_gradeGroups.insert(group, fullMark);
+    const int cohort = registryCohort(gradeGroup, column);
+    if (cohort == 0)
+        return;
+    const auto keepFirst = [fullMark](QHash<QString, float> &marks, const QString &key) {
+        if (!marks.contains(key))
+            marks.insert(key, fullMark);
+    };
+    if (const int number = classNumber(className); number > 0)
+        keepFirst(m_classes, classKey(column, cohort, number));
+    keepFirst(m_cohorts, cohortKey(column, cohort));
 }
 
 Statement storedFullMarksQuery(const QString &sectionTable, const QStringList &columns)
@@ -103,9 +134,47 @@ std::optional<StoredFullMarks> readStoredFullMarks(db::Connection &c, const QStr
     return marks;
 }
 
-float examFullMark(const std::optional<float> &stored, const QList<std::optional<float>> &scores)
+float examFullMark(const StoredFullMarks &stored, const QString &column, const ClassIdentity &klass,
+                   const QList<std::optional<float>> &scores)
 {
-    return stored ? *stored : float(FullMarkOf(scores));
+    const std::optional<float> mark = stored.of(column, klass);
+    return mark ? *mark : float(FullMarkOf(scores));
+}
+
+std::optional<FullMarkRecord> recordClassFullMark(db::Connection &c, const ClassExamRow &row, bool keepOwnRow)
+{
+    const QString registry = db::quoteIdentifier(registryTable(row.sectionTable));
+    // The class's newest own row of the column, found as the reads find it.
+    std::optional<qint64> ownId;
+    QString ownMark;
+    const bool read = c.readEach(
+        QStringLiteral(R"(SELECT "ID", "年级组", "班级名", "满分" FROM %1 WHERE "考试名" = ? ORDER BY "ID" DESC)")
+            .arg(registry),
+        {row.column}, [&](const db::EngineRow &r) {
+            if (ownId || registryCohort(r.text(1), row.column) != row.klass.cohortYear
+                || classNumber(r.text(2)) != row.klass.classNumber)
+                return;
+            ownId = r.value(0).toLongLong();
+            ownMark = r.text(3);
+        });
+    if (!read)
+        return std::nullopt;
+    if (ownId) {
+        const std::optional<float> stored = parseFullMark(ownMark);
+        if (keepOwnRow || (stored && stored == parseFullMark(row.fullMark)))
+            return FullMarkRecord::Kept;
+        if (!c.exec(QStringLiteral(R"(UPDATE %1 SET "满分" = ? WHERE "ID" = ?)").arg(registry), {row.fullMark, *ownId}))
+            return std::nullopt;
+        return FullMarkRecord::Changed;
+    }
+    const QString gradeGroup = registryGradeGroup(row.sectionTable, row.klass.cohortYear, row.column);
+    if (gradeGroup.isEmpty())
+        return FullMarkRecord::NoGradeGroup;
+    if (!c.exec(QStringLiteral(R"(INSERT INTO %1 ("年级组","班级名","班主任","考试名","任课教师","满分") VALUES (?,?,?,?,?,?))")
+                    .arg(registry),
+                {gradeGroup, row.className, row.headTeacher, row.column, row.teacher, row.fullMark}))
+        return std::nullopt;
+    return FullMarkRecord::Added;
 }
 
 } // namespace tessaly::school

@@ -23,21 +23,39 @@ std::optional<float> parseFullMark(const QString &text);
 // The examination registry of a section table: the table's name followed by "考试结果".
 QString registryTable(const QString &sectionTable);
 
-// The stored full marks of a section's exams, read once for a window's fill. A
-// registry row belongs to the class that created the exam, while the exam column
-// is shared by every grade group of the section, so a full mark is looked up for
-// one class: its own row, else a row of its grade group (the newest row whose
-// 满分 is a valid full mark; names compared without surrounding blanks).
+// The class a registry row was written for is found from the row's 年级组 and
+// the day its exam column was created (the column's date stamp): the cohort
+// that grade group had on that day, and the class number of its 班级名. A class
+// keeps its cohort (the first four digits of its 学籍号) from year to year while
+// its grade-group name changes, so last year's row of 初一年级组 一班 is this
+// year's 初二 一班's, never this year's 初一 一班's.
+
+// The cohort year of `gradeGroup` on the day `column` was created; 0 when the
+// name is none of the fixed grade groups or the column's stamp is no day.
+int registryCohort(const QString &gradeGroup, const QString &column);
+
+// The grade group, as the fixed list names it, that a class of `cohortYear`
+// belonged to in `sectionTable` on the day `column` was created: what the
+// class's registry row of that column names. Empty when the class was in no
+// grade group of the section then, or the column's stamp is no day.
+QString registryGradeGroup(const QString &sectionTable, int cohortYear, const QString &column);
+
+// The stored full marks of a section's exams, read once for a window's fill,
+// each registry row placed on its class (registryCohort); rows newest first.
 class StoredFullMarks {
 public:
-    std::optional<float> of(const QString &column, const QString &gradeGroup, const QString &className) const;
-    // Records a row's full mark unless a newer one of the same class (and grade
-    // group) was recorded before it: rows are added newest first.
+    // The class's own newest row with a valid 满分.
+    std::optional<float> own(const QString &column, const ClassIdentity &klass) const;
+    // The class's own row, else the newest row of a class of the same cohort
+    // (its grade group in the exam's year).
+    std::optional<float> of(const QString &column, const ClassIdentity &klass) const;
+    // Records a row's full mark unless a newer one of the same class (and cohort)
+    // was recorded before it; a row placed on no cohort is passed over.
     void add(const QString &column, const QString &gradeGroup, const QString &className, float fullMark);
 
 private:
-    QHash<QString, float> m_classes;       // column, grade group, class name
-    QHash<QString, float> m_gradeGroups;   // column, grade group
+    QHash<QString, float> m_classes;   // column, cohort, class number
+    QHash<QString, float> m_cohorts;   // column, cohort
 };
 
 // The query of readStoredFullMarks: 年级组, 班级名, 考试名 and 满分 of the registry's
@@ -50,10 +68,37 @@ Statement storedFullMarksQuery(const QString &sectionTable, const QStringList &c
 std::optional<StoredFullMarks> readStoredFullMarks(db::Connection &c, const QString &sectionTable,
                                                    const QStringList &columns);
 
-// The full mark an exam's scores are counted against: the stored one, else
-// 150 when any of `scores` is above 100, else 100. Every window that needs an
-// exam's full mark asks here.
-float examFullMark(const std::optional<float> &stored, const QList<std::optional<float>> &scores);
+// The full mark a class's scores in an exam column are counted against: the
+// class's own stored full mark, else its grade group's of the exam's year
+// (StoredFullMarks::of), else 150 when any of `scores` is above 100, else 100.
+// The one rule: every window that needs a class's full mark asks here.
+float examFullMark(const StoredFullMarks &stored, const QString &column, const ClassIdentity &klass,
+                   const QList<std::optional<float>> &scores);
+
+// One class's registry row of an exam column, its grade group aside (that
+// follows from the class and the column: registryGradeGroup).
+struct ClassExamRow {
+    QString sectionTable;
+    QString column;        // 考试名
+    ClassIdentity klass;   // cohort year and class number
+    QString className;     // 班级名, as listed
+    QString headTeacher;   // 班主任
+    QString teacher;       // 任课教师
+    QString fullMark;      // 满分, as typed
+};
+
+enum class FullMarkRecord {
+    Added,          // the class had no row: one was added
+    Changed,        // the class's newest row took the full mark
+    Kept,           // the class's newest row holds it already, or the row was to be kept
+    NoGradeGroup,   // the class was in no grade group of the section when the exam was created
+};
+
+// Stores a class's full mark of an exam column, on the caller's transaction:
+// the class's newest own row takes it, or a row is added for the class. With
+// `keepOwnRow` a row the class has already stays as it is. Nullopt when the
+// database refused (c.error()).
+std::optional<FullMarkRecord> recordClassFullMark(db::Connection &c, const ClassExamRow &row, bool keepOwnRow);
 
 // Adds a column to a table (db::addColumn; tests pass a failing one).
 using ColumnStep = std::function<bool(db::Connection &, const QString &table, const QString &column,

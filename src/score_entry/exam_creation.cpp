@@ -44,15 +44,22 @@ QString quizNameRefusal(const QString &quizName)
         .arg(found.join(QStringLiteral("、")));
 }
 
+QString sameExam(const QStringList &columns, const QString &column)
+{
+    const QString exam = withoutStamp(column);
+    for (qsizetype i = school::kFirstScannedColumn; i < columns.size(); ++i) {
+        if (withoutStamp(columns[i]).compare(exam, Qt::CaseInsensitive) == 0)
+            return columns[i];
+    }
+    return QString();
+}
+
 NewExamCheck checkNewExam(const QStringList &columns, int columnLimit, const QString &column)
 {
     if (!db::isValidIdentifier(column) || column.size() <= kStampLength)
         return NewExamCheck::BadName;
-    const QString exam = withoutStamp(column);
-    for (qsizetype i = school::kFirstScannedColumn; i < columns.size(); ++i) {
-        if (withoutStamp(columns[i]).compare(exam, Qt::CaseInsensitive) == 0)
-            return NewExamCheck::Exists;
-    }
+    if (!sameExam(columns, column).isEmpty())
+        return NewExamCheck::Exists;
     return columns.size() >= columnLimit ? NewExamCheck::TableFull : NewExamCheck::Free;
 }
 
@@ -74,6 +81,8 @@ CreateExamOutcome checkNewExam(db::Connection &c, const QString &sectionTable, c
     }
     outcome.ok = true;
     outcome.check = checkNewExam(outcome.columns, db::columnLimit(c), column);
+    if (outcome.check == NewExamCheck::Exists)
+        outcome.existing = sameExam(outcome.columns, column);
     return outcome;
 }
 
@@ -110,6 +119,20 @@ CreateExamOutcome CreateExam(db::Connection &c, const NewExam &exam, const schoo
         outcome.columns.clear();
         outcome.error = c.error();
     }
+    return outcome;
+}
+
+ClassFullMarkOutcome recordExistingExam(db::Connection &c, const school::ClassExamRow &row)
+{
+    ClassFullMarkOutcome outcome;
+    outcome.ok = c.transaction([&] {
+        const std::optional<school::FullMarkRecord> record = school::recordClassFullMark(c, row, true);
+        if (record)
+            outcome.record = *record;
+        return record.has_value();
+    });
+    if (!outcome.ok)
+        outcome.error = c.error();
     return outcome;
 }
 

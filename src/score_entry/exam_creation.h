@@ -39,6 +39,10 @@ enum class NewExamCheck {
 // Letters compare without case, as the database compares column names.
 NewExamCheck checkNewExam(const QStringList &columns, int columnLimit, const QString &column);
 
+// The column of `columns` that is the same exam as `column` (checkNewExam's
+// test); empty when there is none.
+QString sameExam(const QStringList &columns, const QString &column);
+
 // The message for a section table that can take no further column.
 QString tableFullMessage(const QString &sectionTable);
 
@@ -56,6 +60,7 @@ struct NewExam {
 struct CreateExamOutcome : SaveOutcome {
     NewExamCheck check = NewExamCheck::Free;   // why the creation was refused, if it was
     QStringList columns;   // once created: the table's columns, the new one last
+    QString existing;      // with NewExamCheck::Exists: the column that is the same exam
 };
 
 // The section table's columns as they are now and whether `column` may be added
@@ -67,5 +72,14 @@ CreateExamOutcome checkNewExam(db::Connection &c, const QString &sectionTable, c
 // computer may have added it meanwhile), adds the registry row, then the
 // column. On any refusal or failure nothing stays and `error` tells why.
 CreateExamOutcome CreateExam(db::Connection &c, const NewExam &exam, const school::ColumnStep &addColumn = db::addColumn);
+
+struct ClassFullMarkOutcome : SaveOutcome {
+    school::FullMarkRecord record = school::FullMarkRecord::Kept;
+};
+
+// In one transaction: records the class's full mark of an exam that exists
+// already (another grade group or class created it) unless the class has a row
+// of it (school::recordClassFullMark, keeping that row).
+ClassFullMarkOutcome recordExistingExam(db::Connection &c, const school::ClassExamRow &row);
 
 } // namespace tessaly::score

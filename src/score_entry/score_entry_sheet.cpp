@@ -43,10 +43,16 @@ void ScoreEntrySheet::clear()
 void ScoreEntrySheet::setFullMark(float mark)
 {
     m_fullMark = mark;
+    m_storedFullMark = mark;
     m_fullMarkText = formatSingle(mark);
 }
 
 bool ScoreEntrySheet::setFullMark(const QString &typed)
+{
+    return setFullMarkText(typed);
+}
+
+bool ScoreEntrySheet::setFullMarkText(const QString &typed)
 {
     const std::optional<float> mark = school::parseFullMark(typed);
     if (!mark)
@@ -61,6 +67,27 @@ bool ScoreEntrySheet::isAboveFullMark(const QString &scoreText) const
     return score::isAboveFullMark(scoreText, m_fullMarkText);
 }
 
+ScoreEntrySheet::FullMarkChange ScoreEntrySheet::changeFullMark(const QString &typed)
+{
+    FullMarkChange change;
+    const std::optional<float> mark = school::parseFullMark(typed);
+    if (!mark || !hasExam() || m_locked)
+        return change;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (score::isAboveFullMark(m_rows[i].score, typed.trimmed())) {
+            change.aboveRow = i;
+            return change;
+        }
+    }
+    change.taken = setFullMarkText(typed);
+    return change;
+}
+
+bool ScoreEntrySheet::isFullMarkUnsaved() const
+{
+    return hasExam() && m_fullMark != m_storedFullMark;
+}
+
 bool ScoreEntrySheet::anyScore() const
 {
     return std::any_of(m_rows.cbegin(), m_rows.cend(), [](const school::ScoreRow &r) { return r.score.has_value(); });
@@ -68,7 +95,8 @@ bool ScoreEntrySheet::anyScore() const
 
 bool ScoreEntrySheet::mayEnter(int row) const
 {
-    return !m_locked && row >= 0 && row < m_rows.size();
+    // Scores go into an exam: before one is open the rows take none.
+    return hasExam() && !m_locked && row >= 0 && row < m_rows.size();
 }
 
 void ScoreEntrySheet::mark(int row)
@@ -118,6 +146,7 @@ void ScoreEntrySheet::applySave(const ScoreSaveOutcome &outcome)
 {
     if (!outcome.ok)
         return;
+    m_storedFullMark = m_fullMark;
     for (school::ScoreRow &row : m_rows) {
         if (!unsaved(row))
             continue;

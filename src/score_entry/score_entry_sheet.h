@@ -43,12 +43,24 @@ public:
     const QString &fullMarkText() const { return m_fullMarkText; }
     float fullMark() const { return m_fullMark; }
     // The exam's full mark (examFullMark), written as formatSingle writes it.
+    // It is the full mark stored for the class: no change to save.
     void setFullMark(float mark);
     // A full mark typed by the teacher: taken when parseFullMark accepts it
     // (blanks around it dropped), otherwise the full mark stays; true when taken.
     bool setFullMark(const QString &typed);
     // Whether a score (its text as typed) is above the full mark (isAboveFullMark).
     bool isAboveFullMark(const QString &scoreText) const;
+
+    // The teacher's change of the open exam's full mark: taken when it is a full
+    // mark (parseFullMark) and no score of the sheet is above it; otherwise the
+    // full mark stays. A full mark other than the exam's stored one is unsaved
+    // until the next save records it for the class.
+    struct FullMarkChange {
+        bool taken = false;
+        int aboveRow = -1;   // refused: the first row whose score is above the typed mark
+    };
+    FullMarkChange changeFullMark(const QString &typed);
+    bool isFullMarkUnsaved() const;
 
     const QList<school::ScoreRow> &rows() const { return m_rows; }
     bool anyScore() const;
@@ -66,8 +78,8 @@ public:
     // The unsaved rows, for SaveScores.
     QList<school::ScoreRow> rowsToSave() const;
     // After a save of rowsToSave(): once it succeeded, every row saved holds what
-    // is stored now, for the next save's comparison, and none is unsaved. A failed
-    // save changes nothing.
+    // is stored now, for the next save's comparison, none is unsaved, and nor is
+    // the full mark. A failed save changes nothing.
     void applySave(const ScoreSaveOutcome &outcome);
 
     // Counts the scores against the full mark. When any row has a score, every
@@ -76,12 +88,14 @@ public:
 
 private:
     bool mayEnter(int row) const;
+    bool setFullMarkText(const QString &typed);
     void mark(int row);
 
     QString m_exam;
     QList<school::ScoreRow> m_rows;
     QString m_fullMarkText;
     float m_fullMark = 0;
+    float m_storedFullMark = 0;   // the exam's full mark as opened or last saved
     bool m_locked = false;
 };
 

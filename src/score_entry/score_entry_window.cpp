@@ -55,6 +55,8 @@ const QString kCreationNote = QStringLiteral(
 const QString kNoStatistics = QStringLiteral("学生成绩还没有添入,请添入后再进行分析");
 const QString kAboveFullMark = QStringLiteral("你输入的分比满分还多呢");
 const QString kSeatTooLarge = QStringLiteral("你的学籍中,不可能有这么大的学号");
+const QString kOpenAnExamFirst =
+    QStringLiteral("请先在左边“已有的考试”中选择一次考试，或点下面的“创建新的考试”，再录入成绩。");
 
 // Row heights in twips: shown by a search or a store, and unscored rows while
 // only those are shown.
@@ -118,6 +120,7 @@ ScoreEntryWindow::ScoreEntryWindow(WindowHost &host, QWidget *parent) : QWidget(
         ClassChoice::Steps{.gradeGroup = gradeGroupCombo, .klass = classCombo, .subject = subjectCombo, .classes = ClassVariant::WithPassword},
         *this, this);
     connect(fullMarkBox, &QLineEdit::editingFinished, this, &ScoreEntryWindow::fullMarkEdited);
+    connect(newFullMarkBox, &QLineEdit::textEdited, this, [this] { m_newFullMarkTypedFor = subjectAndTeacher(); });
     connect(newExamButton, &QPushButton::clicked, this, &ScoreEntryWindow::newExamClicked);
     connect(cancelExamButton, &QPushButton::clicked, this, &ScoreEntryWindow::cancelNewExamClicked);
     connect(midTermOption, &QRadioButton::clicked, this, &ScoreEntryWindow::midTermChosen);
@@ -146,7 +149,7 @@ ScoreEntryWindow::ScoreEntryWindow(WindowHost &host, QWidget *parent) : QWidget(
     editor.lastColumn = school::kColScore;
     editor.mayEdit = [this] {
         return m_toggle->isSignedIn() && m_choice->subjectIndex() >= 0 && !m_sheet.rows().isEmpty()
-               && !m_sheet.isLocked();
+               && m_sheet.hasExam() && !m_sheet.isLocked();
     };
     editor.keyRule = [this](int, QChar key, QString &text) {
         const score::KeyOutcome r = score::ScoreKeyFilter(key, text);
@@ -260,6 +263,11 @@ void ScoreEntryWindow::buildControls()
     // The score grid.
     gridCaption = label(kGridCaption, this, "Label7");
     gridCaption->setAlignment(Qt::AlignCenter);
+    examHint = label(kOpenAnExamFirst, this, "examHint");
+    examHint->setAlignment(Qt::AlignCenter);
+    examHint->setWordWrap(true);
+    examHint->setStyleSheet(QStringLiteral("color: #C00000"));
+    examHint->hide();
     scoreGrid = named(new FlexGrid(this), "Grid1");
     scoreGrid->setRows(1);
     scoreGrid->setFixedRows(1);
@@ -294,6 +302,7 @@ void ScoreEntryWindow::buildControls()
 
     auto *right = new QVBoxLayout;
     right->addWidget(gridCaption);
+    right->addWidget(examHint);
     right->addWidget(scoreGrid, 1);
     right->addWidget(newExamFrame);
     right->addLayout(below);
@@ -522,9 +531,7 @@ void ScoreEntryWindow::FillScoreGrid()
 
     if (!m_sheet.hasExam())
         return;
-    m_sheet.setFullMark(classFullMark(connection(), m_identity.sectionTable, m_sheet.exam(),
-                                      gradeGroupCombo->currentText(), classCombo->currentText(),
-                                      school::scoresOf(rows), this));
+    m_sheet.setFullMark(classFullMark(connection(), m_identity, m_sheet.exam(), school::scoresOf(rows), this));
     showFullMark();
     if (!m_sheet.anyScore())
         showNotice(this, kNoScores, kTitleHintDots);
@@ -560,8 +567,19 @@ int ScoreEntryWindow::openExamIndex() const
 
 void ScoreEntryWindow::fullMarkEdited()
 {
-    // Scores are checked against the full mark: only a sensible mark replaces it.
-    m_sheet.setFullMark(fullMarkBox->text());
+    // Scores are checked against the full mark: only a sensible mark replaces it,
+    // and none below a score the class has.
+    if (fullMarkBox->text().trimmed() == m_sheet.fullMarkText())
+        return;
+    const score::ScoreEntrySheet::FullMarkChange change = m_sheet.changeFullMark(fullMarkBox->text());
+    if (change.aboveRow >= 0) {
+        const school::ScoreRow &row = m_sheet.rows()[change.aboveRow];
+        const QString typed = fullMarkBox->text().trimmed();
+        showFullMark();
+        showNotice(this, QStringLiteral("满分%1分比%2的成绩%3分还少，满分没有改。")
+                             .arg(typed, row.name, school::shownScoreText(row.score)), kTitleHint);
+        return;
+    }
     showFullMark();
 }
 
@@ -610,8 +628,10 @@ void ScoreEntryWindow::updateEntryFrame()
     // class with a class code (a new grade group or class takes it away again)
     // and stays off while the creation panel is open.
     entryFrame->setEnabled(m_toggle->isSignedIn() && m_choice->subjectIndex() >= 0 && m_identity.isValid() && !m_panelOpen);
+    // Scores and a full mark belong to an exam: the boxes wait for one.
     for (QLineEdit *box : {seatBox, nameBox, scoreBox, mixedBox, fullMarkBox})
-        box->setEnabled(!m_sheet.isLocked());
+        box->setEnabled(m_sheet.hasExam() && !m_sheet.isLocked());
+    examHint->setVisible(m_identity.isValid() && m_choice->subjectIndex() >= 0 && !m_sheet.hasExam());
     if (m_sheet.isLocked())
         saveButton->setEnabled(false);
     signInButton->setEnabled(!m_panelOpen);
@@ -619,8 +639,39 @@ void ScoreEntryWindow::updateEntryFrame()
 
 // ---- Exam creation ----------------------------------------------------------
 
+QString ScoreEntryWindow::subjectAndTeacher() const
+{
+    return subjectCombo->currentText() + QLatin1Char('\n') + chosenSubject().teacher;
+}
+
+QString ScoreEntryWindow::usualFullMark()
+{
+    // The 100/150 rule on the class's scores of the subject's newest exam that has any.
+    const auto read = school::readClassScores(connection(), m_identity.sectionTable, m_identity.classCode, m_exams);
+    if (!read) {
+        reportReadFailure(this, connection().error());
+        return QString::number(school::FullMarkOf({}));
+    }
+    for (qsizetype e = m_exams.size() - 1; e >= 0; --e) {
+        QList<std::optional<float>> scores;
+        for (const school::StudentScores &student : *read) {
+            if (const std::optional<double> score = student.scores.value(e))
+                scores << float(*score);
+        }
+        if (!scores.isEmpty())
+            return QString::number(school::FullMarkOf(scores));
+    }
+    return QString::number(school::FullMarkOf({}));
+}
+
 void ScoreEntryWindow::newExamClicked()
 {
+    // The box keeps what was typed for this subject and teacher; for another it
+    // starts again from the subject's usual full mark.
+    if (m_newFullMarkTypedFor != subjectAndTeacher()) {
+        newFullMarkBox->setText(usualFullMark());
+        m_newFullMarkTypedFor.clear();
+    }
     m_panelOpen = true;
     entryFrame->hide();   // out of use while the panel is open: the panel takes its room
     newExamFrame->show();
@@ -738,16 +789,20 @@ void ScoreEntryWindow::createExamClicked()
         reportSaveFailure(this, QStringLiteral("考试没有创建："), free.error, kTitleHint);
         return;
     }
+    const QString fullMark = newFullMarkBox->text().trimmed();
+    if (free.check == score::NewExamCheck::Exists && recordExistingExam(free, shown, fullMark))
+        return;
     if (refuseNewExam(free.check, raw, shown))
         return;
-    if (!askYesNo(this, QStringLiteral("尊敬的%1,您要添加（%2）吗?").arg(school::withTeacherTitle(teacher), shown), kTitleHintDots))
+    if (!askYesNo(this,
+                  QStringLiteral("尊敬的%1,您要添加（%2，满分%3分）吗?").arg(school::withTeacherTitle(teacher), shown, fullMark),
+                  kTitleHintDots))
         return;
     // Scores typed for the open exam are settled before anything is created; a
     // Cancel creates nothing.
     if (!settleUnsavedScores())
         return;
 
-    const QString fullMark = newFullMarkBox->text().trimmed();
     const score::NewExam exam{table, raw, gradeGroupCombo->currentText(), classCombo->currentText(),
                               chosenClass().headTeacher, teacher, fullMark};
     const score::CreateExamOutcome outcome = saveWith<score::CreateExamOutcome>(
@@ -762,12 +817,50 @@ void ScoreEntryWindow::createExamClicked()
     // The new column comes last: listing the subject's exams again ends with it.
     listExams(outcome.columns, true);
     examCombo->setCurrentIndex(examCombo->count() - 1);
-    examChosen();
-    // The typed full mark belongs to the new exam only.
-    if (m_sheet.exam() == raw && m_sheet.setFullMark(fullMark))
-        showFullMark();
+    examChosen();   // its full mark is the one just stored for the class
     createExamButton->setEnabled(false);
     closePanel();
+}
+
+school::ClassExamRow ScoreEntryWindow::classExamRow(const QString &column, const QString &fullMark) const
+{
+    return {m_identity.sectionTable, column, m_identity, classCombo->currentText(), chosenClass().headTeacher,
+            chosenSubject().teacher, fullMark};
+}
+
+bool ScoreEntryWindow::recordExistingExam(const score::CreateExamOutcome &check, const QString &shown,
+                                          const QString &fullMark)
+{
+    // Another class or grade group created the exam: this class records its own
+    // full mark of it, unless it has one, and opens it.
+    const QString column = check.existing;
+    const std::optional<school::StoredFullMarks> stored =
+        school::readStoredFullMarks(connection(), m_identity.sectionTable, {column});
+    if (!stored) {
+        reportReadFailure(this, connection().error());
+        return true;
+    }
+    if (column.isEmpty() || stored->own(column, m_identity)
+        || school::registryGradeGroup(m_identity.sectionTable, m_identity.cohortYear, column).isEmpty())
+        return false;
+    if (!settleUnsavedScores())
+        return true;
+    const score::ClassFullMarkOutcome outcome = saveWith<score::ClassFullMarkOutcome>(
+        connection(), [&](db::Connection &c) { return score::recordExistingExam(c, classExamRow(column, fullMark)); });
+    if (!outcome.ok) {
+        reportSaveFailure(this, QStringLiteral("满分没有记下："), outcome.error, kTitleHint);
+        return true;
+    }
+    if (outcome.record != school::FullMarkRecord::Added)
+        return false;   // another computer recorded the class's row meanwhile
+    showNotice(this, QStringLiteral("尊敬的%1,您要添加的考试（%2）已经存在了，已记下本班的满分%3分，直接输入成绩即可。")
+                         .arg(school::withTeacherTitle(chosenSubject().teacher), shown, fullMark));
+    listExams(check.columns, false);
+    examCombo->setCurrentIndex(int(m_exams.indexOf(column)));
+    examChosen();
+    createExamButton->setEnabled(false);
+    closePanel();
+    return true;
 }
 
 void ScoreEntryWindow::closeClicked()
@@ -1115,9 +1208,12 @@ void ScoreEntryWindow::closeStatisticsClicked()
 bool ScoreEntryWindow::settleUnsavedScores()
 {
     m_editor->CloseCellEditor();
-    if (!m_sheet.hasUnsaved())
+    const QString question = m_sheet.hasUnsaved()          ? QStringLiteral("录入的成绩还没有保存，要先保存吗?")
+                             : m_sheet.isFullMarkUnsaved() ? QStringLiteral("改过的满分还没有保存，要先保存吗?")
+                                                           : QString();
+    if (question.isEmpty())
         return true;
-    return settleUnsavedChanges(this, QStringLiteral("录入的成绩还没有保存，要先保存吗?"), [this] { return SaveScores(); });
+    return settleUnsavedChanges(this, question, [this] { return SaveScores(); });
 }
 
 bool ScoreEntryWindow::SaveScores()
@@ -1130,6 +1226,10 @@ bool ScoreEntryWindow::SaveScores()
         return false;
     }
     const QString column = m_sheet.exam();
+    // A full mark changed for the open exam is stored as the class's with the scores.
+    std::optional<school::ClassExamRow> fullMark;
+    if (m_sheet.isFullMarkUnsaved())
+        fullMark = classExamRow(column, m_sheet.fullMarkText());
     const score::ScoreSaveOutcome outcome =
         saveWith<score::ScoreSaveOutcome>(connection(), [&](db::Connection &c) {
             if (school::isExamLocked(c, m_identity.sectionTable, column)) {
@@ -1137,7 +1237,7 @@ bool ScoreEntryWindow::SaveScores()
                 locked.error = {db::kErrSql, school::lockedExamText()};
                 return locked;
             }
-            return score::SaveScores(c, m_identity.sectionTable, column, m_sheet.rowsToSave());
+            return score::SaveScores(c, m_identity.sectionTable, column, m_sheet.rowsToSave(), fullMark);
         });
     if (!outcome.ok) {
         reportSaveFailure(this, QStringLiteral("成绩没有保存："), outcome.error, kTitleHint,
@@ -1151,6 +1251,11 @@ bool ScoreEntryWindow::SaveScores()
     if (!outcome.gone.isEmpty())
         report += QStringLiteral("\r%1的学籍已不在(可能已在别的电脑上删除),成绩没有保存。")
                       .arg(outcome.gone.join(QStringLiteral("、")));
+    if (outcome.fullMark == school::FullMarkRecord::NoGradeGroup)
+        report += QStringLiteral("\r这次考试创建时本班还不在任何年级组，满分%1分记不下，只在本窗口中使用。")
+                      .arg(fullMark->fullMark);
+    else if (outcome.fullMark)
+        report += QStringLiteral("\r本班这次考试的满分%1分已记下。").arg(fullMark->fullMark);
     showNotice(this, report, kTitleHint);
     return true;
 }

@@ -59,6 +59,7 @@ public:
     QLabel *titleLabel = nullptr;    // title line
     QLabel *statusLabel = nullptr;    // status line
     QLabel *gridCaption = nullptr;    // caption over the grid
+    QLabel *examHint = nullptr;       // where to start, while no exam is open
 
     // Selection.
     QGroupBox *choiceFrame = nullptr;
@@ -185,6 +186,14 @@ private:
     QString classTitle() const;   // "录入" + grade + class + "(" + actual name + ")"
     // Tells the teacher why a new exam cannot be added; false when it can.
     bool refuseNewExam(score::NewExamCheck check, const QString &column, const QString &shown);
+    // The class's registry row of an exam column with this full mark.
+    school::ClassExamRow classExamRow(const QString &column, const QString &fullMark) const;
+    // The exam asked for exists: records the class's full mark of it and opens
+    // it when the class has none; false when the exam is to be refused instead.
+    bool recordExistingExam(const score::CreateExamOutcome &check, const QString &shown, const QString &fullMark);
+    QString subjectAndTeacher() const;
+    // The subject's usual full mark for the class: the 100/150 rule on its newest exam with scores.
+    QString usualFullMark();
 
     SignInToggle *m_toggle = nullptr;
     CellEditor *m_editor = nullptr;
@@ -196,6 +205,7 @@ private:
     score::ScoreEntrySheet m_sheet;
     bool m_choosing = false;      // a subject choice shows the sign-in state
     bool m_panelOpen = false;
+    QString m_newFullMarkTypedFor;   // subject and teacher the new exam's full mark was typed for
     QList<int> m_formatWidths;
 };
 

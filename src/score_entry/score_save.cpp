@@ -7,7 +7,7 @@
 namespace tessaly::score {
 
 ScoreSaveOutcome SaveScores(db::Connection &c, const QString &sectionTable, const QString &examColumn,
-                            const QList<school::ScoreRow> &rows)
+                            const QList<school::ScoreRow> &rows, const std::optional<school::ClassExamRow> &fullMark)
 {
     ScoreSaveOutcome outcome;
     if (!db::isValidIdentifier(sectionTable) || !db::isValidIdentifier(examColumn)) {
@@ -19,9 +19,11 @@ ScoreSaveOutcome SaveScores(db::Connection &c, const QString &sectionTable, cons
                             .arg(db::quoteIdentifier(sectionTable), db::quoteIdentifier(examColumn));
     int saved = 0;
     QStringList gone;
+    std::optional<school::FullMarkRecord> recorded;
     outcome.ok = c.transaction([&] {
         saved = 0;
         gone.clear();
+        recorded.reset();
         QStringList changed;
         for (const school::ScoreRow &row : rows) {
             if (row.state != kUnsavedRow)
@@ -60,11 +62,17 @@ ScoreSaveOutcome SaveScores(db::Connection &c, const QString &sectionTable, cons
                           db::rowChangedMessage(
                               QStringLiteral("学生(%1)的这次成绩").arg(changed.join(QStringLiteral("、"))),
                               QStringLiteral("您录入的成绩"), QStringLiteral("重新打开这次考试读出最新成绩")));
+        if (fullMark) {
+            recorded = school::recordClassFullMark(c, *fullMark, false);
+            if (!recorded)
+                return false;
+        }
         return true;
     });
     if (outcome.ok) {
         outcome.saved = saved;
         outcome.gone = gone;
+        outcome.fullMark = recorded;
     } else {
         outcome.error = c.error();
     }

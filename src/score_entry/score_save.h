@@ -1,6 +1,7 @@
 #pragma once
 // The save of entered scores into an exam column.
 #include "kit/save_report.h"
+#include "school/exam_registry.h"
 #include "school/score_sheet.h"
 
 #include <QList>
@@ -15,6 +16,7 @@ inline const QString kUnsavedRow = QStringLiteral("1");
 struct ScoreSaveOutcome : SaveOutcome {
     int saved = 0;        // rows written
     QStringList gone;     // names of marked rows whose student row no longer exists
+    std::optional<school::FullMarkRecord> fullMark;   // what became of a full mark given to the save
 };
 
 // Writes every row marked kUnsavedRow into the exam column of its student's row (an
@@ -23,7 +25,10 @@ struct ScoreSaveOutcome : SaveOutcome {
 // to `gone`. A row read with its score is written only while the stored score is
 // still the one read; one changed meanwhile fails the whole save, naming the
 // student. The table and column names are checked; an invalid one writes nothing.
+// A full mark the teacher changed goes into the class's registry row of the exam
+// in the same transaction (school::recordClassFullMark).
 ScoreSaveOutcome SaveScores(db::Connection &c, const QString &sectionTable, const QString &examColumn,
-                            const QList<school::ScoreRow> &rows);
+                            const QList<school::ScoreRow> &rows,
+                            const std::optional<school::ClassExamRow> &fullMark = std::nullopt);
 
 } // namespace tessaly::score

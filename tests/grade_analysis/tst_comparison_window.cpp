@@ -1,6 +1,7 @@
 // 成绩对比分析 driven through its controls on a school whose day is
 // 15 October 2025 (初一年级组 is the cohort 2025 of 初中).
 #include "grade_analysis/comparison_window.h"
+#include "grade_analysis/subject_statistics.h"
 #include "fixtures/export_files.h"
 #include "fixtures/test_school.h"
 #include "fixtures/ui_helpers.h"
@@ -221,6 +222,35 @@ private slots:
         QCOMPARE(h.responder.last().title, u"说明……"_s);
         QCOMPARE(gridRow(w->resultGrid, 3).join(u'|'), u"语文|四班|"_s + QString(19, u'|'));
         QVERIFY(w->analyseButton->isEnabled());
+    }
+
+    // Last year's exam after the move up: today's 初二 一班 (cohort 2024) created it
+    // in 初一 with 120, and last year's 初二 一班 (cohort 2023) has a row of 100 under
+    // today's names. The class counts against its own 120: 及格 from 72, 优秀 from 96.
+    void fullMarkOfLastYearsExam()
+    {
+        TestSchool school;
+        const QString second = u"初二年级组"_s;
+        const QString exam = u"Z24X数学250520"_s;
+        school.addGradeGroup(second);
+        school.addClass(second, u"一班"_s);
+        school.addExamColumn(kJunior, exam);
+        int seat = 0;
+        for (const double score : {118.0, 100.0, 90.0, 80.0, 70.0, 65.0}) {
+            const int id = school.addStudent(kJunior, u"202401%1"_s.arg(++seat, 2, 10, QLatin1Char('0')), u"生"_s);
+            school.setScore(kJunior, id, exam, score);
+        }
+        QVERIFY(school.db().exec(
+            uR"(INSERT INTO "初中考试结果" ("年级组","班级名","考试名","满分") VALUES (?,?,?,?),(?,?,?,?))"_s,
+            {u"初一年级组"_s, u"一班"_s, exam, u"120"_s, second, u"一班"_s, exam, u"100"_s}));
+        school.closeDb();
+        WindowHarness h(school, on());
+        auto *w = h.open<ComparisonWindow>(kComparisonWindow);
+        chooseGroup(w, second);
+        choose(w->examCombo, u"24-25(下)期中成绩"_s);
+        QTest::mouseClick(w->showButton, Qt::LeftButton);
+        QCOMPARE(gridRow(w->resultGrid, 1).mid(grades::kStatPassCount, 4),
+                 (QStringList{u"4"_s, u"66.7"_s, u"2"_s, u"33.3"_s}));
     }
 
     void queryFailure()

@@ -115,6 +115,8 @@ private slots:
     void captionFollowsTheChoice();
     void sameExamIsRefused_data();
     void sameExamIsRefused();
+    void existingExamRecordsTheClassFullMark();
+    void newExamFullMarkStartsFromTheSubject();
     void sameQuizNameInAnotherSubject();
     void refusedInputKeepsTheQuizName_data();
     void refusedInputKeepsTheQuizName();
@@ -307,7 +309,7 @@ void TestScoreEntryWindow::createdExamComesLastAndOpens()
     h.responder.answer(true);
     w->createExamButton->click();
 
-    QCOMPARE(h.responder.texts(), (QStringList{u"尊敬的李明老师,您要添加（25-26(下)语文期末成绩）吗?"_s,
+    QCOMPARE(h.responder.texts(), (QStringList{u"尊敬的李明老师,您要添加（25-26(下)语文期末成绩，满分120分）吗?"_s,
                                                u"本次考试还没添写过任何人的成绩。"_s}));
     QCOMPARE(h.responder.shown().first().title, u"提示……"_s);
     QCOMPARE(itemTexts(w->examCombo),
@@ -369,7 +371,7 @@ void TestScoreEntryWindow::unsavedScoresAreSettledBeforeCreation()
     h.responder.answer(true);
     h.responder.answer(Answer(answer));
     createExam(w, 2, u"120"_s);
-    QCOMPARE(h.responder.texts().mid(0, 2), (QStringList{u"尊敬的李明老师,您要添加（25-26(下)语文期末成绩）吗?"_s,
+    QCOMPARE(h.responder.texts().mid(0, 2), (QStringList{u"尊敬的李明老师,您要添加（25-26(下)语文期末成绩，满分120分）吗?"_s,
                                                          u"录入的成绩还没有保存，要先保存吗?"_s}));
     const QVariant stored = s.school.value(u"SELECT \"%1\" FROM 初中 WHERE 姓名 = '张三'"_s.arg(kMidTerm));
     if (!created) {
@@ -391,19 +393,21 @@ void TestScoreEntryWindow::unsavedScoresAreSettledBeforeCreation()
 }
 
 // A full mark stored with the exam is the exam's full mark: the class's own
-// registry row, else one of its grade group; the column is shared by every grade
-// group of the section, so another grade group's row is none of its business.
-// Without one the scores decide (100, or 150 above 100).
+// registry row, else one of its grade group in the exam's year; the column is
+// shared by every grade group of the section, so another grade group's row is
+// none of its business, nor a row of last year's class of the same name. Without
+// one the scores decide (100, or 150 above 100).
 void TestScoreEntryWindow::storedFullMarkOpensWithTheExam()
 {
     School s;
     // Oldest first: the newer rows of others must not win.
     QVERIFY(s.school.db().exec(
-        uR"(INSERT INTO "初中考试结果" ("年级组","班级名","考试名","满分") VALUES (?,?,?,?),(?,?,?,?),(?,?,?,?),(?,?,?,?),(?,?,?,?))"_s,
+        uR"(INSERT INTO "初中考试结果" ("年级组","班级名","考试名","满分") VALUES (?,?,?,?),(?,?,?,?),(?,?,?,?),(?,?,?,?),(?,?,?,?),(?,?,?,?))"_s,
         {kGrade, kClass, kMidTerm, u"120"_s,              // 三班's own
          kGrade, u"四班"_s, kMidTerm, u"110"_s,           // another class of the grade group
          u"初一年级组"_s, kClass, kMidTerm, u"100"_s,     // 初一's 三班
-         kGrade, u"四班"_s, kFinal, u"130"_s,             // the grade group's only row
+         u"初一年级组"_s, u"四班"_s, kFinal, u"130"_s,     // its grade group's only row, in 24-25 初一
+         kGrade, kClass, kFinal, u"100"_s,                // last year's 初二 三班 (初三 now)
          u"初一年级组"_s, u"一班"_s, kQuiz, u"120"_s}));   // 初一's only
     s.school.closeDb();
     WindowHarness h(s.school, on(u"李明"_s));
@@ -451,11 +455,14 @@ void TestScoreEntryWindow::sameExamIsRefused()
     QFETCH(QString, shown);
     School s;
     const QStringList columns = s.school.columns(kJunior);
+    // The class has its full mark of the exam already.
+    QVERIFY(s.school.db().exec(uR"(INSERT INTO "初中考试结果" ("年级组","班级名","考试名","满分") VALUES (?,?,?,?))"_s,
+                               {kGrade, kClass, kind == 1 ? kMidTerm : kQuiz, u"100"_s}));
     s.school.closeDb();
     WindowHarness h(s.school, on(u"李明"_s));
     ScoreEntryWindow *w = openWindow(h);
     chooseSubject(w, u"语文"_s);
-    createExam(w, kind, u"100"_s, quiz);
+    createExam(w, kind, u"120"_s, quiz);
     QCOMPARE(h.responder.texts(),
              QStringList{u"尊敬的李明老师,您要添加的考试（%1）已经存在了,直接输入成绩即可。"_s.arg(shown)});
     QCOMPARE(w->examNameBox->text(), QString());
@@ -463,7 +470,94 @@ void TestScoreEntryWindow::sameExamIsRefused()
     QVERIFY(!w->createExamButton->isEnabled());
     QVERIFY(!w->newExamFrame->isHidden());
     QCOMPARE(s.school.columns(kJunior), columns);
-    QCOMPARE(s.school.count(uR"(select count(*) from "初中考试结果")"_s), 0);
+    QCOMPARE(s.school.count(uR"(select count(*) from "初中考试结果")"_s), 1);
+}
+
+// 初一 一班 created the mid-term with 100; 初二 三班 asks for it with 120: no second
+// column, the class's own row with 120, and the exam open at 120. A full mark
+// changed later goes into that row at the save, never below a score of the class.
+void TestScoreEntryWindow::existingExamRecordsTheClassFullMark()
+{
+    School s;
+    const QStringList columns = s.school.columns(kJunior);
+    QVERIFY(s.school.db().exec(uR"(INSERT INTO "初中考试结果" ("年级组","班级名","考试名","满分") VALUES (?,?,?,?))"_s,
+                               {u"初一年级组"_s, u"一班"_s, kMidTerm, u"100"_s}));
+    s.school.closeDb();
+    WindowHarness h(s.school, {.signedIn = u"李明"_s, .shown = true, .today = kToday});
+    ScoreEntryWindow *w = openWindow(h);
+    chooseSubject(w, u"语文"_s);
+    createExam(w, 1, u"120"_s);
+    QCOMPARE(h.responder.texts(),
+             QStringList{u"尊敬的李明老师,您要添加的考试（25-26(上)语文期中成绩）已经存在了，已记下本班的满分120分，"
+                         u"直接输入成绩即可。"_s});
+    QCOMPARE(s.school.columns(kJunior), columns);
+    QCOMPARE(s.school.dump(u"初中考试结果"_s), (QStringList{u"1|初一年级组|一班|<null>|Z25S语文250915|<null>|100"_s,
+                                                          u"2|初二年级组|三班|王芳|Z25S语文250915|李明|120"_s}));
+    QVERIFY(w->newExamFrame->isHidden());
+    QCOMPARE(w->examCombo->currentText(), u"25-26(上)语文期中成绩"_s);
+    QCOMPARE(w->fullMarkBox->text(), u"120"_s);
+
+    // 118 of a 120-point paper is taken.
+    clickCell(w->scoreGrid, 2, school::kColScore);   // 李四, 0 stored
+    typeKeys(w->cellEditorBox, u"118"_s);
+    QTest::keyClick(w->cellEditorBox, Qt::Key_Return);
+    QCOMPARE(w->scoreGrid->TextMatrix(2, school::kColScore), u"118"_s);
+
+    // A full mark below it is refused, naming the student.
+    h.responder.clear();
+    w->fullMarkBox->setText(u"110"_s);
+    emit w->fullMarkBox->editingFinished();
+    QCOMPARE(h.responder.texts(), QStringList{u"满分110分比李四的成绩118分还少，满分没有改。"_s});
+    QCOMPARE(w->fullMarkBox->text(), u"120"_s);
+
+    // Another is stored as the class's at the save, and read again.
+    w->fullMarkBox->setText(u"125"_s);
+    emit w->fullMarkBox->editingFinished();
+    h.responder.clear();
+    w->saveButton->click();
+    QCOMPARE(h.responder.texts(), QStringList{u"已经保存了1个学生的成绩。\r本班这次考试的满分125分已记下。"_s});
+    QCOMPARE(s.school.value(uR"(SELECT "满分" FROM "初中考试结果" WHERE "ID" = 2)"_s).toString(), u"125"_s);
+    QCOMPARE(s.school.count(uR"(select count(*) from "初中考试结果")"_s), 2);
+    s.school.closeDb();
+    choose(w->examCombo, u"一单元语文成绩"_s);
+    choose(w->examCombo, u"25-26(上)语文期中成绩"_s);
+    QCOMPARE(w->fullMarkBox->text(), u"125"_s);
+
+    // An unsaved change of the full mark is asked about like unsaved scores.
+    w->fullMarkBox->setText(u"130"_s);
+    emit w->fullMarkBox->editingFinished();
+    h.responder.clear();
+    h.responder.answer(Answer::No);
+    choose(w->examCombo, u"一单元语文成绩"_s);
+    QCOMPARE(h.responder.texts().value(0), u"改过的满分还没有保存，要先保存吗?"_s);
+    QCOMPARE(s.school.value(uR"(SELECT "满分" FROM "初中考试结果" WHERE "ID" = 2)"_s).toString(), u"125"_s);
+}
+
+// The new exam's full mark starts from the subject's usual one (the 100/150 rule
+// on the class's newest exam of the subject with scores) whenever the subject or
+// its teacher changed since it was typed; for the same subject it keeps the text.
+void TestScoreEntryWindow::newExamFullMarkStartsFromTheSubject()
+{
+    School s;
+    WindowHarness h(s.school, on(u"李明"_s));
+    ScoreEntryWindow *w = openWindow(h);
+    chooseSubject(w, u"语文"_s);
+    w->newExamClicked();
+    QCOMPARE(w->newFullMarkBox->text(), u"100"_s);
+    w->newFullMarkBox->selectAll();
+    QTest::keyClicks(w->newFullMarkBox, u"120"_s);
+    w->cancelNewExamClicked();
+    w->newExamClicked();
+    QCOMPARE(w->newFullMarkBox->text(), u"120"_s);
+    w->cancelNewExamClicked();
+
+    choose(w->subjectCombo, u"数学"_s);   // 赵刚's; 张三 has 120 in its final
+    w->newExamClicked();
+    QCOMPARE(w->newFullMarkBox->text(), u"150"_s);
+    w->cancelNewExamClicked();
+    choose(w->subjectCombo, u"语文"_s);
+    w->newExamClicked();
+    QCOMPARE(w->newFullMarkBox->text(), u"100"_s);
 }
 
 void TestScoreEntryWindow::sameQuizNameInAnotherSubject()
@@ -474,7 +568,7 @@ void TestScoreEntryWindow::sameQuizNameInAnotherSubject()
     chooseSubject(w, u"数学"_s);
     h.responder.answer(true);
     createExam(w, 3, u"100"_s, u"一单元"_s);
-    QCOMPARE(h.responder.shown().first().text, u"尊敬的赵刚老师,您要添加（一单元数学测验）吗?"_s);
+    QCOMPARE(h.responder.shown().first().text, u"尊敬的赵刚老师,您要添加（一单元数学测验，满分100分）吗?"_s);
     QCOMPARE(s.school.columns(kJunior).last(), u"C一单元数学251015"_s);
     QCOMPARE(w->examCombo->currentText(), u"一单元数学成绩"_s);
 }
@@ -596,7 +690,6 @@ void TestScoreEntryWindow::looksRight()
     WindowHarness h(s.school, {.signedIn = u"李明"_s, .today = kToday, .realSize = true});
     ScoreEntryWindow *w = openWindow(h);
     chooseSubject(w, u"语文"_s);
-    choose(w->examCombo, u"25-26(上)语文期中成绩"_s);
     const auto check = [w](const QString &what) {
         QApplication::processEvents();
         // Every caption fits its control, and every text its cell.
@@ -623,6 +716,9 @@ void TestScoreEntryWindow::looksRight()
                          qPrintable(what + w->scoreGrid->TextMatrix(r, c)));
         }
     };
+    check(u"no exam open: "_s);
+    saveShot(h.main.grab().toImage(), u"score_entry_no_exam"_s);
+    choose(w->examCombo, u"25-26(上)语文期中成绩"_s);
     check(u"exam open: "_s);
     saveShot(h.main.grab().toImage(), u"score_entry"_s);
     w->newExamButton->click();

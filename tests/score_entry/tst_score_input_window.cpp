@@ -633,14 +633,23 @@ void TestScoreInputWindow::entryEndsWithTheSignIn()
     QVERIFY(e.s.stored(1).isNull());
 }
 
+// Before an exam is open nothing takes a score: the grid's cells open no
+// editor, the entry boxes wait, and a hint says where to start; a save tells
+// that no exam is open.
 void TestScoreInputWindow::saveWithoutAnOpenExam()
 {
     Entry e;
+    QVERIFY(e.w->examHint->isHidden());
     choose(e.w->subjectCombo, u"语文"_s);   // the subject again: no exam open
+    QVERIFY(!e.w->examHint->isHidden());
+    QVERIFY(e.w->examHint->text().contains(u"创建新的考试"_s));
+    for (QLineEdit *box : {e.w->seatBox, e.w->nameBox, e.w->scoreBox, e.w->mixedBox, e.w->fullMarkBox})
+        QVERIFY(!box->isEnabled());
     clickCell(e.w->scoreGrid, 1, school::kColScore);
-    typeKeys(e.w->cellEditorBox, u"80"_s);
-    e.w->scoreGrid->setFocus();
-    QCOMPARE(e.stateOf(1), u"1"_s);
+    QVERIFY(!e.w->cellEditorBox->isVisible());
+    typeKeys(e.w->scoreGrid, u"80"_s);
+    QCOMPARE(e.scoreOf(1), QString());
+    QCOMPARE(e.stateOf(1), QString());
     const QStringList before = e.s.school.dump(kJunior);
     e.s.school.closeDb();
     e.h.responder.clear();
@@ -648,7 +657,17 @@ void TestScoreInputWindow::saveWithoutAnOpenExam()
     QCOMPARE(e.h.responder.texts(),
              QStringList{u"还没有打开或创建考试，成绩没有保存。请先选择已有的考试或创建新的考试。"_s});
     QCOMPARE(e.s.school.dump(kJunior), before);
-    QCOMPARE(e.stateOf(1), u"1"_s);
+
+    // Creating an exam asks nothing about scores: there are none to settle.
+    e.h.responder.clear();
+    e.h.responder.answer(true);
+    e.w->newExamButton->click();
+    e.w->finalOption->click();
+    e.w->createExamButton->click();
+    QCOMPARE(e.h.responder.texts(), (QStringList{u"尊敬的李明老师,您要添加（25-26(下)语文期末成绩，满分100分）吗?"_s,
+                                                 u"本次考试还没添写过任何人的成绩。"_s}));
+    QVERIFY(e.w->examHint->isHidden());
+    QVERIFY(e.w->mixedBox->isEnabled());
 }
 
 // Another computer deleted a student meanwhile: only the rows written count, and
