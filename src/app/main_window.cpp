@@ -2,12 +2,14 @@
 
 #include "db/database.h"
 #include "widgets/icons.h"
+#include "widgets/messages.h"
 #include "os/program_settings.h"
 #include "widgets/units.h"
 #include "shell/school_name.h"
 #include "shell/server_transfer.h"
 #include "kit/database_unavailable.h"
 #include "kit/print_page_target.h"
+#include "kit/sign_in_toggle.h"
 #include "kit/window_names.h"
 
 #include <QAction>
@@ -15,6 +17,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -23,6 +27,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSettings>
+#include <QTimer>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -337,7 +342,40 @@ void MainWindow::buildStatusBar()
     bar->addWidget(m_databaseStatus);
     bar->addWidget(m_accountStatus);
     bar->addWidget(m_uploadStatus);
+    // A save or an upload writes the local file: the queue is counted again
+    // once the writes have paused.
+    m_localFileWritten = new QTimer(this);
+    m_localFileWritten->setSingleShot(true);
+    m_localFileWritten->setInterval(300);
+    connect(m_localFileWritten, &QTimer::timeout, this, &MainWindow::refreshStatus);
+    m_localFileWatch = new QFileSystemWatcher(this);
+    connect(m_localFileWatch, &QFileSystemWatcher::fileChanged, m_localFileWritten, qOverload<>(&QTimer::start));
     refreshStatus();
+}
+
+QString MainWindow::accountStatusText() const
+{
+    if (m_session.denglu.isEmpty())
+        return QStringLiteral("未登录");
+    const QString signedIn = QStringLiteral("当前用户：") + m_session.denglu;
+    // The window whose toggle shows the sign-in is named unless it is the active one.
+    const QMdiSubWindow *active = m_mdi->activeSubWindow();
+    QString signedInWindow;
+    for (auto it = m_open.cbegin(); it != m_open.cend(); ++it) {
+        const QWidget *w = it.value();
+        if (!w)
+            continue;
+        bool shown = false;
+        for (const SignInToggle *toggle : w->findChildren<SignInToggle *>(Qt::FindDirectChildrenOnly))
+            shown = shown || toggle->isSignedIn();
+        if (!shown)
+            continue;
+        if (active && active->widget() == w)
+            return signedIn;
+        if (signedInWindow.isEmpty())
+            signedInWindow = w->windowTitle().isEmpty() ? it.key() : w->windowTitle();
+    }
+    return signedInWindow.isEmpty() ? signedIn : signedIn + QStringLiteral("（") + signedInWindow + QStringLiteral("）");
 }
 
 void MainWindow::refreshStatus()
@@ -352,9 +390,11 @@ void MainWindow::refreshStatus()
         m_databaseStatus->setText(isLocal ? QStringLiteral("本机数据库") : QStringLiteral("服务器数据库"));
         m_databaseStatus->setToolTip(QDir::toNativeSeparators(path));
     }
-    m_accountStatus->setText(m_session.denglu.isEmpty() ? QStringLiteral("未登录")
-                                                        : QStringLiteral("当前用户：") + m_session.denglu);
+    m_accountStatus->setText(accountStatusText());
     // The queue is the local database's, whichever database the windows work on.
+    // A file replaced by a download or a restore is watched afresh.
+    if (!m_localFileWatch->files().contains(local) && QFileInfo::exists(local))
+        m_localFileWatch->addPath(local);
     const int queued = pendingUploadCount(local);
     const bool waiting = queued > 0;
     m_uploadStatus->setText(waiting ? QStringLiteral("上传表：%1条记录待上传").arg(queued) : QString());
@@ -409,8 +449,7 @@ QWidget *MainWindow::create(const QString &name, bool topLevel)
     w->setObjectName(name);
     w->setAttribute(Qt::WA_DeleteOnClose);
     if (topLevel) {
-        if (!w->isWindow())
-            w->setWindowFlags(w->windowFlags() | Qt::Dialog);
+        useDialogFrame(w);
     } else {
         QMdiSubWindow *sub = m_mdi->addSubWindow(w);
         sub->setAttribute(Qt::WA_DeleteOnClose);
@@ -420,6 +459,8 @@ QWidget *MainWindow::create(const QString &name, bool topLevel)
     m_openedOn.insert(name, m_session.openpath);
     // A window that closes may have switched the database, signed in or saved.
     connect(w, &QObject::destroyed, this, &MainWindow::refreshStatus, Qt::QueuedConnection);
+    for (SignInToggle *toggle : w->findChildren<SignInToggle *>(Qt::FindDirectChildrenOnly))
+        connect(toggle, &SignInToggle::stateShown, this, [this] { m_accountStatus->setText(accountStatusText()); });
     if (auto *form = dynamic_cast<FormWindow *>(w)) {
         form->askBeforeClosing(*w);
         form->Form_Load();

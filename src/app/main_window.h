@@ -29,7 +29,9 @@
 class QMdiArea;
 class QMenu;
 class QAction;
+class QFileSystemWatcher;
 class QLabel;
+class QTimer;
 class QToolBar;
 
 namespace tessaly {
@@ -87,9 +89,10 @@ public slots:
     // one it had when the program last ended, else maximised (12000 x 9000
     // twips, centred, when restored from maximised).
     void MDIForm_Load();
-    // Reads the status bar afresh: which database, who is signed in, how many
-    // changes wait for upload. Runs on sign-in changes and as windows close or
-    // take turns, never on a timer.
+    // Reads the status bar afresh: which database, who is signed in (and in
+    // which window, when not in the active one), how many changes wait for
+    // upload. Runs on sign-ins and sign-outs, as windows close or take turns,
+    // and shortly after the local database file was written; never on a clock.
     void refreshStatus();
     void endProgramChosen();
 
@@ -102,6 +105,7 @@ private:
     // Keeps the window's place and size in the program's settings for the next start.
     void saveWindowPlace();
     void buildStatusBar();
+    QString accountStatusText() const;
     void buildMenus();
     void buildToolBar();
     void refreshEntries();
@@ -127,6 +131,8 @@ private:
     QLabel *m_databaseStatus = nullptr;
     QLabel *m_accountStatus = nullptr;
     QLabel *m_uploadStatus = nullptr;
+    QFileSystemWatcher *m_localFileWatch = nullptr;   // the local data.mdb
+    QTimer *m_localFileWritten = nullptr;              // refreshes once its writes pause
 };
 
 } // namespace tessaly

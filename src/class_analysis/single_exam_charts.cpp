@@ -60,8 +60,10 @@ void axes(ChartFrame &f, int yTop, int yBottom, int xAxisItem, int x1, int y1, i
     LabelElement &up = chartText(f, kLabel6, 1, QStringLiteral("↑"), 150, yTop - 150, 180);
     up.bold = true;
     up.alignment = Qt::AlignHCenter;
+    up.axisMark = true;
     LabelElement &right = chartText(f, kLabel6, 0, QStringLiteral("→"), x2 - 200, y2 - 130, 240);
     right.bold = true;
+    right.axisMark = true;
 }
 
 LabelElement &yTitle(ChartFrame &f, int index, const QString &caption, int left, int top)
@@ -69,6 +71,9 @@ LabelElement &yTitle(ChartFrame &f, int index, const QString &caption, int left,
     // Two ideographs in a narrow label stand one above the other.
     return chartText(f, kLabel7, index, caption, left, top, 210, 480);
 }
+
+// A band bar reaches this far under its right neighbour.
+constexpr int kBandOverlap = 40;
 
 // The band bar captions: "00 ｜10" … "140 ｜150", "70 ｜ 80" as designed.
 QString bandCaption(int k)
@@ -106,8 +111,16 @@ void axisNumber(ChartFrame &f, int i)
 
 constexpr int kDesignPositions = 90;   // markers and ticks as designed
 
+// A title above its bar stands within the full-mark or participant bar behind
+// (Top 600), clear of that bar's top and of its own bar's: a bar whose top is
+// higher than this leaves it no room there.
+constexpr int kHighestTopWithTitleAbove = 800;
+
 // "place": the bar on the baseline, its title above it and its value caption
-// inside its top; a low bar keeps both at fixed heights.
+// inside its top; a low bar keeps both at fixed heights. A bar reaching near
+// the top of the bar behind it leaves no room above it: its title stands
+// inside its top, above the value. A text on its bar is white, one beside it
+// black.
 void place(ChartFrame &f, int barIndex, int titleIndex, int captionIndex, int height)
 {
     LabelElement &b = f.label(kLabel10, barIndex);
@@ -120,6 +133,11 @@ void place(ChartFrame &f, int barIndex, int titleIndex, int captionIndex, int he
         title.top = 2280;
         caption.top = 2630;
     }
+    const bool titleOnBar = b.top < kHighestTopWithTitleAbove;
+    if (titleOnBar)
+        title.top = b.top + 15;
+    title.fore = titleOnBar ? kWhite : kBlack;
+    caption.fore = caption.top >= b.top ? kWhite : kBlack;
 }
 
 // A selected student without a score or rank: a zero bar, labels at fixed heights.
@@ -128,10 +146,13 @@ void placeMissing(ChartFrame &f, int barIndex, int titleIndex, int captionIndex,
     LabelElement &b = f.label(kLabel10, barIndex);
     b.height = 0;
     b.top = 2380;
-    f.label(kLabel7, titleIndex).top = 2230;
+    LabelElement &title = f.label(kLabel7, titleIndex);
+    title.top = 2230;
+    title.fore = kBlack;
     LabelElement &c = f.label(kLabel7, captionIndex);
     c.top = 2580;
     c.caption = caption;
+    c.fore = kBlack;
 }
 
 } // namespace
@@ -157,6 +178,7 @@ ChartFrame designBandChart()
         c.caption = QStringLiteral("人");
         c.height = 200;
         c.top = b.top - 200;
+        c.wordWrap = false;   // one line, smaller rather than broken
     }
     return f;
 }
@@ -169,14 +191,16 @@ ChartFrame designLevelChart()
     chartText(f, kLabel7, 13, QStringLiteral("级别"), 1800, 2955, 420);
     chartText(f, kLabel7, 5, QStringLiteral("优、良、合格、差"), 240, 2955, 1560).wordWrap = false;
     const int lefts[] = {255, 720, 1200, 1680};
-    const int captionLefts[] = {240, 720, 1200, 1680};
+    // Each value over the part of its bar the next bar leaves open, a pixel in
+    // from either side, so that values of bars level with each other keep apart.
+    const int openEnds[] = {720, 1200, 1680, 2160};
     const char16_t *names[] = {u"优秀", u"良好", u"合格", u"较差"};
     const int sample[] = {1200, 1800, 1400, 600};
     for (int k = 0; k < 4; ++k) {
         LabelElement &b = bar(f, kLabel2, k, lefts[k], 480, k < 3 ? kRed : kGreen);
         b.caption = QString::fromUtf16(names[k]);
         setBar(b, 2880, sample[k]);
-        LabelElement &c = valueCaption(f, kLabel3, k, captionLefts[k], 495);
+        LabelElement &c = valueCaption(f, kLabel3, k, lefts[k] + 15, openEnds[k] - lefts[k] - 30);
         c.caption = QStringLiteral("无");
         c.top = b.top - 400;
     }
@@ -326,7 +350,7 @@ void drawBandChart(ChartFrame &f, const ExamStatistics &s, const QString &tipHea
     for (int k = 1; k <= nb; ++k) {
         const int count = s.band[size_t(k)];
         LabelElement &b = f.label(kLabel4, k);
-        b.width = w + 40;
+        b.width = w + kBandOverlap;
         b.left = 240 + (k - 1) * w;
         b.visible = true;
         setBar(b, 2880, count * unit);
@@ -335,8 +359,10 @@ void drawBandChart(ChartFrame &f, const ExamStatistics &s, const QString &tipHea
         LabelElement &c = f.label(kLabel8, k - 1);
         c.top = b.top - 200;
         c.caption = QString::number(count) + QStringLiteral("人");
-        c.left = b.left;
-        c.width = b.width;
+        // Over the part of the bar its right neighbour leaves open, so that a
+        // count between two taller bars keeps off both.
+        c.left = b.left + (k > 1 ? kBandOverlap : 0);
+        c.width = w - (k > 1 ? kBandOverlap : 0);
         c.visible = true;
     }
     for (int k = nb + 1; k <= 15; ++k) {
@@ -436,8 +462,11 @@ void drawSingleStudentChart(ChartFrame &f, const ExamStatistics &s, const QList<
     const QString fullMark = formatSingle(s.fullMark);
 
     // 1. Reset the student's bars and texts.
-    for (int title : {27, 16})
-        f.label(kLabel7, title).top = 2280;
+    for (int title : {27, 16}) {
+        LabelElement &t = f.label(kLabel7, title);
+        t.top = 2280;
+        t.fore = kBlack;
+    }
     for (int caption : {26, 23}) {
         LabelElement &c = f.label(kLabel7, caption);
         c.top = 2630;

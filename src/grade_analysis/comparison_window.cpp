@@ -516,6 +516,7 @@ void ComparisonWindow::ExportGridToExcel()
         view.columnShown.append(resultGrid->ColWidth(c) > 0);
     ExportWorkbook book(ExportWorkbook::kNewWorkbookSheets);
     grades::writeStatisticsSheet(book, titleBox->text(), view);
+    book.setFileBaseName(m_gradeGroup + grades::kStatisticsSheetName);
     handOverWorkbook(book, this);
 }
 

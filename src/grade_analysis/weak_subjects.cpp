@@ -44,10 +44,12 @@ void axes(ChartFrame &f, int yTop)
     up.bold = true;
     up.alignment = Qt::AlignHCenter;
     up.wordWrap = false;
+    up.axisMark = true;
     chartText(f, kLabel7, 5, QStringLiteral("0"), 120, kBaseline, 120, 255);
     LabelElement &right = chartText(f, kLabel6, 1, QStringLiteral("→"), 3840, 2805, 255, 255);
     right.bold = true;
     right.wordWrap = false;
+    right.axisMark = true;
 }
 
 LabelElement &subjectBar(ChartFrame &f, const QString &array, int index, int left, int width, QRgb colour)

@@ -3,6 +3,7 @@
 #include "kit/window_steps.h"
 
 #include <QLabel>
+#include <QMouseEvent>
 
 namespace tessaly::records {
 
@@ -15,6 +16,52 @@ void setFrameFlags(QWidget *frame, Qt::WindowFlags flags)
     if (frame->windowFlags() != flags)
         frame->setWindowFlags(flags);
 }
+
+// Moves a window without a title bar: a drag on the window itself (its heading
+// or any place no control takes the mouse) moves its frame.
+class FrameDrag : public QObject {
+public:
+    static inline const QString kName = QStringLiteral("frameDrag");
+
+    explicit FrameDrag(QWidget *window) : QObject(window), m_window(window) { setObjectName(kName); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_window)
+            return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() != Qt::LeftButton)
+                return false;
+            m_dragging = true;
+            m_from = mouse->globalPosition().toPoint();
+            m_frameFrom = windowFrame(m_window)->pos();
+            return true;
+        }
+        case QEvent::MouseMove:
+            if (!m_dragging)
+                return false;
+            windowFrame(m_window)->move(m_frameFrom + static_cast<QMouseEvent *>(event)->globalPosition().toPoint()
+                                        - m_from);
+            return true;
+        case QEvent::MouseButtonRelease:
+            if (!m_dragging)
+                return false;
+            m_dragging = false;
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QWidget *m_window;
+    bool m_dragging = false;
+    QPoint m_from;
+    QPoint m_frameFrom;
+};
 
 } // namespace
 
@@ -44,6 +91,8 @@ QLabel *detailLabel(QWidget *parent)
 void showWithoutFrame(QWidget *window)
 {
     setFrameFlags(windowFrame(window), windowFrame(window)->windowFlags() | Qt::FramelessWindowHint);
+    if (!window->findChild<QObject *>(FrameDrag::kName, Qt::FindDirectChildrenOnly))
+        window->installEventFilter(new FrameDrag(window));
 }
 
 void showFixedDialogFrame(QWidget *window)

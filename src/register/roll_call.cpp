@@ -55,8 +55,11 @@ void writeRollCallSheet(ExportSheet &sheet, const QString &title, const QList<Ro
     }
     setRegisterValue(sheet, 2, 1, kRollCallSeatHeader, textFont);
     setRegisterValue(sheet, 2, 2, kRollCallNameHeader, textFont);
+    // Seats are codes ("01" keeps its zero): all texts, centred under their header.
+    CellStyle seatStyle = textFont;
+    seatStyle.hAlign = HAlign::Center;
     for (int i = 0; i < students.size(); ++i) {
-        setRegisterValue(sheet, i + 3, 1, students[i].seat, textFont);
+        sheet.setText(i + 3, 1, students[i].seat, seatStyle);
         setRegisterValue(sheet, i + 3, 2, students[i].name, textFont);
     }
     sheet.setTable(2, 1, int(students.size()) + 2, kRollCallCols);
@@ -71,6 +74,7 @@ void addRollCallSheet(ExportWorkbook &book, const std::optional<ClassNode> &node
         return;
     }
     ExportSheet &sheet = book.insertSheet(0, rollCallSheetName(*node));
+    book.setFileBaseName(node->gradeGroup + rollCallSheetName(*node));
     writeRollCallSheet(sheet, rollCallTitle(*node), students);
 }
 

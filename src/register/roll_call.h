@@ -44,14 +44,16 @@ QString rollCallSheetName(const ClassNode &node);
 
 // Writes the sheet: A1:AG1 merged with the title (14 points, bold, height 20),
 // row 2 the headers and the days 1 … 31 (8 points), a row per student from row 3
-// (10 points), every other row 11 points high; widths A 3, B 6, C … AG 1.5; rows 1
-// and 2 centred, columns D and E centred, column I right-aligned.
+// (10 points; seats as texts, centred), every other row 11 points high; widths
+// A 3, B 6, C … AG 1.5; rows 1 and 2 centred, columns D and E centred, column I
+// right-aligned.
 void writeRollCallSheet(ExportSheet &sheet, const QString &title, const QList<RollCallStudent> &students);
 
 // The roll-call sheet of the class as a new workbook has it: in front of the
 // blank sheets a new workbook starts with, and active. Without a class (none
 // chosen yet) the sheet holds the header rows only, with no title, under the
-// name the spreadsheet gives a new sheet ("Sheet4").
+// name the spreadsheet gives a new sheet ("Sheet4"). The file is named after the
+// grade group and the sheet ("初一年级组三班点名册_…").
 void addRollCallSheet(ExportWorkbook &book, const std::optional<ClassNode> &node,
                       const QList<RollCallStudent> &students);
 

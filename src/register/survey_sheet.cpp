@@ -63,6 +63,7 @@ void addSurveySheet(ExportWorkbook &book, const QString &gradeGroup, const QStri
                     const QList<SurveyRow> &rows)
 {
     ExportSheet &sheet = book.insertSheet(0, QStringLiteral("学籍表") + className);
+    book.setFileBaseName(gradeGroup + sheet.name());
     writeSurveySheet(sheet, gradeGroup + className + QStringLiteral("学生学籍表"), rows);
 }
 

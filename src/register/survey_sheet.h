@@ -38,7 +38,8 @@ void writeSurveySheet(ExportSheet &sheet, const QString &title, const QList<Surv
 
 // The register sheet of the class as a new workbook has it: "学籍表" + class
 // name, in front of the new workbook's blank sheets and active; its title the
-// grade group, the class and "学生学籍表".
+// grade group, the class and "学生学籍表"; the file named after the grade group
+// and the sheet.
 void addSurveySheet(ExportWorkbook &book, const QString &gradeGroup, const QString &className,
                     const QList<SurveyRow> &rows);
 

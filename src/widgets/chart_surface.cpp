@@ -111,27 +111,38 @@ QList<QRectF> moved(QList<QRectF> rects, const QPointF &by)
 
 bool clear(const QList<QRectF> &inks, const QList<QRectF> &obstacles, const QRectF &inside)
 {
+    // Within a quarter pixel of the sides is inside; obstacles are kept
+    // kCaptionGap away, give or take that quarter pixel.
+    const qreal apart = kCaptionGap - 0.25;
     for (const QRectF &ink : inks) {
-        // Touching edges is no overlap.
         const QRectF core = ink.adjusted(0.25, 0.25, -0.25, -0.25);
         if (!inside.contains(core))
             return false;
+        const QRectF kept = ink.adjusted(-apart, -apart, apart, apart);
         for (const QRectF &o : obstacles)
-            if (core.intersects(o))
+            if (kept.intersects(o))
                 return false;
     }
     return true;
 }
 
-// The shortest move, along one axis, that takes the caption clear of the
-// obstacles and keeps it inside; nullopt when there is none.
+// A caption standing on a bar (a value inside it, a title on the bar behind)
+// lies within it, give or take a pixel of a glyph's side bearing.
+bool standsOn(const QRectF &ink, const QRectF &bar)
+{
+    return bar.adjusted(-1, -1, 1, 1).contains(ink);
+}
+
+// The shortest move, along one axis or both ways past what the caption meets,
+// that takes it clear of the obstacles and keeps it inside; nullopt when there
+// is none.
 std::optional<QPointF> clearing(const QList<QRectF> &inks, const QList<QRectF> &obstacles, const QRectF &inside)
 {
     if (clear(inks, obstacles, inside))
         return QPointF();
     const QRectF ink = unionOf(inks);
     QList<QPointF> moves;
-    const qreal gap = 0.5;
+    const qreal gap = kCaptionGap;
     for (const QRectF &o : obstacles) {
         moves.append({0, o.bottom() - ink.top() + gap});
         moves.append({0, o.top() - ink.bottom() - gap});
@@ -141,6 +152,18 @@ std::optional<QPointF> clearing(const QList<QRectF> &inks, const QList<QRectF> &
     moves.append({inside.left() - ink.left(), 0});
     moves.append({inside.right() - ink.right(), 0});
     moves.append({0, inside.bottom() - ink.bottom()});
+    // A caption in a corner (on top of one bar, beside a taller one) steps both
+    // ways: past the edges of what it meets where it stands.
+    QList<qreal> xs, ys;
+    for (const QRectF &o : obstacles) {
+        if (!ink.adjusted(-gap, -gap, gap, gap).intersects(o))
+            continue;
+        ys << o.bottom() - ink.top() + gap << o.top() - ink.bottom() - gap;
+        xs << o.right() - ink.left() + gap << o.left() - ink.right() - gap;
+    }
+    for (const qreal x : xs)
+        for (const qreal y : ys)
+            moves.append({x, y});
     // Down or aside before up: a caption below an axis stays below it.
     const auto cost = [](const QPointF &m) { return std::abs(m.x()) + (m.y() < 0 ? -2 * m.y() : m.y()); };
     std::stable_sort(moves.begin(), moves.end(), [&](const QPointF &a, const QPointF &b) { return cost(a) < cost(b); });
@@ -167,8 +190,10 @@ QList<DrawnCaption> fitCaptions(const ChartFrame &frame, const QRectF &frameCapt
 
     QList<DrawnCaption> drawn;
     QList<QRectF> placed;
+    // The title strip's foot is its font's descent, below the ink: a caption may
+    // come up to it without the gap.
     if (!frameCaption.isEmpty())
-        placed.append(frameCaption);
+        placed.append(frameCaption.adjusted(0, 0, 0, -kCaptionGap));
     // Opaque labels first, in drawing order: a caption stays in the part of its
     // label that the labels drawn over it leave open, cut off at its edges, and
     // shrinks to that part's width.
@@ -239,14 +264,21 @@ QList<DrawnCaption> fitCaptions(const ChartFrame &frame, const QRectF &frameCapt
                 break;
         }
         // What an opaque label of a higher layer mostly hides stays hidden; a
-        // caption it would cut is moved clear of it.
+        // caption it would cut is moved clear of it. A bar (a bordered opaque
+        // label) of any layer is kept apart from unless the caption stands on it.
         QList<QRectF> obstacles = placed;
         bool hidden = false;
         for (const QVector<LabelElement> &covers : frame.labels())
             for (const LabelElement &cover : covers) {
-                if (!cover.visible || !cover.opaque || cover.z <= z)
+                if (!cover.visible || !cover.opaque)
                     continue;
                 const QRectF r = pixels(cover.left, cover.top, cover.width, cover.height);
+                if (cover.z <= z) {
+                    // A bar of no height is still its top line.
+                    if (cover.border && !l.axisMark && !standsOn(c.ink, r))
+                        obstacles.append(r.adjusted(0, 0, 0, r.height() < 1 ? 1 : 0));
+                    continue;
+                }
                 const QRectF under = r & c.ink;
                 if (under.width() * under.height() * 2 >= c.ink.width() * c.ink.height())
                     hidden = true;

@@ -59,6 +59,7 @@ struct LabelElement {
     QString toolTip;          // shown while the mouse rests on the label
     bool pointer = false;     // the chart pointer while the mouse is over the label
     int lineHeight = 0;       // twips between the caption's lines; 0: the font's own
+    bool axisMark = false;    // an axis's arrow: keeps off other captions, not off bars
     int z = 0;                // a higher layer is drawn over a lower one
     bool visible = true;
 };
@@ -134,9 +135,9 @@ private:
 // A caption as it is drawn, in pixels from the frame's top-left corner. A
 // transparent label's caption is fitted: shrunk (down to kSmallestPoints) until
 // it fits its label's width (and height, for a bordered label or one of stepped
-// lines), then moved the least distance that keeps it clear of the
-// captions placed before it (shorter ones first) and inside the frame, at least
-// kCaptionMargin from its border, and
+// lines), then moved the least distance that keeps it kCaptionGap apart from the
+// captions placed before it (shorter ones first) and from the bars it does not
+// stand on, and inside the frame, at least kCaptionMargin from its border, and
 // elided to its label when no such place exists. An opaque label's caption stays in its label, cut off
 // at its edges.
 struct DrawnCaption {
@@ -151,6 +152,9 @@ struct DrawnCaption {
 inline constexpr qreal kSmallestPoints = 6;
 // Pixels a transparent caption keeps from the frame's border.
 inline constexpr qreal kCaptionMargin = 3;
+// Pixels a transparent caption keeps from the captions placed before it and
+// from the bars (bordered opaque labels) it does not stand on.
+inline constexpr qreal kCaptionGap = 1;
 // Every visible caption of the frame as it is drawn; `frameCaption` is the
 // frame's title strip, which captions keep clear of.
 QList<DrawnCaption> fitCaptions(const ChartFrame &frame, const QRectF &frameCaption = {});

@@ -8,6 +8,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSet>
 #include <QStyledItemDelegate>
@@ -412,6 +413,23 @@ class FlexGridDelegate : public QStyledItemDelegate {
 public:
     explicit FlexGridDelegate(FlexGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
+    // The current data cell carries a thin frame whether or not the grid has the
+    // focus, so the row being worked on stays in sight while an editor or box
+    // beside the grid holds the focus.
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        const int row = index.row();
+        const int col = index.column();
+        if (row != m_grid->Row() || col != m_grid->Col() || row < m_grid->m_fixedRows || col < m_grid->m_fixedCols)
+            return;
+        painter->save();
+        painter->setPen(QPen(option.palette.color(QPalette::Text), 1, Qt::DotLine));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(QRectF(option.rect).adjusted(1.5, 1.5, -1.5, -1.5));
+        painter->restore();
+    }
+
 protected:
     // Per cell: the attributes looked up once, the fixed rows' font and the fixed
     // cells' palette made once for the font and palette they come from.
@@ -446,8 +464,9 @@ protected:
                 }
                 option->palette = m_fixedPalette;
             }
-            option->state &= ~QStyle::State_HasFocus;
         }
+        // The current cell's frame is the grid's own (paint), not the style's.
+        option->state &= ~QStyle::State_HasFocus;
         option->state &= ~QStyle::State_Selected;
         if (option->rect.height() >= 2 * option->fontMetrics.lineSpacing())
             option->features |= QStyleOptionViewItem::WrapText;

@@ -1,7 +1,10 @@
 #include "widgets/messages.h"
 
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 #include <memory>
 
@@ -20,11 +23,24 @@ QMessageBox *makeBox(QWidget *parent, const QString &text, const QString &title)
 {
     auto *box = new QMessageBox(parent);
     box->setWindowTitle(title);
+    useDialogFrame(box);
     // Plain text: a '<' in a name must not switch the box to rich text, and blanks
     // at the start of a line stay where they are.
     box->setTextFormat(Qt::PlainText);
     box->setText(displayText(text));
     return box;
+}
+
+// Shows the box once it is set up (an icon lays the box out anew). A box
+// narrower than its title bar needs shows the title cut short ("提…"): a spacer
+// across the box's grid keeps it wide enough.
+void execBox(QMessageBox &box)
+{
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(titleBarWidth(box.windowTitle(), box.font()), 0, QSizePolicy::Minimum,
+                                      QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    box.exec();
 }
 
 void realNotice(QWidget *parent, const QString &text, const QString &title)
@@ -34,7 +50,7 @@ void realNotice(QWidget *parent, const QString &text, const QString &title)
     QPushButton *ok = box->addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
     box->setDefaultButton(ok);
     box->setEscapeButton(ok);
-    box->exec();
+    execBox(*box);
 }
 
 bool realQuestion(QWidget *parent, const QString &text, const QString &title, bool defaultNo = false)
@@ -46,7 +62,7 @@ bool realQuestion(QWidget *parent, const QString &text, const QString &title, bo
     box->setDefaultButton(defaultNo ? no : yes);
     // Closing the box or pressing Esc answers No.
     box->setEscapeButton(no);
-    box->exec();
+    execBox(*box);
     return box->clickedButton() == yes;
 }
 
@@ -59,13 +75,31 @@ Answer realQuestionWithCancel(QWidget *parent, const QString &text, const QStrin
     QPushButton *cancel = box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
     box->setDefaultButton(yes);
     box->setEscapeButton(cancel);
-    box->exec();
+    execBox(*box);
     if (box->clickedButton() == yes)
         return Answer::Yes;
     return box->clickedButton() == no ? Answer::No : Answer::Cancel;
 }
 
 } // namespace
+
+void useDialogFrame(QWidget *window)
+{
+    Qt::WindowFlags flags = window->windowFlags() & ~Qt::WindowType_Mask;
+    flags |= Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+             | Qt::WindowCloseButtonHint;
+    flags &= ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowMinMaxButtonsHint
+               | Qt::WindowContextHelpButtonHint | Qt::FramelessWindowHint);
+    if (window->windowFlags() != flags)
+        window->setWindowFlags(flags);
+}
+
+int titleBarWidth(const QString &title, const QFont &font)
+{
+    // The frame's icon and close button, and room on either side of the title.
+    constexpr int kFrameButtons = 120;
+    return QFontMetrics(font).horizontalAdvance(title) + kFrameButtons;
+}
 
 QString displayText(const QString &text)
 {

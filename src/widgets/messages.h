@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class QFont;
 class QWidget;
 
 namespace tessaly {
@@ -59,6 +60,13 @@ Answer askYesNoCancel(QWidget *parent, const QString &text, const QString &title
 // Replaces the responder (nullptr restores the real message boxes). Returns the previous one.
 // The responder receives the title as shown (never empty).
 MessageResponder *installMessageResponder(MessageResponder *responder);
+
+// The frame of a dialog or message box: a title bar with the close button only
+// (no minimise, maximise or help button). Applied only where it changes the
+// flags, as a change of flags hides a shown window.
+void useDialogFrame(QWidget *window);
+// The width, in pixels, a frame needs to show `title` whole beside its buttons.
+int titleBarWidth(const QString &title, const QFont &font);
 
 // The text as a message box shows it: CR, CR LF and LF all become one line break.
 QString displayText(const QString &text);

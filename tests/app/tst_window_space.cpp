@@ -10,6 +10,8 @@
 #include "db/database.h"
 #include "widgets/file_chooser.h"
 #include "widgets/messages.h"
+#include "fixtures/sign_in_steps.h"
+#include "shell/server_transfer.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -65,6 +67,8 @@ private slots:
     void fileDialogShowsColumns();
     void statusBar();
     void statusFollowsDatabaseSwitch();
+    void queueCountFollowsSavesAndUploads();
+    void accountNamesTheWindowSignedIn();
     void menuItemsCarryToolIcons();
 };
 
@@ -160,6 +164,11 @@ void TestWindowSpace::dialogsOpenOverTheMainWindow()
     QVERIFY2(h.main.frameGeometry().contains(w->frameGeometry().center()),
              qPrintable(QStringLiteral("at %1,%2").arg(w->x()).arg(w->y())));
     QVERIFY(!w->windowTitle().isEmpty());
+    // A dialog's frame has a close button and nothing to minimise or maximise it.
+    const Qt::WindowFlags flags = w->windowFlags();
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(flags & Qt::CustomizeWindowHint);
+    QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
 }
 
 void TestWindowSpace::captionsAsMeant_data()
@@ -306,6 +315,51 @@ void TestWindowSpace::statusFollowsDatabaseSwitch()
     QTRY_COMPARE(statusText(h.main, "databaseStatus"), QStringLiteral("服务器数据库"));
     QCOMPARE(h.main.statusBar()->findChild<QLabel *>(QStringLiteral("databaseStatus"))->toolTip(),
              QDir::toNativeSeparators(server.dbPath()));
+}
+
+// The count follows the local file while every window stays open: a save
+// queues a change, an upload empties the queue.
+void TestWindowSpace::queueCountFollowsSavesAndUploads()
+{
+    TestSchool school;
+    TestSchool server;
+    WindowHarness h(school);
+    QVERIFY(h.main.showWindow(kAboutWindow));
+    h.main.refreshStatus();
+    QCOMPARE(statusText(h.main, "uploadStatus"), QString());
+
+    db::Connection local(school.dbPath());   // records its changes, as a window's does
+    QVERIFY(local.ok());
+    QVERIFY(local.exec(QStringLiteral(R"(INSERT INTO "教导处" ("类别", "名称") VALUES (?, ?))"),
+                       {QStringLiteral("年级组名"), QStringLiteral("初一年级组")}));
+    QTRY_COMPARE(statusText(h.main, "uploadStatus"), QStringLiteral("上传表：1条记录待上传"));
+
+    db::Connection remote(server.dbPath());
+    QVERIFY(uploadQueue(local, remote, {}, {.overwriteWithoutBase = true}).ok);
+    QTRY_COMPARE(statusText(h.main, "uploadStatus"), QString());
+    QVERIFY(h.main.openWindow(kAboutWindow));
+}
+
+// "当前用户" names the window signed in whenever another window is the active one.
+void TestWindowSpace::accountNamesTheWindowSignedIn()
+{
+    TestSchool school;
+    QVERIFY(school.setAdminPassword(QStringLiteral("adm")));
+    WindowHarness h(school);
+    QWidget *gradeGroups = h.main.showWindow(kGradeGroupWindow);
+    QVERIFY(gradeGroups);
+    auto *toggle = gradeGroups->findChild<QAbstractButton *>(QStringLiteral("Command9"));
+    QVERIFY(toggle);
+    QVERIFY(signInThrough(toggle, QStringLiteral("adm")));
+    QCOMPARE(statusText(h.main, "accountStatus"), QStringLiteral("当前用户：管理员"));
+
+    QVERIFY(h.main.showWindow(kAboutWindow));
+    QCOMPARE(statusText(h.main, "accountStatus"), QStringLiteral("当前用户：管理员（年级组设置）"));
+    h.main.showWindow(kGradeGroupWindow);
+    QCOMPARE(statusText(h.main, "accountStatus"), QStringLiteral("当前用户：管理员"));
+
+    toggle->click();   // signs out
+    QCOMPARE(statusText(h.main, "accountStatus"), QStringLiteral("未登录"));
 }
 
 // A menu item that opens the window of a toolbar button shows that button's icon.

@@ -484,6 +484,11 @@ void TestSingleExam::chartCaptionsKeepApart_data()
     QTest::newRow("full mark scorer") << Scores{100.f, 100.f, 99.5f, 100.f} << 100.f << 2;
     QTest::newRow("average 90.05, 99.5") << Scores{99.5f, 80.6f} << 100.f << 0;
     QTest::newRow("150, 149.5") << Scores{149.5f, 120.5f, 3.f} << 150.f << 0;
+    // Level bars of 28.57 % side by side; the top student's bars up to the fixed bars' titles.
+    const Scores seven{95.f, 90.f, 80.f, 78.f, 65.f, 50.f, 40.f};
+    QTest::newRow("7 students, 28.57 %") << seven << 100.f << 1;
+    QTest::newRow("7 students, the first") << seven << 100.f << 0;
+    QTest::newRow("7 students, the last") << seven << 100.f << 6;
 }
 
 void TestSingleExam::chartCaptionsKeepApart()

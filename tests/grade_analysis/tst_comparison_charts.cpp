@@ -179,21 +179,27 @@ private slots:
     {
         QTest::addColumn<int>("classes");
         QTest::addColumn<bool>("ends");   // averages at the scale's ends: 100 and near 0
-        QTest::newRow("2") << 2 << false;
-        QTest::newRow("7") << 7 << false;
-        QTest::newRow("12") << 12 << false;
-        QTest::newRow("2 at the ends") << 2 << true;
-        QTest::newRow("7 at the ends") << 7 << true;
-        QTest::newRow("30 at the ends") << 30 << true;
+        QTest::addColumn<QString>("name");   // the class item, %1 its number
+        const QString usual = u"初二(%1)班 实验"_s;
+        QTest::newRow("2") << 2 << false << usual;
+        QTest::newRow("7") << 7 << false << usual;
+        QTest::newRow("12") << 12 << false << usual;
+        QTest::newRow("2 at the ends") << 2 << true << usual;
+        QTest::newRow("7 at the ends") << 7 << true << usual;
+        QTest::newRow("30 at the ends") << 30 << true << usual;
+        // Names longer than the room beside the first tick.
+        QTest::newRow("2 long names") << 2 << false << u"高一(1%1)班 理科实验班"_s;
+        QTest::newRow("7 long names at the ends") << 7 << true << u"高一(1%1)班 理科实验班"_s;
     }
     void namesFitUnderTheAxis()
     {
         QFETCH(int, classes);
         QFETCH(bool, ends);
+        QFETCH(QString, name);
         Frames f;
         ComparisonData data{{u"语文"_s}, {}, {}};
         for (int k = 0; k < classes; ++k) {
-            data.classItems.append(u"初二(%1)班 实验"_s.arg(k + 1));
+            data.classItems.append(name.arg(k + 1));
             const float average = ends ? (k % 2 ? 0.5f : 100.0f) : 70 + float(k % 3) * 5;
             data.rows.append(row(average, 40, u"欧阳老师%1"_s.arg(k + 1)));
         }

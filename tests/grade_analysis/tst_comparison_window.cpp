@@ -11,6 +11,7 @@
 #include "widgets/flex_grid.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QScrollBar>
 #include <QLabel>
@@ -325,6 +326,8 @@ private slots:
         QCOMPARE(exports.opener.paths().size(), 2);
         QVERIFY(exports.opener.paths()[0] != exports.opener.paths()[1]);
         QVERIFY(h.responder.shown().isEmpty());
+        QVERIFY2(QFileInfo(exports.opener.paths()[0]).fileName().startsWith(kGroup + u"成绩分析_"_s),
+                 qPrintable(exports.opener.paths()[0]));
 
         XlsxFile book(exports.opener.paths()[0]);
         QVERIFY(book.isOpen());

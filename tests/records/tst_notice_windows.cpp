@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QMouseEvent>
 #include <QtTest>
 
 using namespace tessaly;
@@ -93,6 +94,8 @@ private slots:
     void windowsOpenEachOther();
     void deleteStaysOnTheDatabaseTheWindowOpened_data();
     void deleteStaysOnTheDatabaseTheWindowOpened();
+    void framelessWindowsMoveByTheirHeading_data();
+    void framelessWindowsMoveByTheirHeading();
     void shots();
 };
 
@@ -520,6 +523,37 @@ void TestNoticeWindows::windowsOpenEachOther()
     QVERIFY(p);
     QCOMPARE(p->titleBox->text(), QString());
     QCOMPARE(school.count(uR"(select count(*) from "信息")"_s), 0);
+}
+
+void TestNoticeWindows::framelessWindowsMoveByTheirHeading_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("发布信息") << QString::fromUtf16(kPublishNoticeWindow) << u"Label1"_s;
+    QTest::newRow("查看信息") << QString::fromUtf16(kViewNoticesWindow) << u"Label2"_s;
+}
+
+// Without a title bar, a drag on the heading moves the window.
+void TestNoticeWindows::framelessWindowsMoveByTheirHeading()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, heading);
+    TestSchool school;
+    WindowHarness h(school, {.today = kToday});
+    QWidget *w = h.main.showWindow(window);
+    QVERIFY(w);
+    QWidget *frame = w->parentWidget();
+    QVERIFY(frame->windowFlags() & Qt::FramelessWindowHint);
+    auto *label = w->findChild<QLabel *>(heading);
+    QVERIFY(label);
+    const QPoint before = frame->pos();
+    QTest::mousePress(label, Qt::LeftButton, {}, QPoint(10, 5));
+    // A move with the button held (QTest's own move carries no button).
+    const QPoint to(50, 25);
+    QMouseEvent drag(QEvent::MouseMove, to, label->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(label, &drag);
+    QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(50, 25));
+    QCOMPARE(frame->pos(), before + QPoint(40, 20));
 }
 
 void TestNoticeWindows::shots()

@@ -13,6 +13,7 @@
 #include "register/roll_call_window.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -128,6 +129,7 @@ void TestRollCall::sheetReadBack()
 {
     TestSchool school;
     seed(school);
+    school.addStudent(u"初中"_s, u"20250312"_s, u"十二号"_s);   // a seat that reads as a number
     school.closeDb();
     RecordedExports exports;
     WindowHarness h(school, {.today = kToday});
@@ -137,13 +139,14 @@ void TestRollCall::sheetReadBack()
     QVERIFY(h.responder.shown().isEmpty());
     QCOMPARE(exports.opener.paths().size(), 1);
     const QString path = exports.opener.paths().first();
+    QVERIFY2(QFileInfo(path).fileName().startsWith(u"初一年级组三班点名册_"_s), qPrintable(path));
 
     QString error;
     const auto book = ImportWorkbook::open(path, &error);
     QVERIFY2(book, qPrintable(error));
     QCOMPARE(book->sheetNames(), (QStringList{u"三班点名册"_s, u"Sheet1"_s, u"Sheet2"_s, u"Sheet3"_s}));
     QVERIFY(book->selectSheet(u"三班点名册"_s));
-    QCOMPARE(book->usedRows(), 5);
+    QCOMPARE(book->usedRows(), 6);
     QCOMPARE(book->usedCols(), 33);
     QCOMPARE(book->cell(1, 1), u"初一三班学生点名册         班主任:王老师"_s);
     QCOMPARE(book->cell(2, 1), u"学号"_s);
@@ -155,6 +158,7 @@ void TestRollCall::sheetReadBack()
     QCOMPARE(book->cell(4, 2), u"欧阳春秋"_s);
     QCOMPARE(book->cell(5, 1), u"05"_s);
     QCOMPARE(book->cell(5, 2), u"王五"_s);
+    QCOMPARE(book->cell(6, 1), u"12"_s);
 
     XlsxFile x(path);
     QVERIFY(x.isOpen());
@@ -163,7 +167,7 @@ void TestRollCall::sheetReadBack()
     QCOMPARE(x.defaultRowHeight(0), 11.0);
     // The rows are as tall as their text needs: the 14-point title more than 20.
     QCOMPARE(x.row(0, 1).attribute("ht").as_double(), neededRowHeight(14));
-    verifyPrintedTable(x, 0, 2, 5, 33, 1);
+    verifyPrintedTable(x, 0, 2, 6, 33, 1);
     QVERIFY(!QTest::currentTestFailed());
     const double widths[] = {3, 6};
     for (int c = 1; c <= 33; ++c) {
@@ -174,7 +178,11 @@ void TestRollCall::sheetReadBack()
     }
     QVERIFY(x.isNumber(0, u"C2"_s));
     QVERIFY(x.isNumber(0, u"AG2"_s));
-    QVERIFY(!x.isNumber(0, u"A3"_s));   // "01" keeps its zero
+    // Seats are codes: "01" keeps its zero, and "12" stands as the others do.
+    for (const QString &seat : {u"A3"_s, u"A6"_s}) {
+        QVERIFY2(!x.isNumber(0, seat), qPrintable(seat));
+        QCOMPARE(x.style(0, seat).horizontal, u"center"_s);
+    }
     QCOMPARE(x.style(0, u"A1"_s).fontSize, 14.0);
     QVERIFY(x.style(0, u"A1"_s).bold);
     QCOMPARE(x.style(0, u"A1"_s).horizontal, u"center"_s);

@@ -13,6 +13,7 @@
 #include "register/survey_sheet_window.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -184,6 +185,7 @@ void TestSurveySheet::sheetReadBack()
     QVERIFY(h.responder.shown().isEmpty());
     QCOMPARE(exports.opener.paths().size(), 1);
     const QString path = exports.opener.paths().first();
+    QVERIFY2(QFileInfo(path).fileName().startsWith(u"初一年级组学籍表三班_"_s), qPrintable(path));
 
     QString error;
     const auto book = ImportWorkbook::open(path, &error);

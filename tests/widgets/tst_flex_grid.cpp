@@ -125,6 +125,7 @@ private slots:
     void currentCellNeverScrolls();
     void arrowKeysStayInDataCells();
     void cellsNotEditable();
+    void currentCellShownWithoutFocus();
 };
 
 void TestFlexGrid::formatString_data()
@@ -877,6 +878,44 @@ void TestFlexGrid::cellsNotEditable()
     QVERIFY(g.findChildren<QLineEdit *>().isEmpty());
     QCOMPARE(g.TextMatrix(3, 3), QStringLiteral("3,3"));
     QVERIFY(!(g.model()->flags(g.model()->index(3, 3)) & Qt::ItemIsEditable));
+}
+
+// The current data cell stays marked while a box beside the grid holds the focus,
+// and only the current one is.
+void TestFlexGrid::currentCellShownWithoutFocus()
+{
+    QWidget window;
+    auto *g = new FlexGrid(&window);
+    auto *box = new QLineEdit(&window);
+    g->setRows(6);
+    g->setCols(5);
+    g->resize(320, 200);
+    box->move(0, 210);
+    window.resize(340, 250);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    box->setFocus();
+    QApplication::processEvents();
+    QVERIFY(!g->hasFocus());
+
+    g->setRow(3);
+    g->setCol(3);
+    QApplication::processEvents();
+    const QRect cell = g->cellRect(2, 2);
+    const QImage plain = g->grab(cell).toImage();
+    QCOMPARE(plain, g->grab(g->cellRect(2, 1)).toImage());   // two cells alike
+    QVERIFY(g->grab(g->cellRect(3, 3)).toImage() != plain);   // but for the current one's mark
+
+    g->setRow(2);
+    g->setCol(2);
+    QApplication::processEvents();
+    QVERIFY(g->grab(cell).toImage() != plain);
+    tessaly::test::saveShot(g->grab().toImage(), QStringLiteral("grid_current_cell"));
+
+    // A fixed cell made current by a click carries no mark.
+    g->setRow(0);
+    QApplication::processEvents();
+    QCOMPARE(g->grab(cell).toImage(), plain);
 }
 
 QTEST_MAIN(TestFlexGrid)

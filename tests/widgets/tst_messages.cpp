@@ -27,6 +27,9 @@ struct SeenBox {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;
     QString defaultButton;
+    Qt::WindowFlags flags;
+    int width = 0;
+    QFont font;
 };
 
 // Waits for the next modal message box, records it, then lets `act` close it.
@@ -47,6 +50,9 @@ void whenBoxOpens(SeenBox *seen, std::function<void(QMessageBox *)> act)
             seen->buttons.append(b->text());
         if (box->defaultButton())
             seen->defaultButton = box->defaultButton()->text();
+        seen->flags = box->windowFlags();
+        seen->width = box->width();
+        seen->font = box->font();
         act(box);
     });
 }
@@ -243,6 +249,40 @@ private slots:
         QCOMPARE(seen.buttons, QStringList{"确定"});
         QVERIFY(!picture.isNull());
         saveShot(picture.toImage(), QStringLiteral("notice"));
+    }
+
+    // A short notice keeps room for its whole title and its frame's close button,
+    // and offers nothing to minimise or maximise.
+    void realBoxFrame_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("question");
+        QTest::newRow("hint") << kTitleHint << false;
+        QTest::newRow("hint info") << kTitleHintInfo << false;
+        QTest::newRow("question") << kTitleHintDots << true;
+    }
+    void realBoxFrame()
+    {
+        QFETCH(QString, title);
+        QFETCH(bool, question);
+        SeenBox seen;
+        QPixmap picture;
+        whenBoxOpens(&seen, [&picture](QMessageBox *box) {
+            picture = box->grab();
+            box->close();
+        });
+        if (question)
+            askYesNo(nullptr, QStringLiteral("好吗？"), title);
+        else
+            showNotice(nullptr, QStringLiteral("好。"), title);
+        QVERIFY(seen.found);
+        QVERIFY(seen.flags & Qt::WindowCloseButtonHint);
+        QVERIFY(seen.flags & Qt::CustomizeWindowHint);
+        QVERIFY(!(seen.flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        // The title, an icon and a close button of a usual frame side by side.
+        const int need = QFontMetrics(seen.font).horizontalAdvance(title) + 100;
+        QVERIFY2(seen.width >= need, qPrintable(QStringLiteral("%1 < %2").arg(seen.width).arg(need)));
+        saveShot(picture.toImage(), QStringLiteral("box_") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
     }
 
     void realNoticeKeepsMarkupAsText()
