@@ -39,6 +39,7 @@ ExportSheet &fillRegisterSheet(ExportWorkbook &book, const QString &gradeGroup, 
                                const QStringList &headers, const QList<RegisterRow> &rows)
 {
     ExportSheet &sheet = book.insertSheet(0, registerSheetName(className));
+    book.setFileBaseName(gradeGroup + sheet.name());
     sheet.setLandscape();
     sheet.setAllRowHeights(kRowHeight);
     sheet.setRowHeight(1, kTitleHeight);

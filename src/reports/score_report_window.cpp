@@ -486,6 +486,7 @@ void ScoreReportWindow::exportClicked()
     ExportWorkbook book(ExportWorkbook::kNewWorkbookSheets);
     grades::writeStatisticsSheet(book, Preview->titleBox->text(), view,
                                  {QStringLiteral("成绩报表")});
+    book.setFileBaseName(m_gradeGroup + QStringLiteral("成绩报表"));
     handOverWorkbook(book, this);
 }
 

@@ -629,6 +629,7 @@ void TranscriptWindow::exportClicked()
     }
     ExportWorkbook book(ExportWorkbook::kNewWorkbookSheets);
     addTranscriptSheet(book, table);
+    book.setFileBaseName(m_gradeGroup + kTranscriptSheet);
     handOverWorkbook(book, this);
 }
 

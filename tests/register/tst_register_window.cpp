@@ -17,6 +17,7 @@
 #include "register/register_window.h"
 #include "shell/sign_in_dialog.h"
 
+#include <QFileInfo>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -1276,6 +1277,7 @@ void TestRegisterWindow::exportNeedsAClass()
         chooseClass(w, gradeGroup, klass);
         w->exportButton->click();
         QCOMPARE(exports.opener.paths().size(), 1);
+        QVERIFY(QFileInfo(exports.opener.paths().first()).fileName().startsWith(gradeGroup + klass + u"学籍表_"_s));
         choose(w->gradeGroupCombo, kGrade3);   // a new grade group: no class chosen
     } else if (!gradeGroup.isEmpty()) {
         choose(w->gradeGroupCombo, gradeGroup);

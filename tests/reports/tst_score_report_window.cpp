@@ -8,6 +8,7 @@
 #include "reports/score_report.h"
 #include "reports/score_report_window.h"
 
+#include <QFileInfo>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -420,6 +421,7 @@ private slots:
         QTest::mouseClick(w->Preview->exportButton, Qt::LeftButton);
         QVERIFY(h.responder.texts().isEmpty());
         QCOMPARE(exports.opener.paths().size(), 1);
+        QVERIFY(QFileInfo(exports.opener.paths().first()).fileName().startsWith(u"初一年级组成绩报表_"_s));
         {
             XlsxFile file(exports.opener.paths().first());
             QVERIFY(file.isOpen());

@@ -8,6 +8,7 @@
 #include "reports/transcript_window.h"
 #include "workbook/import_workbook.h"
 
+#include <QFileInfo>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -429,6 +430,7 @@ private slots:
         QCOMPARE(w->resultGrid->RowHeight(2), 0);
         QTest::mouseClick(w->Preview->exportButton, Qt::LeftButton);
         QCOMPARE(exports.opener.paths().size(), 1);
+        QVERIFY(QFileInfo(exports.opener.paths().first()).fileName().startsWith(u"初一年级组成绩单_"_s));
 
         QString error;
         auto book = ImportWorkbook::open(exports.opener.paths().first(), &error);
