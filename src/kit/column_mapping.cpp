@@ -66,6 +66,19 @@ QString rowList(const QList<int> &rows)
     return out.join(QStringLiteral("、"));
 }
 
+// Row `upper` holds group captions over row `upper` + 1: a caption over an empty cell
+// (a caption of both rows) and an empty cell over a caption (under a merged group).
+bool groupsOver(const ImportWorkbook &book, int upper)
+{
+    bool spanning = false, grouped = false;
+    for (int c = 1; c <= book.usedCols(); ++c) {
+        const bool above = !book.cell(upper, c).isEmpty(), below = !book.cell(upper + 1, c).isEmpty();
+        spanning = spanning || (above && !below);
+        grouped = grouped || (below && !above);
+    }
+    return spanning && grouped;
+}
+
 } // namespace
 
 QStringList sheetHeaders(const ImportWorkbook &book, HeaderText form, int row)
@@ -128,8 +141,10 @@ const QStringList &studentNameCaptions()
 
 int captionRow(const ImportWorkbook &book, const QStringList &known, const QStringList &keys)
 {
-    if (rowHoldsOneOf(book, 1, known) || rowHoldsOneOf(book, 1, keys))
+    if (rowHoldsOneOf(book, 1, keys))
         return 1;
+    if (rowHoldsOneOf(book, 1, known))
+        return rowHoldsOneOf(book, 2, keys) && groupsOver(book, 1) ? 2 : 1;
     for (int row = 2; row <= std::min(kLastCaptionRow, book.usedRows()); ++row)
         if (rowHoldsOneOf(book, row, keys))
             return row;

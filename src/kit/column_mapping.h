@@ -31,9 +31,10 @@ const QStringList &studentNameCaptions();
 inline constexpr int kLastCaptionRow = 10;
 
 // The row of the current sheet that holds its captions: row 1 when one of its cells
-// reads a caption of `known` or `keys`; otherwise the first of rows 2 … kLastCaptionRow
-// with a cell that reads one of `keys` (the captions of the key field, 姓名); otherwise
-// row 1. Cells are compared by captionKey().
+// reads a caption of `keys` (the captions of the key field, 姓名), or of `known` unless
+// row 1 then holds group captions over a row 2 that reads a key; otherwise the first of
+// rows 2 … kLastCaptionRow with a cell that reads one of `keys`; otherwise row 1. Cells
+// are compared by captionKey().
 int captionRow(const ImportWorkbook &book, const QStringList &known, const QStringList &keys);
 
 // Where the captions are looked for: the captions of every field and those of the key

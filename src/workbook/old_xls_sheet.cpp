@@ -29,6 +29,8 @@ enum : quint16 {
     kFormat2 = 0x001E,   // BIFF2 and BIFF3: numbered in order
     kDateMode = 0x0022,
     kCodePage = 0x0042,
+    kXf2 = 0x0043,
+    kIxfe2 = 0x0044,
     kNumber = 0x0203,
     kLabel = 0x0204,
     kBoolErr = 0x0205,
@@ -91,7 +93,8 @@ struct Reading {
     bool date1904 = false;
     std::vector<QString> formatCodes;          // BIFF2/3: by their order
     QHash<int, QString> numberedFormats;       // BIFF4: by their number
-    std::vector<int> xfFormats;                // BIFF3/4: each XF's format
+    std::vector<int> xfFormats;                // each XF's format
+    int ixfe = 0;                              // BIFF2: the XF of the next cell whose attributes say 63
 
     QString text(const uchar *p, qsizetype count) const
     {
@@ -111,12 +114,15 @@ struct Reading {
                                                                    : excel::FormatKind::Number;
     }
 
-    // The number format of a cell: BIFF2 keeps it in the cell's attributes, later
-    // versions in the cell's XF.
+    // The number format of a cell: that of its XF; in BIFF2, where some programs write
+    // no XF of their own, else the one the cell's attributes name.
     excel::FormatKind kindOfCell(const uchar *d) const
     {
-        if (version == 2)
-            return kindOfFormat(d[5] & 0x3F);
+        if (version == 2) {
+            const int xf = (d[4] & 0x3F) == 63 ? ixfe : d[4] & 0x3F;
+            const int format = size_t(xf) < xfFormats.size() ? xfFormats[size_t(xf)] : 0;
+            return kindOfFormat(format ? format : d[5] & 0x3F);
+        }
         const quint16 xf = get16(d + 4);
         return xf < xfFormats.size() ? kindOfFormat(xfFormats[xf]) : excel::FormatKind::Number;
     }
@@ -195,9 +201,15 @@ bool readOldWorksheet(const QByteArray &bytes, SheetCells *cells, Failure *failu
             if (size >= 3)
                 reading.numberedFormats.insert(get16(d), reading.text(d + 3, std::min<qsizetype>(d[2], size - 3)));
             break;
+        case kXf2:
+            reading.xfFormats.push_back(size >= 3 ? d[2] & 0x3F : 0);
+            break;
         case kXf3:
         case kXf4:
             reading.xfFormats.push_back(size >= 2 ? d[1] : 0);
+            break;
+        case kIxfe2:
+            reading.ixfe = size >= 2 ? get16(d) : 0;
             break;
         case kInteger2:
             if (biff2 && size >= 9)

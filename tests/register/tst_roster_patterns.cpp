@@ -108,6 +108,12 @@ private slots:
             << 3 << 1 << QStringList{u("学号"), u("姓名"), u("性别"), u("语文"), u("数学")} << u("姓名") << students
             << QString() << u("全部导入");
 
+        QTest::newRow("group captions above a known caption")
+            << Rows{row({"序号", "基本信息", "", "联系电话"}), row({"", "姓名", "性别", ""}), row({"1", "张三", "男", "139"}),
+                    row({"2", "李四", "女", "138"})}
+            << 2 << 1 << QStringList{u("序号"), u("姓名"), u("性别"), u("联系电话")} << u("姓名") << students
+            << QString() << u("全部导入");
+
         // 3. Lists right of column A.
         QTest::newRow("from column C") << Rows{row({"", "", "姓名", "性别"}), row({"", "", "张三", "男"}),
                                                row({"", "", "李四", "女"})}

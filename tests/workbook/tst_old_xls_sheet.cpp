@@ -39,8 +39,17 @@ struct OldSheet {
         records += version == 4 ? record(0x041E, le16(number) + byte(int(code.size())) + code)
                                 : record(0x001E, byte(int(code.size())) + code);
     }
-    // BIFF3/4: an XF whose number format is `format`.
-    void xf(int format) { records += record(version == 3 ? 0x0243 : 0x0443, byte(0) + byte(format) + QByteArray(10, '\0')); }
+    // An XF whose number format is `format`.
+    void xf(int format)
+    {
+        records += version == 2 ? record(0x0043, byte(0) + byte(0) + byte(format) + byte(0))
+                                : record(version == 3 ? 0x0243 : 0x0443, byte(0) + byte(format) + QByteArray(10, '\0'));
+    }
+    // BIFF2: the cell names its XF, not its format, in its attributes (as some programs write).
+    void numberByXf(int row, int col, double v, int xf)
+    {
+        records += record(0x0003, le16(row) + le16(col) + byte(xf) + byte(0) + byte(0) + le64(v));
+    }
     void dimensions(int rows, int cols)
     {
         records += record(version == 2 ? 0x0000 : 0x0200, le16(0) + le16(rows) + le16(0) + le16(cols));
@@ -85,10 +94,8 @@ QByteArray roster(int version, bool withCodePage)
         s.codePage(936);
     s.format("General", 0);
     s.format("yyyy-mm-dd", 1);
-    if (version > 2) {
-        s.xf(0);
-        s.xf(1);
-    }
+    s.xf(0);
+    s.xf(1);
     s.dimensions(3, 5);
     for (int c = 0; c < 5; ++c)
         s.label(0, c, toGbk(QStringList{u"姓名"_s, u"性别"_s, u"出生日期"_s, u"总分"_s, u"及格"_s}[c]));
@@ -98,6 +105,10 @@ QByteArray roster(int version, bool withCodePage)
     s.formula(1, 3, 250.5);
     s.textFormula(1, 4, toGbk(u"及格"_s));
     s.label(2, 0, toGbk(u"李四"_s));
+    if (version == 2)
+        s.numberByXf(2, 2, 40210, 1);   // 2010-02-01
+    else
+        s.number(2, 2, 40210, 1);
     if (version == 2)
         s.integer(2, 3, 180);
     else
@@ -152,7 +163,7 @@ private slots:
                 cells << book->cell(r, c);
         QCOMPARE(cells, (QStringList{u"姓名"_s, u"性别"_s, u"出生日期"_s, u"总分"_s, u"及格"_s,
                                      u"张三"_s, u"男"_s, u"2010-01-01"_s, u"250.5"_s, u"及格"_s,
-                                     u"李四"_s, QString(), QString(), u"180"_s, u"TRUE"_s}));
+                                     u"李四"_s, QString(), u"2010-02-01"_s, u"180"_s, u"TRUE"_s}));
         // Its captions are found as any sheet's.
         QCOMPARE(findSheetHeader(*book, {{}, studentNameCaptions()}).keyColumn, 1);
         QVERIFY(!book->save(&error));
