@@ -1,5 +1,6 @@
 #include "workbook/old_xls_sheet.h"
 
+#include "workbook/biff_values.h"
 #include "workbook/excel_values.h"
 #include "workbook/gbk.h"
 
@@ -55,36 +56,11 @@ double getDouble(const uchar *p)
     return std::bit_cast<double>(qFromLittleEndian<quint64>(p));
 }
 
-double rkValue(quint32 rk)
-{
-    const double value = (rk & 0x02) ? double(qint32(rk) >> 2)
-                                     : std::bit_cast<double>(quint64(rk & 0xFFFFFFFCu) << 32);
-    return (rk & 0x01) ? value / 100 : value;
-}
-
+// An error code's text; empty for a code that is none.
 QString errorText(quint8 code)
 {
-    switch (code) {
-    case 0x00: return QStringLiteral("#NULL!");
-    case 0x07: return QStringLiteral("#DIV/0!");
-    case 0x0F: return QStringLiteral("#VALUE!");
-    case 0x17: return QStringLiteral("#REF!");
-    case 0x1D: return QStringLiteral("#NAME?");
-    case 0x24: return QStringLiteral("#NUM!");
-    case 0x2A: return QStringLiteral("#N/A");
-    default: return QString();
-    }
-}
-
-QByteArray charsetOf(quint16 codePage)
-{
-    switch (codePage) {
-    case 367: return "ASCII";
-    case 32769: return "CP1252";
-    case 10000:
-    case 32768: return "MACINTOSH";
-    default: return "CP" + QByteArray::number(codePage);
-    }
+    const formula::Value value = errorValue(code);
+    return value.type == formula::Value::Type::Error ? formula::errorText(value.error) : QString();
 }
 
 struct Reading {

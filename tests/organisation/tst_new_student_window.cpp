@@ -345,6 +345,7 @@ private slots:
         clickHeader(w, w->nameOption, u"姓名*"_s);
         clickHeader(w, w->sexOption, u"性别*"_s);
         clickHeader(w, w->scoreOption, u"中考成绩语文"_s);
+        saveShot(h.main.grab().toImage(), u"新生分班-两行列名"_s);
         w->startImportButton->click();
         QCOMPARE(w->table().rows.size(), 4);
         QCOMPARE(w->table().rows.first().name, u"生1"_s);
@@ -352,6 +353,7 @@ private slots:
         const QString report = w->reportBox->toPlainText();
         QVERIFY2(!report.contains(u"恭喜您"_s), qPrintable(report));
         QVERIFY2(report.contains(u"表中第8行的姓名是空的，导入到此为止，下面1行没有导入：第9行生6。"_s), qPrintable(report));
+        saveShot(h.main.grab().toImage(), u"新生分班-名单中断"_s);
 
         // Captions only: refused, nothing changes.
         w->importButton->click();

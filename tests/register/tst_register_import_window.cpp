@@ -580,6 +580,7 @@ private slots:
                  QStringLiteral("表的第1行不是列名：已把第2行作为列名行（从第2列起），学生资料从第4行读起。"));
         bindField(w, kFieldName, QStringLiteral("＊姓名"));
         bindField(w, kFieldSex, QStringLiteral("性别(必填)"));
+        saveShot(h.main.grab().toImage(), QStringLiteral("学籍管理-两行列名"));
         bindField(w, 5, QStringLiteral("联系方式本人"));   // 联系电话
         w->startImportButton->click();
         const QString report = w->importReportBox->toPlainText();
