@@ -233,14 +233,6 @@ SheetHeader findSheetHeader(const ImportWorkbook &book, const CaptionSearch &sea
     return header;
 }
 
-QString captionRowNote(int row)
-{
-    SheetHeader header;
-    header.row = row;
-    header.firstDataRow = row + 1;
-    return captionRowNote(header);
-}
-
 QString captionRowNote(const SheetHeader &header)
 {
     if (header.row <= 1 && header.firstColumn <= 1 && header.firstDataRow <= 2)
@@ -327,12 +319,15 @@ ListRows listRows(const ImportWorkbook &book, int captionRow, int keyColumn, con
 QString passedRowsNote(const ListRows &list, int captionRow)
 {
     QString text;
-    if (list.firstRow > captionRow + 1 && !list.rows.isEmpty())
-        text += QStringLiteral("列名行（第%1行）下面的第%2至%3行没有学生，学生从第%4行读起。")
+    if (list.firstRow > captionRow + 1 && !list.rows.isEmpty()) {
+        const QString rows = list.firstRow == captionRow + 2
+                                 ? QString::number(captionRow + 1)
+                                 : QStringLiteral("%1至%2").arg(captionRow + 1).arg(list.firstRow - 1);
+        text += QStringLiteral("列名行（第%1行）下面的第%2行没有学生，学生从第%3行读起。")
                     .arg(captionRow)
-                    .arg(captionRow + 1)
-                    .arg(list.firstRow - 1)
+                    .arg(rows)
                     .arg(list.firstRow);
+    }
     if (!list.repeated.isEmpty())
         text += QStringLiteral("表中第%1行是列名或字段名，不是学生，没有导入。").arg(rowList(list.repeated));
     return text;

@@ -67,7 +67,6 @@ SheetHeader findSheetHeader(const ImportWorkbook &book, const CaptionSearch &sea
 // What the import panel says when the captions are not in row 1 from column A, or the
 // students do not start right below them; empty when they are and do.
 QString captionRowNote(const SheetHeader &header);
-QString captionRowNote(int row);
 
 // The rows of a list below its caption row, read down its key (姓名) column: from the
 // first row that holds a student, up to the first empty key cell. Rows passed over are
