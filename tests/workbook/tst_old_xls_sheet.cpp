@@ -7,6 +7,7 @@
 #include "workbook/gbk.h"
 #include "workbook/import_workbook.h"
 
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -192,6 +193,25 @@ private slots:
         QVERIFY(!ImportWorkbook::open(put(u"old.xls"_s, bytes), &error));
         QVERIFY2(error.contains(message), qPrintable(error));
         QVERIFY2(!error.contains(u"不是Excel文件"_s), qPrintable(error));
+    }
+
+    // Bytes changed at random or cut anywhere are read or refused, never beyond the file.
+    void damagedBytes()
+    {
+        QRandomGenerator random(57);
+        for (int version : {2, 3, 4}) {
+            const QByteArray whole = roster(version, true);
+            for (int i = 0; i < 400; ++i) {
+                QByteArray bytes = whole.left(8 + random.bounded(whole.size() - 7));
+                for (int k = random.bounded(4); k > 0; --k)
+                    bytes[random.bounded(4, int(bytes.size()))] = char(random.bounded(256));
+                QString error;
+                const auto book = ImportWorkbook::open(put(u"damaged.xls"_s, bytes), &error);
+                QVERIFY(book || !error.isEmpty());
+                if (book && book->selectSheet(0))
+                    QVERIFY(book->usedRows() <= 65536);
+            }
+        }
     }
 };
 
