@@ -107,16 +107,26 @@ bool bindColumn(ColumnBinding &binding, const QStringList &headers, int position
 
 QString captionKey(const QString &text)
 {
-    QString out;
+    // A note in brackets that names whose field it is stays part of the caption:
+    // "姓名（家长）" is no student's name.
+    static const QStringList kWhose{QStringLiteral("家长"), QStringLiteral("父"), QStringLiteral("母"),
+                                    QStringLiteral("监护"), QStringLiteral("教师"), QStringLiteral("老师"),
+                                    QStringLiteral("班主任"), QStringLiteral("联系人")};
+    QString out, note;
     out.reserve(text.size());
     int depth = 0;
     for (const QChar c : text) {
-        if (isOpening(c))
+        if (isOpening(c)) {
             ++depth;
-        else if (isClosing(c))
+        } else if (isClosing(c)) {
             depth = std::max(0, depth - 1);
-        else if (depth == 0 && !c.isSpace() && c != u'*' && c != u'＊' && c != u'※')
-            out += c;
+            if (depth == 0 && std::any_of(kWhose.cbegin(), kWhose.cend(), [&](const QString &w) { return note.contains(w); }))
+                out += note;
+            if (depth == 0)
+                note.clear();
+        } else if (!c.isSpace() && c != u'*' && c != u'＊' && c != u'※') {
+            (depth == 0 ? out : note) += c;
+        }
     }
     if (out.isEmpty())   // a caption in brackets only
         for (const QChar c : text)

@@ -18,9 +18,9 @@ enum class HeaderText { Trimmed, AsStored };
 QStringList sheetHeaders(const ImportWorkbook &book, HeaderText form = HeaderText::Trimmed, int row = 1);
 
 // A caption as captions are compared: without blanks (full-width ones included), marks of
-// a required field (*, ＊), notes in brackets ("(必填)", "（选填）", "【必填】") and a
-// field key written after it ("姓名_real_name", "姓名:"). A caption of such a key only
-// ("name") stays as it is.
+// a required field (*, ＊), notes in brackets ("(必填)", "（选填）", "【必填】"; one that
+// says whose field it is, "（家长）", stays without its brackets) and a field key written
+// after it ("姓名_real_name", "姓名:"). A caption of such a key only ("name") stays as it is.
 QString captionKey(const QString &text);
 
 // The captions of a student's own name: 姓名, 学生姓名, 学员姓名, 考生姓名 …; not those of

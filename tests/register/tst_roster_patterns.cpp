@@ -91,6 +91,9 @@ private slots:
         QTest::newRow("家长姓名 only") << Rows{{kTitle}, row({"序号", "家长姓名", "联系电话"}), row({"1", "张父", "139"})}
                                        << 1 << 1 << QStringList{kTitle} << QString() << QStringList{}
                                        << u("至少要求把Excel文件中含有本班学生姓名的列对应起来") << QString();
+        QTest::newRow("姓名（家长） only") << Rows{{kTitle}, row({"序号", "姓名（家长）", "电话"}), row({"1", "张父", "139"})}
+                                           << 1 << 1 << QStringList{kTitle} << QString() << QStringList{}
+                                           << u("至少要求把Excel文件中含有本班学生姓名的列对应起来") << QString();
         QTest::newRow("teachers") << Rows{{u("教师名单")}, row({"班主任姓名", "任教学科"}), row({"王老师", "语文"})}
                                   << 1 << 1 << QStringList{u("教师名单")} << QString() << QStringList{}
                                   << u("至少要求把Excel文件中含有本班学生姓名的列对应起来") << QString();
@@ -245,6 +248,8 @@ private slots:
         QTest::newRow("key only") << u("name") << u("name");
         QTest::newRow("brackets only") << u("(姓名)") << u("(姓名)");
         QTest::newRow("parent") << u("家长姓名*") << u("家长姓名");
+        QTest::newRow("parent in brackets") << u("姓名（家长）") << u("姓名家长");
+        QTest::newRow("two notes") << u("姓名(必填)(学生本人)") << u("姓名");
     }
     void captionKey()
     {
