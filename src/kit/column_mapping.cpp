@@ -1,17 +1,97 @@
 #include "kit/column_mapping.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace tessaly {
 
+namespace {
+
+bool isOpening(QChar c)
+{
+    return c == u'(' || c == u'（' || c == u'[' || c == u'【' || c == u'〔' || c == u'<' || c == u'《';
+}
+
+bool isClosing(QChar c)
+{
+    return c == u')' || c == u'）' || c == u']' || c == u'】' || c == u'〕' || c == u'>' || c == u'》';
+}
+
+bool isKeyChar(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+}
+
+// A field key of a template: letters, digits and underscores, starting with a letter or
+// an underscore ("name", "real_name", "birthday2").
+bool isFieldKey(const QString &text)
+{
+    const QString t = text.trimmed();
+    return !t.isEmpty() && !(t[0] >= u'0' && t[0] <= u'9') && std::all_of(t.cbegin(), t.cend(), isKeyChar);
+}
+
+// A sub-caption: text that is no number, no date and no sex.
+bool isSubCaption(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t == u"男" || t == u"女")
+        return false;
+    return std::any_of(t.cbegin(), t.cend(), [](QChar c) { return !c.isDigit() && !c.isPunct() && !c.isSpace(); });
+}
+
+bool readsOneOf(const QString &text, const QStringList &captions)
+{
+    return !text.isEmpty() && captions.contains(captionKey(text));
+}
+
+bool rowHoldsOneOf(const ImportWorkbook &book, int row, const QStringList &captions)
+{
+    for (int c = 1; c <= book.usedCols(); ++c)
+        if (readsOneOf(book.cell(row, c), captions))
+            return true;
+    return false;
+}
+
+QString headerText(const QString &text, HeaderText form)
+{
+    return form == HeaderText::Trimmed ? text.trimmed() : text;
+}
+
+QString rowList(const QList<int> &rows)
+{
+    QStringList out;
+    for (int r : rows)
+        out << QString::number(r);
+    return out.join(QStringLiteral("、"));
+}
+
+// Row `upper` holds group captions over row `upper` + 1: a caption over an empty cell
+// (a caption of both rows) and an empty cell over a caption (under a merged group).
+bool groupsOver(const ImportWorkbook &book, int upper)
+{
+    bool spanning = false, grouped = false;
+    for (int c = 1; c <= book.usedCols(); ++c) {
+        const bool above = !book.cell(upper, c).isEmpty(), below = !book.cell(upper + 1, c).isEmpty();
+        spanning = spanning || (above && !below);
+        grouped = grouped || (below && !above);
+    }
+    return spanning && grouped;
+}
+
+} // namespace
+
 QStringList sheetHeaders(const ImportWorkbook &book, HeaderText form, int row)
 {
     QStringList headers;
-    for (int c = 1; c <= book.usedCols(); ++c) {
+    int c = 1;
+    while (c <= book.usedCols() && book.cell(row, c).isEmpty())
+        ++c;
+    for (; c <= book.usedCols(); ++c) {
         const QString text = book.cell(row, c);
         if (text.isEmpty())
             break;
-        headers << (form == HeaderText::Trimmed ? text.trimmed() : text);
+        headers << headerText(text, form);
     }
     return headers;
 }
@@ -25,63 +105,259 @@ bool bindColumn(ColumnBinding &binding, const QStringList &headers, int position
     return true;
 }
 
-namespace {
-
-// The cell text with every blank (full-width ones included) taken out.
-QString withoutBlanks(const QString &text)
+QString captionKey(const QString &text)
 {
-    QString out;
+    // A note in brackets that names whose field it is stays part of the caption:
+    // "姓名（家长）" is no student's name.
+    static const QStringList kWhose{QStringLiteral("家长"), QStringLiteral("父"), QStringLiteral("母"),
+                                    QStringLiteral("监护"), QStringLiteral("教师"), QStringLiteral("老师"),
+                                    QStringLiteral("班主任"), QStringLiteral("联系人")};
+    QString out, note;
     out.reserve(text.size());
-    for (const QChar c : text)
-        if (!c.isSpace())
-            out += c;
+    int depth = 0;
+    for (const QChar c : text) {
+        if (isOpening(c)) {
+            ++depth;
+        } else if (isClosing(c)) {
+            depth = std::max(0, depth - 1);
+            if (depth == 0 && std::any_of(kWhose.cbegin(), kWhose.cend(), [&](const QString &w) { return note.contains(w); }))
+                out += note;
+            if (depth == 0)
+                note.clear();
+        } else if (!c.isSpace() && c != u'*' && c != u'＊' && c != u'※') {
+            (depth == 0 ? out : note) += c;
+        }
+    }
+    if (out.isEmpty())   // a caption in brackets only
+        for (const QChar c : text)
+            if (!c.isSpace())
+                out += c;
+    // A field key or a colon after the caption: 姓名_real_name, 姓名name, 姓名：
+    qsizetype end = out.size();
+    while (end > 0 && (isKeyChar(out[end - 1]) || out[end - 1] == u':' || out[end - 1] == u'：'))
+        --end;
+    if (end > 0)
+        out.truncate(end);
     return out;
 }
 
-bool rowHoldsOneOf(const ImportWorkbook &book, int row, const QStringList &captions)
+const QStringList &studentNameCaptions()
 {
-    for (int c = 1; c <= book.usedCols(); ++c) {
-        const QString text = book.cell(row, c);
-        if (!text.isEmpty() && captions.contains(withoutBlanks(text)))
-            return true;
-    }
-    return false;
+    static const QStringList captions{QStringLiteral("姓名"),     QStringLiteral("学生姓名"), QStringLiteral("学员姓名"),
+                                      QStringLiteral("成员姓名"), QStringLiteral("考生姓名"), QStringLiteral("新生姓名"),
+                                      QStringLiteral("幼儿姓名"), QStringLiteral("学生名字")};
+    return captions;
 }
-
-} // namespace
 
 int captionRow(const ImportWorkbook &book, const QStringList &known, const QStringList &keys)
 {
-    if (rowHoldsOneOf(book, 1, known))
+    if (rowHoldsOneOf(book, 1, keys))
         return 1;
+    if (rowHoldsOneOf(book, 1, known))
+        return rowHoldsOneOf(book, 2, keys) && groupsOver(book, 1) ? 2 : 1;
     for (int row = 2; row <= std::min(kLastCaptionRow, book.usedRows()); ++row)
         if (rowHoldsOneOf(book, row, keys))
             return row;
     return 1;
 }
 
-QString captionRowNote(int row)
+SheetHeader findSheetHeader(const ImportWorkbook &book, const CaptionSearch &search, HeaderText form)
 {
-    if (row <= 1)
+    SheetHeader header;
+    const int row = header.row = search.keys.isEmpty() ? 1 : captionRow(book, search.known, search.keys);
+    const int cols = book.usedCols();
+    for (int c = 1; c <= cols && !search.keys.isEmpty(); ++c)
+        if (readsOneOf(book.cell(row, c), search.keys)) {
+            header.keyColumn = c;
+            break;
+        }
+    const auto filled = [&](int r, int c) { return r >= 1 && !book.cell(r, c).isEmpty(); };
+
+    // A row of sub-captions below: its key cell empty, its other cells texts.
+    bool lower = false;
+    if (header.keyColumn > 0 && book.cell(row + 1, header.keyColumn).trimmed().isEmpty()) {
+        int held = 0;
+        bool texts = true;
+        for (int c = 1; c <= cols; ++c)
+            if (filled(row + 1, c)) {
+                ++held;
+                texts = texts && isSubCaption(book.cell(row + 1, c));
+            }
+        lower = held > 0 && texts;
+    }
+    // The run of captioned columns that holds the key (the first run without one).
+    const auto runOf = [&](bool withUpper) {
+        const auto captioned = [&](int c) {
+            return filled(row, c) || (lower && filled(row + 1, c)) || (withUpper && filled(row - 1, c));
+        };
+        int first = header.keyColumn;
+        if (first == 0) {
+            first = 1;
+            while (first <= cols && !captioned(first))
+                ++first;
+        }
+        int last = first;
+        while (first > 1 && captioned(first - 1))
+            --first;
+        while (last < cols && captioned(last + 1))
+            ++last;
+        return std::make_pair(first, captioned(first) ? last : first - 1);
+    };
+    auto [first, last] = runOf(false);
+    // A row of group captions above: it holds two or more captions and captions a
+    // column the caption row leaves empty (a caption of both rows).
+    bool upper = false;
+    if (header.keyColumn > 0 && row > 1) {
+        const auto run = runOf(true);
+        int held = 0;
+        bool spans = false;
+        for (int c = run.first; c <= run.second; ++c) {
+            held += filled(row - 1, c);
+            spans = spans || (filled(row - 1, c) && !filled(row, c));
+        }
+        if (held >= 2 && spans) {
+            upper = true;
+            std::tie(first, last) = run;
+        }
+    }
+
+    header.firstColumn = first;
+    QString group;   // the last caption on the left, over the sub-captions of a merged group
+    for (int c = first; c <= last; ++c) {
+        const QString own = book.cell(row, c);
+        QString text = headerText(own.isEmpty() && upper ? book.cell(row - 1, c) : own, form);
+        if (!own.isEmpty())
+            group = text;
+        if (lower) {
+            const QString sub = book.cell(row + 1, c);
+            if (!sub.isEmpty() && !readsOneOf(text, search.known) && !readsOneOf(text, search.keys))
+                text = (text.isEmpty() ? group : text) + headerText(sub, form);
+        }
+        header.headers << text;
+    }
+    header.firstDataRow = row + 1;
+    if (header.keyColumn > 0)
+        if (const ListRows list = listRows(book, row, header.keyColumn, search.known + search.keys);
+            !list.rows.isEmpty())
+            header.firstDataRow = list.firstRow;
+    return header;
+}
+
+QString captionRowNote(const SheetHeader &header)
+{
+    if (header.row <= 1 && header.firstColumn <= 1 && header.firstDataRow <= 2)
         return QString();
-    return QStringLiteral("表的第1行不是列名：已把第%1行作为列名行，学生资料从第%2行读起。").arg(row).arg(row + 1);
+    QString text = header.row > 1 ? QStringLiteral("表的第1行不是列名：已把第%1行作为列名行").arg(header.row)
+                                  : QStringLiteral("列名在第1行");
+    if (header.firstColumn > 1)
+        text += QStringLiteral("（从第%1列起）").arg(header.firstColumn);
+    return text + QStringLiteral("，学生资料从第%1行读起。").arg(std::max(header.firstDataRow, header.row + 1));
 }
 
-int firstEmptyRow(const ImportWorkbook &book, int col, int from)
+ListRows listRows(const ImportWorkbook &book, int captionRow, int keyColumn, const QStringList &captions)
 {
-    int row = std::max(1, from);
-    while (row <= book.usedRows() && !book.cell(row, col).isEmpty())
-        ++row;
-    return row;
+    ListRows list;
+    const int last = book.usedRows();
+    const QString keyCaption = captionKey(book.cell(captionRow, keyColumn));
+    const auto isCaption = [&](const QString &text) {
+        const QString key = captionKey(text);
+        return key == keyCaption || captions.contains(key);
+    };
+    // A row of field keys: two or more cells, every one a key.
+    const auto isKeyRow = [&](int r) {
+        int keys = 0;
+        for (int c = 1; c <= book.usedCols(); ++c) {
+            const QString text = book.cell(r, c);
+            if (text.trimmed().isEmpty())
+                continue;
+            if (!isFieldKey(text))
+                return false;
+            ++keys;
+        }
+        return keys >= 2;
+    };
+    const auto passedOver = [&](int r) { return isCaption(book.cell(r, keyColumn)) || isKeyRow(r); };
+
+    int r = captionRow + 1;
+    for (; r <= last; ++r) {
+        if (book.cell(r, keyColumn).trimmed().isEmpty())
+            continue;
+        if (!passedOver(r))
+            break;
+        list.repeated << r;
+    }
+    list.firstRow = r;
+    for (; r <= last && !book.cell(r, keyColumn).isEmpty(); ++r) {
+        if (passedOver(r))
+            list.repeated << r;
+        else
+            list.rows << r;
+    }
+    list.endRow = r;
+    for (int below = r + 1; below <= last; ++below)
+        if (!book.cell(below, keyColumn).trimmed().isEmpty())
+            list.belowGap << below;
+
+    // Sheets that hold captions where students should be.
+    QSet<QString> others;   // other captions down the key column
+    int keyRepeats = 0, students = 0;
+    for (int s = captionRow + 1; s <= last; ++s) {
+        const QString text = book.cell(s, keyColumn);
+        if (text.trimmed().isEmpty())
+            continue;
+        const QString key = captionKey(text);
+        if (key == keyCaption)
+            ++keyRepeats;
+        else if (captions.contains(key))
+            others.insert(key);
+        else if (!isKeyRow(s))
+            ++students;
+    }
+    const QString caption = book.cell(captionRow, keyColumn).trimmed();
+    if (others.size() >= 2 && int(others.size()) > students)
+        list.notAList = QStringLiteral("所选的表不是学生名单：“%1”列下面是“%2”等列名，不是学生姓名，"
+                                       "这是一张横排的表（列名在第一列，每人占一列）。\r"
+                                       "请在电子表格程序中把它转置成每个学生一行、列名在最上面一行的名单，再导入。")
+                            .arg(caption, captionKey(book.cell(list.repeated.value(0, captionRow + 1), keyColumn)));
+    else if (keyRepeats >= 2 && keyRepeats + 1 >= students)
+        list.notAList = QStringLiteral("所选的表不是学生名单：每个学生上面都重复着一行列名（“%1”），"
+                                       "这是打印用的成绩条。\r请选用每个学生一行、列名只在最上面一行的名单，再导入。")
+                            .arg(caption);
+    return list;
 }
 
-QList<int> rowsBelowGap(const ImportWorkbook &book, int col, int emptyRow)
+QString passedRowsNote(const ListRows &list, int captionRow)
 {
-    QList<int> rows;
-    for (int row = emptyRow + 1; row <= book.usedRows(); ++row)
-        if (!book.cell(row, col).trimmed().isEmpty())
-            rows << row;
-    return rows;
+    QString text;
+    if (list.firstRow > captionRow + 1 && !list.rows.isEmpty()) {
+        const QString rows = list.firstRow == captionRow + 2
+                                 ? QString::number(captionRow + 1)
+                                 : QStringLiteral("%1至%2").arg(captionRow + 1).arg(list.firstRow - 1);
+        text += QStringLiteral("列名行（第%1行）下面的第%2行没有学生，学生从第%3行读起。")
+                    .arg(captionRow)
+                    .arg(rows)
+                    .arg(list.firstRow);
+    }
+    if (!list.repeated.isEmpty())
+        text += QStringLiteral("表中第%1行是列名或字段名，不是学生，没有导入。").arg(rowList(list.repeated));
+    return text;
+}
+
+QString gapNote(const ListRows &list, const QStringList &names, qsizetype named)
+{
+    if (list.belowGap.isEmpty())
+        return QString();
+    const qsizetype shown = named > 0 ? std::min(list.belowGap.size(), named) : list.belowGap.size();
+    QStringList left;
+    for (qsizetype i = 0; i < shown; ++i)
+        left << QStringLiteral("第%1行%2").arg(list.belowGap[i]).arg(names.value(i));
+    if (list.belowGap.size() > shown)
+        left.last() += QStringLiteral("等");
+    return QStringLiteral("表中第%1行的姓名是空的，导入到此为止，下面%2行没有导入：%3。"
+                          "如需导入，请删去表中的空行，再重新导入；")
+        .arg(list.endRow)
+        .arg(list.belowGap.size())
+        .arg(left.join(QStringLiteral("、")));
 }
 
 } // namespace tessaly

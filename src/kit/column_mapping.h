@@ -11,23 +11,84 @@
 namespace tessaly {
 
 // The current sheet's texts of the caption row (row 1 unless told), trimmed (or as
-// stored), from column 1 up to but not including the first empty cell. A cell of
-// blanks only is not empty: trimmed, it gives an empty item. Item k stands for sheet
-// column k + 1.
+// stored), from its first non-empty cell up to but not including the next empty cell.
+// A cell of blanks only is not empty: trimmed, it gives an empty item. Item k stands for
+// sheet column k + 1 when the captions start in column 1.
 enum class HeaderText { Trimmed, AsStored };
 QStringList sheetHeaders(const ImportWorkbook &book, HeaderText form = HeaderText::Trimmed, int row = 1);
+
+// A caption as captions are compared: without blanks (full-width ones included), marks of
+// a required field (*, ＊), notes in brackets ("(必填)", "（选填）", "【必填】"; one that
+// says whose field it is, "（家长）", stays without its brackets) and a field key written
+// after it ("姓名_real_name", "姓名:"). A caption of such a key only ("name") stays as it is.
+QString captionKey(const QString &text);
+
+// The captions of a student's own name: 姓名, 学生姓名, 学员姓名, 考生姓名 …; not those of
+// a parent's or a teacher's name.
+const QStringList &studentNameCaptions();
 
 // The rows below row 1 that may hold the captions when a title stands above them.
 inline constexpr int kLastCaptionRow = 10;
 
 // The row of the current sheet that holds its captions: row 1 when one of its cells
-// reads a caption of `known`; otherwise the first of rows 2 … kLastCaptionRow with a
-// cell that reads one of `keys` (the captions of the key field, 姓名); otherwise row 1.
-// A cell reads a caption when it equals it with every blank taken out (" 姓  名").
+// reads a caption of `keys` (the captions of the key field, 姓名), or of `known` unless
+// row 1 then holds group captions over a row 2 that reads a key; otherwise the first of
+// rows 2 … kLastCaptionRow with a cell that reads one of `keys`; otherwise row 1. Cells
+// are compared by captionKey().
 int captionRow(const ImportWorkbook &book, const QStringList &known, const QStringList &keys);
 
-// What the import panel says when the captions are not in row 1; empty when they are.
-QString captionRowNote(int row);
+// Where the captions are looked for: the captions of every field and those of the key
+// field (see captionRow); without keys, in row 1.
+struct CaptionSearch {
+    QStringList known;
+    QStringList keys;
+};
+
+// The captions of a sheet's list as found: the caption row, where they start, the
+// header texts and where the key caption stands.
+struct SheetHeader {
+    int row = 1;             // the caption row: that of the key caption; bindings read below it
+    int firstColumn = 1;     // the sheet column of the first header
+    int keyColumn = 0;       // the sheet column of the key caption, 0 when none was found
+    int firstDataRow = 2;    // the first row below the captions holding a key (row + 1 without a key)
+    QStringList headers;     // item k stands for sheet column firstColumn + k
+};
+
+// Finds the current sheet's captions: the caption row (captionRow), and the captions
+// from the first captioned column of the run that holds the key caption (the first run
+// without one) up to the next column without a caption. A header of two rows counts as
+// one: where the caption row is empty under a caption of a row of group captions above
+// it, that caption is taken; a row of sub-captions below it (its key cell empty, texts
+// only) adds each sub-caption to its caption, or to the group caption on its left
+// ("语文" over "分数 | 名次" gives "语文分数", "语文名次").
+SheetHeader findSheetHeader(const ImportWorkbook &book, const CaptionSearch &search,
+                            HeaderText form = HeaderText::Trimmed);
+
+// What the import panel says when the captions are not in row 1 from column A, or the
+// students do not start right below them; empty when they are and do.
+QString captionRowNote(const SheetHeader &header);
+
+// The rows of a list below its caption row, read down its key (姓名) column: from the
+// first row that holds a student, up to the first empty key cell. Rows passed over are
+// no students: empty key cells above the first student, the key caption or another
+// caption repeated (a list printed in parts), a row of field keys (name | sex | birthday).
+struct ListRows {
+    QList<int> rows;          // the students' rows, in sheet order
+    int firstRow = 0;         // the first student's row (endRow when there is none)
+    QList<int> repeated;      // rows inside the list, or above it, of captions or field keys
+    int endRow = 0;           // the row of the empty key cell that ended the list
+    QList<int> belowGap;      // rows below endRow whose key cell holds something
+    QString notAList;         // why the sheet holds no list of students; empty when it does
+};
+// `captions` are the captions a repeated caption row may show in the key column.
+ListRows listRows(const ImportWorkbook &book, int captionRow, int keyColumn, const QStringList &captions);
+
+// What a report says of the rows passed over: those above the first student and the
+// repeated captions and field keys; empty when there are none.
+QString passedRowsNote(const ListRows &list, int captionRow);
+// What a report says of the students an empty key cell left out (at most `named` of
+// them named, the rest as 等; 0 names every one): "表中第L行的姓名是空的，导入到此为止，…"
+QString gapNote(const ListRows &list, const QStringList &names, qsizetype named = 0);
 
 // A field's binding to a header: the header's position in the list and its text. The
 // field counts as bound while the label is not empty (a header of blanks binds nothing).
@@ -36,19 +97,12 @@ struct ColumnBinding {
     QString label;
 
     bool isBound() const { return !label.isEmpty(); }
-    int sheetColumn() const { return position + 1; }
+    // The sheet column of its header, the headers starting at `firstColumn`.
+    int sheetColumn(int firstColumn = 1) const { return firstColumn + position; }
     void reset() { *this = ColumnBinding{}; }
 };
 
 // Binds the header at `position` of the list; false (nothing changes) when there is none.
 bool bindColumn(ColumnBinding &binding, const QStringList &headers, int position);
-
-// The first row, from row `from` down, whose cell in sheet column `col` is empty (blanks
-// are not empty). Past the last used row every cell is empty, so it always ends.
-int firstEmptyRow(const ImportWorkbook &book, int col, int from = 1);
-
-// The rows below `emptyRow` (an empty key cell that ends the data rows) whose cell in
-// sheet column `col` holds something: rows a gap in the list leaves out.
-QList<int> rowsBelowGap(const ImportWorkbook &book, int col, int emptyRow);
 
 } // namespace tessaly

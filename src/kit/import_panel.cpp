@@ -31,17 +31,17 @@ bool OpenImportWorkbook(QWidget *parent, std::unique_ptr<ImportWorkbook> &book, 
     return true;
 }
 
-int ListSheetHeaders(QWidget *parent, ImportWorkbook &book, int index, QListWidget *headers, HeaderText form,
+SheetHeader ListSheetHeaders(QWidget *parent, ImportWorkbook &book, int index, QListWidget *headers, HeaderText form,
                      const CaptionSearch &search)
 {
     headers->clear();
     if (!book.selectSheet(index)) {
         showNotice(parent, book.errorString(), kTitleHintDots);
-        return 1;
+        return {};
     }
-    const int row = search.keys.isEmpty() ? 1 : captionRow(book, search.known, search.keys);
-    headers->addItems(sheetHeaders(book, form, row));
-    return row;
+    SheetHeader found = findSheetHeader(book, search, form);
+    headers->addItems(found.headers);
+    return found;
 }
 
 } // namespace tessaly

@@ -21,17 +21,10 @@ namespace tessaly {
 bool OpenImportWorkbook(QWidget *parent, std::unique_ptr<ImportWorkbook> &book, QLineEdit *pathBox,
                         QComboBox *sheetBox);
 
-// Where ListSheetHeaders looks for the captions: the captions of every field and
-// those of the key field (see captionRow); without them, in row 1.
-struct CaptionSearch {
-    QStringList known;
-    QStringList keys;
-};
-
 // Makes the worksheet at `index` current and lists the headers of its caption row in
-// `headers` (cleared first); returns that row. A sheet that cannot be read is reported
-// ("提示……") and lists nothing.
-int ListSheetHeaders(QWidget *parent, ImportWorkbook &book, int index, QListWidget *headers,
+// `headers` (cleared first), as findSheetHeader finds them (without keys, those of row 1);
+// returns where they are. A sheet that cannot be read is reported ("提示……") and lists nothing.
+SheetHeader ListSheetHeaders(QWidget *parent, ImportWorkbook &book, int index, QListWidget *headers,
                      HeaderText form = HeaderText::Trimmed, const CaptionSearch &search = {});
 
 } // namespace tessaly

@@ -512,12 +512,11 @@ void NewStudentWindow::sheetChosen()
     const int index = sheetCombo->currentIndex();
     if (!m_book || index < 0)
         return;
-    const int row = ListSheetHeaders(this, *m_book, index, sheetHeaderList, HeaderText::AsStored,
-                                     {studentListCaptions(), {QStringLiteral("姓名"), QStringLiteral("学生姓名")}});
+    const SheetHeader header = ListSheetHeaders(this, *m_book, index, sheetHeaderList, HeaderText::AsStored,
+                                                {studentListCaptions(), studentNameCaptions()});
     ClearColumnMapping();
-    m_sheet.chooseSheet(m_book->currentSheet() == index ? sheetHeaders(*m_book, HeaderText::AsStored, row) : QStringList(),
-                        row);
-    const QString note = captionRowNote(row);
+    m_sheet.chooseSheet(header.headers, header.row, header.firstColumn);
+    const QString note = captionRowNote(header);
     captionRowLabel->setText(note);
     captionRowLabel->setVisible(!note.isEmpty());
 }
@@ -571,6 +570,10 @@ void NewStudentWindow::startImportClicked()
         showNotice(this, QStringLiteral("没有新生分班所需要的全部信息，请按要求设置好全部内容。"), kTitleHintDots);
         return;
     }
+    if (const QString refusal = m_sheet.importRefusal(*m_book); !refusal.isEmpty()) {
+        showNotice(this, refusal, kTitleHintDots);
+        return;
+    }
     m_editor->cancel();
     closePanel(importFrame);
     showReportPanel();
@@ -580,7 +583,7 @@ void NewStudentWindow::startImportClicked()
     const CheckCounts counts = m_sheet.importFrom(*m_book, [this](int i, int n) { showProgress(i, n); });
     reportProgress->setValue(reportProgress->maximum());
     layOutGrid();
-    reportBox->setPlainText(importSummary(counts));
+    reportBox->setPlainText(importSummary(counts, m_sheet.table()));
 }
 
 void NewStudentWindow::confirmManualClicked()

@@ -228,34 +228,63 @@ QStringList mappingSummary(const StudentMapping &mapping)
     return lines;
 }
 
+ListRows newStudentRows(const ImportWorkbook &book, const StudentMapping &mapping)
+{
+    if (!mapping.name.isBound())
+        return {};
+    return listRows(book, mapping.captionRow, mapping.column(mapping.name),
+                    studentListCaptions() + studentNameCaptions());
+}
+
+QString listRefusal(const ImportWorkbook &book, const StudentMapping &mapping)
+{
+    const ListRows list = newStudentRows(book, mapping);
+    if (!list.notAList.isEmpty())
+        return list.notAList;
+    if (list.rows.isEmpty())
+        return QStringLiteral("所选的表中，对应为姓名的“%1”列下面没有学生姓名，导入没有进行，新生名单没有改动。\r"
+                              "请检查是否选对了新生名单所在的表，并把含有学生姓名的列对应为姓名，再导入。")
+            .arg(mapping.name.label);
+    return QString();
+}
+
 NewStudentTable importStudents(const ImportWorkbook &book, const StudentMapping &mapping, CheckCounts *counts,
                                const RowProgress &progress)
 {
     NewStudentTable table;
     CheckCounts tally;
     table.sourceSheet = book.currentSheet();
-    table.codeColumn = mapping.code.sheetColumn();
+    table.codeColumn = mapping.column(mapping.code);
     table.captionRow = mapping.captionRow;
+    table.firstColumn = mapping.firstColumn;
     for (const ColumnBinding &score : mapping.scores)
         table.scoreHeaders << score.label;
-    const int n = std::max(0, firstEmptyRow(book, mapping.name.sheetColumn(), mapping.captionRow) - mapping.captionRow - 1);
+    const ListRows list = newStudentRows(book, mapping);
+    const int n = int(list.rows.size());
     table.rows.reserve(n);
     tally.students = n;
     for (int i = 1; i <= n; ++i) {
-        const int r = mapping.captionRow + i;
+        const int r = list.rows[i - 1];
         NewStudent row;
         row.sheetRow = r;
-        row.code = book.cell(r, mapping.code.sheetColumn());
-        row.name = book.cell(r, mapping.name.sheetColumn());
-        const QString sex = book.cell(r, mapping.sex.sheetColumn());
+        row.code = book.cell(r, mapping.column(mapping.code));
+        row.name = book.cell(r, mapping.column(mapping.name));
+        const QString sex = book.cell(r, mapping.column(mapping.sex));
         row.sex = isSex(sex) ? sex : QString();
         for (const ColumnBinding &score : mapping.scores)
-            row.scores << book.cell(r, score.sheetColumn());
+            row.scores << book.cell(r, mapping.column(score));
         checkRow(row, tally);
         table.rows << row;
         if (progress)
             progress(i, n);
     }
+    QStringList leftNames;
+    for (int r : list.belowGap)
+        leftNames << book.cell(r, mapping.column(mapping.name)).trimmed();
+    table.gapNote = gapNote(list, leftNames);
+    if (table.gapNote.endsWith(u'；'))
+        table.gapNote.back() = u'。';
+    table.passedNote = passedRowsNote(list, mapping.captionRow);
     if (counts)
         *counts = tally;
     return table;
@@ -310,6 +339,19 @@ CheckCounts CheckStudentData(NewStudentTable &table, const RowProgress &progress
 QString importSummary(const CheckCounts &counts)
 {
     return counts.rows ? kCrLf + errorLines(counts) : cleanReport(counts.students);
+}
+
+QString importSummary(const CheckCounts &counts, const NewStudentTable &table)
+{
+    QString text = table.gapNote.isEmpty()
+                       ? importSummary(counts)
+                       : kCrLf + QStringLiteral("导入没有完成……") + kCrLf + kCrLf + QStringLiteral("　　")
+                             + (counts.rows ? errorLines(counts)
+                                            : QStringLiteral("新生人数共：%1人,无任何数据错误。").arg(counts.students))
+                             + kCrLf + kCrLf + QStringLiteral("　　") + table.gapNote;
+    if (!table.passedNote.isEmpty())
+        text += kCrLf + kCrLf + QStringLiteral("　　") + table.passedNote;
+    return text;
 }
 
 QString checkReport(const CheckCounts &counts)
@@ -719,7 +761,7 @@ bool writeBackPlacement(ImportWorkbook &book, const NewStudentTable &table, QStr
         return true;
     };
     int resultCol = 0;
-    for (int col = 1; col <= usedCols + 1 && resultCol == 0; ++col) {
+    for (int col = std::max(1, table.firstColumn); col <= usedCols + 1 && resultCol == 0; ++col) {
         const QString header = book.cell(captions, col);
         if (header == kResultHeader || (header.isEmpty() && columnEmpty(col)))
             resultCol = col;

@@ -67,6 +67,9 @@ struct NewStudentTable {
     int sourceSheet = -1;
     int codeColumn = 0;         // its 代码 column (1-based), 0 for typed rows
     int captionRow = 1;         // its caption row; the students are below it
+    int firstColumn = 1;        // the sheet column of its first header
+    QString gapNote;            // where an empty 姓名 ended the list and who was left out; empty for none
+    QString passedNote;         // the rows passed over as no students; empty for none
 
     int scoreCount() const { return int(scoreHeaders.size()); }
     int errorColumn() const { return kColFirstScore + scoreCount(); }
@@ -95,15 +98,23 @@ struct StudentMapping {
     ColumnBinding name;
     ColumnBinding sex;
     QList<ColumnBinding> scores;
-    int captionRow = 1;   // the sheet row of the headers bound; the students start below it
+    int captionRow = 1;    // the sheet row of the headers bound; the students start below it
+    int firstColumn = 1;   // the sheet column of the first header
     bool complete() const { return code.isBound() && name.isBound() && sex.isBound(); }
-    // Clears the bindings; the caption row stays with the sheet.
-    void clear() { *this = StudentMapping{{}, {}, {}, {}, captionRow}; }
+    // Clears the bindings; the caption row and first column stay with the sheet.
+    void clear() { *this = StudentMapping{{}, {}, {}, {}, captionRow, firstColumn}; }
+    int column(const ColumnBinding &binding) const { return binding.sheetColumn(firstColumn); }
 };
 
 // The captions a list's caption row may hold for the fields bound (代码, 姓名, 性别, 总分),
 // by which captionRow() finds a caption row below a title.
 const QStringList &studentListCaptions();
+
+// The students' rows of the current sheet (listRows() down the bound 姓名 column).
+ListRows newStudentRows(const ImportWorkbook &book, const StudentMapping &mapping);
+// Why the list cannot be read from the current sheet, for the user; empty when it can:
+// the sheet holds no list of students, or no student below the captions.
+QString listRefusal(const ImportWorkbook &book, const StudentMapping &mapping);
 
 // The import summary list: "代码→…", "姓名→…", "性别→…", then "成绩1→…", ….
 QStringList mappingSummary(const StudentMapping &mapping);
@@ -120,8 +131,9 @@ struct CheckCounts {
 // Called after each row with (row done, rows in all).
 using RowProgress = std::function<void(int done, int total)>;
 
-// Reads the current sheet of the book: the rows below the caption row up to the first
-// row whose 姓名 cell is empty. 性别 is taken only when it reads 男 or 女 exactly, a score only when it is a
+// Reads the current sheet of the book: the students' rows (newStudentRows), from the
+// first row below the captions that holds one up to the first row whose 姓名 cell is
+// empty; the table notes the rows passed over and those the empty 姓名 left out. 性别 is taken only when it reads 男 or 女 exactly, a score only when it is a
 // decimal; the rows are then checked as CheckStudentData checks them.
 NewStudentTable importStudents(const ImportWorkbook &book, const StudentMapping &mapping, CheckCounts *counts,
                                const RowProgress &progress = {});
@@ -137,8 +149,10 @@ std::optional<int> studentCountOf(const QString &text);
 // Marks each row's errors, empties scores that are not decimals and sums the others
 // into 总分 (single precision). 性别 itself is not changed.
 CheckCounts CheckStudentData(NewStudentTable &table, const RowProgress &progress = {});
-// The report after an import (opening with a line break) or after a data check.
+// The report after an import (opening with a line break) or after a data check. After an
+// import the table's notes follow; with a gap it says that the import is not complete.
 QString importSummary(const CheckCounts &counts);
+QString importSummary(const CheckCounts &counts, const NewStudentTable &table);
 QString checkReport(const CheckCounts &counts);
 
 // The class count typed into the class-count box: the number rounded (halves to even);

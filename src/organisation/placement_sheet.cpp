@@ -10,11 +10,12 @@ PlacementSheet::PlacementSheet()
 {
 }
 
-void PlacementSheet::chooseSheet(const QStringList &headers, int captionRow)
+void PlacementSheet::chooseSheet(const QStringList &headers, int captionRow, int firstColumn)
 {
     m_headers = headers;
     m_mapping.clear();
     m_mapping.captionRow = captionRow;
+    m_mapping.firstColumn = firstColumn;
 }
 
 PlacementSheet::Binding PlacementSheet::bind(Field field, int position)

@@ -28,8 +28,9 @@ public:
     // --- The import mapping ---
     enum class Field { Code, Name, Sex, Score };
     enum class Binding { Bound, NotBound, TooManyScores };
-    // The headers of the worksheet chosen, from its caption row; the mapping starts empty.
-    void chooseSheet(const QStringList &headers, int captionRow);
+    // The headers of the worksheet chosen, from its caption row and first column; the
+    // mapping starts empty.
+    void chooseSheet(const QStringList &headers, int captionRow, int firstColumn = 1);
     const QStringList &sheetHeaders() const { return m_headers; }
     // Binds `field` to the header at `position`; a score is added to the scores bound,
     // at most kMaxScoreColumns of them.
@@ -38,6 +39,9 @@ public:
     bool canImport() const { return m_mapping.complete(); }
 
     // --- The list ---
+    // Why the list cannot be read from the book's current sheet (see listRefusal); empty
+    // when it can.
+    QString importRefusal(const ImportWorkbook &book) const { return listRefusal(book, m_mapping); }
     // Reads the list from the book's current sheet through the mapping (see importStudents).
     CheckCounts importFrom(const ImportWorkbook &book, const RowProgress &progress = {});
     enum class TypedList { Missing, BadCount, Ready };

@@ -18,26 +18,43 @@ const QString kFemale = QStringLiteral("女");
 // 性别 as the bound cell gives it: 男 or 女, or nothing.
 QString sexOf(const ImportWorkbook &book, const ImportMapping &mapping, int row)
 {
-    const ColumnBinding &b = mapping[kFieldSex];
-    if (!b.isBound())
+    if (!mapping[kFieldSex].isBound())
         return QString();
-    const QString text = book.cell(row, b.sheetColumn()).trimmed();
+    const QString text = book.cell(row, mapping.column(kFieldSex)).trimmed();
     return text == kMale || text == kFemale ? text : QString();
 }
 
-// Each trimmed 姓名's first data row (rows first … last of the 姓名 column).
-QHash<QString, int> firstRowOfNames(const ImportWorkbook &book, int nameColumn, int first, int last)
+// The sheet row of each name an import by name takes: the names of the list that one
+// student only holds; names shared by two students map to 0.
+QHash<QString, int> rowOfNames(const ImportWorkbook &book, const ImportMapping &mapping, const ListRows &list)
 {
     QHash<QString, int> rowOfName;
-    for (int s = last; s >= first; --s)
-        rowOfName.insert(book.cell(s, nameColumn).trimmed(), s);
+    for (int s : list.rows) {
+        const QString name = book.cell(s, mapping.column(kFieldName)).trimmed();
+        const auto found = rowOfName.find(name);
+        if (found == rowOfName.end())
+            rowOfName.insert(name, s);
+        else
+            *found = 0;
+    }
     return rowOfName;
 }
 
-// The row that ends the data rows: the first empty 姓名 cell from the caption row down.
-int endOfList(const ImportWorkbook &book, const ImportMapping &mapping)
+// How many shown rows hold each trimmed name.
+QHash<QString, int> shownNameCounts(const QList<RegisterRow> &rows)
 {
-    return firstEmptyRow(book, mapping[kFieldName].sheetColumn(), mapping.captionRow);
+    QHash<QString, int> counts;
+    for (const RegisterRow &row : rows)
+        if (row.isShown())
+            ++counts[row.name().trimmed()];
+    return counts;
+}
+
+// The sheet row whose fields a shown row takes by name; 0 for none.
+int matchedRow(const RegisterRow &row, const QHash<QString, int> &rowOfName, const QHash<QString, int> &shown)
+{
+    const QString name = row.name().trimmed();
+    return shown.value(name) == 1 ? rowOfName.value(name) : 0;
 }
 
 } // namespace
@@ -64,8 +81,7 @@ const QStringList &registerCaptions()
 
 const QStringList &nameCaptions()
 {
-    static const QStringList captions{QStringLiteral("姓名"), QStringLiteral("学生姓名")};
-    return captions;
+    return studentNameCaptions();
 }
 
 const std::array<ImportField, kImportFieldCount> &importFields()
@@ -91,18 +107,21 @@ const std::array<ImportField, kImportFieldCount> &importFields()
     return fields;
 }
 
-int importRowCount(const ImportWorkbook &book, const ImportMapping &mapping)
+ListRows studentRows(const ImportWorkbook &book, const ImportMapping &mapping)
 {
     if (!mapping[kFieldName].isBound())
-        return 0;
-    return std::max(0, endOfList(book, mapping) - mapping.captionRow - 1);
+        return {};
+    return listRows(book, mapping.captionRow, mapping.column(kFieldName), registerCaptions() + nameCaptions());
+}
+
+int importRowCount(const ImportWorkbook &book, const ImportMapping &mapping)
+{
+    return int(studentRows(book, mapping).rows.size());
 }
 
 QList<int> rowsLeftOut(const ImportWorkbook &book, const ImportMapping &mapping)
 {
-    if (!mapping[kFieldName].isBound())
-        return {};
-    return rowsBelowGap(book, mapping[kFieldName].sheetColumn(), endOfList(book, mapping));
+    return studentRows(book, mapping).belowGap;
 }
 
 QString importRefusal(ImportMode mode, const ImportMapping &mapping, int dataRows)
@@ -122,6 +141,14 @@ QString importRefusal(ImportMode mode, const ImportMapping &mapping, int dataRow
     return QString();
 }
 
+QString importRefusal(ImportMode mode, const ImportWorkbook &book, const ImportMapping &mapping)
+{
+    const ListRows list = studentRows(book, mapping);
+    if (mapping[kFieldName].isBound() && !list.notAList.isEmpty())
+        return list.notAList;
+    return importRefusal(mode, mapping, int(list.rows.size()));
+}
+
 int freshImport(QList<RegisterRow> &rows, const ImportWorkbook &book, const ImportMapping &mapping,
                 const QString &classCode, const ImportProgress &progress)
 {
@@ -133,10 +160,11 @@ int freshImport(QList<RegisterRow> &rows, const ImportWorkbook &book, const Impo
             row.dropped = true;
         }
     }
-    const int n = importRowCount(book, mapping);
-    const int nameColumn = mapping[kFieldName].sheetColumn();
+    const QList<int> sheetRows = studentRows(book, mapping).rows;
+    const int n = int(sheetRows.size());
+    const int nameColumn = mapping.column(kFieldName);
     for (int k = 1; k <= n; ++k) {
-        const int s = mapping.captionRow + k;
+        const int s = sheetRows[k - 1];
         RegisterRow row;
         row.state = RowState::New;
         row.number = k;
@@ -146,7 +174,7 @@ int freshImport(QList<RegisterRow> &rows, const ImportWorkbook &book, const Impo
         for (int f = 0; f < kImportFieldCount; ++f) {
             if (f == kFieldName || f == kFieldSex || !mapping[f].isBound())
                 continue;
-            row.field(importFields()[f].gridColumn) = book.cell(s, mapping[f].sheetColumn()).trimmed();
+            row.field(importFields()[f].gridColumn) = book.cell(s, mapping.column(f)).trimmed();
         }
         rows << row;
         if (progress)
@@ -163,18 +191,16 @@ int importByName(QList<RegisterRow> &rows, const ImportWorkbook &book, const Imp
         *matched = 0;
     if (!mapping[kFieldName].isBound())
         return total;
-    const QHash<QString, int> rowOfName = firstRowOfNames(book, mapping[kFieldName].sheetColumn(),
-                                                          mapping.captionRow + 1, endOfList(book, mapping) - 1);
+    const QHash<QString, int> rowOfName = rowOfNames(book, mapping, studentRows(book, mapping));
+    const QHash<QString, int> shown = shownNameCounts(rows);
 
     int done = 0;
     for (RegisterRow &row : rows) {
         if (!row.isShown())
             continue;
-        const auto match = rowOfName.constFind(row.name().trimmed());
-        if (match != rowOfName.cend()) {
+        if (const int s = matchedRow(row, rowOfName, shown)) {
             if (matched)
                 ++*matched;
-            const int s = *match;
             bool changed = false;
             if (const QString sex = sexOf(book, mapping, s); !sex.isEmpty()) {
                 row.field(kColSex) = sex;
@@ -183,7 +209,7 @@ int importByName(QList<RegisterRow> &rows, const ImportWorkbook &book, const Imp
             for (int f = 0; f < kImportFieldCount; ++f) {
                 if (f == kFieldName || f == kFieldSex || !mapping[f].isBound())
                     continue;
-                const QString text = book.cell(s, mapping[f].sheetColumn());
+                const QString text = book.cell(s, mapping.column(f));
                 if (text.isEmpty())
                     continue;
                 row.field(importFields()[f].gridColumn) = text.trimmed();
@@ -202,30 +228,44 @@ int importByName(QList<RegisterRow> &rows, const ImportWorkbook &book, const Imp
     return total;
 }
 
+QStringList sameNames(const ImportWorkbook &book, const ImportMapping &mapping, const QList<RegisterRow> &rows)
+{
+    QStringList out;
+    if (!mapping[kFieldName].isBound())
+        return out;
+    const QHash<QString, int> rowOfName = rowOfNames(book, mapping, studentRows(book, mapping));
+    const QHash<QString, int> shown = shownNameCounts(rows);
+    for (const RegisterRow &row : rows) {
+        const QString name = row.name().trimmed();
+        if (!row.isShown() || !rowOfName.contains(name) || out.contains(name))
+            continue;
+        if (shown.value(name) > 1 || rowOfName.value(name) == 0)
+            out << name;
+    }
+    return out;
+}
+
 QStringList droppedSexes(const ImportWorkbook &book, const ImportMapping &mapping, const QList<RegisterRow> *byName)
 {
     QStringList out;
     if (!mapping[kFieldName].isBound() || !mapping[kFieldSex].isBound())
         return out;
-    const int nameColumn = mapping[kFieldName].sheetColumn();
-    const int first = mapping.captionRow + 1, last = endOfList(book, mapping) - 1;
+    const ListRows list = studentRows(book, mapping);
     // By name, only the rows that give a student of the class its fields.
     QSet<int> used;
     if (byName) {
-        const QHash<QString, int> rowOfName = firstRowOfNames(book, nameColumn, first, last);
-        for (const RegisterRow &row : *byName) {
-            if (!row.isShown())
-                continue;
-            if (const auto match = rowOfName.constFind(row.name().trimmed()); match != rowOfName.cend())
-                used.insert(*match);
-        }
+        const QHash<QString, int> rowOfName = rowOfNames(book, mapping, list);
+        const QHash<QString, int> shown = shownNameCounts(*byName);
+        for (const RegisterRow &row : *byName)
+            if (row.isShown())
+                used.insert(matchedRow(row, rowOfName, shown));
     }
-    for (int s = first; s <= last; ++s) {
+    for (int s : list.rows) {
         if (byName && !used.contains(s))
             continue;
-        const QString text = book.cell(s, mapping[kFieldSex].sheetColumn()).trimmed();
+        const QString text = book.cell(s, mapping.column(kFieldSex)).trimmed();
         if (!text.isEmpty() && sexOf(book, mapping, s).isEmpty())
-            out << QStringLiteral("%1（%2）").arg(book.cell(s, nameColumn).trimmed(), text);
+            out << QStringLiteral("%1（%2）").arg(book.cell(s, mapping.column(kFieldName)).trimmed(), text);
     }
     return out;
 }
@@ -237,51 +277,58 @@ ImportSummary summarizeImport(ImportMode mode, int count, int matched, const Imp
     summary.mode = mode;
     summary.count = count;
     summary.matched = matched;
-    summary.leftRows = rowsLeftOut(book, mapping);
+    const ListRows list = studentRows(book, mapping);
+    summary.leftRows = list.belowGap;
     if (!summary.leftRows.isEmpty()) {
-        summary.gapRow = endOfList(book, mapping);
+        summary.gapRow = list.endRow;
         for (int row : summary.leftRows)
-            summary.leftNames << book.cell(row, mapping[kFieldName].sheetColumn()).trimmed();
+            summary.leftNames << book.cell(row, mapping.column(kFieldName)).trimmed();
     }
     summary.droppedSex = droppedSexes(book, mapping, mode == ImportMode::ByName ? &rows : nullptr);
+    if (mode == ImportMode::ByName)
+        summary.sameNames = sameNames(book, mapping, rows);
+    summary.passedRows = passedRowsNote(list, mapping.captionRow);
     return summary;
 }
 
 QString importReport(const ImportSummary &summary)
 {
     const QString check = QStringLiteral("请仔细查看导入内容，如无错误可以保存，如有错误请不要保存，再重新导入。");
+    const bool byName = summary.mode == ImportMode::ByName;
+    const QString paragraph = QStringLiteral("\r\n\r\n　　");
     QString text;
-    if (summary.mode == ImportMode::ByName && summary.matched == 0) {
+    if (byName && summary.matched == 0 && summary.sameNames.isEmpty()) {
         text = QStringLiteral("\r\n没有导入任何内容……\r\n\r\n　　本班%1名学生的姓名在所选表的“姓名”列中一个也没有找到，"
                               "学籍表没有改动。请检查是否选对了学生资料所在的表和含有学生姓名的列。")
                    .arg(summary.count);
-    } else if (summary.leftRows.isEmpty()) {
+    } else if (summary.leftRows.isEmpty() && summary.sameNames.isEmpty()) {
         text = QStringLiteral("\r\n恭喜您！导入成功……\r\n\r\n　　学生人数共：%1人,全部导入，").arg(summary.count) + check;
-    } else if (summary.mode == ImportMode::Fresh) {
+    } else if (!byName) {
         text = QStringLiteral("\r\n导入没有完成……\r\n\r\n　　导入了学生%1人。").arg(summary.count);
     } else {
         text = QStringLiteral("\r\n导入没有完成……\r\n\r\n　　本班学生%1人，在表中找到%2人并导入了他们的学籍内容。")
                    .arg(summary.count)
                    .arg(summary.matched);
     }
-    if (!summary.leftRows.isEmpty() && !(summary.mode == ImportMode::ByName && summary.matched == 0)) {
+    if (!summary.leftRows.isEmpty() && !(byName && summary.matched == 0 && summary.sameNames.isEmpty())) {
+        ListRows gap;
+        gap.endRow = summary.gapRow;
+        gap.belowGap = summary.leftRows;
         constexpr qsizetype kNamedRows = 10;   // a longer list ends with 等
-        QStringList left;
-        for (qsizetype i = 0; i < std::min(summary.leftRows.size(), kNamedRows); ++i)
-            left << QStringLiteral("第%1行%2").arg(summary.leftRows[i]).arg(summary.leftNames.value(i));
-        if (summary.leftRows.size() > kNamedRows)
-            left.last() += QStringLiteral("等");
-        text += QStringLiteral("表中第%1行的姓名是空的，导入到此为止，下面%2行没有导入：%3。"
-                               "如需导入，请删去表中的空行，再重新导入；")
-                    .arg(summary.gapRow)
-                    .arg(summary.leftRows.size())
-                    .arg(left.join(QStringLiteral("、")))
-                + check;
+        text += gapNote(gap, summary.leftNames, kNamedRows) + check;
+    }
+    if (!summary.sameNames.isEmpty()) {
+        text += paragraph + QStringLiteral("以下学生重名，没有按姓名导入，请手工核对：%1。")
+                                .arg(summary.sameNames.join(QStringLiteral("、")));
+        if (summary.leftRows.isEmpty())
+            text += check;
     }
     if (!summary.droppedSex.isEmpty())
-        text += QStringLiteral("\r\n\r\n　　以下%1人的性别不是“男”或“女”，没有导入，请在表格中填上：%2")
-                    .arg(summary.droppedSex.size())
-                    .arg(summary.droppedSex.join(QStringLiteral("、")));
+        text += paragraph + QStringLiteral("以下%1人的性别不是“男”或“女”，没有导入，请在表格中填上：%2")
+                                .arg(summary.droppedSex.size())
+                                .arg(summary.droppedSex.join(QStringLiteral("、")));
+    if (!summary.passedRows.isEmpty() && !(byName && summary.matched == 0 && summary.sameNames.isEmpty()))
+        text += paragraph + summary.passedRows;
     return text;
 }
 

@@ -32,12 +32,15 @@ const std::array<ImportField, kImportFieldCount> &importFields();
 
 // One binding per field, in binding order, to the headers of the sheet's caption row.
 struct ImportMapping : std::array<ColumnBinding, kImportFieldCount> {
-    int captionRow = 1;   // the data rows start below it
+    int captionRow = 1;    // the data rows start below it
+    int firstColumn = 1;   // the sheet column of the first header
+    // The sheet column a field is bound to.
+    int column(int field) const { return (*this)[std::size_t(field)].sheetColumn(firstColumn); }
 };
 
 // The captions a roster's caption row may hold for the register fields (姓名 and the
-// others, and the option captions without blanks), and those of 姓名, by which
-// captionRow() finds a caption row below a title.
+// others, and the option captions without blanks), and those of 姓名 (a student's own
+// name: studentNameCaptions()), by which captionRow() finds a caption row below a title.
 const QStringList &registerCaptions();
 const QStringList &nameCaptions();
 
@@ -49,8 +52,11 @@ inline const QString kByNameImportCaption = QStringLiteral("导入学籍内容 (
 // A class holds at most 99 students: the seat part of 学籍号 has two digits.
 inline constexpr int kMaxImportRows = 99;
 
-// The sheet's data rows: rows C + 1 … L − 1, C being the caption row and L the first
-// row (from C down) whose bound 姓名 cell is empty. Their count.
+// The sheet's students: listRows() down the bound 姓名 column below the caption row,
+// from the first row that holds a student up to the first row L whose 姓名 cell is
+// empty, leaving out rows of captions or field keys. Nothing when 姓名 is unbound.
+ListRows studentRows(const ImportWorkbook &book, const ImportMapping &mapping);
+// Their count.
 int importRowCount(const ImportWorkbook &book, const ImportMapping &mapping);
 
 // The rows below L that hold a 姓名: students an empty row in the list leaves out.
@@ -60,6 +66,8 @@ QList<int> rowsLeftOut(const ImportWorkbook &book, const ImportMapping &mapping)
 // be bound; a fresh import takes at least one and at most kMaxImportRows students (a
 // fresh import of none would empty the class).
 QString importRefusal(ImportMode mode, const ImportMapping &mapping, int dataRows);
+// The same for the sheet: also a sheet that is no list of students (see ListRows::notAList).
+QString importRefusal(ImportMode mode, const ImportWorkbook &book, const ImportMapping &mapping);
 
 // Called after each row with (rows done, rows in all).
 using ImportProgress = std::function<void(int done, int total)>;
@@ -73,8 +81,9 @@ using ImportProgress = std::function<void(int done, int total)>;
 int freshImport(QList<RegisterRow> &rows, const ImportWorkbook &book, const ImportMapping &mapping,
                 const QString &classCode, const ImportProgress &progress = {});
 
-// Completes the shown rows from the sheet, matched by trimmed 姓名 (the first data row
-// of that name, exact and case-sensitive). A matched row takes 性别 when the bound
+// Completes the shown rows from the sheet, matched by trimmed 姓名 (exact and
+// case-sensitive). A name that two shown rows or two of the sheet's students share is
+// left alone: which row is whose cannot be told (see sameNames). A matched row takes 性别 when the bound
 // cell reads 男 or 女, and each other bound field whose cell is not empty (trimmed);
 // 姓名 and 学籍号 stay. A row that took anything and is stored and unchanged becomes
 // changed; a row not yet stored is new. Deleted and dropped rows are never touched.
@@ -82,6 +91,10 @@ int freshImport(QList<RegisterRow> &rows, const ImportWorkbook &book, const Impo
 // receives how many of them were found in the sheet.
 int importByName(QList<RegisterRow> &rows, const ImportWorkbook &book, const ImportMapping &mapping,
                  const ImportProgress &progress = {}, int *matched = nullptr);
+
+// The names of shown rows that are in the sheet but that two shown rows or two students of
+// the sheet share, which the import by name leaves alone; each once, in the rows' order.
+QStringList sameNames(const ImportWorkbook &book, const ImportMapping &mapping, const QList<RegisterRow> &rows);
 
 // The data rows whose bound 性别 cell holds something other than 男 or 女, which
 // the import leaves empty: "姓名（cell text）" in sheet order. Given the class's rows
@@ -98,13 +111,16 @@ struct ImportSummary {
     QList<int> leftRows;         // rows below it that hold a 姓名 (not imported)
     QStringList leftNames;       // their names, in that order
     QStringList droppedSex;      // students whose 性别 was not taken
+    QStringList sameNames;       // by name: names shared by two students, left alone
+    QString passedRows;          // what rows of the sheet were passed over as no students
 };
 // The summary of an import just run: the rows the list's gap left out, the 性别 not taken.
 ImportSummary summarizeImport(ImportMode mode, int count, int matched, const ImportWorkbook &book,
                               const ImportMapping &mapping, const QList<RegisterRow> &rows);
 
 // What the panel's report says: success with the count only when every student of
-// the list came in (by name: when some student was found); else what was left and why.
+// the list came in (by name: when some student was found and no name was shared); else
+// what was left and why.
 QString importReport(const ImportSummary &summary);
 
 // The message shown when the teacher picks a mode while the class shows `students`

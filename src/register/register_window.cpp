@@ -846,9 +846,11 @@ void RegisterWindow::sheetChosen()
         m_mapping[std::size_t(f)].reset();
         m_bindingLabels[std::size_t(f)]->clear();
     }
-    m_mapping.captionRow = ListSheetHeaders(this, *m_book, index, sheetHeaderList, HeaderText::Trimmed,
-                                            {reg::registerCaptions(), reg::nameCaptions()});
-    captionRowLabel->setText(captionRowNote(m_mapping.captionRow));
+    const SheetHeader header = ListSheetHeaders(this, *m_book, index, sheetHeaderList, HeaderText::Trimmed,
+                                                {reg::registerCaptions(), reg::nameCaptions()});
+    m_mapping.captionRow = header.row;
+    m_mapping.firstColumn = header.firstColumn;
+    captionRowLabel->setText(captionRowNote(header));
     captionRowLabel->setVisible(!captionRowLabel->text().isEmpty());
     m_fieldOptions[reg::kFieldName]->setChecked(true);
     presetMode(reg::presetMode(m_sheet.shownCount()));
@@ -901,7 +903,7 @@ void RegisterWindow::startImportClicked()
 {
     const reg::ImportMode mode = importModeOptions[1]->isChecked() ? reg::ImportMode::ByName : reg::ImportMode::Fresh;
     const int dataRows = m_book ? reg::importRowCount(*m_book, m_mapping) : 0;
-    QString refusal = reg::importRefusal(mode, m_mapping, dataRows);
+    QString refusal = m_book ? reg::importRefusal(mode, *m_book, m_mapping) : reg::importRefusal(mode, m_mapping, 0);
     if (refusal.isEmpty() && (!m_book || m_book->currentSheet() < 0))
         refusal = kNoWorkbook;
     if (refusal.isEmpty() && !importModeOptions[0]->isChecked() && !importModeOptions[1]->isChecked())

@@ -1,6 +1,7 @@
 #include "workbook/import_workbook.h"
 
 #include "workbook/excel_values.h"
+#include "workbook/old_xls_sheet.h"
 #include "workbook/workbook_cells.h"
 #include "workbook/xls_book.h"
 #include "workbook/xlsx_book.h"
@@ -79,6 +80,18 @@ QString refusal(const QString &path, workbook::Failure failure)
         break;
     }
     return QString();
+}
+
+// Why an old Excel file that holds no worksheet of its own is not read.
+QString oldNotWorksheet(const QString &path, const workbook::OldBiff &old)
+{
+    const QString what = old.workbook ? QStringLiteral("Excel 4.0格式的工作簿（多个工作表合在一个文件里）")
+                                      : QStringLiteral("Excel %1格式的图表或宏表，不是工作表").arg(old.excelVersion == 2
+                                                                                                   ? QStringLiteral("2.x")
+                                                                                                   : QStringLiteral("%1.0").arg(old.excelVersion));
+    return cannotOpen(path, QStringLiteral("这是%1，本程序无法读取。请在电子表格程序中打开它，"
+                                           "把学生名单所在的工作表另存为Excel工作簿（.xlsx）文件，再打开新文件。")
+                                .arg(what));
 }
 
 void setError(QString *error, const QString &text)
@@ -164,11 +177,27 @@ std::unique_ptr<ImportWorkbook> ImportWorkbook::open(const QString &path, QStrin
             impl->names = impl->xls->sheetNames();
         }
     }
+    // An Excel 2.x–4.0 worksheet file holds its one sheet, named as the file.
+    std::optional<SheetCells> oldSheet;
+    if (const workbook::OldBiff old = workbook::oldBiffOf(bytes); old.excelVersion) {
+        if (!old.worksheet) {
+            setError(error, oldNotWorksheet(path, old));
+            return nullptr;
+        }
+        SheetCells cells;
+        if (workbook::readOldWorksheet(bytes, &cells, &failure)) {
+            impl->format = Format::Xls;
+            impl->names = QStringList{info.completeBaseName()};
+            oldSheet = std::move(cells);
+        }
+    }
     if (failure != workbook::Failure::None) {
         setError(error, refusal(path, failure));
         return nullptr;
     }
     impl->sheets.resize(size_t(impl->names.size()));
+    if (oldSheet)
+        impl->sheets[0] = std::move(oldSheet);
 
     std::unique_ptr<ImportWorkbook> book(new ImportWorkbook(std::move(impl)));
     book->selectSheet(int(book->d->names.size()) - 1);

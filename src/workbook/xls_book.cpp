@@ -1,5 +1,6 @@
 #include "workbook/xls_book.h"
 
+#include "workbook/biff_values.h"
 #include "workbook/excel_values.h"
 #include "workbook/formula.h"
 #include "workbook/gbk.h"
@@ -299,41 +300,6 @@ private:
     qsizetype m_last;
 };
 
-// The iconv name of a CODEPAGE record's value, for BIFF5's 8-bit text.
-QByteArray charsetOf(quint16 codePage)
-{
-    switch (codePage) {
-    case 367:
-        return "ASCII";
-    case 1200:  // UTF-16 is for BIFF8, whose text does not use the code page
-    case 32769:
-        return "CP1252";
-    case 10000:
-    case 32768:
-        return "MACINTOSH";
-    case 65001:
-        return "UTF-8";
-    default:
-        return "CP" + QByteArray::number(codePage);
-    }
-}
-
-// An error cell's value; Empty for a code that is none.
-formula::Value errorValue(quint8 code)
-{
-    using formula::ErrorCode;
-    switch (code) {
-    case 0x00: return formula::Value::ofError(ErrorCode::Null);
-    case 0x07: return formula::Value::ofError(ErrorCode::Div0);
-    case 0x0F: return formula::Value::ofError(ErrorCode::Value);
-    case 0x17: return formula::Value::ofError(ErrorCode::Ref);
-    case 0x1D: return formula::Value::ofError(ErrorCode::Name);
-    case 0x24: return formula::Value::ofError(ErrorCode::Num);
-    case 0x2A: return formula::Value::ofError(ErrorCode::NA);
-    default: return formula::Value();
-    }
-}
-
 // --- Formula tokens -----------------------------------------------------------------
 
 // The functions evaluated, by their index in the function table; argc -1 where the
@@ -355,14 +321,6 @@ constexpr TableFunction kTableFunctions[] = {
 
 // Operands a token array may stack before it is refused.
 constexpr size_t kMaxStackedOperands = 1024;
-
-// An RK number: a 30-bit integer or the high bits of a double, maybe divided by 100.
-double rkValue(quint32 rk)
-{
-    const double value = (rk & 0x02) ? double(qint32(rk) >> 2)
-                                     : std::bit_cast<double>(quint64(rk & 0xFFFFFFFCu) << 32);
-    return (rk & 0x01) ? value / 100 : value;
-}
 
 } // namespace
 

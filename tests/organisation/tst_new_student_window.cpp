@@ -336,6 +336,59 @@ private slots:
         }
     }
 
+    // A grade list as schools keep it: right of column A, below a title, a required mark
+    // on 姓名, a two-row header and a blank 姓名 inside. The list stops there and the
+    // report names the row and the students left out; a sheet of captions only is
+    // refused and the list read before stays.
+    void gradeListAsSchoolsKeepIt()
+    {
+        TestSchool school;
+        WindowHarness h(school, {.realSize = true});
+        ScriptedFileChooser chooser;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"grade.xlsx"_s);
+        QList<QStringList> rows{{QString(), u"2025级新生名单"_s},
+                                {QString(), u"代码"_s, u"姓名*"_s, u"性别*"_s, u"中考成绩"_s, QString()},
+                                {QString(), QString(), QString(), QString(), u"语文"_s, u"数学"_s}};
+        for (int i = 1; i <= 6; ++i)
+            rows << QStringList{QString(), QString::number(i), i == 5 ? QString() : u"生%1"_s.arg(i),
+                                i % 2 ? u"男"_s : u"女"_s, u"90"_s, u"80"_s};
+        writeWorkbook(path, {{u"全年级"_s, rows}, {u"模板"_s, {{u"代码"_s, u"姓名"_s, u"性别"_s}}}});
+        auto *w = h.open<NewStudentWindow>(kNewStudentWindow);
+        openSheet(w, chooser, path, u"全年级"_s);
+        QCOMPARE(itemTexts(w->sheetHeaderList),
+                 (QStringList{u"代码"_s, u"姓名*"_s, u"性别*"_s, u"中考成绩语文"_s, u"中考成绩数学"_s}));
+        QCOMPARE(w->captionRowLabel->text(), u"表的第1行不是列名：已把第2行作为列名行（从第2列起），学生资料从第4行读起。"_s);
+        clickHeader(w, w->codeOption, u"代码"_s);
+        clickHeader(w, w->nameOption, u"姓名*"_s);
+        clickHeader(w, w->sexOption, u"性别*"_s);
+        clickHeader(w, w->scoreOption, u"中考成绩语文"_s);
+        saveShot(h.main.grab().toImage(), u"新生分班-两行列名"_s);
+        w->startImportButton->click();
+        QCOMPARE(w->table().rows.size(), 4);
+        QCOMPARE(w->table().rows.first().name, u"生1"_s);
+        QCOMPARE(w->table().rows.first().scores, QStringList{u"90"_s});
+        const QString report = w->reportBox->toPlainText();
+        QVERIFY2(!report.contains(u"恭喜您"_s), qPrintable(report));
+        QVERIFY2(report.contains(u"表中第8行的姓名是空的，导入到此为止，下面1行没有导入：第9行生6。"_s), qPrintable(report));
+        saveShot(h.main.grab().toImage(), u"新生分班-名单中断"_s);
+
+        // Captions only: refused, nothing changes.
+        w->importButton->click();
+        choose(w->sheetCombo, u"模板"_s);
+        clickHeader(w, w->codeOption, u"代码"_s);
+        clickHeader(w, w->nameOption, u"姓名"_s);
+        clickHeader(w, w->sexOption, u"性别"_s);
+        h.responder.clear();
+        w->startImportButton->click();
+        QCOMPARE(h.responder.shown().size(), 1);
+        QVERIFY2(h.responder.last().text.startsWith(u"所选的表中，对应为姓名的“姓名”列下面没有学生姓名，导入没有进行，新生名单没有改动。"_s),
+                 qPrintable(h.responder.last().text));
+        QVERIFY(!w->importFrame->isHidden());
+        QCOMPARE(w->table().rows.size(), 4);
+        QCOMPARE(w->reportBox->toPlainText(), report);
+    }
+
     void manualEntryAndEditor()
     {
         TestSchool school;

@@ -298,14 +298,72 @@ private slots:
                  u"\r\n新生人数共：3人,其中（3）人数据错误\r\n　　其中代码数据错误的有（1）人\r\n"
                  u"　　其中姓名数据错误的有（0）人\r\n　　其中性别数据错误的有（2）人\r\n"
                  u"　　其中成绩数据错误的有（2）人"_s);
+        // The report after the import says where the list stopped and who was left out.
+        QVERIFY(listRefusal(*book, mappingOf(*book, 1, 2, 3, {4})).isEmpty());
+        const QString report = importSummary(counts, table);
+        QVERIFY2(report.startsWith(u"\r\n导入没有完成……\r\n\r\n　　新生人数共：3人,其中（3）人数据错误"_s), qPrintable(report));
+        QVERIFY2(report.endsWith(u"表中第5行的姓名是空的，导入到此为止，下面1行没有导入：第6行赵五。"
+                                 u"如需导入，请删去表中的空行，再重新导入。"_s),
+                 qPrintable(report));
 
-        // A header-only sheet: no students, the clean summary.
+        // A header-only sheet: no students, refused before anything is read.
         QVERIFY(book->selectSheet(1));
         StudentMapping m;
         m.code = m.name = m.sex = ColumnBinding{0, u"代码"_s};
         const NewStudentTable none = importStudents(*book, m, &counts);
         QVERIFY(none.rows.isEmpty());
-        QCOMPARE(importSummary(counts), u"\r\n恭喜您！\r\n\r\n　　新生人数共：0人,无任何数据错误。"_s);
+        QVERIFY(listRefusal(*book, m).startsWith(
+            u"所选的表中，对应为姓名的“代码”列下面没有学生姓名，导入没有进行，新生名单没有改动。"_s));
+    }
+
+    // A whole-grade list with a two-row header right of column A and a repeated caption
+    // row: the captions and students are found, the repeated row left out and named.
+    void importTwoRowHeader()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"grade.xlsx"_s);
+        QList<QStringList> rows{{u""_s, u"2024级新生名单"_s},
+                                {u""_s, u"代码"_s, u"姓名"_s, u"性别"_s, u"中考成绩"_s, u""_s},
+                                {u""_s, u""_s, u""_s, u""_s, u"语文"_s, u"数学"_s}};
+        for (int i = 1; i <= 300; ++i) {
+            if (i == 151)
+                rows << QStringList{u""_s, u"代码"_s, u"姓名"_s, u"性别"_s, u"语文"_s, u"数学"_s};
+            rows << QStringList{QString(), QString::number(i), u"学生%1"_s.arg(i), i % 2 ? u"男"_s : u"女"_s,
+                                QString::number(60 + i % 40), QString::number(50 + i % 50)};
+        }
+        writeWorkbook(path, {{u"全年级"_s, rows}});
+        auto book = openBook(path);
+        QVERIFY(book && book->selectSheet(0));
+        const SheetHeader header = findSheetHeader(*book, {studentListCaptions(), studentNameCaptions()},
+                                                   HeaderText::AsStored);
+        QCOMPARE(header.row, 2);
+        QCOMPARE(header.firstColumn, 2);
+        QCOMPARE(header.headers, (QStringList{u"代码"_s, u"姓名"_s, u"性别"_s, u"中考成绩语文"_s, u"中考成绩数学"_s}));
+        QCOMPARE(header.firstDataRow, 4);
+        StudentMapping m;
+        m.captionRow = header.row;
+        m.firstColumn = header.firstColumn;
+        bindColumn(m.code, header.headers, 0);
+        bindColumn(m.name, header.headers, 1);
+        bindColumn(m.sex, header.headers, 2);
+        for (int p : {3, 4}) {
+            ColumnBinding b;
+            bindColumn(b, header.headers, p);
+            m.scores << b;
+        }
+        QVERIFY(listRefusal(*book, m).isEmpty());
+        CheckCounts counts;
+        const NewStudentTable table = importStudents(*book, m, &counts);
+        QCOMPARE(table.rows.size(), 300);
+        QCOMPARE(counts.rows, 0);
+        QCOMPARE(table.rows.first().name, u"学生1"_s);
+        QCOMPARE(table.rows.first().sheetRow, 4);
+        QCOMPARE(table.rows.first().scores, (QStringList{u"61"_s, u"51"_s}));
+        QCOMPARE(table.rows.last().name, u"学生300"_s);
+        QCOMPARE(table.codeColumn, 2);
+        const QString report = importSummary(counts, table);
+        QVERIFY2(report.startsWith(u"\r\n恭喜您！"_s), qPrintable(report));
+        QVERIFY2(report.contains(u"表中第154行是列名或字段名，不是学生，没有导入。"_s), qPrintable(report));
     }
 
     // The check marks rows again from their cells; running it twice changes nothing.

@@ -92,7 +92,7 @@ private slots:
                                  << QStringList{QStringLiteral("姓名"), QStringLiteral("性别")};
         QTest::newRow("stops at a gap") << QStringList{QStringLiteral("姓名"), QString(), QStringLiteral("民族")}
                                         << QStringList{QStringLiteral("姓名")};
-        QTest::newRow("A1 empty") << QStringList{QString(), QStringLiteral("姓名")} << QStringList{};
+        QTest::newRow("A1 empty: from B") << QStringList{QString(), QStringLiteral("姓名")} << QStringList{QStringLiteral("姓名")};
         QTest::newRow("blanks give an empty item")
             << QStringList{QStringLiteral("姓名"), QStringLiteral("  "), QStringLiteral("民族")}
             << QStringList{QStringLiteral("姓名"), QString(), QStringLiteral("民族")};
@@ -230,7 +230,7 @@ private slots:
         const auto book = openBook(workbook({kHeaders,
                                              {QStringLiteral("外人"), QStringLiteral("未知")},
                                              {QStringLiteral("张三"), QStringLiteral("不详")},
-                                             {QStringLiteral("张三"), QStringLiteral("?")},
+                                             {QStringLiteral("王五"), QStringLiteral("?")},
                                              {QStringLiteral("李四"), QStringLiteral("女")}}));
         QList<RegisterRow> rows{storedRow(7, 1, QStringLiteral("张三")), storedRow(8, 2, QStringLiteral("李四")),
                                 storedRow(9, 3, QStringLiteral("外人"))};
@@ -335,6 +335,8 @@ private slots:
                                                     << QStringLiteral("男||") << unchanged;
         QTest::newRow("blanks around the grid name") << true << unchanged << false << QStringLiteral(" 王小明\u3000") << QString()
                                                      << QStringLiteral("女|汉|13868106871") << changed;
+        QTest::newRow("a name twice in the sheet: left alone") << true << unchanged << false << QStringLiteral("吴二")
+                                                              << QString() << QStringLiteral("男||") << unchanged;
         QTest::newRow("blanks only write an empty text") << true << unchanged << false << QStringLiteral("周九") << QString()
                                                          << QStringLiteral("男||") << changed;
     }
@@ -347,15 +349,16 @@ private slots:
         QFETCH(QString, nation);
         QFETCH(QString, fields);
         QFETCH(int, after);
-        // 王小明 twice (the first counts), 赵六 with the values the row has, 孙八 with
-        // nothing usable, 周九 with a 民族 of blanks.
+        // 赵六 with the values the row has, 孙八 with nothing usable, 周九 with a 民族 of
+        // blanks, 吴二 twice (which is whose cannot be told).
         const auto book = openBook(workbook({kHeaders,
                                              {QStringLiteral("\u3000王小明 "), QStringLiteral("女"),
                                               QStringLiteral("汉"), QStringLiteral("13868106871")},
                                              {QStringLiteral("赵六"), QStringLiteral("男"), QStringLiteral("回")},
                                              {QStringLiteral("孙八"), QStringLiteral("未知")},
                                              {QStringLiteral("周九"), QString(), QStringLiteral("  ")},
-                                             {QStringLiteral("王小明"), QStringLiteral("男"), QStringLiteral("满")}}));
+                                             {QStringLiteral("吴二"), QStringLiteral("女"), QStringLiteral("满")},
+                                             {QStringLiteral("吴二"), QStringLiteral("女"), QStringLiteral("汉")}}));
         RegisterRow row = storedRow(5, 1, name);
         if (!stored)
             row.id.reset();

@@ -551,6 +551,75 @@ private slots:
         QCOMPARE(w->importMapping().captionRow, 1);
     }
 
+    // A roster as schools keep it: a title, a blank column A, marked captions over a row
+    // of sub-captions, and its captions repeated further down. The panel says where the
+    // list is, the students come in, the repeated row is named.
+    void rosterAsSchoolsKeepIt()
+    {
+        School s;
+        WindowHarness h(s.school, at());
+        ScriptedFileChooser chooser;
+        RegisterWindow *w = openClass(h, kEmptyClass);
+        w->importButton->click();
+        browse(w, chooser,
+               workbook({{QStringLiteral("花名册"),
+                          {{QString(), QStringLiteral("初一(3)班学生花名册")},
+                           {QString(), QStringLiteral("序号"), QStringLiteral("＊姓名"), QStringLiteral("性别(必填)"),
+                            QStringLiteral("联系方式"), QString()},
+                           {QString(), QString(), QString(), QString(), QStringLiteral("家长"), QStringLiteral("本人")},
+                           {QString(), QStringLiteral("1"), QStringLiteral("王小明"), QStringLiteral("男"),
+                            QStringLiteral("139"), QStringLiteral("138")},
+                           {QString(), QStringLiteral("序号"), QStringLiteral("＊姓名"), QStringLiteral("性别(必填)")},
+                           {QString(), QStringLiteral("2"), QStringLiteral("李红"), QStringLiteral("女"),
+                            QStringLiteral("137"), QStringLiteral("136")}}}}));
+        choose(w->sheetCombo, QStringLiteral("花名册"));
+        QCOMPARE(itemTexts(w->sheetHeaderList),
+                 (QStringList{QStringLiteral("序号"), QStringLiteral("＊姓名"), QStringLiteral("性别(必填)"),
+                              QStringLiteral("联系方式家长"), QStringLiteral("联系方式本人")}));
+        QCOMPARE(w->captionRowLabel->text(),
+                 QStringLiteral("表的第1行不是列名：已把第2行作为列名行（从第2列起），学生资料从第4行读起。"));
+        bindField(w, kFieldName, QStringLiteral("＊姓名"));
+        bindField(w, kFieldSex, QStringLiteral("性别(必填)"));
+        saveShot(h.main.grab().toImage(), QStringLiteral("学籍管理-两行列名"));
+        bindField(w, 5, QStringLiteral("联系方式本人"));   // 联系电话
+        w->startImportButton->click();
+        const QString report = w->importReportBox->toPlainText();
+        QVERIFY2(report.contains(QStringLiteral("学生人数共：2人,全部导入")), qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("表中第5行是列名或字段名，不是学生，没有导入。")), qPrintable(report));
+        w->closeReportButton->click();
+        QCOMPARE(shownRows(w), (QStringList{QStringLiteral("1|20050301|王小明|男|1"), QStringLiteral("2|20050302|李红|女|1")}));
+        QCOMPARE(w->registerGrid->TextMatrix(2, kColPhone), QStringLiteral("136"));
+    }
+
+    // An import by name leaves a name two students of the sheet share alone and says so.
+    void byNameLeavesSameNamesAlone()
+    {
+        School s;
+        WindowHarness h(s.school, at());
+        ScriptedFileChooser chooser;
+        RegisterWindow *w = openClass(h);
+        w->importButton->click();
+        browse(w, chooser, workbook({{QStringLiteral("本班"),
+                                      {{QStringLiteral("姓名"), QStringLiteral("联系电话")},
+                                       {QStringLiteral("张三"), QStringLiteral("111")},
+                                       {QStringLiteral("李四"), QStringLiteral("222")},
+                                       {QStringLiteral("张三"), QStringLiteral("333")}}}}));
+        choose(w->sheetCombo, QStringLiteral("本班"));
+        bindField(w, kFieldName, QStringLiteral("姓名"));
+        bindField(w, 5, QStringLiteral("联系电话"));
+        QVERIFY(w->importModeOptions[1]->isChecked());
+        w->startImportButton->click();
+        const QString report = w->importReportBox->toPlainText();
+        QVERIFY2(!report.contains(QStringLiteral("导入成功")), qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("以下学生重名，没有按姓名导入，请手工核对：张三。")), qPrintable(report));
+        w->closeReportButton->click();
+        const int zhang = findRow(w->registerGrid, kColName, QStringLiteral("张三"));
+        const int li = findRow(w->registerGrid, kColName, QStringLiteral("李四"));
+        QCOMPARE(w->registerGrid->TextMatrix(zhang, kColPhone), QString());
+        QCOMPARE(w->registerGrid->TextMatrix(zhang, kColRowState), QString());
+        QCOMPARE(w->registerGrid->TextMatrix(li, kColPhone), QStringLiteral("222"));
+    }
+
     // A fresh import of more than 99 students, or of none (it would empty the class),
     // is refused before the grid is touched.
     void freshImportRefused_data()
