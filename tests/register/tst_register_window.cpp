@@ -1277,7 +1277,7 @@ void TestRegisterWindow::exportNeedsAClass()
         chooseClass(w, gradeGroup, klass);
         w->exportButton->click();
         QCOMPARE(exports.opener.paths().size(), 1);
-        QVERIFY(QFileInfo(exports.opener.paths().first()).fileName().startsWith(gradeGroup + klass + u"学籍表_"_s));
+        QVERIFY(QFileInfo(exports.opener.paths().first()).fileName().startsWith(gradeGroup + klass + QStringLiteral("学籍表_")));
         choose(w->gradeGroupCombo, kGrade3);   // a new grade group: no class chosen
     } else if (!gradeGroup.isEmpty()) {
         choose(w->gradeGroupCombo, gradeGroup);
