@@ -67,6 +67,8 @@ public:
     int columnCount() const;
     int Rows() const { return rowCount(); }
     void setRows(int n);
+    // Takes out `count` rows from `row` on; the rows below move up with their heights.
+    void removeRows(int row, int count);
     int Cols() const { return columnCount(); }
     void setCols(int n);
     int FixedRows() const { return m_fixedRows; }
