@@ -25,6 +25,7 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 
 namespace tessaly {
@@ -337,7 +338,6 @@ void MainWindow::buildStatusBar()
     bar->addWidget(m_databaseStatus);
     bar->addWidget(m_accountStatus);
     bar->addWidget(m_uploadStatus);
-    refreshStatus();
 }
 
 void MainWindow::refreshStatus()
@@ -523,9 +523,20 @@ void MainWindow::MDIForm_Load()
         }
         setWindowState(windowState() | Qt::WindowMaximized);
     }
-    refreshStatus();
+    // The upload queue's count reads the database's schema: it waits for the first paint.
+    m_statusAfterFirstPaint = true;
     // A missing, damaged or foreign data.mdb is told now, before any window fails on it.
     databaseAvailable(*this, this);
+}
+
+bool MainWindow::event(QEvent *event)
+{
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::Paint && m_statusAfterFirstPaint) {
+        m_statusAfterFirstPaint = false;
+        QTimer::singleShot(0, this, &MainWindow::refreshStatus);
+    }
+    return handled;
 }
 
 bool MainWindow::closeOpenWindows()

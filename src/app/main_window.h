@@ -85,7 +85,9 @@ public slots:
     // Start-up: school name from XM.DLL (asking for it when empty or missing),
     // caption, openpath = program folder's data.mdb, and the window's place: the
     // one it had when the program last ended, else maximised (12000 x 9000
-    // twips, centred, when restored from maximised).
+    // twips, centred, when restored from maximised). The status bar is read after
+    // the window's first paint, so that the start-up opens the database only for
+    // its check before it.
     void MDIForm_Load();
     // Reads the status bar afresh: which database, who is signed in, how many
     // changes wait for upload. Runs on sign-in changes and as windows close or
@@ -95,6 +97,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     // Closes every open window; false when one stays open.
@@ -127,6 +130,8 @@ private:
     QLabel *m_databaseStatus = nullptr;
     QLabel *m_accountStatus = nullptr;
     QLabel *m_uploadStatus = nullptr;
+    // The start-up reads the status bar once the window is first drawn.
+    bool m_statusAfterFirstPaint = false;
 };
 
 } // namespace tessaly
