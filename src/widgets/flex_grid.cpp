@@ -642,6 +642,9 @@ void FlexGrid::removeRows(int row, int count)
     if (count <= 0)
         return;
     m_model->takeRows(row, count);
+    // The current row keeps its cell; on a row taken out, the row that came up to its place.
+    if (m_row >= row + count)
+        m_row -= count;
     m_row = std::clamp(m_row, 0, std::max(0, Rows() - 1));
     syncCurrent();
     layoutStrips();
