@@ -598,7 +598,8 @@ bool runCase(const Case &c, const QString &schools, const QString &work)
         openExam();   // the window reads what the data layer wrote
         enter();
         w->SaveScores();
-        f.bare = medianMs([&] { bareSaveScores(dbPath, kRoadTable, exam, ids); });
+        // New values at every run, as the window's: the same values again would write no page.
+        f.bare = medianMs([&] { bareSaveScores(dbPath, kRoadTable, exam, ids, ++round); });
         f.floor = gridFloorMs(filledGrid(w));   // the save writes each row's score, rank and mark again
         if (marked != 60 || entry.responder.texts() != QStringList{QStringLiteral("已经保存了60个学生的成绩。")})
             f.note = QStringLiteral("(%1 marked; %2)").arg(marked).arg(entry.responder.texts().join(u'/'));
@@ -687,7 +688,7 @@ bool runCase(const Case &c, const QString &schools, const QString &work)
         bool saved = true;
         f.window = medianMs([&] { frame([&] { saved = freshImportAndSave(rw, chooser, roster) && saved; }); });
         f.bare = medianMs([&] { bareFreshImport(bare.db(), roster, kRoadTable, code); });
-        f.floor = gridFloorMs(rw->registerGrid);   // the save refills the grid
+        f.floor = gridFloorMs(rw->registerGrid);   // the import fills the grid
         if (!saved || rw->registerRows().size() != 60)
             f.note = QStringLiteral("(the import was not saved)");
         printRow(c, f);

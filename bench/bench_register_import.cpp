@@ -50,7 +50,7 @@ QString g_classCode;
 // ---- Fresh import and save ----------------------------------------------------
 
 // The window: 浏览, the sheet, 16 bindings, 全新导入, 导入开始, 确定, 保存修改 (which
-// reloads the class).
+// takes the replaced rows out of the grid).
 void BM_FreshImport_Window(benchmark::State &state)
 {
     RegisterOnClass win(g_dbPath);

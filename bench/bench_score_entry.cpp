@@ -95,12 +95,19 @@ void BM_SaveScores(benchmark::State &state)
 {
     ScoreEntryOnClass open(g_dbPath);
     QList<school::ScoreRow> rows = open.w->scoreRows();
-    for (int i = 0; i < rows.size(); ++i) {
-        rows[i].state = QStringLiteral("1");
-        rows[i].score = double(40 + i);
-    }
     int saved = 0;
+    int round = 0;
     for (auto _ : state) {
+        // New scores over the stored ones at every run, as the bare work writes them.
+        state.PauseTiming();
+        ++round;
+        for (int i = 0; i < rows.size(); ++i) {
+            if (round > 1)
+                rows[i].loaded = rows[i].score ? QVariant(*rows[i].score) : QVariant();
+            rows[i].state = QStringLiteral("1");
+            rows[i].score = double(40 + (i + round) % 60);
+        }
+        state.ResumeTiming();
         const auto outcome = saveWith<score::ScoreSaveOutcome>(g_dbPath, [&](db::Connection &c) {
             return score::SaveScores(c, kTable, g_exam, rows);
         });
@@ -125,8 +132,9 @@ void BM_SaveScores_Bare(benchmark::State &state)
         while (r.next())
             ids << r.value(0).toLongLong();
     }
+    int round = 0;
     for (auto _ : state)
-        bareSaveScores(g_dbPath, kTable, g_exam, ids);
+        bareSaveScores(g_dbPath, kTable, g_exam, ids, ++round);
     state.counters["saved"] = double(ids.size());
 }
 BENCHMARK(BM_SaveScores_Bare)->Unit(benchmark::kMillisecond);

@@ -195,7 +195,8 @@ int bareSelect(sqlite3 *db, const school::Statement &q)
     return rows;
 }
 
-void bareSaveScores(const QString &path, const QString &table, const QString &column, const QList<qint64> &ids)
+void bareSaveScores(const QString &path, const QString &table, const QString &column, const QList<qint64> &ids,
+                    int round)
 {
     const QByteArray sql = QStringLiteral(R"(UPDATE "%1" SET "%2" = ? WHERE "ID" = ?)").arg(table, column).toUtf8();
     SqliteFile file(path);
@@ -204,7 +205,7 @@ void bareSaveScores(const QString &path, const QString &table, const QString &co
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr);
     for (int i = 0; i < ids.size(); ++i) {
-        sqlite3_bind_double(st, 1, 40 + i);
+        sqlite3_bind_double(st, 1, 40 + (i + round) % 60);
         sqlite3_bind_int64(st, 2, ids[i]);
         sqlite3_step(st);
         sqlite3_reset(st);

@@ -88,8 +88,8 @@ struct ScoreEntryOnClass {
 
 // A fresh import of `roster` through the register window and its save, as the head
 // teacher clicks it: 浏览 (answered by `chooser`), the sheet 花名册, every field bound
-// to its column, 全新导入, 导入开始, 确定, 保存修改 (which reloads the class). False when
-// the save was refused.
+// to its column, 全新导入, 导入开始, 确定, 保存修改 (which takes the replaced rows out of
+// the grid). False when the save was refused.
 bool freshImportAndSave(RegisterWindow *w, ScriptedFileChooser &chooser, const QString &roster);
 
 // The headers of the roster written by writeRoster, one per register field it fills.
@@ -123,9 +123,11 @@ private:
 // row; the number of rows.
 int bareSelect(sqlite3 *db, const school::Statement &q);
 
-// Opens the file, and in one transaction sets `column` of the rows `ids` to 40, 41, …
-// through one prepared UPDATE; closes the file.
-void bareSaveScores(const QString &path, const QString &table, const QString &column, const QList<qint64> &ids);
+// Opens the file, and in one transaction sets `column` of row ids[i] to
+// 40 + (i + round) % 60 through one prepared UPDATE; closes the file. Each round
+// changes every row's value, so that the engine writes its pages at every run.
+void bareSaveScores(const QString &path, const QString &table, const QString &column, const QList<qint64> &ids,
+                    int round);
 
 // The figures of the statistics panel asked of the engine over the class's stored
 // scores of `exam`: counts per level and the total in one query, the ranks in another.

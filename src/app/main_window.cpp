@@ -350,7 +350,6 @@ void MainWindow::buildStatusBar()
     connect(m_localFileWritten, &QTimer::timeout, this, &MainWindow::refreshStatus);
     m_localFileWatch = new QFileSystemWatcher(this);
     connect(m_localFileWatch, &QFileSystemWatcher::fileChanged, m_localFileWritten, qOverload<>(&QTimer::start));
-    refreshStatus();
 }
 
 QString MainWindow::accountStatusText() const
@@ -564,9 +563,20 @@ void MainWindow::MDIForm_Load()
         }
         setWindowState(windowState() | Qt::WindowMaximized);
     }
-    refreshStatus();
+    // The upload queue's count reads the database's schema: it waits for the first paint.
+    m_statusAfterFirstPaint = true;
     // A missing, damaged or foreign data.mdb is told now, before any window fails on it.
     databaseAvailable(*this, this);
+}
+
+bool MainWindow::event(QEvent *event)
+{
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::Paint && m_statusAfterFirstPaint) {
+        m_statusAfterFirstPaint = false;
+        QTimer::singleShot(0, this, &MainWindow::refreshStatus);
+    }
+    return handled;
 }
 
 bool MainWindow::closeOpenWindows()

@@ -87,7 +87,9 @@ public slots:
     // Start-up: school name from XM.DLL (asking for it when empty or missing),
     // caption, openpath = program folder's data.mdb, and the window's place: the
     // one it had when the program last ended, else maximised (12000 x 9000
-    // twips, centred, when restored from maximised).
+    // twips, centred, when restored from maximised). The status bar is read after
+    // the window's first paint, so that the start-up opens the database only for
+    // its check before it.
     void MDIForm_Load();
     // Reads the status bar afresh: which database, who is signed in (and in
     // which window, when not in the active one), how many changes wait for
@@ -98,6 +100,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     // Closes every open window; false when one stays open.
@@ -133,6 +136,8 @@ private:
     QLabel *m_uploadStatus = nullptr;
     QFileSystemWatcher *m_localFileWatch = nullptr;   // the local data.mdb
     QTimer *m_localFileWritten = nullptr;              // refreshes once its writes pause
+    // The start-up reads the status bar once the window is first drawn.
+    bool m_statusAfterFirstPaint = false;
 };
 
 } // namespace tessaly

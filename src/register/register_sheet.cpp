@@ -61,17 +61,18 @@ QString RegisterSheet::missingName() const
     return missingNameMessage(m_rows);
 }
 
-void RegisterSheet::applySaveOutcome(const RegisterSaveOutcome &outcome)
+QList<int> RegisterSheet::applySaveOutcome(const RegisterSaveOutcome &outcome)
 {
     if (!outcome.ok)
-        return;
+        return {};
     const auto vanished = [&outcome](const RegisterRow &row) {
         return row.id && std::any_of(outcome.vanished.begin(), outcome.vanished.end(),
                                      [&row](const RegisterRow &gone) { return gone.id == row.id; });
     };
-    QList<RegisterRow> kept;
+    QList<int> from;
     int inserted = 0;
-    for (RegisterRow &row : m_rows) {
+    for (int i = 0; i < size(); ++i) {
+        RegisterRow &row = m_rows[i];
         if (row.isDeleted() || row.dropped || vanished(row))
             continue;
         if (row.state == RowState::New)
@@ -79,10 +80,20 @@ void RegisterSheet::applySaveOutcome(const RegisterSaveOutcome &outcome)
                                                            : std::nullopt;
         if (row.state != RowState::Unchanged)
             row.stored = writtenRecord(row, row.id);
-        row.state = RowState::Unchanged;
-        kept << row;
+        from << i;
+    }
+    // A read of the class orders it by the stored 学籍号.
+    const auto storedNumber = [this](int i) { return m_rows[i].stored.value(1).toString(); };
+    std::stable_sort(from.begin(), from.end(), [&](int a, int b) { return storedNumber(a) < storedNumber(b); });
+    QList<RegisterRow> kept;
+    kept.reserve(from.size());
+    for (int i : from) {
+        // Every kept row has its stored record now.
+        kept << loadedRow(m_rows[i].stored, m_identity.classCode, int(kept.size()) + 1);
     }
     m_rows = kept;
+    m_import.reset();
+    return from;
 }
 
 QStringList RegisterSheet::takenNumbers() const

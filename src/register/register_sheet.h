@@ -56,9 +56,12 @@ public:
     QString missingName() const;
     // Takes the outcome of writing rowsToSave() (SaveRegister). A refused save
     // changes nothing: every row keeps its state. One that went through leaves the
-    // rows as stored: deleted, dropped and vanished rows go; every other row is
-    // unchanged, its typed values now its stored ones, a new row under its new ID.
-    void applySaveOutcome(const RegisterSaveOutcome &outcome);
+    // rows as a read of the class gives them (readRegisterRows): deleted, dropped
+    // and vanished rows go; every other row is unchanged, its typed values now its
+    // stored ones shown as read, a new row under its new ID; the rows in 学籍号
+    // order, numbered from 1; the last import forgotten. Returns for each row its
+    // index before (empty when refused).
+    QList<int> applySaveOutcome(const RegisterSaveOutcome &outcome);
 
     // The student numbers in use (takenNumbers) and the rows shown.
     QStringList takenNumbers() const;

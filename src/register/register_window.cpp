@@ -37,6 +37,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tessaly {
 
 namespace {
@@ -293,7 +295,6 @@ void RegisterWindow::ChooseClass()
 {
     if (!m_choice->chooseClass(classCombo->currentIndex()))
         return;
-    const ClassEntry entry = m_choice->classEntry();
     const school::ClassIdentity identity =
         school::ResolveClassCode(gradeGroupCombo->currentText(), classCombo->currentText(), session().today());
     // A name outside the fixed lists has no class code: the class lists nobody.
@@ -303,6 +304,12 @@ void RegisterWindow::ChooseClass()
     m_sheet.load(identity, stored.value_or(QList<reg::RegisterRow>()));
     classCodeLabel->setText(identity.classCode);
     FillRegisterGrid();
+    showClassHeading();
+}
+
+void RegisterWindow::showClassHeading()
+{
+    const ClassEntry entry = m_choice->classEntry();
     titleLabel->setText(gradeGroupCombo->currentText() + classCombo->currentText() + QStringLiteral("(") + entry.actualName
                     + QStringLiteral(")学籍表       班主任:") + entry.headTeacher);
 
@@ -481,15 +488,62 @@ void RegisterWindow::saveClicked()
 
 bool RegisterWindow::SaveRegister()
 {
+    const bool writes = m_sheet.hasUnsaved();
     QList<reg::RegisterRow> vanished;
-    if (!writeRegister(vanished))
+    QList<int> keptFrom;
+    if (!writeRegister(vanished, &keptFrom))
         return false;
-    ChooseClass();   // the stored class, with the new rows' IDs and every state empty
+    if (writes)
+        showSavedRows(keptFrom);   // the sheet holds the class as stored now
+    else
+        ChooseClass();   // nothing written: the class as stored now, whoever changed it
     reportVanished(vanished);
     return true;
 }
 
-bool RegisterWindow::writeRegister(QList<reg::RegisterRow> &vanished)
+// The grid after a save: the rows that went are taken out and the kept rows'
+// changed cells written, so the grid shows what a fill from the stored class
+// shows. Rows the save put in a new order are filled again.
+void RegisterWindow::showSavedRows(const QList<int> &keptFrom)
+{
+    if (!std::is_sorted(keptFrom.begin(), keptFrom.end())
+        || (!keptFrom.isEmpty() && keptFrom.last() + 1 >= registerGrid->Rows())) {
+        FillRegisterGrid();
+        showClassHeading();
+        return;
+    }
+    m_editor->cancel();
+    transferQueueList->clear();
+    markQueued();
+    registerGrid->setUpdatesEnabled(false);
+    // From the bottom up: the rows between one kept row and the next go.
+    int next = registerGrid->Rows();
+    for (qsizetype k = keptFrom.size() - 1; k >= -1; --k) {
+        const int kept = k >= 0 ? keptFrom[k] + 1 : 0;
+        if (next - kept > 1)
+            registerGrid->removeRows(kept + 1, next - kept - 1);
+        next = kept;
+    }
+    for (int i = 0; i < m_sheet.size(); ++i) {
+        const QStringList cells = m_sheet.row(i).cells();
+        for (int c = 0; c < reg::kRegisterGridCols; ++c) {
+            if (registerGrid->TextMatrix(i + 1, c) != cells[c])
+                registerGrid->setTextMatrix(i + 1, c, cells[c]);
+        }
+        registerGrid->setRowHeight(i + 1, reg::kLoadedRowHeight);
+    }
+    for (int c = 0; c < m_formatWidths.size(); ++c)
+        registerGrid->setColWidth(c, m_formatWidths[c]);
+    if (m_sheet.size() > 0)
+        fitColumns(1, registerGrid->Rows() - 1);
+    registerGrid->setUpdatesEnabled(true);
+    m_editRowValid = false;
+    showTakenNumbers();
+    m_editor->clearPendingEdit();
+    showClassHeading();
+}
+
+bool RegisterWindow::writeRegister(QList<reg::RegisterRow> &vanished, QList<int> *keptFrom)
 {
     m_editor->CloseCellEditor();
     const school::ClassIdentity &identity = m_sheet.identity();
@@ -505,7 +559,9 @@ bool RegisterWindow::writeRegister(QList<reg::RegisterRow> &vanished)
         saveWith<reg::RegisterSaveOutcome>(connection(), [&](db::Connection &c) {
             return reg::SaveRegister(c, identity.sectionTable, identity.classCode, m_sheet.rowsToSave());
         });
-    m_sheet.applySaveOutcome(outcome);
+    const QList<int> from = m_sheet.applySaveOutcome(outcome);
+    if (keptFrom)
+        *keptFrom = from;
     if (!outcome.ok) {
         reportSaveFailure(this, QStringLiteral("学籍没有保存："), outcome.error, kTitleHintDots,
                           QStringLiteral("\r表格中的修改都还保留着，请稍后再点击<保存修改>。"));

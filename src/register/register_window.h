@@ -154,8 +154,9 @@ public slots:
     void addStudentClicked();   // AddStudent
     void deleteStudentClicked();   // DeleteStudent
     void saveClicked();   // SaveRegister
-    // Writes the rows' changes; on success reloads the class. False when the
-    // save was refused (reported; every row keeps its state) or no class is chosen.
+    // Writes the rows' changes; on success the grid shows the rows as stored without
+    // reading the class again (with nothing to write, the class is read again). False
+    // when the save was refused (reported; every row keeps its state) or no class is chosen.
     bool SaveRegister();
 
     void transferClicked();    // opens the transfer panel
@@ -185,7 +186,10 @@ private:
     void showTakenNumbers();
     void rowEdited(int gridRow, int col);
     void fitColumns(int fromRow, int toRow);
-    bool writeRegister(QList<reg::RegisterRow> &vanished);
+    // On success keptFrom, when given, holds for each row of the sheet its index before.
+    bool writeRegister(QList<reg::RegisterRow> &vanished, QList<int> *keptFrom = nullptr);
+    void showSavedRows(const QList<int> &keptFrom);
+    void showClassHeading();
     void reportVanished(const QList<reg::RegisterRow> &vanished);
     bool settleUnsaved();
     void updateEditButtons();

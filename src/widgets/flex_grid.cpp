@@ -331,6 +331,24 @@ public:
         }
     }
 
+    // Takes out rows first … first + count - 1; the rows below move up, attributes with them.
+    void takeRows(int first, int count)
+    {
+        keepSourceTexts();
+        beginRemoveRows({}, first, first + count - 1);
+        m_rows.erase(m_rows.begin() + first, m_rows.begin() + first + count);
+        if (!m_attributes.isEmpty()) {
+            QHash<quint64, QHash<int, QVariant>> attributes;
+            for (auto it = m_attributes.cbegin(); it != m_attributes.cend(); ++it) {
+                const int row = int(it.key() >> 32);
+                if (row < first || row >= first + count)
+                    attributes.insert(key(row < first ? row : row - count, int(quint32(it.key()))), it.value());
+            }
+            m_attributes = std::move(attributes);
+        }
+        endRemoveRows();
+    }
+
     // Puts row first + order[i] at row first + i, attributes with it.
     void permuteRows(int first, const std::vector<int> &order)
     {
@@ -632,6 +650,21 @@ void FlexGrid::setRows(int n)
     n = std::max(0, n);
     m_model->setRowCount(n);
     m_row = std::clamp(m_row, 0, std::max(0, n - 1));
+    syncCurrent();
+    layoutStrips();
+}
+
+void FlexGrid::removeRows(int row, int count)
+{
+    row = std::max(0, row);
+    count = std::min(count, Rows() - row);
+    if (count <= 0)
+        return;
+    m_model->takeRows(row, count);
+    // The current row keeps its cell; on a row taken out, the row that came up to its place.
+    if (m_row >= row + count)
+        m_row -= count;
+    m_row = std::clamp(m_row, 0, std::max(0, Rows() - 1));
     syncCurrent();
     layoutStrips();
 }

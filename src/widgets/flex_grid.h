@@ -67,6 +67,9 @@ public:
     int columnCount() const;
     int Rows() const { return rowCount(); }
     void setRows(int n);
+    // Takes out `count` rows from `row` on; the rows below move up with their heights
+    // and cell attributes, the current row with its row.
+    void removeRows(int row, int count);
     int Cols() const { return columnCount(); }
     void setCols(int n);
     int FixedRows() const { return m_fixedRows; }

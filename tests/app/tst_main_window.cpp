@@ -8,6 +8,7 @@
 #include "workbook/gbk.h"
 #include "widgets/messages.h"
 #include "app/main_window.h"
+#include "db/database.h"
 #include "widgets/icons.h"
 #include "register/register_window.h"
 #include "shell/school_name_window.h"
@@ -26,6 +27,7 @@
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest>
@@ -94,6 +96,7 @@ class TestMainWindow : public QObject {
 private slots:
     void startupWithSchoolName_data();
     void startupWithSchoolName();
+    void startupCountsTheQueueAfterFirstPaint();
     void startupAsksForSchoolName_data();
     void startupAsksForSchoolName();
     void schoolNameFromMenu();
@@ -150,6 +153,32 @@ void TestMainWindow::startupWithSchoolName()
     QCOMPARE(main.size(), QSize(800, 600));   // 12000 x 9000 twips
     QCOMPARE(main.session().openpath, QDir(school.folder()).filePath(QStringLiteral("data.mdb")));
     QCOMPARE(main.session().denglu, QString());
+    QVERIFY(responder.shown().isEmpty());
+}
+
+// The start-up opens the database for its check alone before the first paint;
+// the status bar, the upload queue's count with it, is read after that paint.
+void TestMainWindow::startupCountsTheQueueAfterFirstPaint()
+{
+    TestSchool school;
+    QVERIFY(school.writeSchoolName(QStringLiteral("实验中学")));
+    {
+        db::Connection c(school.dbPath());
+        QVERIFY(c.exec(QStringLiteral(R"(INSERT INTO "上传表" ("表名", "ID", "新增") VALUES (?, ?, 1), (?, ?, 1))"),
+                       {QStringLiteral("教导处"), 1, QStringLiteral("教导处"), 2}));
+    }
+    ScriptedResponder responder;
+    MainWindow main(school.folder());
+    const auto status = [&main](const char *name) {
+        return main.statusBar()->findChild<QLabel *>(QLatin1String(name))->text();
+    };
+    main.MDIForm_Load();
+    main.show();
+    QCOMPARE(status("uploadStatus"), QString());
+    QCOMPARE(status("databaseStatus"), QString());
+    QTRY_COMPARE(status("uploadStatus"), QStringLiteral("上传表：2条记录待上传"));
+    QCOMPARE(status("databaseStatus"), QStringLiteral("本机数据库"));
+    QCOMPARE(status("accountStatus"), QStringLiteral("未登录"));
     QVERIFY(responder.shown().isEmpty());
 }
 

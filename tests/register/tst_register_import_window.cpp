@@ -159,6 +159,37 @@ QStringList shownRows(RegisterWindow *w)
     return out;
 }
 
+// Every text, row height and column width of a grid.
+struct GridLook {
+    QList<QStringList> texts;
+    QList<int> heights, widths;
+    bool operator==(const GridLook &) const = default;
+};
+char *toString(const GridLook &look)
+{
+    QStringList rows;
+    for (int r = 0; r < look.texts.size(); ++r)
+        rows << QString::number(look.heights.value(r)) + QLatin1Char(':') + look.texts[r].join(QLatin1Char('|'));
+    QStringList widths;
+    for (int w : look.widths)
+        widths << QString::number(w);
+    return qstrdup(qPrintable(widths.join(QLatin1Char(',')) + QLatin1Char('\n') + rows.join(QLatin1Char('\n'))));
+}
+GridLook lookOf(FlexGrid *grid)
+{
+    GridLook look;
+    for (int r = 0; r < grid->Rows(); ++r) {
+        QStringList row;
+        for (int c = 0; c < grid->Cols(); ++c)
+            row << grid->TextMatrix(r, c);
+        look.texts << row;
+        look.heights << grid->RowHeight(r);
+    }
+    for (int c = 0; c < grid->Cols(); ++c)
+        look.widths << grid->ColWidth(c);
+    return look;
+}
+
 } // namespace
 
 class TestRegisterImportWindow : public QObject {
@@ -359,7 +390,19 @@ private slots:
         QVERIFY(!w->importReportFrame->isVisible());
         QVERIFY(w->editFrame->isEnabled() && w->choiceFrame->isEnabled() && w->exportButton->isEnabled());
         QCOMPARE(w->importReportBox->toPlainText(), QString());
+        // The save takes out the replaced rows and writes what changed; it fills nothing again.
+        QSignalSpy inserted(w->registerGrid->model(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(w->registerGrid->model(), &QAbstractItemModel::modelReset);
         QVERIFY(w->SaveRegister());
+        QCOMPARE(inserted.size(), 0);
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(w->registerGrid->Rows(), 1 + 45);
+        for (int r = 1; r <= 45; ++r)
+            QCOMPARE(w->registerGrid->TextMatrix(r, kColRowState), kRowUnchanged);
+        // The grid as a fill from the stored class shows it: texts, heights, widths.
+        const GridLook saved = lookOf(w->registerGrid);
+        w->ChooseClass();
+        QCOMPARE(lookOf(w->registerGrid), saved);
         QStringList names;
         for (const QString &row : shown)
             names << row.section(QLatin1Char('|'), 1, 1) + QLatin1Char(' ') + row.section(QLatin1Char('|'), 2, 2);

@@ -77,6 +77,7 @@ private slots:
     void deletedRows();
     void importMarksTheRows();
     void saveOutcomeTakenBack();
+    void savedRowsTakeTheClassOrder();
     void aRefusedSaveKeepsEveryState();
 
 private:
@@ -251,7 +252,7 @@ void TestRegisterSheet::saveOutcomeTakenBack()
     QCOMPARE(sheet.row(1).id, after->at(1).id);
     QVERIFY(sheet.row(1).id != std::optional<qint64>(li));
     for (int i = 0; i < 2; ++i)
-        QCOMPARE(sheet.row(i).fields, after->at(i).fields);
+        QCOMPARE(sheet.row(i).cells(), after->at(i).cells());
 
     // The saved values are the stored ones now: typing the old 民族 is a change,
     // typing the saved one again is none.
@@ -265,6 +266,33 @@ void TestRegisterSheet::saveOutcomeTakenBack()
     QVERIFY(second.ok);
     QCOMPARE(second.updated, 1);
     QCOMPARE(second.inserted, 0);
+}
+
+// A new student on a free seat between stored ones: after the save the rows stand
+// in 学籍号 order, numbered from 1, each as a read of the class shows it.
+void TestRegisterSheet::savedRowsTakeTheClassOrder()
+{
+    TestSchool school;
+    school.addStudent(kJunior, QStringLiteral("20040301"), QStringLiteral("张三"));
+    school.addStudent(kJunior, QStringLiteral("20040303"), QStringLiteral("王五"));
+    const auto read = readRegisterRows(school.db(), class3());
+    QVERIFY(read);
+    RegisterSheet sheet;
+    sheet.load(class3(), *read);
+    QVERIFY(sheet.addStudent());   // seat 02, the last row
+    QVERIFY(sheet.edit(2, kColName, QStringLiteral("新生")));
+    QVERIFY(sheet.edit(2, kColBoarding, QStringLiteral("不住")));
+
+    const RegisterSaveOutcome outcome = SaveRegister(school.db(), kJunior, kCode, sheet.rowsToSave());
+    QVERIFY(outcome.ok);
+    QCOMPARE(sheet.applySaveOutcome(outcome), (QList<int>{0, 2, 1}));
+    const auto after = readRegisterRows(school.db(), class3());
+    QVERIFY(after);
+    QCOMPARE(sheet.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(sheet.row(i).cells(), after->at(i).cells());
+    QCOMPARE(sheet.row(1).field(kColBoarding), QStringLiteral("否"));   // as stored, not as typed
+    QVERIFY(!sheet.hasUnsaved());
 }
 
 void TestRegisterSheet::aRefusedSaveKeepsEveryState()

@@ -114,6 +114,7 @@ private slots:
     void stripsCoverTheCellsLeftUndrawn();
     void textSourceShowsTheSameCells();
     void cellAttributesMoveWithSortedRows();
+    void removedRowsTakeTheirTextsHeightsAndAttributes();
     void mergeEqualNeighbours();
     void mergeFollowsTextsAndReachesStrips();
     void cellGeometry_data();
@@ -683,6 +684,36 @@ void TestFlexGrid::cellAttributesMoveWithSortedRows()
     g.setCols(1);
     g.setCols(2);
     QVERIFY(!m->index(2, 1).data(Qt::TextAlignmentRole).isValid());
+}
+
+void TestFlexGrid::removedRowsTakeTheirTextsHeightsAndAttributes()
+{
+    FlexGrid g;
+    g.setCols(2);
+    g.setRows(7);
+    for (int r = 0; r < 7; ++r)
+        g.setTextMatrix(r, 0, QString::number(r));
+    g.setRowHeight(2, 0);
+    g.setRowHeight(3, 0);
+    g.setRowHeight(4, 900);
+    QAbstractItemModel *m = g.model();
+    m->setData(m->index(2, 1), QColor(Qt::red), Qt::ForegroundRole);
+    m->setData(m->index(5, 1), QColor(Qt::blue), Qt::ForegroundRole);
+    g.setRow(5);
+
+    g.removeRows(2, 2);
+
+    QCOMPARE(g.Rows(), 5);
+    QCOMPARE(column(g, 0), (QStringList{"0", "1", "4", "5", "6"}));
+    QCOMPARE(g.RowHeight(2), 900);
+    QVERIFY(g.RowHeight(3) > 0);
+    QCOMPARE(m->index(3, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::blue));
+    QVERIFY(!m->index(2, 1).data(Qt::ForegroundRole).isValid());
+    QCOMPARE(g.Row(), 3);   // still on "5"
+    // Rows past the end are left alone: only those there go.
+    g.removeRows(3, 5);
+    QCOMPARE(column(g, 0), (QStringList{"0", "1", "4"}));
+    QCOMPARE(g.Row(), 2);
 }
 
 void TestFlexGrid::mergeFollowsTextsAndReachesStrips()
