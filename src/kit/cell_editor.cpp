@@ -61,6 +61,11 @@ CellEditor::CellEditor(FlexGrid *grid, CellEditorConfig config, QLineEdit *edito
             m_skip = false;
         CommitCellEdit();
     });
+    // The view laying itself out again moves the cells under the editor: it follows.
+    connect(m_grid, &FlexGrid::ScrollRebound, this, [this] {
+        if (isOpen())
+            place();
+    });
     connect(m_editor, &QLineEdit::textEdited, this, [this] {
         m_pending = true;
         applyTextCheck();

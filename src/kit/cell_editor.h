@@ -79,7 +79,8 @@ struct CellEditorConfig {
     bool skipWriteBackAfterMove = false;
 
     // A scroll of the grid writes back and hides the editor; otherwise the editor
-    // follows its cell.
+    // follows its cell. The view pulling its position back as it lays itself out
+    // again is no scroll: the editor always follows its cell then.
     bool commitOnScroll = true;
     // A scroll clears the skip-next-write-back mark before writing back.
     bool scrollClearsSkip = false;

@@ -14,4 +14,12 @@ bool handOverWorkbook(ExportWorkbook &book, QWidget *parent)
     return false;
 }
 
+bool refuseExportWithoutClass(bool classChosen, const QString &sheet, QWidget *parent)
+{
+    if (classChosen)
+        return false;
+    showNotice(parent, QStringLiteral("请选择年级组和班级后,才能导出%1。").arg(sheet), kTitleHintDots);
+    return true;
+}
+
 } // namespace tessaly

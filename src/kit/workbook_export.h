@@ -1,5 +1,6 @@
 #pragma once
 // Handing an export workbook to the user, as every window that writes one does.
+class QString;
 class QWidget;
 
 namespace tessaly {
@@ -11,5 +12,9 @@ class ExportWorkbook;
 // opened, is reported (OK, the program's title) with where it stands. True when
 // the user has it open.
 bool handOverWorkbook(ExportWorkbook &book, QWidget *parent);
+
+// An export of a class's sheet ("学籍表", "点名册") without a chosen class is
+// refused: "请选择年级组和班级后,才能导出学籍表。" (title "提示……"). True when refused.
+bool refuseExportWithoutClass(bool classChosen, const QString &sheet, QWidget *parent);
 
 } // namespace tessaly

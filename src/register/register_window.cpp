@@ -10,6 +10,7 @@
 #include "kit/cell_editor.h"
 #include "kit/frame_pacer.h"
 #include "kit/import_panel.h"
+#include "kit/workbook_export.h"
 #include "workbook/export_workbook.h"
 #include "widgets/fonts.h"
 #include "workbook/import_workbook.h"
@@ -752,7 +753,6 @@ namespace tessaly {
 
 namespace {
 
-const QString kNoClassToExport = QStringLiteral("请选择年级组和班级后,才能导出学籍表。");
 const QString kNoWorkbook = QStringLiteral("请先点击<浏览>打开含有本班学生资料的Excel文件，再选择学生资料所在的表。");
 
 } // namespace
@@ -1025,10 +1025,8 @@ void RegisterWindow::closeReportClicked()
 void RegisterWindow::exportClicked()
 {
     m_editor->CloseCellEditor();
-    if (m_choice->classIndex() < 0) {
-        showNotice(this, kNoClassToExport, kTitleHintDots);
+    if (refuseExportWithoutClass(m_choice->classIndex() >= 0, QStringLiteral("学籍表"), this))
         return;
-    }
     const bool choiceEnabled = choiceFrame->isEnabled();
     editFrame->setEnabled(false);
     choiceFrame->setEnabled(false);

@@ -65,17 +65,11 @@ void writeRollCallSheet(ExportSheet &sheet, const QString &title, const QList<Ro
     sheet.setTable(2, 1, int(students.size()) + 2, kRollCallCols);
 }
 
-void addRollCallSheet(ExportWorkbook &book, const std::optional<ClassNode> &node,
-                      const QList<RollCallStudent> &students)
+void addRollCallSheet(ExportWorkbook &book, const ClassNode &node, const QList<RollCallStudent> &students)
 {
-    if (!node) {
-        ExportSheet &sheet = book.insertSheet(0, QStringLiteral("Sheet%1").arg(book.sheetCount() + 1));
-        writeRollCallSheet(sheet, QString(), {});
-        return;
-    }
-    ExportSheet &sheet = book.insertSheet(0, rollCallSheetName(*node));
-    book.setFileBaseName(node->gradeGroup + rollCallSheetName(*node));
-    writeRollCallSheet(sheet, rollCallTitle(*node), students);
+    ExportSheet &sheet = book.insertSheet(0, rollCallSheetName(node));
+    book.setFileBaseName(node.gradeGroup + rollCallSheetName(node));
+    writeRollCallSheet(sheet, rollCallTitle(node), students);
 }
 
 } // namespace tessaly::reg

@@ -130,8 +130,10 @@ void RollCallWindow::clearGrid()
 
 void RollCallWindow::printClicked()
 {
+    if (refuseExportWithoutClass(m_chosen.has_value(), QStringLiteral("点名册"), this))
+        return;
     ExportWorkbook book(ExportWorkbook::kNewWorkbookSheets);
-    reg::addRollCallSheet(book, m_chosen, m_students);
+    reg::addRollCallSheet(book, *m_chosen, m_students);
     handOverWorkbook(book, this);
 }
 

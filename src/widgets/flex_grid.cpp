@@ -596,14 +596,21 @@ FlexGrid::FlexGrid(QWidget *parent)
         }
     }
 
-    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
-        syncStripScroll();
-        emit Scroll();
-    });
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
-        syncStripScroll();
-        emit Scroll();
-    });
+    for (QScrollBar *bar : {horizontalScrollBar(), verticalScrollBar()}) {
+        int &last = m_lastScroll[bar == verticalScrollBar()];
+        connect(bar, &QScrollBar::valueChanged, this, [this, bar, &last](int value) {
+            // A value left outside the range can only have been left by the range
+            // shrinking under it: the bar re-bounds itself, nobody scrolled.
+            const bool rebound = (last > bar->maximum() && value == bar->maximum())
+                                 || (last < bar->minimum() && value == bar->minimum());
+            last = value;
+            syncStripScroll();
+            if (rebound)
+                emit ScrollRebound();
+            else
+                emit Scroll();
+        });
+    }
     for (QTableView *strip : {m_left, m_top, m_corner}) {
         connect(strip->horizontalScrollBar(), &QScrollBar::rangeChanged, this, &FlexGrid::syncStripScroll);
         connect(strip->verticalScrollBar(), &QScrollBar::rangeChanged, this, &FlexGrid::syncStripScroll);

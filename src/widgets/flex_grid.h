@@ -189,6 +189,9 @@ signals:
     void Click();
     // The grid scrolled (either scroll bar).
     void Scroll();
+    // The scroll position was pulled back inside a range that shrank (the view laid
+    // out again): the cells moved, but nobody scrolled.
+    void ScrollRebound();
     // Mouse events: button 1 left, 2 right, 4 middle (MouseMove: the buttons held);
     // shift 1 Shift, 2 Ctrl, 4 Alt; x and y in twips from the grid's top-left.
     void MouseDown(int button, int shift, int x, int y);
@@ -246,6 +249,7 @@ private:
     bool m_syncing = false;
     bool m_keyMove = false;
     int m_scrollBars = 3;
+    int m_lastScroll[2] = {0, 0};   // horizontal, vertical: the values last seen
     QColor m_backColorFixed;
     QColor m_backColorBkg;
     QColor m_backColor;

@@ -34,6 +34,7 @@
 using namespace tessaly;
 using namespace tessaly::test;
 using namespace tessaly::reg;
+using namespace Qt::StringLiterals;
 using tessaly::test::TestSchool;
 
 namespace {

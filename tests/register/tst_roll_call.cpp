@@ -234,26 +234,16 @@ void TestRollCall::gradeGroupChoosesNoClass()
     WindowHarness h(school, {.today = kToday});
     auto *w = h.open<RollCallWindow>(kRollCallWindow);
 
-    // Without a class the sheet holds the header rows only, untitled, under the
-    // new sheet's own name.
-    const auto printsHeaderRowsOnly = [&] {
+    // Without a class nothing is exported: the print is refused and said so.
+    const auto printIsRefused = [&] {
         h.responder.clear();
         const int before = int(exports.opener.paths().size());
         QTest::mouseClick(w->printButton, Qt::LeftButton);
-        QVERIFY(h.responder.shown().isEmpty());
-        QCOMPARE(int(exports.opener.paths().size()), before + 1);
-        QString error;
-        const auto book = ImportWorkbook::open(exports.opener.paths().last(), &error);
-        QVERIFY2(book, qPrintable(error));
-        QCOMPARE(book->sheetNames(), (QStringList{u"Sheet4"_s, u"Sheet1"_s, u"Sheet2"_s, u"Sheet3"_s}));
-        QVERIFY(book->selectSheet(0));
-        QCOMPARE(book->usedRows(), 2);
-        QCOMPARE(book->cell(1, 1), QString());
-        QCOMPARE(book->cell(2, 1), u"学号"_s);
-        QCOMPARE(book->cell(2, 2), u" 姓  名"_s);
-        QCOMPARE(book->cell(2, 33), u"31"_s);
+        QCOMPARE(h.responder.texts(), QStringList{u"请选择年级组和班级后,才能导出点名册。"_s});
+        QCOMPARE(h.responder.last().title, u"提示……"_s);
+        QCOMPARE(int(exports.opener.paths().size()), before);
     };
-    printsHeaderRowsOnly();
+    printIsRefused();
 
     clickTreeNode(w->classTree, treeNode(w->classTree, u"初一年级组"_s, u"三班"_s));
     QCOMPARE(w->rollCallGrid->Rows(), 4);
@@ -264,7 +254,7 @@ void TestRollCall::gradeGroupChoosesNoClass()
         QCOMPARE(w->rollCallGrid->Rows(), 1);
         QVERIFY(!w->chosenClass());
         QCOMPARE(w->titleLabel->text(), u"打印点名册"_s);
-        printsHeaderRowsOnly();
+        printIsRefused();
     }
 }
 

@@ -118,6 +118,8 @@ private slots:
     void pastedTextIsChecked_data();
     void pastedTextIsChecked();
     void gridEntryMovesDownPastHiddenRows();
+    void lastRowKeepsTheScore_data();
+    void lastRowKeepsTheScore();
     void correctingAScoreReplacesIt();
     void mouseCorrectionReplacesTheScore_data();
     void mouseCorrectionReplacesTheScore();
@@ -368,6 +370,53 @@ void TestScoreInputWindow::gridEntryMovesDownPastHiddenRows()
     QTest::keyClick(e.w->cellEditorBox, Qt::Key_Down);
     QCOMPARE(e.w->scoreGrid->Row(), 25);
     QCOMPARE(e.stateOf(30), QString());
+}
+
+// Enter or Down on the last student moves nowhere; the score typed there is kept
+// and saved, out of a full mark of 120 as of 100.
+void TestScoreInputWindow::lastRowKeepsTheScore_data()
+{
+    QTest::addColumn<QString>("fullMark");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key");
+    QTest::newRow("118 of 120, Enter") << u"120"_s << u"118"_s << int(Qt::Key_Return);
+    QTest::newRow("118 of 120, Down") << u"120"_s << u"118"_s << int(Qt::Key_Down);
+    QTest::newRow("97 of 100, Enter") << u"100"_s << u"97"_s << int(Qt::Key_Return);
+}
+
+void TestScoreInputWindow::lastRowKeepsTheScore()
+{
+    QFETCH(QString, fullMark);
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    Entry e;
+    e.w->fullMarkBox->setFocus();
+    e.w->fullMarkBox->selectAll();
+    typeKeys(e.w->fullMarkBox, fullMark);
+    QTest::keyClick(e.w->fullMarkBox, Qt::Key_Tab);
+    QCOMPARE(e.w->fullMarkBox->text(), fullMark);
+
+    clickCell(e.w->scoreGrid, rowOf(30), school::kColScore);
+    QVERIFY(e.w->cellEditorBox->isVisible());
+    // The view lays itself out again, as a shown window does: the editor stays
+    // open over its cell.
+    QTest::qWait(50);
+    QVERIFY(e.w->cellEditorBox->isVisible());
+    QCOMPARE(e.w->cellEditorBox->geometry().topLeft(), e.w->scoreGrid->cellRect(rowOf(30), school::kColScore).topLeft());
+    typeKeys(e.w->cellEditorBox, typed);
+    QTest::keyClick(e.w->cellEditorBox, Qt::Key(key));
+    QTest::qWait(50);
+    QCOMPARE(e.w->scoreGrid->Row(), rowOf(30));
+    QVERIFY(e.w->cellEditorBox->isVisible());
+    QCOMPARE(e.w->cellEditorBox->text(), typed);
+    QVERIFY(e.h.responder.shown().isEmpty());
+
+    e.h.responder.clear();
+    e.w->saveButton->click();
+    QCOMPARE(e.h.responder.shown().size(), 1);
+    QVERIFY(e.h.responder.last().text.startsWith(u"已经保存了1个学生的成绩。"_s));
+    QCOMPARE(e.scoreOf(30), typed);
+    QCOMPARE(e.s.stored(30).toString(), typed);
 }
 
 // A teacher correcting a column: the editor opens on the stored score selected,

@@ -852,6 +852,18 @@ void TestFlexGrid::scrollEmitted()
     QApplication::sendEvent(header, &wheel);
     QVERIFY(g.verticalScrollBar()->value() > 40);
     QCOMPARE(scrolls.size(), 3);
+
+    // Rows hidden at the bottom shrink the range under the position, which the view
+    // pulls back when it lays itself out: the cells move, but nobody scrolled.
+    QSignalSpy rebounds(&g, &FlexGrid::ScrollRebound);
+    g.verticalScrollBar()->setValue(g.verticalScrollBar()->maximum());
+    QCOMPARE(scrolls.size(), 4);
+    const int bottom = g.verticalScrollBar()->value();
+    for (int r = 25; r < g.Rows(); ++r)
+        g.setRowHeight(r, 0);
+    QTRY_VERIFY(g.verticalScrollBar()->value() < bottom);
+    QCOMPARE(rebounds.size(), 1);
+    QCOMPARE(scrolls.size(), 4);
 }
 
 void TestFlexGrid::currentCellNeverScrolls()
