@@ -12,7 +12,7 @@ bool installQtTranslations()
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     const QLocale chinese(QLocale::Chinese, QLocale::China);
     bool base = false;
-    for (const QString name : {QStringLiteral("qtbase"), QStringLiteral("qt")}) {
+    for (const QString &name : {QStringLiteral("qtbase"), QStringLiteral("qt")}) {
         auto *translator = new QTranslator(QCoreApplication::instance());
         if (translator->load(chinese, name, QStringLiteral("_"), folder)
             && QCoreApplication::installTranslator(translator)) {

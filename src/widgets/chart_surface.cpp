@@ -207,7 +207,7 @@ QList<DrawnCaption> fitCaptions(const ChartFrame &frame, const QRectF &frameCapt
         const LabelElement &l = *opaque[i];
         if (l.caption.isEmpty())
             continue;
-        DrawnCaption c{&l, {}, {l.caption}, pixels(l.left, l.top, l.width, l.height), {}, captionFlags(l)};
+        DrawnCaption c{&l, {}, {l.caption}, pixels(l.left, l.top, l.width, l.height), {}, captionFlags(l), {}};
         for (qsizetype j = i + 1; j < opaque.size(); ++j) {
             const QRectF over = pixels(opaque[j]->left, opaque[j]->top, opaque[j]->width, opaque[j]->height);
             if (!over.intersects(c.box))
@@ -246,7 +246,7 @@ QList<DrawnCaption> fitCaptions(const ChartFrame &frame, const QRectF &frameCapt
         const LabelElement &l = *label;
         const int z = l.z;
         DrawnCaption c{&l, {}, l.lineHeight > 0 ? l.caption.split(QLatin1Char('\n')) : QStringList{l.caption},
-                       pixels(l.left, l.top, l.width, l.height), {}, captionFlags(l)};
+                       pixels(l.left, l.top, l.width, l.height), {}, captionFlags(l), {}};
         const qreal step = l.lineHeight * kScale;
         // A bordered box or a label of stepped lines holds its lines; other
         // captions may run below their labels where nothing else stands.
