@@ -15,8 +15,8 @@ const QString kTick = QStringLiteral("Line3");          // 0 .. 64
 const QString kRankSegment = QStringLiteral("Line5");   // 0 .. 63, ending at point k + 1
 const QString kTotalSegment = QStringLiteral("Line4");  // 0 .. 64, ending at point k + 1
 const QString kNumber = QStringLiteral("Label4");       // 16 .. 27
-const QString kLabel3 = QStringLiteral("Label3");
-const QString kLabel5 = QStringLiteral("Label5");
+const QString kChartTitle = QStringLiteral("Label3");
+const QString kNote = QStringLiteral("Label5");
 constexpr int kNameCaption = 11;   // Label7
 constexpr int kRankTag = 12;       // Label7 "名次线"
 constexpr int kTotalTag = 15;      // Label7 "分数线"
@@ -31,7 +31,7 @@ constexpr int kMarkerSize = 105;
 
 LabelElement &tag(ChartFrame &f, int index, const QString &caption, int left, int top, QRgb back, QRgb fore)
 {
-    LabelElement &l = chartText(f, kLabel7, index, caption, left, top, 570, 210);
+    LabelElement &l = chartText(f, kCaptions, index, caption, left, top, 570, 210);
     l.opaque = true;
     l.back = back;
     l.fore = fore;
@@ -67,37 +67,37 @@ ChartFrame designDevelopmentChart()
 
     hatchedBack(f, 300, 440, 7935, 1650);
 
-    LineElement &yAxis = f.line(QStringLiteral("Line1"), 2);
+    LineElement &yAxis = f.line(kYAxis, 2);
     yAxis = {240, 480, 240, 2040};
     yAxis.width = 2;
-    LineElement &xAxis = f.line(QStringLiteral("Line2"), 2);
+    LineElement &xAxis = f.line(kXAxis, 2);
     xAxis = {240, 2040, 8280, 2040};
     xAxis.width = 2;
-    LabelElement &up = chartText(f, kLabel6, 1, QStringLiteral("↑"), 150, 330, 180);
+    LabelElement &up = chartText(f, kArrowHeads, 1, QStringLiteral("↑"), 150, 330, 180);
     up.bold = true;
     up.alignment = Qt::AlignHCenter;
-    chartText(f, kLabel6, 0, QStringLiteral("→"), 8160, 1920, 240).bold = true;
-    chartText(f, kLabel7, 10, QStringLiteral("考试次数"), 7680, 2085, 840).wordWrap = false;
-    chartText(f, kLabel7, 7, QStringLiteral("1"), 240, 2040, 255, 255).alignment = Qt::AlignHCenter;
+    chartText(f, kArrowHeads, 0, QStringLiteral("→"), 8160, 1920, 240).bold = true;
+    chartText(f, kCaptions, 10, QStringLiteral("考试次数"), 7680, 2085, 840).wordWrap = false;
+    chartText(f, kCaptions, 7, QStringLiteral("1"), 240, 2040, 255, 255).alignment = Qt::AlignHCenter;
 
-    LineElement &average = f.line(QStringLiteral("Line22"), 0);
+    LineElement &average = f.line(kAverageLine, 0);
     average = {240, 1200, 8160, 1200, kBlue};
     average.dotted = true;
     // Three ideographs in a narrow label stand one above the other.
-    LabelElement &averageCaption = chartText(f, kLabel7, 8, QStringLiteral("平均分"), 30, 930, 210, 600);
+    LabelElement &averageCaption = chartText(f, kCaptions, 8, QStringLiteral("平均分"), 30, 930, 210, 600);
     averageCaption.fore = kBlue;
     LineElement &top = f.line(QStringLiteral("Line6"), 0);
     top = {240, 410, 8160, 410};
     top.dotted = true;
 
-    LabelElement &name = chartText(f, kLabel7, kNameCaption, QString(), 2160, 75, 1275);
+    LabelElement &name = chartText(f, kCaptions, kNameCaption, QString(), 2160, 75, 1275);
     name.fore = kRed;
     name.alignment = Qt::AlignRight;
     name.wordWrap = false;
-    chartText(f, kLabel3, 1, QStringLiteral("同学各次考试变化趋势图"), 3600, 75, 2880).wordWrap = false;
+    chartText(f, kChartTitle, 1, QStringLiteral("同学各次考试变化趋势图"), 3600, 75, 2880).wordWrap = false;
     tag(f, kRankTag, QStringLiteral("名次线"), kRankTagLeft, kRankTagTop, kRed, bgr(0x00FFFF));
     tag(f, kTotalTag, QStringLiteral("分数线"), kTotalTagLeft, kTotalTagTop, kBlack, kWhite);
-    chartText(f, kLabel5, 0,
+    chartText(f, kNote, 0,
          QStringLiteral("说明：红色曲线是本生的名次线，鼠标停在节点上可看到该次考试的总分平均、参考人数、"
                         "本生总分和名次；黑色曲线是本生的总分线；蓝色虚线是平均分线。"),
          240, 2320, 8040, 480);

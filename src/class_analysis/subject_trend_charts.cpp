@@ -10,9 +10,9 @@ using namespace chart;
 
 namespace {
 
-const QString kLabel1 = QStringLiteral("Label1");
-const QString kLine5 = QStringLiteral("Line5");
-const QString kLine6 = QStringLiteral("Line6");
+const QString kPointMarkers = QStringLiteral("Label1");
+const QString kRankSegments = QStringLiteral("Line5");
+const QString kTopLine = QStringLiteral("Line6");
 
 constexpr int kFirstX = 360;         // x of point 0
 constexpr int kDesignStep = 120;     // the points as designed, before the first drawing
@@ -25,7 +25,7 @@ constexpr int kMarkerSize = 105;
 // A caption whose characters stand one above the other.
 LabelElement &vertical(ChartFrame &f, int index, const QString &caption, int left, int top)
 {
-    LabelElement &l = chartText(f, kLabel7, index, caption, left, top, 210, 240 * int(caption.size()));
+    LabelElement &l = chartText(f, kCaptions, index, caption, left, top, 210, 240 * int(caption.size()));
     l.fore = kBlue;
     return l;
 }
@@ -33,7 +33,7 @@ LabelElement &vertical(ChartFrame &f, int index, const QString &caption, int lef
 // The rectangle behind the plot, from x 300, 7815 wide.
 ShapeElement &plotBack(ChartFrame &f, int index, int top, int height, QRgb fill)
 {
-    ShapeElement &back = f.shape(kShape1, index);
+    ShapeElement &back = f.shape(kPlotBack, index);
     back.kind = ShapeElement::Kind::Rectangle;
     back.left = 300;
     back.top = top;
@@ -46,7 +46,7 @@ ShapeElement &plotBack(ChartFrame &f, int index, int top, int height, QRgb fill)
 // The explanation below the plot, in a bordered box.
 void explanation(ChartFrame &f, int index, const QString &text, int top, int height)
 {
-    LabelElement &note = chartText(f, kLabel7, index, text, 120, top, 8175, height);
+    LabelElement &note = chartText(f, kCaptions, index, text, 120, top, 8175, height);
     note.opaque = true;
     note.border = true;
 }
@@ -56,25 +56,25 @@ void explanation(ChartFrame &f, int index, const QString &text, int top, int hei
 // the blue dotted average line at y 1200.
 void frameAxes(ChartFrame &f, int axisItem, int oneItem, int averageItem)
 {
-    LineElement &y = f.line(kLine1, axisItem);
+    LineElement &y = f.line(kYAxis, axisItem);
     y = {240, 480, 240, 2040};
     y.width = 2;
-    LineElement &x = f.line(kLine2, axisItem);
+    LineElement &x = f.line(kXAxis, axisItem);
     x = {240, 2040, 8160, 2040};
     x.width = 2;
-    LabelElement &up = chartText(f, kLabel7, 2, QStringLiteral("↑"), 150, 330, 180);
+    LabelElement &up = chartText(f, kCaptions, 2, QStringLiteral("↑"), 150, 330, 180);
     up.bold = true;
     up.alignment = Qt::AlignHCenter;
-    LabelElement &right = chartText(f, kLabel6, 0, QStringLiteral("→"), 8040, 1920, 240);
+    LabelElement &right = chartText(f, kArrowHeads, 0, QStringLiteral("→"), 8040, 1920, 240);
     right.bold = true;
-    chartText(f, kLabel7, 5, QStringLiteral("分数"), 360, 240, 600);
-    LabelElement &title = chartText(f, kLabel7, 0, QStringLiteral("考试次数"), 7600, 2075, 720);
+    chartText(f, kCaptions, 5, QStringLiteral("分数"), 360, 240, 600);
+    LabelElement &title = chartText(f, kCaptions, 0, QStringLiteral("考试次数"), 7600, 2075, 720);
     title.pointSize = kSmallPoints;   // clear of the number under the last point
     title.wordWrap = false;
-    LabelElement &one = chartText(f, kLabel7, oneItem, QStringLiteral("1"), 240, 2040, 255, 255);
+    LabelElement &one = chartText(f, kCaptions, oneItem, QStringLiteral("1"), 240, 2040, 255, 255);
     one.alignment = Qt::AlignHCenter;
     one.pointSize = kSmallPoints;
-    LineElement &average = f.line(kLine22, averageItem);
+    LineElement &average = f.line(kAverageLine, averageItem);
     average = {240, 1200, 8160, 1200, kBlue};
     average.dotted = true;
 }
@@ -82,7 +82,7 @@ void frameAxes(ChartFrame &f, int axisItem, int oneItem, int averageItem)
 // Tick `index` at x, as point k's.
 void tick(ChartFrame &f, int index, int x, int k)
 {
-    LineElement &t = f.line(kLine3, index);
+    LineElement &t = f.line(kTicks, index);
     t = {x, 0, x, 0};
     setTickExtent(t, k);
 }
@@ -91,7 +91,7 @@ void tick(ChartFrame &f, int index, int x, int k)
 void designNumbers(ChartFrame &f, int firstSlot)
 {
     for (int i = 1; i <= kSlots; ++i) {
-        LabelElement &l = chartText(f, kLabel4, firstSlot + i - 1, QString::number(5 * i), 720 + 600 * (i - 1), 2040,
+        LabelElement &l = chartText(f, kBarsAndNumbers, firstSlot + i - 1, QString::number(5 * i), 720 + 600 * (i - 1), 2040,
                                     255, 150);
         l.alignment = Qt::AlignHCenter;
         l.pointSize = kSmallPoints;
@@ -103,10 +103,10 @@ void designNumbers(ChartFrame &f, int firstSlot)
 void placeNumbers(ChartFrame &f, int firstSlot, int count, int h)
 {
     for (int i = 0; i < kSlots; ++i)
-        f.label(kLabel4, firstSlot + i).visible = false;
+        f.label(kBarsAndNumbers, firstSlot + i).visible = false;
     int slot = firstSlot;
     for (const AxisLabel &a : thinAxisLabels(count)) {
-        LabelElement &l = f.label(kLabel4, slot++);
+        LabelElement &l = f.label(kBarsAndNumbers, slot++);
         l.caption = QString::number(a.number);
         l.left = kFirstX + a.point * h - 120;
         l.visible = true;
@@ -115,7 +115,7 @@ void placeNumbers(ChartFrame &f, int firstSlot, int count, int h)
 
 LabelElement &marker(ChartFrame &f, int index)
 {
-    LabelElement &m = f.label(kLabel1, index);
+    LabelElement &m = f.label(kPointMarkers, index);
     m.width = m.height = kMarkerSize;
     m.back = kRed;
     m.opaque = true;
@@ -125,7 +125,7 @@ LabelElement &marker(ChartFrame &f, int index)
 
 LabelElement &tag(ChartFrame &f, int index, const QString &caption, QRgb back, QRgb fore)
 {
-    LabelElement &t = chartText(f, kLabel7, index, caption, 0, 0, 570, 210);
+    LabelElement &t = chartText(f, kCaptions, index, caption, 0, 0, 570, 210);
     t.back = back;
     t.fore = fore;
     t.opaque = true;
@@ -142,10 +142,10 @@ constexpr QPoint kScoreTagRest(7480, 1270);
 
 void tagsAtRest(ChartFrame &f)
 {
-    LabelElement &rank = f.label(kLabel7, 12);
+    LabelElement &rank = f.label(kCaptions, 12);
     rank.left = kRankTagRest.x();
     rank.top = kRankTagRest.y();
-    LabelElement &score = f.label(kLabel7, 15);
+    LabelElement &score = f.label(kCaptions, 15);
     score.left = kScoreTagRest.x();
     score.top = kScoreTagRest.y();
 }
@@ -160,7 +160,7 @@ ChartFrame designClassTrendChart()
     plotBack(f, 1, 435, 1635, kWhite);
     frameAxes(f, 0, 3, 1);
     vertical(f, 4, QStringLiteral("平均线"), 30, 960);
-    LabelElement &average = chartText(f, kLabel7, 1, QStringLiteral("平均分"), 7920, 1320, 480, 200);
+    LabelElement &average = chartText(f, kCaptions, 1, QStringLiteral("平均分"), 7920, 1320, 480, 200);
     average.fore = kBlue;
     average.pointSize = kSmallPoints;
     average.wordWrap = false;
@@ -182,7 +182,7 @@ ChartFrame designClassTrendChart()
         m.toolTip = QStringLiteral("还没分析内容");
         tick(f, index, x, i);
         if (i > 0)
-            f.line(kLine4, index - 1) = {x - kDesignStep, 1200, x, 1200};
+            f.line(kSegments, index - 1) = {x - kDesignStep, 1200, x, 1200};
     }
     designNumbers(f, kClassSlots);
     return f;
@@ -194,10 +194,10 @@ ChartFrame designStudentTrendChart()
     plotBack(f, 0, 420, 1650, bgr(0xE0E0E0)).hatched = true;
     frameAxes(f, 2, 7, 0);
     vertical(f, 4, QStringLiteral("平均分"), 30, 840);
-    LineElement &top = f.line(kLine6, 0);
+    LineElement &top = f.line(kTopLine, 0);
     top = {240, 410, 8160, 410};
     top.dotted = true;
-    LabelElement &name = chartText(f, kLabel7, 11, QStringLiteral("显示学生名"), 120, 0, 1275);
+    LabelElement &name = chartText(f, kCaptions, 11, QStringLiteral("显示学生名"), 120, 0, 1275);
     name.fore = kRed;
     name.wordWrap = false;
     tag(f, 12, QStringLiteral("名次线"), kRed, bgr(0x00FFFF));
@@ -213,16 +213,16 @@ ChartFrame designStudentTrendChart()
         LabelElement &rank = marker(f, k);
         rank.left = x - 50;
         rank.visible = false;
-        ShapeElement &score = f.shape(kShape2, k);
+        ShapeElement &score = f.shape(kMarkers, k);
         score.width = score.height = kMarkerSize;
         score.fill = score.border = kBlack;
         score.left = x - 30;
         score.visible = false;
         tick(f, k, x, k);
-        LineElement &scoreSegment = f.line(kLine4, k);
+        LineElement &scoreSegment = f.line(kSegments, k);
         scoreSegment.visible = false;
         if (k < kTrendPoints - 1) {
-            LineElement &rankSegment = f.line(kLine5, k);
+            LineElement &rankSegment = f.line(kRankSegments, k);
             rankSegment.colour = kRed;
             rankSegment.visible = false;
         }
@@ -250,7 +250,7 @@ void drawClassTrend(ChartFrame &f, const ScoreMatrix &matrix, const QList<int> &
         const float full = fullMarks.value(exam, 100);
         const float height = shares && full > 0 ? a * 100.0f / full : a;
         const int x = kFirstX + k * h;
-        LabelElement &m = f.label(kLabel1, kClassBase + k);
+        LabelElement &m = f.label(kPointMarkers, kClassBase + k);
         m.top = roundEven(2010.0f - float(u) * height);
         m.left = x - 50;
         m.visible = true;
@@ -260,20 +260,20 @@ void drawClassTrend(ChartFrame &f, const ScoreMatrix &matrix, const QList<int> &
             m.toolTip += QStringLiteral(" 满分%1 占满分%2%").arg(formatSingle(full), FormatFixed(height, 1));
         if (k == 0)
             continue;   // tick 65 stays at x 360
-        LineElement &t = f.line(kLine3, kClassBase + k);
+        LineElement &t = f.line(kTicks, kClassBase + k);
         t.x1 = t.x2 = x;
         t.visible = true;
-        LineElement &segment = f.line(kLine4, kClassBase + k - 1);
+        LineElement &segment = f.line(kSegments, kClassBase + k - 1);
         segment.x1 = x - h;
         segment.x2 = x;
-        segment.y1 = f.label(kLabel1, kClassBase + k - 1).top + 50;
+        segment.y1 = f.label(kPointMarkers, kClassBase + k - 1).top + 50;
         segment.y2 = m.top + 50;
         segment.visible = true;
     }
     for (int j = z; j < kTrendPoints; ++j) {
-        f.line(kLine3, kClassBase + j).visible = false;
-        f.label(kLabel1, kClassBase + j).visible = false;
-        f.line(kLine4, kClassBase + j - 1).visible = false;
+        f.line(kTicks, kClassBase + j).visible = false;
+        f.label(kPointMarkers, kClassBase + j).visible = false;
+        f.line(kSegments, kClassBase + j - 1).visible = false;
     }
 }
 

@@ -9,12 +9,12 @@ using namespace chart;
 
 namespace {
 
-const QString kLabel3 = QStringLiteral("Label3");
-const QString kLabel5 = QStringLiteral("Label5");
-const QString kLabel50 = QStringLiteral("Label50");
-const QString kLabel100 = QStringLiteral("Label100");
-const QString kText2 = QStringLiteral("Text2");
-const QString kLine5 = QStringLiteral("Line5");
+const QString kPointMarkers = QStringLiteral("Label3");
+const QString kPointNames = QStringLiteral("Label5");
+const QString kAxisCaption = QStringLiteral("Label50");
+const QString kReferenceCaption = QStringLiteral("Label100");
+const QString kExplanationBox = QStringLiteral("Text2");
+const QString kReferenceLine = QStringLiteral("Line5");
 
 constexpr int kFrameWidth = 4695;
 constexpr int kFrameHeight = 3135;
@@ -34,17 +34,17 @@ void placeFrame(ChartFrame &f, int d)
 void startChart(ChartFrame &f, const QString &caption, const QString &axis)
 {
     f.caption = caption;
-    f.label(kLabel50, 0).caption = axis;
-    LabelElement &box = f.label(kText2, 0);
+    f.label(kAxisCaption, 0).caption = axis;
+    LabelElement &box = f.label(kExplanationBox, 0);
     box.top = 2350;
     box.height = 730;
 }
 
 void setReference(ChartFrame &f, const QString &caption, float value)
 {
-    LineElement &line = f.line(kLine5, 0);
+    LineElement &line = f.line(kReferenceLine, 0);
     line.y1 = line.y2 = kReferenceY;
-    f.label(kLabel100, 0).caption = caption + formatSingle(value);
+    f.label(kReferenceCaption, 0).caption = caption + formatSingle(value);
 }
 
 struct Point {
@@ -62,12 +62,12 @@ void placePoints(ChartFrame &f, const QList<Point> &points, float reference, flo
     for (int m = 1; m <= count && m <= kChartPoints; ++m) {
         const Point &p = points[m - 1];
         const int x = pointX(m, count);
-        LineElement &tick = f.line(kLine3, m);
+        LineElement &tick = f.line(kTicks, m);
         tick.visible = true;
         tick.x1 = tick.x2 = x;
         tick.width = 3;
-        LabelElement &marker = f.label(kLabel3, m);
-        LineElement &link = f.line(kLine4, m);
+        LabelElement &marker = f.label(kPointMarkers, m);
+        LineElement &link = f.line(kSegments, m);
         if (p.value) {
             marker.visible = true;
             marker.left = x - 50;
@@ -88,7 +88,7 @@ void placePoints(ChartFrame &f, const QList<Point> &points, float reference, flo
             link.visible = false;
         }
         if (m <= kNamedPoints) {
-            LabelElement &name = f.label(kLabel5, m);
+            LabelElement &name = f.label(kPointNames, m);
             name.visible = true;
             name.caption = p.name;
             name.width = nameWidth;
@@ -98,11 +98,11 @@ void placePoints(ChartFrame &f, const QList<Point> &points, float reference, flo
         }
     }
     for (int m = count + 1; m <= kChartPoints; ++m) {
-        f.label(kLabel3, m).visible = false;
-        f.line(kLine3, m).visible = false;
-        f.line(kLine4, m).visible = false;
+        f.label(kPointMarkers, m).visible = false;
+        f.line(kTicks, m).visible = false;
+        f.line(kSegments, m).visible = false;
         if (m <= kNamedPoints)
-            f.label(kLabel5, m).visible = false;
+            f.label(kPointNames, m).visible = false;
     }
 }
 
@@ -200,61 +200,61 @@ ChartFrame designComparisonChart(int d)
 {
     ChartFrame f(QString(), 0, 0, kFrameWidth, kFrameHeight);
     placeFrame(f, d);
-    ShapeElement &plot = f.shape(kShape1, 0);
+    ShapeElement &plot = f.shape(kPlotBack, 0);
     plot.kind = ShapeElement::Kind::Rectangle;
     plot.left = 300;
     plot.top = 435;
     plot.width = 3855;
     plot.height = 1635;
     plot.fill = plot.border = kSilver;
-    LineElement &yAxis = f.line(kLine1, 0);
+    LineElement &yAxis = f.line(kYAxis, 0);
     yAxis = {240, 480, 240, 2040};
     yAxis.width = 2;
-    LineElement &xAxis = f.line(kLine2, 0);
+    LineElement &xAxis = f.line(kXAxis, 0);
     xAxis = {240, 2040, 4200, 2040};
     xAxis.width = 2;
-    chartText(f, kLabel7, 0, QStringLiteral("↑"), 145, 360, 200, 240).bold = true;
-    chartText(f, kLabel6, 0, QStringLiteral("→"), 4080, 1920, 240, 240).bold = true;
-    chartText(f, kLabel7, 1, QStringLiteral("分数"), 360, 240, 600, 240);
-    LabelElement &yTitle = chartText(f, kLabel7, 2, QStringLiteral("年级组平均分"), 30, 720, 210, 1260);
+    chartText(f, kCaptions, 0, QStringLiteral("↑"), 145, 360, 200, 240).bold = true;
+    chartText(f, kArrowHeads, 0, QStringLiteral("→"), 4080, 1920, 240, 240).bold = true;
+    chartText(f, kCaptions, 1, QStringLiteral("分数"), 360, 240, 600, 240);
+    LabelElement &yTitle = chartText(f, kCaptions, 2, QStringLiteral("年级组平均分"), 30, 720, 210, 1260);
     yTitle.fore = kBlue;
     yTitle.pointSize = 7.5;
     yTitle.lineHeight = 200;
 
-    LineElement &reference = f.line(kLine5, 0);
+    LineElement &reference = f.line(kReferenceLine, 0);
     reference = {240, kReferenceY, 4560, kReferenceY};
     reference.colour = kBlue;
     // The reference caption ends short of the frame's border; the axis caption stands
     // above the x axis and ends where its arrow begins.
-    LabelElement &refCaption = chartText(f, kLabel100, 0, QString(), 3870, 1320, 735, 375);
+    LabelElement &refCaption = chartText(f, kReferenceCaption, 0, QString(), 3870, 1320, 735, 375);
     refCaption.fore = kBlue;
     refCaption.z = 1;
-    LabelElement &axisCaption = chartText(f, kLabel50, 0, QString(), 3240, 1740, 780, 255);
+    LabelElement &axisCaption = chartText(f, kAxisCaption, 0, QString(), 3240, 1740, 780, 255);
     axisCaption.alignment = Qt::AlignRight;
     axisCaption.wordWrap = false;
-    LabelElement &box = chartText(f, kText2, 0, kExplanation, 120, 2350, 4455, 730);
+    LabelElement &box = chartText(f, kExplanationBox, 0, kExplanation, 120, 2350, 4455, 730);
     box.opaque = true;
     box.border = true;
     box.back = kWhite;
     box.pointSize = 7.5;
 
     for (int m = 1; m <= kChartPoints; ++m) {
-        LineElement &tick = f.line(kLine3, m);
+        LineElement &tick = f.line(kTicks, m);
         tick = {360, 1970, 360, 2040};
         tick.width = 3;
         tick.visible = false;
-        LabelElement &marker = f.label(kLabel3, m);
+        LabelElement &marker = f.label(kPointMarkers, m);
         marker.left = 310;
         marker.width = marker.height = 105;
         marker.back = kRed;
         marker.opaque = true;
         marker.z = 2;
         marker.visible = false;
-        LineElement &link = f.line(kLine4, m);
+        LineElement &link = f.line(kSegments, m);
         link.z = 1;
         link.visible = false;
         if (m <= kNamedPoints) {
-            LabelElement &name = chartText(f, kLabel5, m, QString(), 135, 2080, 450, 170);
+            LabelElement &name = chartText(f, kPointNames, m, QString(), 135, 2080, 450, 170);
             name.pointSize = 7.5;
             name.alignment = Qt::AlignHCenter;
             name.wordWrap = false;
@@ -322,7 +322,7 @@ int drawWholeClassComparison(QList<ChartFrame *> frames, const ComparisonData &d
     f.caption = QStringLiteral("各班(整体)成绩对比分析图");
     f.left = (sheetWidth - f.width) / 2;
     f.top = 2000;
-    f.label(kLabel50, 0).caption = QStringLiteral("班级");
+    f.label(kAxisCaption, 0).caption = QStringLiteral("班级");
 
     QList<Point> points;
     float total = 0;

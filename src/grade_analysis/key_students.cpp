@@ -10,13 +10,13 @@ using namespace chart;
 
 namespace {
 
-const QString kFrame5 = QStringLiteral("Frame5");   // panels: rectangles and their captions
-const QString kNam = QStringLiteral("nam");
-const QString kHai1 = QStringLiteral("hai1");
-const QString kFen = QStringLiteral("fen");
+const QString kPanels = QStringLiteral("Frame5");   // panels: rectangles and their captions
+const QString kPanelNames = QStringLiteral("nam");
+const QString kPanelBars = QStringLiteral("hai1");
+const QString kPanelScores = QStringLiteral("fen");
 const QString kPanelText = QStringLiteral("PanelText");   // fixed texts, 8 per panel
 const QString kPanelLine = QStringLiteral("PanelLine");   // axes and average line, 3 per panel
-const QString kLabel7 = QStringLiteral("Label7");
+const QString kSheetTexts = QStringLiteral("Label7");
 
 constexpr int kPanelWidth = 4335;
 constexpr int kPanelHeight = 3015;
@@ -40,7 +40,7 @@ LabelElement &put(ChartFrame &f, const QString &array, int index, const QString 
 void designPanel(ChartFrame &f, int p)
 {
     const QPoint at = keyPanelOrigin(p);
-    ShapeElement &box = f.shape(kFrame5, p);
+    ShapeElement &box = f.shape(kPanels, p);
     box.kind = ShapeElement::Kind::Rectangle;
     box.left = at.x();
     box.top = at.y();
@@ -48,7 +48,7 @@ void designPanel(ChartFrame &f, int p)
     box.height = kPanelHeight;
     box.fill = kWhite;
     box.border = kBlack;
-    LabelElement &caption = put(f, kFrame5, p, QStringLiteral("各学科横向对比情况"), at, 120, -120, 2400, 240);
+    LabelElement &caption = put(f, kPanels, p, QStringLiteral("各学科横向对比情况"), at, 120, -120, 2400, 240);
     caption.opaque = true;
     caption.back = kWhite;
 
@@ -73,27 +73,27 @@ void designPanel(ChartFrame &f, int p)
     put(f, kPanelText, t + 4, QStringLiteral("分数"), at, 120, 360, 210, 495).wordWrap = true;
     put(f, kPanelText, t + 5, QStringLiteral("学科"), at, 3600, 2690, 375);
     put(f, kPanelText, t + 6, QStringLiteral("说明：红虚线是平均分数，顶端是学生分数"), at, 600, 240, 3495).fore = kRed;
-    put(f, kNam, p, QStringLiteral("显示学生名"), at, 600, 2715, 3135).fore = kRed;
+    put(f, kPanelNames, p, QStringLiteral("显示学生名"), at, 600, 2715, 3135).fore = kRed;
     f.label(kPanelText, t + 7).visible = false;   // spare place
     for (int k = 0; k < kPlaces; ++k) {
-        f.label(kHai1, kPlaces * p + k).visible = false;
-        f.label(kFen, kPlaces * p + k).visible = false;
+        f.label(kPanelBars, kPlaces * p + k).visible = false;
+        f.label(kPanelScores, kPlaces * p + k).visible = false;
     }
 }
 
 void showPanel(ChartFrame &f, int p, bool on)
 {
-    f.shape(kFrame5, p).visible = on;
-    f.label(kFrame5, p).visible = on;
-    f.label(kNam, p).visible = on;
+    f.shape(kPanels, p).visible = on;
+    f.label(kPanels, p).visible = on;
+    f.label(kPanelNames, p).visible = on;
     for (int i = 3 * p; i < 3 * p + 3; ++i)
         f.line(kPanelLine, i).visible = on;
     for (int i = 8 * p; i < 8 * p + 7; ++i)
         f.label(kPanelText, i).visible = on;
     if (!on) {
         for (int k = 0; k < kPlaces; ++k) {
-            f.label(kHai1, kPlaces * p + k).visible = false;
-            f.label(kFen, kPlaces * p + k).visible = false;
+            f.label(kPanelBars, kPlaces * p + k).visible = false;
+            f.label(kPanelScores, kPlaces * p + k).visible = false;
         }
     }
 }
@@ -145,8 +145,8 @@ ChartFrame designKeySheet()
     f.line(QStringLiteral("Line5"), 0) = {1080, 1035, 10440, 1035};
     f.line(QStringLiteral("Line4"), 0) = {1080, 1080, 10440, 1080};
     const QPoint origin(0, 0);
-    put(f, kLabel7, 77, QStringLiteral("制表时间:"), origin, 1320, 840, 1935).fore = kBlue;
-    put(f, kLabel7, 75, QStringLiteral("显示10名学生"), origin, 8160, 840, 2175).fore = kBlue;
+    put(f, kSheetTexts, 77, QStringLiteral("制表时间:"), origin, 1320, 840, 1935).fore = kBlue;
+    put(f, kSheetTexts, 75, QStringLiteral("显示10名学生"), origin, 8160, 840, 2175).fore = kBlue;
     for (int p = 0; p < kKeyPanels; ++p)
         designPanel(f, p);
     // Everything stands over the white page (layer 0).
@@ -157,14 +157,19 @@ ChartFrame designKeySheet()
         for (int i = 0; i < f.lineCount(array); ++i)
             f.line(array, i).z = 1;
     for (int p = 0; p < kKeyPanels; ++p)
-        f.shape(kFrame5, p).z = 1;
+        f.shape(kPanels, p).z = 1;
     hideKeyPanels(f);
     return f;
 }
 
 void setKeySheetDate(ChartFrame &sheet, const QString &date)
 {
-    sheet.label(kLabel7, 77).caption = QStringLiteral("制表时间:") + date;
+    sheet.label(kSheetTexts, 77).caption = QStringLiteral("制表时间:") + date;
+}
+
+void setKeySheetRange(ChartFrame &sheet, const QString &rangeLine)
+{
+    sheet.label(kSheetTexts, 75).caption = rangeLine;
 }
 
 void hideKeyPanels(ChartFrame &sheet)
@@ -178,20 +183,20 @@ void fillKeyPanel(ChartFrame &f, int p, const KeyStudent &student, const QVector
 {
     const QPoint at = keyPanelOrigin(p);
     showPanel(f, p, true);
-    f.label(kFrame5, p).caption = QStringLiteral("第") + student.rankText + QStringLiteral("名(") + student.name
+    f.label(kPanels, p).caption = QStringLiteral("第") + student.rankText + QStringLiteral("名(") + student.name
                                   + QLatin1Char(')');
-    f.label(kNam, p).caption = student.name + QStringLiteral(" 全班第(") + student.rankText + QStringLiteral(")名");
+    f.label(kPanelNames, p).caption = student.name + QStringLiteral(" 全班第(") + student.rankText + QStringLiteral(")名");
     const int n = int(std::min<qsizetype>(selected.size(), kPlaces));
     for (int k = 1; k <= n; ++k) {
         const SubjectScores &s = matrix[selected[k - 1]];
         const std::optional<float> x = student.student < s.scores.size() ? s.scores[student.student] : std::nullopt;
         const int index = kPlaces * p + k - 1;
-        drawStudentBar(f, {kHai1, index, kFen, index, at.x() + 360, at.y() + kPanelBase, kPanelBase - kPanelTop}, k, n,
+        drawStudentBar(f, {kPanelBars, index, kPanelScores, index, at.x() + 360, at.y() + kPanelBase, kPanelBase - kPanelTop}, k, n,
                        s, x, className);
     }
     for (int k = n + 1; k <= kPlaces; ++k) {
-        f.label(kHai1, kPlaces * p + k - 1).visible = false;
-        f.label(kFen, kPlaces * p + k - 1).visible = false;
+        f.label(kPanelBars, kPlaces * p + k - 1).visible = false;
+        f.label(kPanelScores, kPlaces * p + k - 1).visible = false;
     }
 }
 

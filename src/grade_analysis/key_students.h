@@ -33,6 +33,8 @@ chart::ChartFrame designKeySheet();
 QPoint keyPanelOrigin(int panel);
 // Shows the date line "制表时间:" + date.
 void setKeySheetDate(chart::ChartFrame &sheet, const QString &date);
+// Shows the range line of the students picked.
+void setKeySheetRange(chart::ChartFrame &sheet, const QString &rangeLine);
 // Hides every panel.
 void hideKeyPanels(chart::ChartFrame &sheet);
 

@@ -509,7 +509,7 @@ void WeakSubjectWindow::ShowKeyStudents()
                              classCombo->currentText());
     }
     if (!pick.rangeLine.isEmpty())
-        sheet.label(QStringLiteral("Label7"), 75).caption = pick.rangeLine;
+        grades::setKeySheetRange(sheet, pick.rangeLine);
     sheetChart->update();
 }
 

@@ -17,9 +17,9 @@ using namespace chart;
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-const QString kLabel8 = QStringLiteral("Label8");
-const QString kLabel9 = QStringLiteral("Label9");
-const QString kLine6 = QStringLiteral("Line6");
+const QString kBarCaptions = QStringLiteral("Label8");
+const QString kStudentBars = QStringLiteral("Label9");
+const QString kAverageDashLine = QStringLiteral("Line6");
 const QString kNoScores = QStringLiteral("无成绩");
 
 constexpr int kBaseline = 2880;
@@ -34,19 +34,19 @@ double shownValue(const QString &text)
 
 void axes(ChartFrame &f, int yTop)
 {
-    LineElement &y = f.line(kLine1, 1);
+    LineElement &y = f.line(kYAxis, 1);
     y = {240, yTop, 240, kBaseline};
     y.width = 2;
-    LineElement &x = f.line(kLine2, 1);
+    LineElement &x = f.line(kXAxis, 1);
     x = {240, 2890, 3960, 2890};
     x.width = 2;
-    LabelElement &up = chartText(f, kLabel7, 4, QStringLiteral("↑"), 150, yTop - 150, 180, 255);
+    LabelElement &up = chartText(f, kCaptions, 4, QStringLiteral("↑"), 150, yTop - 150, 180, 255);
     up.bold = true;
     up.alignment = Qt::AlignHCenter;
     up.wordWrap = false;
     up.axisMark = true;
-    chartText(f, kLabel7, 5, QStringLiteral("0"), 120, kBaseline, 120, 255);
-    LabelElement &right = chartText(f, kLabel6, 1, QStringLiteral("→"), 3840, 2805, 255, 255);
+    chartText(f, kCaptions, 5, QStringLiteral("0"), 120, kBaseline, 120, 255);
+    LabelElement &right = chartText(f, kArrowHeads, 1, QStringLiteral("→"), 3840, 2805, 255, 255);
     right.bold = true;
     right.wordWrap = false;
     right.axisMark = true;
@@ -266,14 +266,14 @@ ChartFrame designAverageChart()
 {
     ChartFrame f(QStringLiteral("各 学 科 情 况"), 120, 480, 4095, 3255);
     axes(f, 600);
-    chartText(f, kLabel7, 16, QStringLiteral("平均分"), 30, 840, 210, 720);
-    chartText(f, kLabel7, 17, QStringLiteral("学科"), 3600, 2955, 375, 255);
-    LabelElement &note = chartText(f, kLabel7, 13, QStringLiteral("说明：顶端是相应学科平均分数"), 480, 300, 3495, 255);
+    chartText(f, kCaptions, 16, QStringLiteral("平均分"), 30, 840, 210, 720);
+    chartText(f, kCaptions, 17, QStringLiteral("学科"), 3600, 2955, 375, 255);
+    LabelElement &note = chartText(f, kCaptions, 13, QStringLiteral("说明：顶端是相应学科平均分数"), 480, 300, 3495, 255);
     note.fore = kRed;
     note.wordWrap = false;
-    chartText(f, kLabel7, 18, QStringLiteral("鼠标停于框内会显示其它信息"), 480, 2955, 3000, 255).wordWrap = false;
-    f.hideLabelsFrom(kLabel4, 0);
-    f.hideLabelsFrom(kLabel8, 0);
+    chartText(f, kCaptions, 18, QStringLiteral("鼠标停于框内会显示其它信息"), 480, 2955, 3000, 255).wordWrap = false;
+    f.hideLabelsFrom(kBarsAndNumbers, 0);
+    f.hideLabelsFrom(kBarCaptions, 0);
     return f;
 }
 
@@ -292,22 +292,22 @@ void drawAverageBars(ChartFrame &f, const QVector<SubjectScores> &matrix, const 
     const int scale = roundEven(2200.0 / m);
     for (int j = 1; j <= n; ++j) {
         const SubjectScores &s = matrix[selected[j - 1]];
-        LabelElement &b = subjectBar(f, kLabel4, j, 240 + (j - 1) * w, w + 40, kAverageBar);
+        LabelElement &b = subjectBar(f, kBarsAndNumbers, j, 240 + (j - 1) * w, w + 40, kAverageBar);
         b.height = int(std::lround(float(scale) * s.average));
         b.top = kBaseline - b.height;
         b.caption = s.subject;
         b.toolTip = className + QString::number(students) + QStringLiteral("人 参考")
                     + QString::number(s.participants) + QStringLiteral("人 平均") + FormatFixed(s.average, 2)
                     + QStringLiteral("分");
-        LabelElement &c = barCaption(f, kLabel8, j - 1, b);
+        LabelElement &c = barCaption(f, kBarCaptions, j - 1, b);
         if (s.participants == 0)
             c.caption = s.subject + kNoScores;
         else
             c.caption = FormatFixed(s.average, 2) + (n <= 7 ? QStringLiteral("分") : QString());
     }
-    f.hideLabelsFrom(kLabel4, n + 1);
-    f.hideLabelsFrom(kLabel8, n);
-    f.label(kLabel4, 0).visible = false;
+    f.hideLabelsFrom(kBarsAndNumbers, n + 1);
+    f.hideLabelsFrom(kBarCaptions, n);
+    f.label(kBarsAndNumbers, 0).visible = false;
 }
 
 // ---- One student's subject chart --------------------------------------------------------
@@ -319,22 +319,22 @@ ChartFrame designStudentChart()
     LabelElement &title = chartText(f, QStringLiteral("Label3"), 2, QStringLiteral("各学科横向对比情况"), 1680, 120, 2055, 330);
     title.bold = true;
     title.wordWrap = false;
-    chartText(f, kLabel7, 6, QStringLiteral("学生姓名"), 720, 120, 975, 255).fore = kRed;
-    LabelElement &note = chartText(f, kLabel7, 13, QStringLiteral("说明：红虚线是平均分数，顶端是学生分数"), 480, 480, 3495, 255);
+    chartText(f, kCaptions, 6, QStringLiteral("学生姓名"), 720, 120, 975, 255).fore = kRed;
+    LabelElement &note = chartText(f, kCaptions, 13, QStringLiteral("说明：红虚线是平均分数，顶端是学生分数"), 480, 480, 3495, 255);
     note.fore = kRed;
     note.wordWrap = false;
-    LineElement &average = f.line(kLine6, 0);
+    LineElement &average = f.line(kAverageDashLine, 0);
     average = {240, 1920, 3960, 1920};
     average.colour = kRed;
     average.dotted = true;
-    chartText(f, kLabel7, 19, QStringLiteral("平均分线"), 30, 1560, 210, 855).fore = kRed;
-    chartText(f, kLabel7, 16, QStringLiteral("分数"), 50, 600, 210, 495);
-    chartText(f, kLabel7, 17, QStringLiteral("学科"), 3600, 2955, 375, 255);
-    LabelElement &name = chartText(f, kLabel7, 20, QStringLiteral("显示学生名"), 480, 2955, 3135, 255);
+    chartText(f, kCaptions, 19, QStringLiteral("平均分线"), 30, 1560, 210, 855).fore = kRed;
+    chartText(f, kCaptions, 16, QStringLiteral("分数"), 50, 600, 210, 495);
+    chartText(f, kCaptions, 17, QStringLiteral("学科"), 3600, 2955, 375, 255);
+    LabelElement &name = chartText(f, kCaptions, 20, QStringLiteral("显示学生名"), 480, 2955, 3135, 255);
     name.fore = kRed;
     name.wordWrap = false;
-    f.hideLabelsFrom(kLabel9, 0);
-    f.hideLabelsFrom(kLabel8, 0);
+    f.hideLabelsFrom(kStudentBars, 0);
+    f.hideLabelsFrom(kBarCaptions, 0);
     return f;
 }
 
@@ -372,17 +372,17 @@ void drawStudentBars(ChartFrame &f, const QVector<SubjectScores> &matrix, const 
                      const QString &label, const QString &rawRank, const QString &className)
 {
     const QString name = nameOfStudentLabel(label);
-    f.label(kLabel7, 6).caption = name;
-    f.label(kLabel7, 20).caption = name + QStringLiteral(" 全班第(") + rawRank + QStringLiteral(")名");
+    f.label(kCaptions, 6).caption = name;
+    f.label(kCaptions, 20).caption = name + QStringLiteral(" 全班第(") + rawRank + QStringLiteral(")名");
     const int n = int(selected.size());
     for (int j = 1; j <= n; ++j) {
         const SubjectScores &s = matrix[selected[j - 1]];
         const std::optional<float> x = student < s.scores.size() ? s.scores[student] : std::nullopt;
-        drawStudentBar(f, {kLabel9, j, kLabel8, j + 14, 240, kBaseline, kBaseline}, j, n, s, x, className);
+        drawStudentBar(f, {kStudentBars, j, kBarCaptions, j + 14, 240, kBaseline, kBaseline}, j, n, s, x, className);
     }
-    f.hideLabelsFrom(kLabel9, n + 1);
-    f.hideLabelsFrom(kLabel8, n + 15);
-    f.label(kLabel9, 0).visible = false;
+    f.hideLabelsFrom(kStudentBars, n + 1);
+    f.hideLabelsFrom(kBarCaptions, n + 15);
+    f.label(kStudentBars, 0).visible = false;
 }
 
 } // namespace tessaly::grades

@@ -2,6 +2,7 @@
 
 #include "kit/window_names.h"
 #include "kit/window_steps.h"
+#include "widgets/file_chooser.h"
 #include "widgets/fonts.h"
 #include "widgets/units.h"
 
@@ -221,13 +222,16 @@ void AdmissionNoticeWindow::cancelSettingsClicked()
 
 void AdmissionNoticeWindow::browsePictureClicked()
 {
-    CommonDialog1.DialogTitle = QStringLiteral("打开");
-    CommonDialog1.CancelError = false;
-    CommonDialog1.Filter = QStringLiteral(
-        "bmp文件 (*.bmp)|*.bmp|jpg文件 (*.jpg)|*.jpg|jpeg文件 (*.jpeg)|*.jpeg|gif文件 (*.gif)|*.gif");
-    CommonDialog1.ShowOpen(this);
-    if (!CommonDialog1.FileName.isEmpty())
-        pictureBox->setText(CommonDialog1.FileName);
+    const QString chosen = chooseOpenFile(this, QStringLiteral("打开"),
+                                          {{QStringLiteral("bmp文件 (*.bmp)"), {QStringLiteral("*.bmp")}},
+                                           {QStringLiteral("jpg文件 (*.jpg)"), {QStringLiteral("*.jpg")}},
+                                           {QStringLiteral("jpeg文件 (*.jpeg)"), {QStringLiteral("*.jpeg")}},
+                                           {QStringLiteral("gif文件 (*.gif)"), {QStringLiteral("*.gif")}}});
+    if (!chosen.isEmpty())
+        lastPicture = chosen;
+    // A cancel puts the last picture chosen back.
+    if (!lastPicture.isEmpty())
+        pictureBox->setText(lastPicture);
 }
 
 void AdmissionNoticeWindow::noticeScrolled()

@@ -12,7 +12,6 @@
 // too low for the design the scroll bar ends under the button bar's top and
 // the range follows its height, so the page's bottom stays reachable.
 #include "kit/window_base.h"
-#include "widgets/file_chooser.h"
 
 #include <QWidget>
 
@@ -57,7 +56,7 @@ public:
     QRadioButton *paper16kOption = nullptr;   // 16Ｋ纸
     QPushButton *confirmSettingsButton = nullptr;   // 确定: hides the panel
     QPushButton *cancelSettingsButton = nullptr;  // 取消: hides the panel
-    CommonDialog CommonDialog1;
+    QString lastPicture;   // the last picture chosen in 浏览
 
     // The page's top in twips, from the top of the window's inner area.
     int pageTopTwips() const;

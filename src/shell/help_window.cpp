@@ -30,16 +30,16 @@ constexpr int kImageRole = Qt::UserRole + 1;
 const QString kHelpUnreadable = QStringLiteral("帮助文件help.dll不存在或者已经损坏，无法显示帮助内容。");
 
 // Design geometry in twips: the panes as a splitter at 3400 lays them out.
-constexpr QRect kShape1(120, 120, 3250, 6000);
-constexpr QRect kShape2(120, 120, 3250, 420);
-constexpr QRect kLabel1(240, 165, 3000, 330);
+constexpr QRect kTreeFrame(120, 120, 3250, 6000);
+constexpr QRect kTreeBand(120, 120, 3250, 420);
+constexpr QRect kTreeHeading(240, 165, 3000, 330);
 constexpr QRect kTree(240, 600, 3000, 5400);
 constexpr QRect kSplitter(3400, 600, 150, 5400);
 constexpr QRect kText(3600, 600, 6605, 5400);
-constexpr QRect kLabel2(3600, 165, 6605, 330);
-constexpr QRect kShape3(3500, 120, 6805, 6000);
-constexpr QRect kShape4(3500, 120, 6805, 420);
-constexpr QRect kCommand1(8400, 6270, 1800, 420);
+constexpr QRect kTextHeading(3600, 165, 6605, 330);
+constexpr QRect kTextFrame(3500, 120, 6805, 6000);
+constexpr QRect kTextBand(3500, 120, 6805, 420);
+constexpr QRect kCloseButton(8400, 6270, 1800, 420);
 
 QPixmap nodePicture(const QString &key)
 {
@@ -142,16 +142,16 @@ HelpWindow::HelpWindow(WindowHost &host, QWidget *parent) : QWidget(parent), For
 
     closeButton = named(new QPushButton(QStringLiteral("关闭帮助(&C)"), this), "Command1");
 
-    place(treeFrame, kShape1);
-    place(treeBand, kShape2);
-    place(textFrame, kShape3);
-    place(textBand, kShape4);
-    place(treeHeading, kLabel1);
-    place(textHeading, kLabel2);
+    place(treeFrame, kTreeFrame);
+    place(treeBand, kTreeBand);
+    place(textFrame, kTextFrame);
+    place(textBand, kTextBand);
+    place(treeHeading, kTreeHeading);
+    place(textHeading, kTextHeading);
     place(topicTree, kTree);
     place(splitterHandle, kSplitter);
     place(contentBox, kText);
-    place(closeButton, kCommand1);
+    place(closeButton, kCloseButton);
 
     connect(topicTree, &QTreeWidget::itemClicked, this, &HelpWindow::topicClicked);
     connect(topicTree, &QTreeWidget::currentItemChanged, this, &HelpWindow::topicClicked);

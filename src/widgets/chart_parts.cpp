@@ -16,7 +16,7 @@ chart::LabelElement &chartText(chart::ChartFrame &f, const QString &array, int i
 
 chart::ShapeElement &hatchedBack(chart::ChartFrame &f, int left, int top, int width, int height)
 {
-    chart::ShapeElement &back = f.shape(kShape1, 0);
+    chart::ShapeElement &back = f.shape(kPlotBack, 0);
     back.kind = chart::ShapeElement::Kind::Rectangle;
     back.left = left;
     back.top = top;

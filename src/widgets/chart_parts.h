@@ -6,16 +6,18 @@
 
 namespace tessaly::chart {
 
-inline const QString kLabel4 = QStringLiteral("Label4");
-inline const QString kLabel6 = QStringLiteral("Label6");
-inline const QString kLabel7 = QStringLiteral("Label7");
-inline const QString kLine1 = QStringLiteral("Line1");
-inline const QString kLine2 = QStringLiteral("Line2");
-inline const QString kLine3 = QStringLiteral("Line3");
-inline const QString kLine4 = QStringLiteral("Line4");
-inline const QString kLine22 = QStringLiteral("Line22");
-inline const QString kShape1 = QStringLiteral("Shape1");
-inline const QString kShape2 = QStringLiteral("Shape2");
+// Each array keeps its design name as its string: tests and chart inspection
+// find the elements by it.
+inline const QString kBarsAndNumbers = QStringLiteral("Label4");   // bars, or the axis numbers
+inline const QString kArrowHeads = QStringLiteral("Label6");       // the axes' arrow heads
+inline const QString kCaptions = QStringLiteral("Label7");         // titles, notes and values
+inline const QString kYAxis = QStringLiteral("Line1");
+inline const QString kXAxis = QStringLiteral("Line2");
+inline const QString kTicks = QStringLiteral("Line3");             // one a point
+inline const QString kSegments = QStringLiteral("Line4");          // the curve, one a pair of points
+inline const QString kAverageLine = QStringLiteral("Line22");
+inline const QString kPlotBack = QStringLiteral("Shape1");
+inline const QString kMarkers = QStringLiteral("Shape2");          // the curve's points
 
 // Captions of 7.5 points: values, axis numbers.
 inline constexpr qreal kSmallPoints = 7.5;

@@ -80,24 +80,6 @@ QList<FileFilter> workbookFilters()
             {QStringLiteral("Excel 97-2003 工作簿"), {QStringLiteral("*.xls")}}};
 }
 
-QList<FileFilter> parseFileFilters(const QString &filter)
-{
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    QList<FileFilter> out;
-    for (int i = 0; i + 1 < parts.size(); i += 2)
-        out.append({parts[i], parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)});
-    return out;
-}
-
-bool CommonDialog::ShowOpen(QWidget *parent)
-{
-    const QString chosen = chooseOpenFile(parent, DialogTitle, parseFileFilters(Filter));
-    if (chosen.isEmpty())
-        return false;
-    FileName = chosen;
-    return true;
-}
-
 ScriptedFileChooser::ScriptedFileChooser() : m_previous(installFileChooser(this)) {}
 
 ScriptedFileChooser::~ScriptedFileChooser()
