@@ -150,13 +150,15 @@ QList<SignInToggle::Check> SignInToggle::standardChecks() const
     return checks;
 }
 
-bool SignInToggle::isSignedIn() const
+void SignInToggle::setCaption(const QString &caption)
 {
-    return m_button && m_button->text() == signedInCaption(m_kind);
+    if (m_button)
+        m_button->setText(caption);
 }
 
 void SignInToggle::show(bool signedIn)
 {
+    m_signedIn = signedIn;
     if (signedIn)
         m_signedInAs = m_candidate.name;
     if (m_button)
@@ -199,15 +201,10 @@ bool SignInToggle::checksPass()
     return true;
 }
 
-void SignInToggle::endShownSignIn()
-{
-    show(false);
-}
-
 void SignInToggle::followSignIn(const QString &account)
 {
     if (isSignedIn() && account != m_signedInAs)
-        endShownSignIn();
+        showSignedOut();
 }
 
 bool SignInToggle::confirmSignedIn(const QString &refusal)
@@ -217,7 +214,7 @@ bool SignInToggle::confirmSignedIn(const QString &refusal)
         return true;
     const QString account = m_account ? m_account().name : m_signedInAs;
     if (isSignedIn())
-        endShownSignIn();
+        showSignedOut();
     if (!refusal.isEmpty()) {
         showNotice(m_window, refusal.contains(QLatin1String("%1")) ? refusal.arg(account) : refusal, kTitleHint);
         return false;
@@ -244,7 +241,7 @@ void SignInToggle::click()
     if (isSignedIn()) {
         if (m_beforeSignOut && !m_beforeSignOut())
             return;
-        endShownSignIn();
+        showSignedOut();
         s.setSignedIn(QString());
         return;
     }

@@ -1,8 +1,10 @@
 #pragma once
-// The sign-in toggle: one button whose caption tells the state. A click signs
-// out when the caption is the signed-in one (denglu emptied) and signs in
-// otherwise (checks, then 登陆 modally), so a window may open with a signed-out
-// caption of its own. Three kinds:
+// The sign-in toggle: one button that signs in and out. The toggle holds the
+// state (signed in or not, and the account it signed in); the button's caption
+// only shows it and is never read. A click signs out while signed in (denglu
+// emptied) and signs in otherwise (checks, then 登陆 modally). A window may show
+// a caption of its own for the state held (setCaption) until the state is next
+// shown. Three kinds:
 //
 //   kind         signed out               signed in               checks before signing in
 //   Admin        "管理员 登陆(&K)"          "管理员退出登陆(&K)"       the administrator row exists
@@ -91,8 +93,14 @@ public:
     // keeps the sign-in.
     void setBeforeSignOut(std::function<bool()> ask) { m_beforeSignOut = std::move(ask); }
 
-    // The state as the caption shows it.
-    bool isSignedIn() const;
+    // Whether the toggle shows a sign-in of its own, whatever the caption reads.
+    bool isSignedIn() const { return m_signedIn; }
+    // The window's own caption for the state held now; the next shown state
+    // puts the kind's caption back.
+    void setCaption(const QString &caption);
+    // Shows signed out without signing the session out (the window's choice no
+    // longer names the account signed in).
+    void showSignedOut() { show(false); }
     // Whether the account signed in now (denglu) is this window's own, whatever
     // the caption shows: a window opening while it is shows that with showState().
     bool ownAccountSignedIn() const;
@@ -115,7 +123,6 @@ private:
     void show(bool signedIn);
     bool checksPass();
     void followSignIn(const QString &account);
-    void endShownSignIn();
     QString databasePath() const;
 
     Kind m_kind;
@@ -131,6 +138,7 @@ private:
     // stored password into it.
     mutable Account m_candidate;
     std::function<bool()> m_beforeSignOut;
+    bool m_signedIn = false;   // the state shown
     QString m_signedInAs;   // the account of the last sign-in shown
     std::optional<QString> m_databasePath;   // none: openpath at each read
 };

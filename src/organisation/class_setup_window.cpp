@@ -166,7 +166,7 @@ ClassSetupWindow::ClassSetupWindow(WindowHost &host, QWidget *parent)
 
     m_toggle = new SignInToggle(SignInToggle::Kind::Admin, signInButton, host, databasePath(), this);
     m_toggle->setEditors({setupFrame});
-    signInButton->setText(QStringLiteral("教导处管理员 登陆(&K)"));   // until the first sign-out
+    m_toggle->setCaption(QStringLiteral("教导处管理员 登陆(&K)"));   // until the state is next shown
 
     connect(gradeGroupCombo, &QComboBox::activated, this, &ClassSetupWindow::gradeGroupChosen);
     connect(classList, &QListWidget::itemChanged, this, &ClassSetupWindow::classClicked);

@@ -162,7 +162,7 @@ SubjectSetupWindow::SubjectSetupWindow(WindowHost &host, QWidget *parent)
 
     m_toggle = new SignInToggle(SignInToggle::Kind::Admin, signInButton, host, databasePath(), this);
     m_toggle->setEditors({teacherFrame, subjectList, addSubjectButton, saveButton});
-    signInButton->setText(QStringLiteral("管理员登陆(&K)"));   // until the first sign-out
+    m_toggle->setCaption(QStringLiteral("管理员登陆(&K)"));   // until the state is next shown
 
     connect(gradeGroupCombo, &QComboBox::activated, this, &SubjectSetupWindow::gradeGroupChosen);
     connect(classCombo, &QComboBox::activated, this, &SubjectSetupWindow::classChosen);

@@ -28,7 +28,7 @@ NoticeAdminWindow::NoticeAdminWindow(WindowHost &host, QWidget *parent)
     m_toggle = new SignInToggle(SignInToggle::Kind::Admin, signInButton, host, databasePath(), this);
     m_toggle->setEditors({deleteButton});
     // Signed out when the window opens, whoever is signed in elsewhere.
-    signInButton->setText(QStringLiteral("管理员登陆"));
+    m_toggle->setCaption(QStringLiteral("管理员登陆"));
     // A sign-out reads the table again: its first row becomes the one 删除 removes.
     connect(m_toggle, &SignInToggle::stateShown, this, [this](bool signedIn) {
         if (signedIn)

@@ -277,7 +277,7 @@ void RegisterWindow::gradeGroupChosen()
     // No class is chosen now: the window shows nobody signed in, as at the start,
     // and nothing may be edited until a class is chosen. The session keeps its
     // sign-in for that choice.
-    signInButton->setText(SignInToggle::signedOutCaption(SignInToggle::Kind::HeadTeacher));
+    m_toggle->showSignedOut();
     statusLabel->setText(kStartStatus);
     updateEditButtons();
 }
@@ -318,7 +318,7 @@ void RegisterWindow::showClassHeading()
     m_toggle->showState();
     m_choosing = false;
     if (!m_toggle->isSignedIn())
-        signInButton->setText(kChosenSignedOutCaption);
+        m_toggle->setCaption(kChosenSignedOutCaption);
 }
 
 void RegisterWindow::FillRegisterGrid()

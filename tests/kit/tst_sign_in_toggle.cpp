@@ -96,6 +96,8 @@ private slots:
     void storedPasswordDecides();
     void accountUnreadable_data();
     void accountUnreadable();
+    void captionDecidesNothing_data();
+    void captionDecidesNothing();
 };
 
 void TestSignInToggle::changedPasswordSignsIn_data()
@@ -198,6 +200,37 @@ void TestSignInToggle::accountUnreadable()
     QVERIFY(r.w->signInButton->text() != kSignedIn);
     QVERIFY(!r.w->editFrame->isEnabled());
     QCOMPARE(r.h.session().denglu, QString());
+}
+
+void TestSignInToggle::captionDecidesNothing_data()
+{
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<QString>("caption");   // written on the button from outside the toggle
+    QTest::newRow("signed-in caption while signed out") << false << kSignedIn;
+    QTest::newRow("signed-out caption while signed in") << true << u"班主任登陆 修改(&K)"_s;
+}
+
+// Whatever the button's caption reads, the toggle's state decides what it
+// counts as and what the next click does.
+void TestSignInToggle::captionDecidesNothing()
+{
+    QFETCH(bool, signedIn);
+    QFETCH(QString, caption);
+    School s(u"p1"_s);
+    Register r(s);
+    QVERIFY(r.w);
+    if (signedIn)
+        QVERIFY(signInTyping(r, {u"p1"_s}));
+    QCOMPARE(r.h.session().denglu, signedIn ? kHead : QString());
+    r.w->signInButton->setText(caption);
+    QCOMPARE(r.w->toggle()->isSignedIn(), signedIn);
+
+    r.h.responder.clear();
+    QCOMPARE(signInTyping(r, {u"p1"_s}), !signedIn);   // signs out without 登陆, or signs in
+    QCOMPARE(r.h.responder.texts(), QStringList());
+    QCOMPARE(r.w->toggle()->isSignedIn(), !signedIn);
+    QCOMPARE(r.w->signInButton->text(), signedIn ? u"班主任登陆 修改(&K)"_s : kSignedIn);
+    QCOMPARE(r.h.session().denglu, signedIn ? QString() : kHead);
 }
 
 QTEST_MAIN(TestSignInToggle)
