@@ -2,7 +2,7 @@
 
 #include "db/kept_read.h"
 #include "db/schema.h"
-#include "os/share_paths.h"
+#include "db/share_paths.h"
 #include "db/typed_read.h"
 
 #include <QAtomicInt>
