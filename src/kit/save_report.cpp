@@ -5,17 +5,10 @@
 
 namespace tessaly {
 
-QString saveErrorText(const db::Error &error)
-{
-    if (error.number == db::kErrLocked)
-        return db::failureSentence(db::kResultBusy);
-    return error.text;
-}
-
 void reportSaveFailure(QWidget *parent, const QString &lead, const db::Error &error, const QString &title,
                        const QString &tail)
 {
-    showNotice(parent, lead + saveErrorText(error) + tail, title);
+    showNotice(parent, lead + db::saveErrorText(error) + tail, title);
 }
 
 void reportReadFailure(QWidget *parent, const db::Error &error)

@@ -919,13 +919,13 @@ DownloadOutcome DownloadServerDatabase(const QString &programFolder, const std::
     if (!server.ok()) {
         if (server.error().number == db::kErrNotADatabase)
             return {false, kServerBroken, QString()};
-        return {false, saveErrorText(server.error()), QString()};
+        return {false, db::saveErrorText(server.error()), QString()};
     }
     db::Error check;
     if (!db::checkSchoolDatabase(server, check)) {
         if (check.number == db::kErrNotSchoolDatabase || check.number == db::kErrNotADatabase)
             return {false, kServerBroken, QString()};
-        return {false, saveErrorText(check), QString()};
+        return {false, db::saveErrorText(check), QString()};
     }
     const QDir folder(programFolder);
     const QString backup = folder.filePath(db::backupFileName(programFolder, kDownloadBackupPrefix));
@@ -939,7 +939,7 @@ DownloadOutcome DownloadServerDatabase(const QString &programFolder, const std::
     };
     db::Error error;
     if (!db::copyDatabaseBeside(server, local, error))
-        return {false, saveErrorText(error), QString()};
+        return {false, db::saveErrorText(error), QString()};
     server.close();
     step(DownloadStep::Copied);
     // The copy starts with nothing pending, and its base is made from it: the
@@ -949,7 +949,7 @@ DownloadOutcome DownloadServerDatabase(const QString &programFolder, const std::
     const QString fresh = emptyUploadQueue(copy, error) ? writeBaseBeside(copy, base, error) : QString();
     if (fresh.isEmpty()) {
         QFile::remove(copy);
-        return {false, saveErrorText(error), QString()};
+        return {false, db::saveErrorText(error), QString()};
     }
     step(DownloadStep::BaseMade);
     const bool replaced = db::moveCopyOver(local, error, backup, [&](db::Error &e) {
@@ -964,7 +964,7 @@ DownloadOutcome DownloadServerDatabase(const QString &programFolder, const std::
         // finished at the next start (or download, or upload).
         if (baseOwner(base) != db::fileIdentityKey(copy))
             QFile::remove(copy);
-        return {false, saveErrorText(error), QString()};
+        return {false, db::saveErrorText(error), QString()};
     }
     step(DownloadStep::Replaced);
     pruneDownloadBackups(programFolder);

@@ -10,7 +10,7 @@
 // (local ≠ base) is written on the server only where the server still holds the
 // base value; where another computer changed it too the field is a conflict,
 // left queued until the user decides.
-#include "kit/save_report.h"
+#include "db/save_outcome.h"
 #include "db/database.h"
 
 #include <QList>
@@ -92,7 +92,7 @@ struct UploadConflict {
 // A conflict on an account's password: neither value is kept in the conflict.
 bool isPasswordConflict(const UploadConflict &c);
 
-struct UploadOutcome : SaveOutcome {
+struct UploadOutcome : db::SaveOutcome {
     int uploaded = 0;             // queue rows that reached the server and left the queue
     int added = 0;                // rows added on the server
     int changed = 0;              // rows changed or deleted on the server
