@@ -122,7 +122,7 @@ void BM_GridFillPaint(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * rows * cols);
 }
-BENCHMARK(BM_GridFillPaint)->Args({605, 42})->Args({123, 907})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridFillPaint)->Args({51, 20})->Args({605, 42})->Args({123, 907})->Unit(benchmark::kMillisecond);
 
 void BM_PlainViewFillPaint(benchmark::State &state)
 {
@@ -141,7 +141,7 @@ void BM_PlainViewFillPaint(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * rows * cols);
 }
-BENCHMARK(BM_PlainViewFillPaint)->Args({605, 42})->Args({123, 907})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainViewFillPaint)->Args({51, 20})->Args({605, 42})->Args({123, 907})->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTextLayout>
 #include <QToolTip>
 
 #include <algorithm>
@@ -436,7 +437,11 @@ public:
     // beside the grid holds the focus.
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        QStyledItemDelegate::paint(painter, option, index);
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        const QStyle *style = cell.widget ? cell.widget->style() : QApplication::style();
+        if (!paintOneLine(painter, cell, style))
+            style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
         const int row = index.row();
         const int col = index.column();
         if (row != m_grid->Row() || col != m_grid->Col() || row < m_grid->m_fixedRows || col < m_grid->m_fixedCols)
@@ -493,7 +498,56 @@ protected:
     }
 
 private:
+    // A cell of one line of text and nothing else drawn as the style's item view
+    // item draws it (its background, then the text laid out once where the style
+    // lays it out), for the styles known to draw it so: the style lays a text out
+    // several times over to place and clip it. False when the style must draw it.
+    bool paintOneLine(QPainter *painter, const QStyleOptionViewItem &cell, const QStyle *style) const
+    {
+        if (style != m_styleFrom) {
+            m_styleFrom = style;
+            const QByteArray name = style->metaObject()->className();
+            m_plainStyle = name == "QFusionStyle" || name == "QWindowsStyle";
+            m_textMargin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, cell.widget) + 1;
+        }
+        constexpr auto kOther = QStyleOptionViewItem::WrapText | QStyleOptionViewItem::HasCheckIndicator
+                                | QStyleOptionViewItem::HasDecoration;
+        if (!m_plainStyle || (cell.features & kOther)
+            || (cell.state & (QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_Editing))
+            || cell.text.contains(QChar::LineSeparator))
+            return false;
+        painter->save();
+        painter->setClipRect(cell.rect);
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, painter, cell.widget);
+        if (!cell.text.isEmpty()) {
+            QPalette::ColorGroup group = cell.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+            if (group == QPalette::Normal && !(cell.state & QStyle::State_Active))
+                group = QPalette::Inactive;
+            painter->setPen(cell.palette.color(group, QPalette::Text));
+            const QRect textRect = cell.rect.adjusted(m_textMargin, 0, -m_textMargin, 0);
+            QTextOption option;
+            option.setWrapMode(QTextOption::ManualWrap);
+            option.setTextDirection(cell.direction);
+            option.setAlignment(QStyle::visualAlignment(cell.direction, cell.displayAlignment));
+            QTextLayout layout(cell.text, cell.font);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            line.setLineWidth(textRect.width());
+            line.setPosition(QPointF(0, 0));
+            layout.endLayout();
+            const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, cell.displayAlignment,
+                                                     layout.boundingRect().size().toSize(), textRect);
+            layout.draw(painter, QPointF(textRect.x(), placed.top()));
+        }
+        painter->restore();
+        return true;
+    }
+
     FlexGrid *m_grid;
+    mutable const QStyle *m_styleFrom = nullptr;
+    mutable bool m_plainStyle = false;
+    mutable int m_textMargin = 0;
     mutable QFont m_fixedFrom;
     mutable QFont m_fixedFont;
     mutable std::optional<QFontMetrics> m_fixedMetrics;
