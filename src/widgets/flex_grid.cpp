@@ -850,8 +850,13 @@ void FlexGrid::layoutStrips()
     place(m_left, m_fixedCols > 0 && fw > 0, QRect(vp.x(), vp.y(), fw, vp.height()));
     place(m_top, m_fixedRows > 0 && fh > 0, QRect(vp.x(), vp.y(), vp.width(), fh));
     place(m_corner, m_fixedRows > 0 && m_fixedCols > 0 && fh > 0 && fw > 0, QRect(vp.x(), vp.y(), fw, fh));
-    m_top->raise();
-    m_corner->raise();
+    // The top strip over the left one, the corner over both: raised only when out of
+    // that order, as each raise restacks and repaints.
+    const QObjectList &stack = children();
+    if (stack.size() < 2 || stack.last() != m_corner || stack[stack.size() - 2] != m_top) {
+        m_top->raise();
+        m_corner->raise();
+    }
     syncStripScroll();
 }
 
@@ -938,6 +943,13 @@ void FlexGrid::setColWidth(int col, int twips)
     applyColSize(col, px, px <= 0);
 }
 
+int FlexGrid::lowestRowPx() const
+{
+    if (m_lowestRow < 0)
+        m_lowestRow = fontRowHeight(font());
+    return m_lowestRow;
+}
+
 int FlexGrid::RowHeight(int row) const
 {
     if (row < 0 || row >= rowCount() || isRowHidden(row))
@@ -950,7 +962,7 @@ void FlexGrid::setRowHeight(int row, int twips)
     if (row < 0 || row >= rowCount())
         return;
     const int px = twipsToPixels(std::max(0, twips));
-    applyRowSize(row, std::max(px, fontRowHeight(font())), px <= 0);
+    applyRowSize(row, std::max(px, lowestRowPx()), px <= 0);
 }
 
 void FlexGrid::widenColumnsToText(int firstCol, int lastCol, int fromRow, int toRow)
@@ -1303,8 +1315,10 @@ bool FlexGrid::viewportEvent(QEvent *event)
 void FlexGrid::changeEvent(QEvent *event)
 {
     QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        m_lowestRow = -1;
     if (event->type() == QEvent::FontChange && m_corner) {
-        const int lowest = fontRowHeight(font());
+        const int lowest = lowestRowPx();
         // A new default size resizes every shown row: each keeps its own height.
         QVector<int> heights(rowCount());
         for (int r = 0; r < heights.size(); ++r)

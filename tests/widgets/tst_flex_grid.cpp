@@ -309,6 +309,9 @@ void TestFlexGrid::rowsFitTheFont()
         QCOMPARE(g.RowHeight(r), g.RowHeight(1));
     }
     QCOMPARE(g.RowHeight(2), 0);
+    // A row set low now is raised to the larger font too.
+    g.setRowHeight(5, 225);
+    QCOMPARE(g.RowHeight(5), g.RowHeight(1));
 
     // A smaller font: a row set taller keeps its own height.
     const int kept = g.RowHeight(3);
