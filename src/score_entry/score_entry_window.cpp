@@ -121,6 +121,8 @@ ScoreEntryWindow::ScoreEntryWindow(WindowHost &host, QWidget *parent) : QWidget(
         *this, this);
     connect(fullMarkBox, &QLineEdit::editingFinished, this, &ScoreEntryWindow::fullMarkEdited);
     connect(newFullMarkBox, &QLineEdit::textEdited, this, [this] { m_newFullMarkTypedFor = subjectAndTeacher(); });
+    connect(newFullMarkBox, &QLineEdit::textChanged, this, [this](const QString &text) { m_draft.fullMark = text; });
+    connect(examNameBox, &QLineEdit::textChanged, this, [this](const QString &text) { m_draft.name = text; });
     connect(newExamButton, &QPushButton::clicked, this, &ScoreEntryWindow::newExamClicked);
     connect(cancelExamButton, &QPushButton::clicked, this, &ScoreEntryWindow::cancelNewExamClicked);
     connect(midTermOption, &QRadioButton::clicked, this, &ScoreEntryWindow::midTermChosen);
@@ -233,8 +235,6 @@ void ScoreEntryWindow::buildControls()
     examNameBox->setEnabled(false);
     quizSubjectLabel = label(QString(), newExamFrame, "lblLabels17");
     newFullMarkBox = named(new QLineEdit(newExamFrame), "Text8");
-    columnNameBox = named(new QLineEdit(newExamFrame), "Text6");
-    columnNameBox->hide();
     createExamButton = named(new QPushButton(QStringLiteral("保存新考(&C)"), newExamFrame), "Command3");
     createExamButton->setEnabled(false);
     cancelExamButton = named(new QPushButton(QStringLiteral("取消"), newExamFrame), "Command19");
@@ -693,16 +693,19 @@ void ScoreEntryWindow::closePanel()
     updateEntryFrame();
 }
 
+void ScoreEntryWindow::showDraft()
+{
+    examNameBox->setEnabled(m_draft.kind == school::ExamKind::Quiz);
+    examNameBox->setText(m_draft.name);
+    quizSubjectLabel->setText(m_draft.quizLabel);
+    createExamButton->setEnabled(true);
+}
+
 void ScoreEntryWindow::composeMidTermOrFinal(bool final)
 {
-    const school::ExamKind kind = final ? school::ExamKind::Final : school::ExamKind::MidTerm;
-    const QString subject = subjectCombo->currentText();
-    const QString raw = school::examColumnName(kind, subject, session().today(), QString());
-    columnNameBox->setText(raw);
-    examNameBox->setEnabled(false);
-    examNameBox->setText(school::DecodeExamName(raw, school::kCreatedExamNames, subject));
-    quizSubjectLabel->clear();
-    createExamButton->setEnabled(true);
+    m_draft.chooseTerm(final ? school::ExamKind::Final : school::ExamKind::MidTerm, subjectCombo->currentText(),
+                       session().today());
+    showDraft();
 }
 
 void ScoreEntryWindow::midTermChosen()
@@ -717,11 +720,8 @@ void ScoreEntryWindow::finalChosen()
 
 void ScoreEntryWindow::quizChosen()
 {
-    columnNameBox->clear();
-    examNameBox->setEnabled(true);
-    examNameBox->clear();
-    createExamButton->setEnabled(true);
-    quizSubjectLabel->setText(subjectCombo->currentText() + QStringLiteral("测验"));
+    m_draft.chooseQuiz(subjectCombo->currentText());
+    showDraft();
     examNameBox->setFocus();
 }
 
@@ -749,30 +749,20 @@ bool ScoreEntryWindow::refuseNewExam(score::NewExamCheck check, const QString &c
 
 void ScoreEntryWindow::createExamClicked()
 {
-    const QString subject = subjectCombo->currentText();
     const QString teacher = chosenSubject().teacher;
-    QString shown = examNameBox->text();
-    if (quizOption->isChecked()) {
-        // The quiz name stays in examNameBox as typed; the shown name is composed apart.
-        const QString quiz = examNameBox->text();
-        const QString raw = school::examColumnName(school::ExamKind::Quiz, subject, session().today(), quiz);
-        QString refusal = score::quizNameRefusal(quiz);
-        if (refusal.isEmpty() && !db::isValidIdentifier(raw))
-            refusal = score::kQuizNameMessage;
-        if (!refusal.isEmpty()) {
-            showNotice(this, refusal, kTitleHint);
-            examNameBox->setFocus();
-            return;
-        }
-        columnNameBox->setText(raw);
-        shown = quiz + quizSubjectLabel->text();
+    const score::NewExamDraft::Request request = m_draft.compose(subjectCombo->currentText(), session().today());
+    if (!request.refusal.isEmpty()) {
+        showNotice(this, request.refusal, kTitleHint);
+        examNameBox->setFocus();
+        return;
     }
-    const QString raw = columnNameBox->text();
+    const QString &raw = request.column;
+    const QString &shown = request.shown;
     if (raw.isEmpty()) {
         showNotice(this, QStringLiteral("没有考试名称,无法创建。"), kTitleHint);
         return;
     }
-    if (!school::parseFullMark(newFullMarkBox->text())) {
+    if (!school::parseFullMark(m_draft.fullMark)) {
         showNotice(this, QStringLiteral("请输入本次考试满分成绩值。"), kTitleHint);
         newFullMarkBox->setFocus();
         return;
@@ -789,7 +779,7 @@ void ScoreEntryWindow::createExamClicked()
         reportSaveFailure(this, QStringLiteral("考试没有创建："), free.error, kTitleHint);
         return;
     }
-    const QString fullMark = newFullMarkBox->text().trimmed();
+    const QString fullMark = m_draft.fullMark.trimmed();
     if (free.check == score::NewExamCheck::Exists && recordExistingExam(free, shown, fullMark))
         return;
     if (refuseNewExam(free.check, raw, shown))

@@ -93,7 +93,6 @@ public:
     QLineEdit *examNameBox = nullptr;        // display name; for a quiz, the quiz name
     QLabel *quizSubjectLabel = nullptr;     // subject + "测验", beside a quiz name
     QLineEdit *newFullMarkBox = nullptr;        // full mark of the new exam
-    QLineEdit *columnNameBox = nullptr;        // hidden: raw column name
     QPushButton *createExamButton = nullptr;   // 保存新考: CreateExam
     QPushButton *cancelExamButton = nullptr;  // 取消
 
@@ -114,6 +113,8 @@ public:
     SignInToggle *toggle() const { return m_toggle; }
     // Raw exam column names, parallel to examCombo.
     const QStringList &examList() const { return m_exams; }
+    // The new exam the creation panel composes.
+    const score::NewExamDraft &newExamDraft() const { return m_draft; }
     // The students shown in the grid, in grid order (row r is entry r - 1).
     const QList<school::ScoreRow> &scoreRows() const { return m_sheet.rows(); }
 
@@ -180,6 +181,7 @@ private:
     int openExamIndex() const;   // of the sheet's exam in m_exams, or -1
     void listExams(const QStringList &columns, bool afterCreation);
     void composeMidTermOrFinal(bool final);
+    void showDraft();
     void showSignInState(bool signedIn);
     void updateEntryFrame();
     void closePanel();
@@ -203,6 +205,7 @@ private:
     school::ClassIdentity m_identity;
     QStringList m_exams;
     score::ScoreEntrySheet m_sheet;
+    score::NewExamDraft m_draft;
     bool m_choosing = false;      // a subject choice shows the sign-in state
     bool m_panelOpen = false;
     QString m_newFullMarkTypedFor;   // subject and teacher the new exam's full mark was typed for

@@ -34,6 +34,8 @@ private slots:
     void quizName();
     void sameExam_data();
     void sameExam();
+    void draftComposesTheExam_data();
+    void draftComposesTheExam();
     void createsRowAndColumn();
     void refusesAnExamAddedMeanwhile();
     void checkReadsTheTableAsItIsNow();
@@ -130,6 +132,52 @@ void TestExamCreation::sameExam()
     const QStringList columns =
         school::registerColumns() + QStringList{u"Z25S语文250915"_s, u"P25S251015"_s, u"C一单元英语260320"_s, u"CUnit英语260320"_s};
     QCOMPARE(checkNewExam(columns, int(columns.size()) + room, column), check);
+}
+
+// The creation panel's draft on 15 October 2025: what a creation asks for after
+// the kind is chosen and the name typed.
+void TestExamCreation::draftComposesTheExam_data()
+{
+    QTest::addColumn<int>("kind");   // 0 mid-term, 1 final, 2 quiz, 3 a quiz after a mid-term
+    QTest::addColumn<QString>("typed");   // the quiz name
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("mid-term") << 0 << QString() << u"Z25S语文251015"_s << u"25-26(上)语文期中成绩"_s << QString();
+    QTest::newRow("final") << 1 << QString() << u"M25X语文251015"_s << u"25-26(下)语文期末成绩"_s << QString();
+    QTest::newRow("quiz") << 2 << u"一单元"_s << u"C一单元语文251015"_s << u"一单元语文测验"_s << QString();
+    QTest::newRow("quiz without a name") << 2 << QString() << QString() << u"语文测验"_s << kQuizNameMessage;
+    QTest::newRow("refused quiz name after a mid-term: no column") << 3 << u"S1"_s << QString() << u"S1语文测验"_s
+                                                   << u"测验名称中不能有“S”。测验名称里不能用大写字母S、X、Z、M、R"_s;
+}
+
+void TestExamCreation::draftComposesTheExam()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, typed);
+    QFETCH(QString, column);
+    QFETCH(QString, shown);
+    QFETCH(QString, refusal);
+    const QDate today(2025, 10, 15);
+    NewExamDraft draft;
+    QVERIFY(!draft.kind);
+    if (kind == 3)
+        draft.chooseTerm(school::ExamKind::MidTerm, u"语文"_s, today);
+    if (kind >= 2) {
+        draft.chooseQuiz(u"语文"_s);
+        QCOMPARE(draft.quizLabel, u"语文测验"_s);
+        draft.name = typed;
+    } else {
+        draft.chooseTerm(kind == 0 ? school::ExamKind::MidTerm : school::ExamKind::Final, u"语文"_s, today);
+        QCOMPARE(draft.name, shown);
+        QCOMPARE(draft.quizLabel, QString());
+    }
+    const NewExamDraft::Request request = draft.compose(u"语文"_s, today);
+    QCOMPARE(request.column, column);
+    QCOMPARE(request.shown, shown);
+    QVERIFY2(request.refusal.startsWith(refusal), qPrintable(request.refusal));
+    QCOMPARE(request.refusal.isEmpty(), refusal.isEmpty());
+    QCOMPARE(draft.column, column);
 }
 
 void TestExamCreation::createsRowAndColumn()
