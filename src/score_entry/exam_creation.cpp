@@ -49,6 +49,14 @@ NewExamDraft::Request NewExamDraft::compose(const QString &subject, const QDate 
     return {column, name + quizLabel, QString()};
 }
 
+float createdExamFullMark(const NewExam &exam, const school::ClassIdentity &klass)
+{
+    school::StoredFullMarks stored;
+    if (const std::optional<float> mark = school::parseFullMark(exam.fullMark))
+        stored.add(exam.column, exam.gradeGroup, exam.className, *mark);
+    return school::examFullMark(stored, exam.column, klass, {});
+}
+
 QString quizNameRefusal(const QString &quizName)
 {
     if (quizName.isEmpty())

@@ -89,6 +89,10 @@ struct CreateExamOutcome : SaveOutcome {
     QString existing;      // with NewExamCheck::Exists: the column that is the same exam
 };
 
+// The full mark the class reads back for an exam CreateExam just stored: that of
+// its registry row alone (examFullMark), as its column holds no score yet.
+float createdExamFullMark(const NewExam &exam, const school::ClassIdentity &klass);
+
 // The section table's columns as they are now and whether `column` may be added
 // to them (checkNewExam, against the database's column limit). `ok` tells that
 // the columns were read; a refused read sets `error`.

@@ -356,6 +356,11 @@ void ScoreEntryWindow::listExams(const QStringList &columns, bool afterCreation)
 
 void ScoreEntryWindow::examChosen()
 {
+    openChosenExam(std::nullopt);
+}
+
+void ScoreEntryWindow::openChosenExam(std::optional<float> createdFullMark)
+{
     const int j = examCombo->currentIndex();
     if (j < 0 || j >= m_exams.size() || !m_identity.isValid())
         return;
@@ -364,20 +369,25 @@ void ScoreEntryWindow::examChosen()
         examCombo->setCurrentIndex(openExamIndex());
         return;
     }
-    const school::Statement scores = school::scoreSheetQuery(m_identity.sectionTable, m_identity.classCode, m_exams[j]);
-    if (!scores.isValid())
-        return;
-    const std::optional<QList<school::ScoreRow>> sheet =
-        school::readScoreSheet(connection(), m_identity.sectionTable, m_identity.classCode, m_exams[j]);
-    if (!sheet)
-        reportReadFailure(this, connection().error());
-    clearGrid(school::examHeader(subjectCombo->currentText()));
-    m_sheet.openExam(m_exams[j], sheet.value_or(QList<school::ScoreRow>()));
-    FillScoreGrid();
+    if (createdFullMark) {
+        showCreatedExam(m_exams[j], *createdFullMark);
+    } else {
+        const school::Statement scores =
+            school::scoreSheetQuery(m_identity.sectionTable, m_identity.classCode, m_exams[j]);
+        if (!scores.isValid())
+            return;
+        const std::optional<QList<school::ScoreRow>> sheet =
+            school::readScoreSheet(connection(), m_identity.sectionTable, m_identity.classCode, m_exams[j]);
+        if (!sheet)
+            reportReadFailure(this, connection().error());
+        clearGrid(school::examHeader(subjectCombo->currentText()));
+        m_sheet.openExam(m_exams[j], sheet.value_or(QList<school::ScoreRow>()));
+        FillScoreGrid();
+        // A locked exam is shown, never changed.
+        m_sheet.setLocked(sheet && school::isExamLocked(connection(), m_identity.sectionTable, m_exams[j]));
+    }
     newExamFrame->showExamName(examCombo->currentText());
     setTitle(classTitle() + examCombo->currentText() + QStringLiteral(" 任课教师:") + chosenSubject().teacher);
-    // A locked exam is shown, never changed.
-    m_sheet.setLocked(sheet && school::isExamLocked(connection(), m_identity.sectionTable, m_exams[j]));
     saveButton->setEnabled(m_toggle->isSignedIn() && !m_sheet.isLocked());
     updateEntryFrame();
     if (m_sheet.isLocked()) {
@@ -415,6 +425,31 @@ void ScoreEntryWindow::FillScoreGrid()
         showNotice(this, kNoScores, kTitleHintDots);
 }
 
+void ScoreEntryWindow::showCreatedExam(const QString &column, float fullMark)
+{
+    // The grid keeps the class's students: only their scores, ranks and marks go.
+    m_editor->cancel();
+    entryFrame->forgetTarget();
+    setGridHeader(school::examHeader(subjectCombo->currentText()));
+    m_sheet.openCreatedExam(column);
+    const QList<school::ScoreRow> &rows = m_sheet.rows();
+    if (rows.isEmpty()) {
+        showFullMark();
+        return;
+    }
+    scoreGrid->setUpdatesEnabled(false);
+    const int height = RowHeightForFont(*scoreGrid, school::kFilledRowHeight);
+    for (int i = 0; i < rows.size(); ++i) {
+        writeRow(i);
+        scoreGrid->setRowHeight(i + 1, height);
+    }
+    scoreGrid->setUpdatesEnabled(true);
+    scoreGrid->scrollToTop();
+    m_sheet.setFullMark(fullMark);
+    showFullMark();
+    showNotice(this, kNoScores, kTitleHintDots);
+}
+
 void ScoreEntryWindow::writeRow(int index)
 {
     const QStringList cells = school::gridTexts(m_sheet.rows()[index], index + 1);
@@ -428,6 +463,11 @@ void ScoreEntryWindow::clearGrid(const QString &header)
     entryFrame->forgetTarget();
     m_sheet.clear();
     scoreGrid->setRows(1);
+    setGridHeader(header);
+}
+
+void ScoreEntryWindow::setGridHeader(const QString &header)
+{
     scoreGrid->setFormatString(header);
     scoreGrid->setColWidth(school::kColId, 0);
     scoreGrid->setColWidth(school::kColRowState, 0);
@@ -626,7 +666,7 @@ void ScoreEntryWindow::createExamClicked()
     // The new column comes last: listing the subject's exams again ends with it.
     listExams(outcome.columns, true);
     examCombo->setCurrentIndex(examCombo->count() - 1);
-    examChosen();   // its full mark is the one just stored for the class
+    openChosenExam(score::createdExamFullMark(exam, m_identity));
     newExamFrame->setCreateEnabled(false);
     closePanel();
 }
@@ -797,8 +837,7 @@ bool ScoreEntryWindow::SaveScores()
                           QStringLiteral("\r录入的成绩还在表中，没有写入任何成绩。"));
         return false;
     }
-    m_sheet.applySave(outcome);
-    for (int i = 0; i < m_sheet.rows().size(); ++i)
+    for (const int i : m_sheet.applySave(outcome))
         writeRow(i);
     QString report = QStringLiteral("已经保存了%1个学生的成绩。").arg(outcome.saved);
     if (!outcome.gone.isEmpty())

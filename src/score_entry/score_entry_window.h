@@ -143,6 +143,11 @@ private:
 
     void buildControls();
     void clearGrid(const QString &header);
+    void setGridHeader(const QString &header);
+    // Opens the exam chosen in examCombo; one just created (with its full mark)
+    // is shown without reading: its column holds no score.
+    void openChosenExam(std::optional<float> createdFullMark);
+    void showCreatedExam(const QString &column, float fullMark);
     // The title line and the caption over the grid.
     void setTitle(const QString &title);
     void showFullMark();

@@ -37,6 +37,8 @@ private slots:
     void draftComposesTheExam_data();
     void draftComposesTheExam();
     void createsRowAndColumn();
+    void createdExamFullMark_data();
+    void createdExamFullMark();
     void refusesAnExamAddedMeanwhile();
     void checkReadsTheTableAsItIsNow();
     void failedColumnStepLeavesNothing_data();
@@ -193,6 +195,28 @@ void TestExamCreation::createsRowAndColumn()
     // A REAL column without a value for the students already there.
     QVERIFY(school.setScore(kJunior, id, u"Z25S语文251015"_s, u"88.5"_s));
     QCOMPARE(school.value(uR"(select typeof("Z25S语文251015") from "初中")"_s).toString(), u"real"_s);
+}
+
+// What the class reads back for the exam it just created, without reading.
+void TestExamCreation::createdExamFullMark_data()
+{
+    QTest::addColumn<QString>("gradeGroup");   // of the registry row
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<float>("mark");
+    QTest::newRow("the class's own row") << u"初二年级组"_s << u" 120 "_s << 120.0f;
+    QTest::newRow("a row of no cohort: the rule on no scores") << u"其他"_s << u"120"_s << 100.0f;
+}
+
+void TestExamCreation::createdExamFullMark()
+{
+    QFETCH(QString, gradeGroup);
+    QFETCH(QString, typed);
+    QFETCH(float, mark);
+    NewExam exam = midTerm();
+    exam.gradeGroup = gradeGroup;
+    exam.fullMark = typed;
+    const school::ClassIdentity klass = school::ResolveClassCode(u"初二年级组"_s, u"三班"_s, QDate(2025, 10, 15));
+    QCOMPARE(score::createdExamFullMark(exam, klass), mark);
 }
 
 void TestExamCreation::refusesAnExamAddedMeanwhile()
