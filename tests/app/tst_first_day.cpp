@@ -3,9 +3,9 @@
 // of grade group, classes, subjects and passwords, the head teacher's roster
 // import and edit, the subject teacher's mid-term, and the program started again
 // on the same folder showing all of it.
-#include "fixtures/window_controls.h"
 #include "fixtures/test_school.h"
 #include "fixtures/ui_helpers.h"
+#include "fixtures/window_controls.h"
 #include "fixtures/window_harness.h"
 #include "kit/window_names.h"
 #include "organisation/class_setup_window.h"
@@ -339,20 +339,20 @@ void TestFirstDay::firstDay()
         responder.clear();
         reg->importButton->click();
         chooser.answer(kRosters + roster);
-        reg->browseButton->click();
-        choose(reg->sheetCombo, kRosterSheet);
+        browseButton(reg)->click();
+        choose(sheetCombo(reg), kRosterSheet);
         for (int f = 0; f < reg::kImportFieldCount; ++f) {
             reg->fieldOption(f)->click();
-            const QList<QListWidgetItem *> items = reg->sheetHeaderList->findItems(kRosterHeaders[f], Qt::MatchExactly);
+            const QList<QListWidgetItem *> items = sheetHeaderList(reg)->findItems(kRosterHeaders[f], Qt::MatchExactly);
             QVERIFY2(!items.isEmpty(), qPrintable(kRosterHeaders[f]));
-            reg->sheetHeaderList->scrollToItem(items.first());
-            QTest::mouseClick(reg->sheetHeaderList->viewport(), Qt::LeftButton, {},
-                              reg->sheetHeaderList->visualItemRect(items.first()).center());
+            sheetHeaderList(reg)->scrollToItem(items.first());
+            QTest::mouseClick(sheetHeaderList(reg)->viewport(), Qt::LeftButton, {},
+                              sheetHeaderList(reg)->visualItemRect(items.first()).center());
         }
-        QVERIFY(reg->importModeOptions[0]->isChecked());   // preset for a class without students
-        reg->importModeOptions[0]->click();                // and chosen again
-        QVERIFY(reg->importModeOptions[0]->isChecked());
-        reg->startImportButton->click();
+        QVERIFY(importModeOption(reg, 0)->isChecked());   // preset for a class without students
+        importModeOption(reg, 0)->click();                // and chosen again
+        QVERIFY(importModeOption(reg, 0)->isChecked());
+        startImportButton(reg)->click();
         QVERIFY2(reg->importReportBox->toPlainText().contains(u"学生人数共：45人,全部导入"_s),
                  qPrintable(reg->importReportBox->toPlainText() + responder.texts().join(u'/')));
         QVERIFY(reg->importReportBox->toPlainText().contains(u"学生人数共：45人,全部导入"_s));

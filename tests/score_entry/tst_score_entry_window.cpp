@@ -1,10 +1,10 @@
 // 任课教师录入成绩 driven through its controls: the cascade, the teacher's
 // sign-in, opening an exam and creating one, on a school whose day is
 // 15 October 2025 (初二年级组 is the cohort 2024).
-#include "fixtures/window_controls.h"
 #include "fixtures/sign_in_steps.h"
 #include "fixtures/test_school.h"
 #include "fixtures/ui_helpers.h"
+#include "fixtures/window_controls.h"
 #include "fixtures/window_harness.h"
 #include "school/exam_locks.h"
 #include "kit/window_names.h"

@@ -2,10 +2,10 @@
 // the statistics panel, the save and the question before unsaved scores go.
 // 三班 of 初二年级组 has 25 students: seats 01 to 24 and 30; seat 23 is 张小三,
 // seat 03 has 66 stored in the mid-term.
-#include "fixtures/window_controls.h"
 #include "fixtures/sign_in_steps.h"
 #include "fixtures/test_school.h"
 #include "fixtures/ui_helpers.h"
+#include "fixtures/window_controls.h"
 #include "fixtures/window_harness.h"
 #include "kit/window_names.h"
 #include "widgets/flex_grid.h"
