@@ -76,7 +76,7 @@ public:
     // Entry frame: enabled while the subject's teacher is signed in and no panel is open.
     ScoreEntryBoxes *entryFrame = nullptr;
 
-    // Entry statistics panel (hidden until statisticsButton).
+    // Entry statistics panel (hidden until the entry frame's 成绩统计).
     QFrame *statisticsPanel = nullptr;
     QLabel *statisticsLabel = nullptr;        // the figures
     QPushButton *closeStatisticsButton = nullptr;   // 关闭: hides the panel
