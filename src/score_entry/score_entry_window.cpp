@@ -119,6 +119,7 @@ ScoreEntryWindow::ScoreEntryWindow(WindowHost &host, QWidget *parent) : QWidget(
     m_choice = std::make_unique<ClassChoice>(
         ClassChoice::Steps{.gradeGroup = gradeGroupCombo, .klass = classCombo, .subject = subjectCombo, .classes = ClassVariant::WithPassword},
         *this, this);
+    m_choice->setLeaveCheck([this] { return settleUnsavedScores(); });
     connect(fullMarkBox, &QLineEdit::editingFinished, this, &ScoreEntryWindow::fullMarkEdited);
     connect(newFullMarkBox, &QLineEdit::textEdited, this, [this] { m_newFullMarkTypedFor = subjectAndTeacher(); });
     connect(newExamButton, &QPushButton::clicked, this, &ScoreEntryWindow::newExamClicked);
@@ -400,35 +401,23 @@ void ScoreEntryWindow::Form_Load()
     statusLabel->setText(kStartStatus);
 }
 
-void ScoreEntryWindow::gradeGroupChosen()
+void ScoreEntryWindow::gradeGroupChosen(int index)
 {
-    if (!settleUnsavedScores()) {
-        // The scores stay: so does the grade group they belong to.
-        const QSignalBlocker block(gradeGroupCombo);
-        gradeGroupCombo->setCurrentIndex(gradeGroupCombo->findText(m_gradeGroup));
+    // Refused while unsaved scores stay: so does the grade group they belong to.
+    if (!m_choice->chooseGradeGroup(index))
         return;
-    }
-    m_gradeGroup = gradeGroupCombo->currentText();
-    m_choice->chooseGradeGroup();
     examCombo->clear();
     m_exams.clear();
     clearGrid(school::kLoadHeader);
-    titleLabel->setText(gradeGroupCombo->currentText() + classCombo->currentText());
+    titleLabel->setText(m_choice->gradeGroup() + m_choice->className());
     gridCaption->setText(kGridCaption);
     updateEntryFrame();
 }
 
-void ScoreEntryWindow::classChosen()
+void ScoreEntryWindow::classChosen(int index)
 {
-    const int index = classCombo->currentIndex();
-    if (index < 0 || index >= m_choice->classes().size())
+    if (!m_choice->chooseClass(index))
         return;
-    if (!settleUnsavedScores()) {
-        const QSignalBlocker block(classCombo);
-        classCombo->setCurrentIndex(m_choice->classIndex());
-        return;
-    }
-    m_choice->chooseClass(index);
     examCombo->clear();
     m_exams.clear();
     setTitle(classTitle() + QStringLiteral("成绩 班主任:") + chosenClass().headTeacher);
@@ -436,21 +425,14 @@ void ScoreEntryWindow::classChosen()
     updateEntryFrame();
 }
 
-void ScoreEntryWindow::subjectChosen()
+void ScoreEntryWindow::subjectChosen(int index)
 {
-    const int k = subjectCombo->currentIndex();
-    if (k < 0 || k >= m_choice->subjects().size())
+    if (!m_choice->chooseSubject(index))
         return;
-    if (!settleUnsavedScores()) {
-        const QSignalBlocker block(subjectCombo);
-        subjectCombo->setCurrentIndex(m_choice->subjectIndex());
-        return;
-    }
-    m_choice->chooseSubject(k);
     const SubjectEntry subject = chosenSubject();
-    m_identity = school::ResolveClassCode(gradeGroupCombo->currentText(), classCombo->currentText(), session().today());
+    m_identity = m_choice->identity();
     const ClassStudents loaded = OpenClassStudents(connection(), m_identity, this);
-    setTitle(classTitle() + subjectCombo->currentText() + QStringLiteral("成绩 任课教师:") + subject.teacher);
+    setTitle(classTitle() + m_choice->subject() + QStringLiteral("成绩 任课教师:") + subject.teacher);
 
     examCombo->clear();
     listExams(loaded.columns, false);
@@ -465,7 +447,7 @@ void ScoreEntryWindow::subjectChosen()
 
 void ScoreEntryWindow::listExams(const QStringList &columns, bool afterCreation)
 {
-    const QString subject = subjectCombo->currentText();
+    const QString subject = m_choice->subject();
     m_exams = school::FindExamsOfSubject(columns, subject);
     QStringList shown;
     for (const QString &exam : m_exams)
@@ -493,7 +475,7 @@ void ScoreEntryWindow::examChosen()
         school::readScoreSheet(connection(), m_identity.sectionTable, m_identity.classCode, m_exams[j]);
     if (!sheet)
         reportReadFailure(this, connection().error());
-    clearGrid(school::examHeader(subjectCombo->currentText()));
+    clearGrid(school::examHeader(m_choice->subject()));
     m_sheet.openExam(m_exams[j], sheet.value_or(QList<school::ScoreRow>()));
     FillScoreGrid();
     examNameBox->setText(examCombo->currentText());
@@ -601,7 +583,7 @@ SubjectEntry ScoreEntryWindow::chosenSubject() const
 
 QString ScoreEntryWindow::classTitle() const
 {
-    return QStringLiteral("录入") + gradeGroupCombo->currentText().left(2) + classCombo->currentText() + QLatin1Char('(')
+    return QStringLiteral("录入") + m_choice->gradeGroup().left(2) + m_choice->className() + QLatin1Char('(')
            + chosenClass().actualName + QLatin1Char(')');
 }
 
@@ -641,7 +623,7 @@ void ScoreEntryWindow::updateEntryFrame()
 
 QString ScoreEntryWindow::subjectAndTeacher() const
 {
-    return subjectCombo->currentText() + QLatin1Char('\n') + chosenSubject().teacher;
+    return m_choice->subject() + QLatin1Char('\n') + chosenSubject().teacher;
 }
 
 QString ScoreEntryWindow::usualFullMark()
@@ -696,7 +678,7 @@ void ScoreEntryWindow::closePanel()
 void ScoreEntryWindow::composeMidTermOrFinal(bool final)
 {
     const school::ExamKind kind = final ? school::ExamKind::Final : school::ExamKind::MidTerm;
-    const QString subject = subjectCombo->currentText();
+    const QString subject = m_choice->subject();
     const QString raw = school::examColumnName(kind, subject, session().today(), QString());
     columnNameBox->setText(raw);
     examNameBox->setEnabled(false);
@@ -721,7 +703,7 @@ void ScoreEntryWindow::quizChosen()
     examNameBox->setEnabled(true);
     examNameBox->clear();
     createExamButton->setEnabled(true);
-    quizSubjectLabel->setText(subjectCombo->currentText() + QStringLiteral("测验"));
+    quizSubjectLabel->setText(m_choice->subject() + QStringLiteral("测验"));
     examNameBox->setFocus();
 }
 
@@ -749,7 +731,7 @@ bool ScoreEntryWindow::refuseNewExam(score::NewExamCheck check, const QString &c
 
 void ScoreEntryWindow::createExamClicked()
 {
-    const QString subject = subjectCombo->currentText();
+    const QString subject = m_choice->subject();
     const QString teacher = chosenSubject().teacher;
     QString shown = examNameBox->text();
     if (quizOption->isChecked()) {
@@ -803,7 +785,7 @@ void ScoreEntryWindow::createExamClicked()
     if (!settleUnsavedScores())
         return;
 
-    const score::NewExam exam{table, raw, gradeGroupCombo->currentText(), classCombo->currentText(),
+    const score::NewExam exam{table, raw, m_choice->gradeGroup(), m_choice->className(),
                               chosenClass().headTeacher, teacher, fullMark};
     const score::CreateExamOutcome outcome = saveWith<score::CreateExamOutcome>(
         connection(), [&](db::Connection &c) { return score::CreateExam(c, exam); });
@@ -824,7 +806,7 @@ void ScoreEntryWindow::createExamClicked()
 
 school::ClassExamRow ScoreEntryWindow::classExamRow(const QString &column, const QString &fullMark) const
 {
-    return {m_identity.sectionTable, column, m_identity, classCombo->currentText(), chosenClass().headTeacher,
+    return {m_identity.sectionTable, column, m_identity, m_choice->className(), chosenClass().headTeacher,
             chosenSubject().teacher, fullMark};
 }
 

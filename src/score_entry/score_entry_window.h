@@ -105,8 +105,8 @@ public:
     QPushButton *closeButton = nullptr;   // 关闭
 
 
-    // The chosen class and subject: the identity ResolveClassCode gave (invalid
-    // before a subject is chosen), and their 教导处 entries.
+    // The chosen class and subject: the class's identity as the subject was
+    // chosen (invalid before), and their 教导处 entries.
     const school::ClassIdentity &classIdentity() const { return m_identity; }
     ClassEntry chosenClass() const;
     SubjectEntry chosenSubject() const;
@@ -119,9 +119,9 @@ public:
 
 public slots:
     void Form_Load() override;
-    void gradeGroupChosen();
-    void classChosen();   // FillSubjectCombo
-    void subjectChosen();   // ChooseSubject
+    void gradeGroupChosen(int index);
+    void classChosen(int index);   // FillSubjectCombo
+    void subjectChosen(int index);   // ChooseSubject
     void examChosen();   // opens the chosen exam
     void FillScoreGrid();   // the grid from the sheet; the opened exam's full mark
     void fullMarkEdited();
@@ -198,7 +198,6 @@ private:
     SignInToggle *m_toggle = nullptr;
     CellEditor *m_editor = nullptr;
     int m_target = -1;            // row (index into the sheet's rows) a separate-entry score goes to
-    QString m_gradeGroup;         // the grade group the rows belong to
     std::unique_ptr<ClassChoice> m_choice;   // grade group → class → subject
     school::ClassIdentity m_identity;
     QStringList m_exams;
