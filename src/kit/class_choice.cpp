@@ -113,6 +113,14 @@ bool ClassChoice::chooseSubject(int index)
     return true;
 }
 
+SignInToggle::Choices ClassChoice::toggleChoices() const
+{
+    SignInToggle::Choices choices{[this] { return gradeGroup(); }, [this] { return className(); }, {}};
+    if (m_steps.subject)
+        choices.subject = [this] { return subject(); };
+    return choices;
+}
+
 Account ClassChoice::account() const
 {
     if (m_subjectIndex >= 0) {

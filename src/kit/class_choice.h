@@ -86,6 +86,9 @@ public:
     // The account the choice implies: the subject's teacher once a subject is
     // chosen, otherwise the class's head teacher (empty before a class choice).
     Account account() const;
+    // The names held, for a sign-in toggle's checks (the subject when there is
+    // a subject step); they read this choice when they run.
+    SignInToggle::Choices toggleChoices() const;
 
 private:
     bool mayChange();

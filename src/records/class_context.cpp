@@ -15,7 +15,7 @@ ClassContext::ClassContext(const Config &config, FormWindow &form, QWidget *wind
 {
     m_toggle =
         new SignInToggle(SignInToggle::Kind::HeadTeacher, config.toggle, form.host(), form.databasePath(), window);
-    m_toggle->setChoices(config.gradeGroup, config.klass);
+    m_toggle->setChoices(m_choice.toggleChoices());
     m_toggle->setEditors(config.editors);
     // A sign-in is always for the class chosen here, whatever another window chose since.
     m_toggle->setAccount([this] { return m_choice.account(); });

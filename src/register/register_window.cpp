@@ -68,7 +68,6 @@ RegisterWindow::RegisterWindow(WindowHost &host, QWidget *parent) : QWidget(pare
     buildControls();
 
     m_toggle = new SignInToggle(SignInToggle::Kind::HeadTeacher, signInButton, m_host, databasePath(), this);
-    m_toggle->setChoices(gradeGroupCombo, classCombo);
     m_toggle->setAccount([this] {
         const ClassEntry e = chosenClass();
         return Account{e.headTeacher, e.password, e.id};
@@ -91,6 +90,7 @@ RegisterWindow::RegisterWindow(WindowHost &host, QWidget *parent) : QWidget(pare
     m_choice = std::make_unique<ClassChoice>(
         ClassChoice::Steps{.gradeGroup = gradeGroupCombo, .klass = classCombo, .classes = ClassVariant::Full}, *this, this);
     m_choice->setLeaveCheck([this] { return settleUnsaved(); });
+    m_toggle->setChoices(m_choice->toggleChoices());
     connect(sourceClassCombo, &QComboBox::activated, this, &RegisterWindow::sourceClassChosen);
     connect(addStudentButton, &QPushButton::clicked, this, &RegisterWindow::addStudentClicked);
     connect(deleteStudentButton, &QPushButton::clicked, this, &RegisterWindow::deleteStudentClicked);

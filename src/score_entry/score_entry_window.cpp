@@ -104,7 +104,6 @@ ScoreEntryWindow::ScoreEntryWindow(WindowHost &host, QWidget *parent) : QWidget(
     buildControls();
 
     m_toggle = new SignInToggle(SignInToggle::Kind::Teacher, signInButton, m_host, databasePath(), this);
-    m_toggle->setChoices(gradeGroupCombo, classCombo, subjectCombo);
     m_toggle->setAccount([this] {
         const SubjectEntry e = chosenSubject();
         return Account{e.teacher, e.password, e.id};
@@ -120,6 +119,7 @@ ScoreEntryWindow::ScoreEntryWindow(WindowHost &host, QWidget *parent) : QWidget(
         ClassChoice::Steps{.gradeGroup = gradeGroupCombo, .klass = classCombo, .subject = subjectCombo, .classes = ClassVariant::WithPassword},
         *this, this);
     m_choice->setLeaveCheck([this] { return settleUnsavedScores(); });
+    m_toggle->setChoices(m_choice->toggleChoices());
     connect(fullMarkBox, &QLineEdit::editingFinished, this, &ScoreEntryWindow::fullMarkEdited);
     connect(newFullMarkBox, &QLineEdit::textEdited, this, [this] { m_newFullMarkTypedFor = subjectAndTeacher(); });
     connect(newExamButton, &QPushButton::clicked, this, &ScoreEntryWindow::newExamClicked);
