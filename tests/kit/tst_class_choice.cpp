@@ -204,6 +204,13 @@ void TestClassChoice::choiceIsHeldNotRead()
     QCOMPARE(identity.cohortYear, 2004);
     QCOMPARE(identity.classCode, u"200401"_s);
     QCOMPARE(w.choice.account().name, u"李老师"_s);
+    // A sign-in toggle's checks ask the same held names.
+    const SignInToggle::Choices asked = w.choice.toggleChoices();
+    QCOMPARE(asked.gradeGroup(), u"初二年级组"_s);
+    QCOMPARE(asked.klass(), u"一班"_s);
+    QVERIFY(asked.subject);
+    QCOMPARE(asked.subject(), u"数学"_s);
+    QVERIFY(!ChoiceWindow(h.main, false, ClassVariant::Full).choice.toggleChoices().subject);
 
     // Another grade group forgets the class and its identity.
     w.chooseGradeGroup(u"三年级组"_s);
