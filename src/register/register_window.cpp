@@ -67,7 +67,6 @@ RegisterWindow::RegisterWindow(WindowHost &host, QWidget *parent) : QWidget(pare
     buildControls();
 
     m_toggle = new SignInToggle(SignInToggle::Kind::HeadTeacher, signInButton, m_host, databasePath(), this);
-    m_toggle->setChoices(gradeGroupCombo, classCombo);
     m_toggle->setAccount([this] {
         const ClassEntry e = chosenClass();
         return Account{e.headTeacher, e.password, e.id};
@@ -89,6 +88,8 @@ RegisterWindow::RegisterWindow(WindowHost &host, QWidget *parent) : QWidget(pare
     connect(classCombo, &QComboBox::activated, this, &RegisterWindow::classChosen);
     m_choice = std::make_unique<ClassChoice>(
         ClassChoice::Steps{.gradeGroup = gradeGroupCombo, .klass = classCombo, .classes = ClassVariant::Full}, *this, this);
+    m_choice->setLeaveCheck([this] { return settleUnsaved(); });
+    m_toggle->setChoices(m_choice->toggleChoices());
     connect(sourceClassCombo, &QComboBox::activated, this, &RegisterWindow::sourceClassChosen);
     connect(addStudentButton, &QPushButton::clicked, this, &RegisterWindow::addStudentClicked);
     connect(deleteStudentButton, &QPushButton::clicked, this, &RegisterWindow::deleteStudentClicked);
@@ -217,8 +218,8 @@ void RegisterWindow::buildControls()
 
     importFrame = new RegisterImportPanel(
         [this] {
-            return RegisterImportPanel::Context{m_sheet.shownCount(), gradeGroupCombo->currentText(),
-                                                classCombo->currentText()};
+            return RegisterImportPanel::Context{m_sheet.shownCount(), m_choice->gradeGroup(),
+                                                m_choice->className()};
         },
         this);
     buildImportReport(this);
@@ -249,30 +250,26 @@ void RegisterWindow::Form_Load()
         m_choice->loadGradeGroups();
     classCombo->clear();
     sourceClassCombo->clear();
-    m_gradeGroup.clear();
+    m_sourceClass.clear();
     m_sheet.clear();
     clearGrid();
     statusLabel->setText(kStartStatus);
     updateEditButtons();
 }
 
-void RegisterWindow::gradeGroupChosen()
+void RegisterWindow::gradeGroupChosen(int index)
 {
-    if (!settleUnsaved()) {
-        // The changes stay: so does the grade group they belong to.
-        const QSignalBlocker block(gradeGroupCombo);
-        gradeGroupCombo->setCurrentIndex(gradeGroupCombo->findText(m_gradeGroup));
+    // Refused while the changes stay: so does the grade group they belong to.
+    if (!m_choice->chooseGradeGroup(index))
         return;
-    }
-    m_gradeGroup = gradeGroupCombo->currentText();
-    m_choice->chooseGradeGroup();
     sourceClassCombo->clear();
-    for (int i = 0; i < classCombo->count(); ++i)
-        sourceClassCombo->addItem(classCombo->itemText(i));
+    m_sourceClass.clear();
+    for (const ClassEntry &e : m_choice->classes().entries)
+        sourceClassCombo->addItem(e.name);
     sourceClassCombo->setCurrentIndex(-1);
     m_sheet.clear();
     clearGrid();
-    titleLabel->setText(gradeGroupCombo->currentText() + classCombo->currentText());
+    titleLabel->setText(m_choice->gradeGroup() + m_choice->className());
     // No class is chosen now: the window shows nobody signed in, as at the start,
     // and nothing may be edited until a class is chosen. The session keeps its
     // sign-in for that choice.
@@ -281,22 +278,17 @@ void RegisterWindow::gradeGroupChosen()
     updateEditButtons();
 }
 
-void RegisterWindow::classChosen()
+void RegisterWindow::classChosen(int index)
 {
-    if (!settleUnsaved()) {
-        const QSignalBlocker block(classCombo);
-        classCombo->setCurrentIndex(m_choice->classIndex());
-        return;
-    }
-    ChooseClass();
+    if (m_choice->chooseClass(index))
+        ChooseClass();
 }
 
 void RegisterWindow::ChooseClass()
 {
-    if (!m_choice->chooseClass(classCombo->currentIndex()))
+    if (m_choice->classIndex() < 0)
         return;
-    const school::ClassIdentity identity =
-        school::ResolveClassCode(gradeGroupCombo->currentText(), classCombo->currentText(), session().today());
+    const school::ClassIdentity &identity = m_choice->identity();
     // A name outside the fixed lists has no class code: the class lists nobody.
     const std::optional<QList<reg::RegisterRow>> stored = reg::readRegisterRows(connection(), identity);
     if (!stored)
@@ -310,7 +302,7 @@ void RegisterWindow::ChooseClass()
 void RegisterWindow::showClassHeading()
 {
     const ClassEntry entry = m_choice->classEntry();
-    titleLabel->setText(gradeGroupCombo->currentText() + classCombo->currentText() + QStringLiteral("(") + entry.actualName
+    titleLabel->setText(m_choice->gradeGroup() + m_choice->className() + QStringLiteral("(") + entry.actualName
                     + QStringLiteral(")学籍表       班主任:") + entry.headTeacher);
 
     m_choosing = true;
@@ -610,7 +602,7 @@ bool RegisterWindow::settleUnsaved()
     if (!hasUnsavedChanges())
         return true;
     const QString question = QStringLiteral("%1%2学籍表的修改还没有保存，要先保存吗?")
-                                 .arg(m_gradeGroup, classCombo->itemText(m_choice->classIndex()));
+                                 .arg(m_choice->gradeGroup(), m_choice->className());
     return settleUnsavedChanges(this, question, [this] {
         QList<reg::RegisterRow> vanished;
         if (!writeRegister(vanished))
@@ -653,16 +645,18 @@ void RegisterWindow::transferClicked()
     openPanel(transferFrame);
 }
 
-void RegisterWindow::sourceClassChosen()
+void RegisterWindow::sourceClassChosen(int index)
 {
-    if (sourceClassCombo->currentIndex() < 0)
+    // The source combo lists the grade group's classes.
+    m_sourceClass = m_choice->classes().at(index).name;
+    if (index < 0)
         return;
-    if (sourceClassCombo->currentText() == classCombo->currentText()) {
+    if (m_sourceClass == m_choice->className()) {
         showNotice(this, QStringLiteral("同一个班级不能导入学生。"), kTitleHintDots);
         return;
     }
     const school::ClassIdentity source =
-        school::ResolveClassCode(gradeGroupCombo->currentText(), sourceClassCombo->currentText(), session().today());
+        school::ResolveClassCode(m_choice->gradeGroup(), m_sourceClass, session().today());
     if (source.isValid() && source.classCode == m_sheet.identity().classCode) {
         showNotice(this, QStringLiteral("同一个班级不能导入学生。"), kTitleHintDots);
         return;
@@ -719,7 +713,7 @@ void RegisterWindow::queueStudentClicked()
         return;
     }
     if (!askYesNo(this,
-                  QStringLiteral("确实要把") + sourceClassCombo->currentText() + QStringLiteral("的") + text
+                  QStringLiteral("确实要把") + m_sourceClass + QStringLiteral("的") + text
                       + QStringLiteral("导入本班吗?"),
                   kTitleHintDots))
         return;
@@ -879,7 +873,7 @@ void RegisterWindow::exportClicked()
     editFrame->setEnabled(false);
     choiceFrame->setEnabled(false);
     ExportWorkbook book(ExportWorkbook::kNewWorkbookSheets);
-    reg::fillRegisterSheet(book, gradeGroupCombo->currentText(), classCombo->currentText(), reg::registerHeaders(),
+    reg::fillRegisterSheet(book, m_choice->gradeGroup(), m_choice->className(), reg::registerHeaders(),
                            m_sheet.rows());
     QString error;
     const bool handed = book.saveAndOpen(nullptr, &error);

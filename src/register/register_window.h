@@ -132,9 +132,9 @@ public:
 
 public slots:
     void Form_Load() override;
-    void gradeGroupChosen();
-    void classChosen();
-    // Shows the class chosen in classCombo as stored (run by classChosen, and again
+    void gradeGroupChosen(int index);
+    void classChosen(int index);
+    // Shows the class chosen as stored (run by classChosen, and again
     // after a save or a transfer).
     void ChooseClass();
     void closeClicked();
@@ -150,7 +150,7 @@ public slots:
     bool SaveRegister();
 
     void transferClicked();    // opens the transfer panel
-    void sourceClassChosen();      // lists the source class
+    void sourceClassChosen(int index);      // lists the source class
     void queueStudentClicked();   // queues a student
     void saveTransferClicked();   // SaveClassTransfer
     void closeTransferClicked();    // closes the transfer panel
@@ -189,7 +189,7 @@ private:
     SignInToggle *m_toggle = nullptr;
     CellEditor *m_editor = nullptr;
     std::unique_ptr<ClassChoice> m_choice;   // grade group → class
-    QString m_gradeGroup;         // gradeGroupCombo text whose classes classCombo lists
+    QString m_sourceClass;        // the source class chosen in sourceClassCombo
     reg::RegisterSheet m_sheet;
     bool m_choosing = false;      // a class choice shows the sign-in state
     bool m_editRowValid = false;  // the cell editor's row is a row of the current fill

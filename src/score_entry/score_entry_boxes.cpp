@@ -7,7 +7,7 @@
 #include "score_entry/score_entry_sheet.h"
 #include "score_entry/score_input.h"
 #include "widgets/messages.h"
-#include "workbook/format.h"
+#include "text/format.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>

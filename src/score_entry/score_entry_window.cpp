@@ -72,7 +72,6 @@ ScoreEntryWindow::ScoreEntryWindow(WindowHost &host, QWidget *parent) : QWidget(
     buildControls();
 
     m_toggle = new SignInToggle(SignInToggle::Kind::Teacher, signInButton, m_host, databasePath(), this);
-    m_toggle->setChoices(gradeGroupCombo, classCombo, subjectCombo);
     m_toggle->setAccount([this] {
         const SubjectEntry e = chosenSubject();
         return Account{e.teacher, e.password, e.id};
@@ -87,6 +86,8 @@ ScoreEntryWindow::ScoreEntryWindow(WindowHost &host, QWidget *parent) : QWidget(
     m_choice = std::make_unique<ClassChoice>(
         ClassChoice::Steps{.gradeGroup = gradeGroupCombo, .klass = classCombo, .subject = subjectCombo, .classes = ClassVariant::WithPassword},
         *this, this);
+    m_choice->setLeaveCheck([this] { return settleUnsavedScores(); });
+    m_toggle->setChoices(m_choice->toggleChoices());
     connect(entryFrame, &ScoreEntryBoxes::newExamAsked, this, &ScoreEntryWindow::newExamClicked);
     connect(entryFrame, &ScoreEntryBoxes::statisticsAsked, this, &ScoreEntryWindow::statisticsClicked);
     connect(entryFrame, &ScoreEntryBoxes::rowHeightsChosen, this, &ScoreEntryWindow::showRows);
@@ -277,35 +278,23 @@ void ScoreEntryWindow::Form_Load()
     statusLabel->setText(kStartStatus);
 }
 
-void ScoreEntryWindow::gradeGroupChosen()
+void ScoreEntryWindow::gradeGroupChosen(int index)
 {
-    if (!settleUnsavedScores()) {
-        // The scores stay: so does the grade group they belong to.
-        const QSignalBlocker block(gradeGroupCombo);
-        gradeGroupCombo->setCurrentIndex(gradeGroupCombo->findText(m_gradeGroup));
+    // Refused while unsaved scores stay: so does the grade group they belong to.
+    if (!m_choice->chooseGradeGroup(index))
         return;
-    }
-    m_gradeGroup = gradeGroupCombo->currentText();
-    m_choice->chooseGradeGroup();
     examCombo->clear();
     m_exams.clear();
     clearGrid(school::kLoadHeader);
-    titleLabel->setText(gradeGroupCombo->currentText() + classCombo->currentText());
+    titleLabel->setText(m_choice->gradeGroup() + m_choice->className());
     gridCaption->setText(kGridCaption);
     updateEntryFrame();
 }
 
-void ScoreEntryWindow::classChosen()
+void ScoreEntryWindow::classChosen(int index)
 {
-    const int index = classCombo->currentIndex();
-    if (index < 0 || index >= m_choice->classes().size())
+    if (!m_choice->chooseClass(index))
         return;
-    if (!settleUnsavedScores()) {
-        const QSignalBlocker block(classCombo);
-        classCombo->setCurrentIndex(m_choice->classIndex());
-        return;
-    }
-    m_choice->chooseClass(index);
     examCombo->clear();
     m_exams.clear();
     setTitle(classTitle() + QStringLiteral("成绩 班主任:") + chosenClass().headTeacher);
@@ -313,21 +302,14 @@ void ScoreEntryWindow::classChosen()
     updateEntryFrame();
 }
 
-void ScoreEntryWindow::subjectChosen()
+void ScoreEntryWindow::subjectChosen(int index)
 {
-    const int k = subjectCombo->currentIndex();
-    if (k < 0 || k >= m_choice->subjects().size())
+    if (!m_choice->chooseSubject(index))
         return;
-    if (!settleUnsavedScores()) {
-        const QSignalBlocker block(subjectCombo);
-        subjectCombo->setCurrentIndex(m_choice->subjectIndex());
-        return;
-    }
-    m_choice->chooseSubject(k);
     const SubjectEntry subject = chosenSubject();
-    m_identity = school::ResolveClassCode(gradeGroupCombo->currentText(), classCombo->currentText(), session().today());
+    m_identity = m_choice->identity();
     const ClassStudents loaded = OpenClassStudents(connection(), m_identity, this);
-    setTitle(classTitle() + subjectCombo->currentText() + QStringLiteral("成绩 任课教师:") + subject.teacher);
+    setTitle(classTitle() + m_choice->subject() + QStringLiteral("成绩 任课教师:") + subject.teacher);
 
     examCombo->clear();
     listExams(loaded.columns, false);
@@ -342,7 +324,7 @@ void ScoreEntryWindow::subjectChosen()
 
 void ScoreEntryWindow::listExams(const QStringList &columns, bool afterCreation)
 {
-    const QString subject = subjectCombo->currentText();
+    const QString subject = m_choice->subject();
     m_exams = school::FindExamsOfSubject(columns, subject);
     QStringList shown;
     for (const QString &exam : m_exams)
@@ -379,7 +361,7 @@ void ScoreEntryWindow::openChosenExam(std::optional<float> createdFullMark)
             school::readScoreSheet(connection(), m_identity.sectionTable, m_identity.classCode, m_exams[j]);
         if (!sheet)
             reportReadFailure(this, connection().error());
-        clearGrid(school::examHeader(subjectCombo->currentText()));
+        clearGrid(school::examHeader(m_choice->subject()));
         m_sheet.openExam(m_exams[j], sheet.value_or(QList<school::ScoreRow>()));
         FillScoreGrid();
         // A locked exam is shown, never changed.
@@ -429,7 +411,7 @@ void ScoreEntryWindow::showCreatedExam(const QString &column, float fullMark)
     // The grid keeps the class's students: only their scores, ranks and marks go.
     m_editor->cancel();
     entryFrame->forgetTarget();
-    setGridHeader(school::examHeader(subjectCombo->currentText()));
+    setGridHeader(school::examHeader(m_choice->subject()));
     m_sheet.openCreatedExam(column);
     const QList<school::ScoreRow> &rows = m_sheet.rows();
     if (rows.isEmpty()) {
@@ -505,7 +487,7 @@ SubjectEntry ScoreEntryWindow::chosenSubject() const
 
 QString ScoreEntryWindow::classTitle() const
 {
-    return QStringLiteral("录入") + gradeGroupCombo->currentText().left(2) + classCombo->currentText() + QLatin1Char('(')
+    return QStringLiteral("录入") + m_choice->gradeGroup().left(2) + m_choice->className() + QLatin1Char('(')
            + chosenClass().actualName + QLatin1Char(')');
 }
 
@@ -563,7 +545,7 @@ QString ScoreEntryWindow::usualFullMark()
 
 void ScoreEntryWindow::newExamClicked()
 {
-    newExamFrame->open(subjectCombo->currentText(), chosenSubject().teacher, session().today(),
+    newExamFrame->open(m_choice->subject(), chosenSubject().teacher, session().today(),
                        [this] { return usualFullMark(); });
     m_panelOpen = true;
     entryFrame->hide();   // out of use while the panel is open: the panel takes its room
@@ -651,7 +633,7 @@ void ScoreEntryWindow::createExamClicked()
     if (!settleUnsavedScores())
         return;
 
-    const score::NewExam exam{table, raw, gradeGroupCombo->currentText(), classCombo->currentText(),
+    const score::NewExam exam{table, raw, m_choice->gradeGroup(), m_choice->className(),
                               chosenClass().headTeacher, teacher, fullMark};
     const score::CreateExamOutcome outcome = db::saveWith<score::CreateExamOutcome>(
         connection(), [&](db::Connection &c) { return score::CreateExam(c, exam); });
@@ -672,7 +654,7 @@ void ScoreEntryWindow::createExamClicked()
 
 school::ClassExamRow ScoreEntryWindow::classExamRow(const QString &column, const QString &fullMark) const
 {
-    return {m_identity.sectionTable, column, m_identity, classCombo->currentText(), chosenClass().headTeacher,
+    return {m_identity.sectionTable, column, m_identity, m_choice->className(), chosenClass().headTeacher,
             chosenSubject().teacher, fullMark};
 }
 

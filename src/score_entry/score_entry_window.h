@@ -92,8 +92,8 @@ public:
     QPushButton *closeButton = nullptr;   // 关闭
 
 
-    // The chosen class and subject: the identity ResolveClassCode gave (invalid
-    // before a subject is chosen), and their 教导处 entries.
+    // The chosen class and subject: the class's identity as the subject was
+    // chosen (invalid before), and their 教导处 entries.
     const school::ClassIdentity &classIdentity() const { return m_identity; }
     ClassEntry chosenClass() const;
     SubjectEntry chosenSubject() const;
@@ -108,9 +108,9 @@ public:
 
 public slots:
     void Form_Load() override;
-    void gradeGroupChosen();
-    void classChosen();   // FillSubjectCombo
-    void subjectChosen();   // ChooseSubject
+    void gradeGroupChosen(int index);
+    void classChosen(int index);   // FillSubjectCombo
+    void subjectChosen(int index);   // ChooseSubject
     void examChosen();   // opens the chosen exam
     void FillScoreGrid();   // the grid from the sheet; the opened exam's full mark
     void newExamClicked();
@@ -169,7 +169,6 @@ private:
 
     SignInToggle *m_toggle = nullptr;
     CellEditor *m_editor = nullptr;
-    QString m_gradeGroup;         // the grade group the rows belong to
     std::unique_ptr<ClassChoice> m_choice;   // grade group → class → subject
     school::ClassIdentity m_identity;
     QStringList m_exams;
