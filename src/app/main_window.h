@@ -108,6 +108,9 @@ private:
     // Keeps the window's place and size in the program's settings for the next start.
     void saveWindowPlace();
     void buildStatusBar();
+    // After the first paint: a connection on openpath left with the idle ones,
+    // so the first window on the database finds its schema already read.
+    void openConnectionAhead();
     QString accountStatusText() const;
     void buildMenus();
     void buildToolBar();
@@ -136,7 +139,8 @@ private:
     QLabel *m_uploadStatus = nullptr;
     QFileSystemWatcher *m_localFileWatch = nullptr;   // the local data.mdb
     QTimer *m_localFileWritten = nullptr;              // refreshes once its writes pause
-    // The start-up reads the status bar once the window is first drawn.
+    // The start-up reads the status bar and opens a connection ahead once the
+    // window is first drawn.
     bool m_statusAfterFirstPaint = false;
 };
 
