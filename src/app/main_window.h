@@ -82,6 +82,10 @@ public:
     void setQuitHandler(std::function<void()> quit) { m_quit = std::move(quit); }
     void quitProgram() override { endProgramChosen(); }
     QStringList windowsUsing(const QString &path) const override;
+    // A connection on openpath left with the idle ones, unless one is kept
+    // already, so the next window on the database finds its schema read: the
+    // start-up runs it after the first paint.
+    void openConnectionAhead();
 
 public slots:
     // Start-up: school name from XM.DLL (asking for it when empty or missing),
@@ -108,9 +112,6 @@ private:
     // Keeps the window's place and size in the program's settings for the next start.
     void saveWindowPlace();
     void buildStatusBar();
-    // After the first paint: a connection on openpath left with the idle ones,
-    // so the first window on the database finds its schema already read.
-    void openConnectionAhead();
     QString accountStatusText() const;
     void buildMenus();
     void buildToolBar();
