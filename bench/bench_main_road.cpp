@@ -451,8 +451,9 @@ bool runAnalysisCase(const Case &c, const QString &dbPath, sqlite3 *bare)
 
 // Opening a window: its connection (the one the window closed before it left
 // open), its first lists; in the note, the same with no connection left open,
-// as for the first window on the file: the schema read and the queue's
-// triggers set up too.
+// as for the first window on a file replaced since the start-up: the schema
+// read and the queue's triggers set up too; and the first window after the
+// start-up, which takes the connection the main window opened ahead.
 bool runWindowOpening(const Case &c, const QString &dbPath)
 {
     if (!wanted("window"))
@@ -481,8 +482,14 @@ bool runWindowOpening(const Case &c, const QString &dbPath)
         };
         f.window = medianMs([&] { frame([&] { w = main.showWindow(name); }); }, [&] { closePrevious(false); });
         const double first = medianMs([&] { frame([&] { w = main.showWindow(name); }); }, [&] { closePrevious(true); });
+        const double afterStart = medianMs([&] { frame([&] { w = main.showWindow(name); }); }, [&] {
+            closePrevious(true);
+            main.openConnectionAhead();
+        });
         f.bare = medianMs([&] { bareOpen(dbPath, kRoadTable); });
-        f.note = QStringLiteral("first on the file %1 ms").arg(first, 0, 'f', 2);
+        f.note = QStringLiteral("first on the file %1 ms, first after the start-up %2 ms")
+                     .arg(first, 0, 'f', 2)
+                     .arg(afterStart, 0, 'f', 2);
         if (!w || !responder.shown().isEmpty())
             f.note += QStringLiteral(" (the window did not open: %1)").arg(responder.texts().join(u'/'));
         printRow(c, f);

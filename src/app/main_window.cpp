@@ -575,8 +575,18 @@ bool MainWindow::event(QEvent *event)
     if (event->type() == QEvent::Paint && m_statusAfterFirstPaint) {
         m_statusAfterFirstPaint = false;
         QTimer::singleShot(0, this, &MainWindow::refreshStatus);
+        QTimer::singleShot(0, this, &MainWindow::openConnectionAhead);
     }
     return handled;
+}
+
+void MainWindow::openConnectionAhead()
+{
+    if (m_session.openpath.isEmpty() || idleConnections()->size() > 0)
+        return;
+    // Kept only as a closed window's connection would be: open read-write on
+    // the file openpath names, holding nothing; closed at once otherwise.
+    idleConnections()->keep(db::Connection(m_session.openpath));
 }
 
 bool MainWindow::closeOpenWindows()

@@ -82,6 +82,10 @@ public:
     void setQuitHandler(std::function<void()> quit) { m_quit = std::move(quit); }
     void quitProgram() override { endProgramChosen(); }
     QStringList windowsUsing(const QString &path) const override;
+    // A connection on openpath left with the idle ones, unless one is kept
+    // already, so the next window on the database finds its schema read: the
+    // start-up runs it after the first paint.
+    void openConnectionAhead();
 
 public slots:
     // Start-up: school name from XM.DLL (asking for it when empty or missing),
@@ -136,7 +140,8 @@ private:
     QLabel *m_uploadStatus = nullptr;
     QFileSystemWatcher *m_localFileWatch = nullptr;   // the local data.mdb
     QTimer *m_localFileWritten = nullptr;              // refreshes once its writes pause
-    // The start-up reads the status bar once the window is first drawn.
+    // The start-up reads the status bar and opens a connection ahead once the
+    // window is first drawn.
     bool m_statusAfterFirstPaint = false;
 };
 

@@ -1,7 +1,7 @@
 #include "class_analysis/single_exam.h"
 
 #include "widgets/chart_surface.h"
-#include "text/format.h"
+#include "base/format.h"
 #include "school/exam_columns.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "class_analysis/single_exam_charts.h"
 
 #include "widgets/chart_parts.h"
-#include "text/format.h"
+#include "base/format.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include "kit/window_steps.h"
 #include "widgets/chart_surface.h"
 #include "widgets/flex_grid.h"
-#include "text/format.h"
+#include "base/format.h"
 #include "widgets/messages.h"
 #include "widgets/units.h"
 #include "school/exam_columns.h"

@@ -2,7 +2,7 @@
 
 #include "widgets/chart_parts.h"
 #include "class_analysis/trend_axis.h"
-#include "text/format.h"
+#include "base/format.h"
 
 namespace tessaly::analysis {
 

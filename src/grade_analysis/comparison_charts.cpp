@@ -1,7 +1,7 @@
 #include "grade_analysis/comparison_charts.h"
 
 #include "widgets/chart_parts.h"
-#include "text/format.h"
+#include "base/format.h"
 
 namespace tessaly::grades {
 

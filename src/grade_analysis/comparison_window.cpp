@@ -9,7 +9,7 @@
 #include "kit/session.h"
 #include "kit/window_steps.h"
 #include "kit/workbook_export.h"
-#include "text/format.h"
+#include "base/format.h"
 #include "widgets/chart_surface.h"
 #include "workbook/export_workbook.h"
 #include "widgets/flex_grid.h"

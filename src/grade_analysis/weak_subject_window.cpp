@@ -4,7 +4,7 @@
 #include "kit/save_report.h"
 #include "kit/session.h"
 #include "kit/window_steps.h"
-#include "text/format.h"
+#include "base/format.h"
 #include "widgets/chart_surface.h"
 #include "widgets/flex_grid.h"
 #include "widgets/messages.h"

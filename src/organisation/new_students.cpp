@@ -2,7 +2,7 @@
 
 #include "workbook/export_workbook.h"
 #include "widgets/flex_grid.h"
-#include "text/format.h"
+#include "base/format.h"
 
 #include <QDir>
 #include <QHash>

@@ -1,46 +1,33 @@
 #include "os/key_sound.h"
 
 #include "os/program_folder.h"
+#include "base/module_loading.h"
 
-#include <QAudioDevice>
 #include <QFileInfo>
-#include <QHash>
-#include <QMediaDevices>
-#include <QSoundEffect>
-#include <QUrl>
 
 namespace tessaly {
 
 namespace {
 
-// One sound effect per file, made on first use and kept, so a key plays
-// without loading its file again. A new key cuts off the sound still playing.
-class EffectPlayer : public KeySoundPlayer {
+// Plays through the key sound module, loaded at the first sound a file exists for.
+class ModulePlayer : public KeySoundPlayer {
 public:
     void play(int n) override
     {
         const QString path = programFile(QString::number(n) + QStringLiteral(".wav"));
-        if (!QFileInfo::exists(path) || QMediaDevices::audioOutputs().isEmpty())
+        if (!QFileInfo::exists(path))
             return;
-        if (m_current)
-            m_current->stop();
-        QSoundEffect *&effect = m_effects[path];
-        if (!effect) {
-            effect = new QSoundEffect;
-            effect->setSource(QUrl::fromLocalFile(path));
-        }
-        effect->play();
-        m_current = effect;
+        using PlayFile = void (*)(const QString &);
+        static const auto playFile =
+            reinterpret_cast<PlayFile>(programModuleFunction("key_sound", "tessalyPlayKeySoundFile"));
+        if (playFile)
+            playFile(path);
     }
-
-private:
-    QHash<QString, QSoundEffect *> m_effects;   // live as long as the program
-    QSoundEffect *m_current = nullptr;
 };
 
 KeySoundPlayer *realPlayer()
 {
-    static EffectPlayer *player = new EffectPlayer;
+    static ModulePlayer *player = new ModulePlayer;
     return player;
 }
 

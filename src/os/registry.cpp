@@ -1,6 +1,6 @@
 #include "os/registry.h"
 
-#include "text/gbk.h"
+#include "base/gbk.h"
 
 #include <QByteArray>
 #include <QProcessEnvironment>

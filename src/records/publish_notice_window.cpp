@@ -6,7 +6,7 @@
 #include "kit/unsaved_changes.h"
 #include "kit/window_names.h"
 #include "kit/window_steps.h"
-#include "text/format.h"
+#include "base/format.h"
 #include "widgets/messages.h"
 #include "records/notice_layout.h"
 #include "records/notices.h"

@@ -1,6 +1,6 @@
 #include "register/exam_number_page.h"
 
-#include "text/gbk.h"
+#include "base/gbk.h"
 #include "school/class_code.h"
 
 namespace tessaly::reg {

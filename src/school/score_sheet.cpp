@@ -1,6 +1,6 @@
 #include "school/score_sheet.h"
 
-#include "text/format.h"
+#include "base/format.h"
 #include "db/typed_read.h"
 
 #include <cmath>

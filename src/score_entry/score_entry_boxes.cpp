@@ -7,7 +7,7 @@
 #include "score_entry/score_entry_sheet.h"
 #include "score_entry/score_input.h"
 #include "widgets/messages.h"
-#include "text/format.h"
+#include "base/format.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>

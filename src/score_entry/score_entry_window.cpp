@@ -12,7 +12,7 @@
 #include "db/database.h"
 #include "widgets/flex_grid.h"
 #include "widgets/fonts.h"
-#include "text/format.h"
+#include "base/format.h"
 #include "os/key_sound.h"
 #include "widgets/messages.h"
 #include "score_entry/entry_statistics.h"

@@ -1,6 +1,6 @@
 #include "shell/print_layout.h"
 
-#include "text/gbk.h"
+#include "base/gbk.h"
 
 #include <QFontMetricsF>
 #include <QVector>

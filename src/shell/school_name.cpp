@@ -1,6 +1,6 @@
 #include "shell/school_name.h"
 
-#include "text/gbk.h"
+#include "base/gbk.h"
 
 #include <QDir>
 

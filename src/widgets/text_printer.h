@@ -5,6 +5,10 @@
 // other, with nothing added.
 //
 // Tests install a chooser that prints into a PDF file instead of asking.
+//
+// The program calls only the first printTextPages below (text_printer.cpp),
+// which loads the rest, the printer module (text_printer_module.cpp), at its
+// first print run; tests link the module.
 #include <QList>
 #include <QPageSize>
 #include <QString>

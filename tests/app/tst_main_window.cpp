@@ -5,7 +5,7 @@
 #include "fixtures/ui_helpers.h"
 #include "fixtures/window_harness.h"
 #include "kit/window_steps.h"
-#include "text/gbk.h"
+#include "base/gbk.h"
 #include "widgets/messages.h"
 #include "app/main_window.h"
 #include "db/database.h"
@@ -97,6 +97,7 @@ private slots:
     void startupWithSchoolName_data();
     void startupWithSchoolName();
     void startupCountsTheQueueAfterFirstPaint();
+    void firstWindowTakesTheConnectionOpenedAhead();
     void startupAsksForSchoolName_data();
     void startupAsksForSchoolName();
     void schoolNameFromMenu();
@@ -179,6 +180,25 @@ void TestMainWindow::startupCountsTheQueueAfterFirstPaint()
     QTRY_COMPARE(status("uploadStatus"), QStringLiteral("上传表：2条记录待上传"));
     QCOMPARE(status("databaseStatus"), QStringLiteral("本机数据库"));
     QCOMPARE(status("accountStatus"), QStringLiteral("未登录"));
+    QVERIFY(responder.shown().isEmpty());
+}
+
+void TestMainWindow::firstWindowTakesTheConnectionOpenedAhead()
+{
+    // Nothing is opened for windows before the first paint; after it the
+    // start-up leaves a connection on the database, which the first window takes.
+    TestSchool school;
+    QVERIFY(school.writeSchoolName(QStringLiteral("实验中学")));
+    ScriptedResponder responder;
+    MainWindow main(school.folder());
+    main.registerWindow(kRegisterWindow, makeWindow<LoadProbe>);
+    main.MDIForm_Load();
+    QCOMPARE(main.idleConnections()->size(), 0);
+    main.show();
+    QTRY_COMPARE(main.idleConnections()->size(), 1);
+    auto *window = qobject_cast<LoadProbe *>(main.showWindow(kRegisterWindow));
+    QVERIFY(window && window->connection().ok());
+    QCOMPARE(main.idleConnections()->size(), 0);
     QVERIFY(responder.shown().isEmpty());
 }
 

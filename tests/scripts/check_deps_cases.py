@@ -11,12 +11,12 @@ CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'sc
 # exit code, text expected in the output ('' for none).
 CASES = [
     ('side by side',
-     {'text': [], 'workbook': ['text'], 'os': ['text'], 'db': [], 'widgets': [], 'app': ['workbook', 'os', 'db', 'widgets']},
-     {'workbook': ['text/t.h'], 'os': ['text/t.h'], 'app': ['workbook/w.h', 'os/o.h', 'db/d.h', 'widgets/g.h']},
-     0, 'floors: 3 (text <- os <- app)'),
+     {'base': [], 'workbook': ['base'], 'os': ['base'], 'db': [], 'widgets': [], 'app': ['workbook', 'os', 'db', 'widgets']},
+     {'workbook': ['base/t.h'], 'os': ['base/t.h'], 'app': ['workbook/w.h', 'os/o.h', 'db/d.h', 'widgets/g.h']},
+     0, 'floors: 3 (base <- os <- app)'),
     ('bottom on bottom',
-     {'text': [], 'os': ['text'], 'db': ['os']},
-     {'os': ['text/t.h'], 'db': ['os/o.h']},
+     {'base': [], 'os': ['base'], 'db': ['os']},
+     {'os': ['base/t.h'], 'db': ['os/o.h']},
      1, 'src/db/d.cpp:1: bottom library db/ includes os/o.h of bottom library os/'),
     ('widgets on db',
      {'db': [], 'widgets': ['db']},
@@ -39,7 +39,7 @@ def make_tree(root, modules, includes):
         f.write('\n'.join(lines) + '\n')
     for folder in modules:
         os.makedirs(os.path.join(root, 'src', folder))
-        letter = {'text': 't', 'workbook': 'w', 'os': 'o', 'db': 'd', 'widgets': 'g', 'school': 's'}.get(folder, 'x')
+        letter = {'base': 't', 'workbook': 'w', 'os': 'o', 'db': 'd', 'widgets': 'g', 'school': 's'}.get(folder, 'x')
         with open(os.path.join(root, 'src', folder, f'{letter}.h'), 'w', encoding='utf-8') as f:
             f.write('#pragma once\n')
         with open(os.path.join(root, 'src', folder, f'{letter}.cpp'), 'w', encoding='utf-8') as f:

@@ -9,7 +9,7 @@
 #include "school/exam_locks.h"
 #include "kit/save_report.h"
 #include "kit/window_names.h"
-#include "text/gbk.h"
+#include "base/gbk.h"
 #include "widgets/messages.h"
 #include "school/class_code.h"
 #include "register/register_save.h"

@@ -1,0 +1,16 @@
+#pragma once
+// Parts of the program whose libraries the main window's first paint does not
+// need (the key sounds' Qt Multimedia, the printer's Qt PrintSupport) are
+// modules of their own, libtessaly_<name>.so, built from a folder's
+// <name>_module.cpp and loaded the first time they are used. The executables'
+// run path names the folder they are in: the build's modules/, an installed
+// program's lib/tessaly.
+
+namespace tessaly {
+
+// The function `symbol` (declared extern "C" in the module) of module `name`,
+// loading the module the first time; nullptr, with a warning, when the module
+// or the function cannot be found.
+void *programModuleFunction(const char *name, const char *symbol);
+
+} // namespace tessaly
