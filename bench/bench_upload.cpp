@@ -9,7 +9,8 @@
 
 #include "db/database.h"
 #include "db/schema.h"
-#include "shell/server_transfer.h"
+#include "transfer/download.h"
+#include "transfer/upload.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "db/database.h"
 #include "db/schema.h"
-#include "shell/server_transfer.h"
+#include "transfer/download.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,13 +5,6 @@
 
 namespace tessaly {
 
-QString saveErrorText(const db::Error &error)
-{
-    if (error.number == db::kErrLocked)
-        return db::failureSentence(db::kResultBusy);
-    return error.text;
-}
-
 void reportSaveFailure(QWidget *parent, const QString &lead, const db::Error &error, const QString &title,
                        const QString &tail)
 {

@@ -8,7 +8,7 @@
 //
 // A save's own result type derives from SaveOutcome and adds what that save
 // tells (removed rows, numbers given, …).
-#include "db/database.h"
+#include "db/save_outcome.h"
 
 #include <QString>
 #include <utility>
@@ -16,15 +16,6 @@
 class QWidget;
 
 namespace tessaly {
-
-struct SaveOutcome {
-    bool ok = false;
-    db::Error error;   // set when !ok and the database refused
-};
-
-// The words for a refused save: the sentence for a locked database whatever
-// its text, else the error's own (Chinese for every engine failure).
-QString saveErrorText(const db::Error &error);
 
 // "<lead><error text><tail>", OK, under the title (the program's title when empty).
 void reportSaveFailure(QWidget *parent, const QString &lead, const db::Error &error,
