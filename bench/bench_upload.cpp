@@ -3,7 +3,8 @@
 // added locally), and the school day of upload_day.h (661 queued rows, another
 // computer's work on the same rows meanwhile), from the program folder's
 // database to a server database on a local folder standing for the share. Each
-// run starts from a fresh download; only the upload is timed.
+// run starts from a fresh download; only the upload is timed. The school day
+// also as its bare engine work, the upload's floor.
 #include "run_benchmarks.h"
 #include "upload_day.h"
 
@@ -150,6 +151,33 @@ void BM_UploadSchoolDay661(benchmark::State &state)
     state.counters["rows"] = kDayQueued;
 }
 BENCHMARK(BM_UploadSchoolDay661)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The school day's upload as bare engine work (bareUpload): the floor of the one above.
+void BM_UploadSchoolDay661Bare(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        QString error;
+        if (!startUploadDay(g_day, &error)) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        state.ResumeTiming();
+        const int done = bareUpload(g_day.localPath(), g_day.serverPath(), UploadOptions().batchSize, &error);
+        state.PauseTiming();
+        UploadDayCheck check;
+        if (done != kDayQueued || !checkUploadDay(g_day, &check, &error)) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        state.counters["undone"] = check.undone;
+        state.counters["duplicated"] = check.duplicated;
+        state.counters["missing"] = check.missing;
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = kDayQueued;
+}
+BENCHMARK(BM_UploadSchoolDay661Bare)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
