@@ -212,7 +212,7 @@ std::optional<Result> RowMerge::matchOrAdd(const QueuedRow &row, TableInfo &t, q
             return failWith(sent, QStringLiteral("服务器上已经有这条记录，但它在服务器上的编号被本机的另一条记录（%1）占用，没有上传。")
                                       .arg(other ? rowLabel(row.table, *other) : unreadRowLabel(row.table)));
         }
-        if (!renumber(row.table, t, localId, *serverId))
+        if (!renumber(t, localId, *serverId))
             return failWith(sent, m_local.error().text);
     }
     sent.renumbered = *serverId;
@@ -239,13 +239,13 @@ Result RowMerge::addNewRow(const QueuedRow &row, TableInfo &t, Sent &sent)
     const QVariant newId = nextId(row.table, t);
     if (!newId.isValid())
         return failWith(sent, m_server.error().isSet() ? m_server.error().text : m_local.error().text);
-    if (!insert(row.table, t, newId, *m_mine))
+    if (!insert(t, newId, *m_mine))
         return failWith(sent, m_server.error().text);
     if (!row.mark.isEmpty() && !noteMark(m_server, row.mark, row.table, newId))
         return failWith(sent, m_server.error().text);
-    if (!renumber(row.table, t, row.id.toLongLong(), newId.toLongLong()))
+    if (!renumber(t, row.id.toLongLong(), newId.toLongLong()))
         return failWith(sent, m_local.error().text);
-    if (!writeBase(row.table, t, newId.toLongLong(), allOf(*m_mine)))
+    if (!writeBase(t, newId.toLongLong(), allOf(*m_mine)))
         return failWith(sent, m_local.error().text);
     return Result::Added;
 }
@@ -253,7 +253,7 @@ Result RowMerge::addNewRow(const QueuedRow &row, TableInfo &t, Sent &sent)
 Result RowMerge::sendDeletion(const QueuedRow &row, TableInfo &t, qint64 serverId, Sent &sent)
 {
     if (!m_theirs)
-        return clearBase(row.table, t, serverId) ? Result::AlreadyThere : failWith(sent, m_local.error().text);
+        return clearBase(t, serverId) ? Result::AlreadyThere : failWith(sent, m_local.error().text);
     bool untouched = m_overwrite;
     if (m_base) {
         untouched = true;
@@ -271,10 +271,10 @@ Result RowMerge::sendDeletion(const QueuedRow &row, TableInfo &t, qint64 serverI
         sent.keepQueued = true;
         return Result::Conflict;
     }
-    if (!m_server.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(db::quoteIdentifier(row.table), db::quoteIdentifier(t.serverKey)),
-                       {serverId}))
+    const TableLayout &l = layout(t);
+    if (!m_server.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(l.table, l.serverKey), {serverId}))
         return failWith(sent, m_server.error().text);
-    return clearBase(row.table, t, serverId) ? Result::Changed : failWith(sent, m_local.error().text);
+    return clearBase(t, serverId) ? Result::Changed : failWith(sent, m_local.error().text);
 }
 
 Result RowMerge::sendLostRow(const QueuedRow &row, TableInfo &t, qint64 serverId, Sent &sent)
@@ -294,9 +294,9 @@ Result RowMerge::sendLostRow(const QueuedRow &row, TableInfo &t, qint64 serverId
         if (!refused.isEmpty())
             return failWith(sent, refused);
     }
-    if (!insert(row.table, t, serverId, *m_mine))
+    if (!insert(t, serverId, *m_mine))
         return failWith(sent, m_server.error().text);
-    return writeBase(row.table, t, serverId, allOf(*m_mine)) ? Result::Added : failWith(sent, m_local.error().text);
+    return writeBase(t, serverId, allOf(*m_mine)) ? Result::Added : failWith(sent, m_local.error().text);
 }
 
 Result RowMerge::mergeFields(const QueuedRow &row, TableInfo &t, qint64 serverId, Sent &sent)
@@ -328,7 +328,7 @@ Result RowMerge::mergeFields(const QueuedRow &row, TableInfo &t, qint64 serverId
             continue;
         }
         if (sameValue(s, b)) {
-            sets << db::quoteIdentifier(t.server.names()[server]) + QStringLiteral(" = ?");
+            sets << l.serverColumns[server] + QStringLiteral(" = ?");
             values << a.toVariant();
             newBase[size_t(i)] = &a;
             if (column.compare(QStringLiteral("学籍号"), Qt::CaseInsensitive) == 0)
@@ -355,10 +355,10 @@ Result RowMerge::mergeFields(const QueuedRow &row, TableInfo &t, qint64 serverId
     }
     if (!sets.isEmpty()
         && !m_server.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                              .arg(db::quoteIdentifier(row.table), sets.join(QStringLiteral(", ")), db::quoteIdentifier(t.serverKey)),
+                              .arg(l.table, sets.join(QStringLiteral(", ")), l.serverKey),
                           values << QVariant(serverId)))
         return failWith(sent, m_server.error().text);
-    if (!writeBase(row.table, t, serverId, newBase, base))
+    if (!writeBase(t, serverId, newBase, base))
         return failWith(sent, QStringLiteral("本机数据库：") + m_local.error().text);
     sent.wrote = !sets.isEmpty();
     if (!sent.conflicts.isEmpty()) {
@@ -415,10 +415,18 @@ const TableLayout &RowMerge::layout(TableInfo &t)
         l.serverOfBase.push_back(t.server.indexOf(column));
         l.localOfBase.push_back(t.local.indexOf(column));
     }
-    const QString table = db::quoteIdentifier(t.name);
-    l.localRead = rowSelect(table, db::quoteIdentifier(t.localKey));
-    l.serverRead = rowSelect(table, db::quoteIdentifier(t.serverKey));
-    l.baseRead = rowSelect(baseTable(t.name), db::quoteIdentifier(t.baseKey));
+    l.table = db::quoteIdentifier(t.name);
+    l.baseTable = baseTable(t.name);
+    l.localKey = db::quoteIdentifier(t.localKey);
+    l.serverKey = db::quoteIdentifier(t.serverKey);
+    l.baseKey = db::quoteIdentifier(t.baseKey);
+    for (const QString &column : t.server.names())
+        l.serverColumns << db::quoteIdentifier(column);
+    for (const QString &column : t.base.names())
+        l.baseColumns << db::quoteIdentifier(column);
+    l.localRead = rowSelect(l.table, l.localKey);
+    l.serverRead = rowSelect(l.table, l.serverKey);
+    l.baseRead = rowSelect(l.baseTable, l.baseKey);
     return l;
 }
 
@@ -506,36 +514,35 @@ QVariant RowMerge::nextId(const QString &tableName, TableInfo &t)
     return t.nextId++;
 }
 
-bool RowMerge::insert(const QString &tableName, TableInfo &t, const QVariant &id, const StoredRow &mine)
+bool RowMerge::insert(TableInfo &t, const QVariant &id, const StoredRow &mine)
 {
     const TableLayout &l = layout(t);
-    QStringList names{db::quoteIdentifier(t.serverKey)};
+    QStringList names{l.serverKey};
     QVariantList values{id};
     for (int i = 0; i < int(t.local.size()); ++i) {
         const int server = l.serverOfLocal[size_t(i)];
         if (t.local.names()[i] == t.localKey || server < 0 || l.lockedLocal[size_t(i)])
             continue;
-        names << db::quoteIdentifier(t.server.names()[server]);
+        names << l.serverColumns[server];
         values << mine.at(i).toVariant();
     }
     const QStringList marks(names.size(), QStringLiteral("?"));
-    return m_server.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                             .arg(db::quoteIdentifier(tableName), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                         values);
+    return m_server.exec(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(l.table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+        values);
 }
 
-bool RowMerge::renumber(const QString &tableName, const TableInfo &t, qint64 from, qint64 to)
+bool RowMerge::renumber(TableInfo &t, qint64 from, qint64 to)
 {
     if (from == to)
         return true;
-    if (!m_local.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(db::quoteIdentifier(tableName), db::quoteIdentifier(t.localKey)),
-                      {to, from}))
+    const TableLayout &l = layout(t);
+    if (!m_local.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(l.table, l.localKey), {to, from}))
         return false;
-    return clearBase(tableName, t, from);
+    return clearBase(t, from);
 }
 
-bool RowMerge::writeBase(const QString &tableName, TableInfo &t, qint64 id, const std::vector<const StoredValue *> &values,
-                         const StoredRow *old)
+bool RowMerge::writeBase(TableInfo &t, qint64 id, const std::vector<const StoredValue *> &values, const StoredRow *old)
 {
     if (!m_haveBase || t.baseKey.isEmpty())
         return true;
@@ -548,10 +555,9 @@ bool RowMerge::writeBase(const QString &tableName, TableInfo &t, qint64 id, cons
     QVariantList params;
     for (int j = 0; j < int(t.base.size()); ++j) {
         const StoredValue *value = valueOf(j);
-        const QString &column = t.base.names()[j];
-        if (column == t.baseKey || !value || (old && sameValue(*value, old->at(j))))
+        if (t.base.names()[j] == t.baseKey || !value || (old && sameValue(*value, old->at(j))))
             continue;
-        names << db::quoteIdentifier(column);
+        names << l.baseColumns[j];
         params << value->toVariant();
     }
     if (old) {
@@ -560,23 +566,23 @@ bool RowMerge::writeBase(const QString &tableName, TableInfo &t, qint64 id, cons
         QStringList sets;
         for (const QString &name : std::as_const(names))
             sets << name + QStringLiteral(" = ?");
-        return m_local.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                                .arg(baseTable(tableName), sets.join(QStringLiteral(", ")), db::quoteIdentifier(t.baseKey)),
+        return m_local.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(l.baseTable, sets.join(QStringLiteral(", ")), l.baseKey),
                             params << id);
     }
-    names.prepend(db::quoteIdentifier(t.baseKey));
+    names.prepend(l.baseKey);
     params.prepend(id);
     const QStringList marks(names.size(), QStringLiteral("?"));
     return m_local.exec(QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
-                            .arg(baseTable(tableName), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                            .arg(l.baseTable, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
                         params);
 }
 
-bool RowMerge::clearBase(const QString &tableName, const TableInfo &t, qint64 id)
+bool RowMerge::clearBase(TableInfo &t, qint64 id)
 {
     if (!m_haveBase || t.baseKey.isEmpty())
         return true;
-    return m_local.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(baseTable(tableName), db::quoteIdentifier(t.baseKey)), {id});
+    const TableLayout &l = layout(t);
+    return m_local.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(l.baseTable, l.baseKey), {id});
 }
 
 } // namespace tessaly::transfer

@@ -26,6 +26,14 @@ struct TableLayout {
     QString localRead;
     QString serverRead;
     QString baseRead;
+    // Names quoted for statements: the table, the base's table, the keys, each side's columns.
+    QString table;
+    QString baseTable;
+    QString localKey;
+    QString serverKey;
+    QString baseKey;
+    QStringList serverColumns;
+    QStringList baseColumns;
 };
 
 // What one upload knows of a table on each side.
@@ -115,15 +123,14 @@ private:
     // Above every ID either side has or had (the server's sequence included):
     // no row another computer added, and no local row, can hold it.
     QVariant nextId(const QString &tableName, TableInfo &t);
-    bool insert(const QString &tableName, TableInfo &t, const QVariant &id, const StoredRow &mine);
+    bool insert(TableInfo &t, const QVariant &id, const StoredRow &mine);
     // The local row (and its base row) take the server's ID.
-    bool renumber(const QString &tableName, const TableInfo &t, qint64 from, qint64 to);
+    bool renumber(TableInfo &t, qint64 from, qint64 to);
     // The base row becomes `values` (by local place; null pointers left out, as
     // are the columns the base lacks); where it was `old`, only the fields that
     // differ are written.
-    bool writeBase(const QString &tableName, TableInfo &t, qint64 id, const std::vector<const StoredValue *> &values,
-                   const StoredRow *old = nullptr);
-    bool clearBase(const QString &tableName, const TableInfo &t, qint64 id);
+    bool writeBase(TableInfo &t, qint64 id, const std::vector<const StoredValue *> &values, const StoredRow *old = nullptr);
+    bool clearBase(TableInfo &t, qint64 id);
 
     db::Connection &m_local;
     db::Connection &m_server;
