@@ -17,6 +17,7 @@
 #include <QFile>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <functional>
 
 using namespace tessaly;
 using namespace tessaly::bench;
@@ -124,9 +125,9 @@ void BM_Upload1000QueuedRows(benchmark::State &state)
 }
 BENCHMARK(BM_Upload1000QueuedRows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The school day: 661 queued rows while another computer entered its own
-// subject and remarks for the same students on the server.
-void BM_UploadSchoolDay661(benchmark::State &state)
+// Times `upload` (the reason it failed; empty when it went through) on a fresh
+// school day per run, and counts what it left on the server.
+void timeSchoolDay(benchmark::State &state, const std::function<QString()> &upload)
 {
     for (auto _ : state) {
         state.PauseTiming();
@@ -136,11 +137,11 @@ void BM_UploadSchoolDay661(benchmark::State &state)
             return;
         }
         state.ResumeTiming();
-        const UploadOutcome r = UploadLocalChanges(g_day.localPath(), g_day.serverPath());
+        const QString failed = upload();
         state.PauseTiming();
         UploadDayCheck check;
-        if (!r.ok || !checkUploadDay(g_day, &check, &error)) {
-            state.SkipWithError(qPrintable(r.error.text + error));
+        if (!failed.isEmpty() || !checkUploadDay(g_day, &check, &error)) {
+            state.SkipWithError(qPrintable(failed + error));
             return;
         }
         state.counters["undone"] = check.undone;
@@ -150,32 +151,26 @@ void BM_UploadSchoolDay661(benchmark::State &state)
     }
     state.counters["rows"] = kDayQueued;
 }
+
+// The school day: 661 queued rows while another computer entered its own
+// subject and remarks for the same students on the server.
+void BM_UploadSchoolDay661(benchmark::State &state)
+{
+    timeSchoolDay(state, [] {
+        const UploadOutcome r = UploadLocalChanges(g_day.localPath(), g_day.serverPath());
+        return r.ok ? QString() : QStringLiteral("upload: ") + r.error.text;
+    });
+}
 BENCHMARK(BM_UploadSchoolDay661)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The school day's upload as bare engine work (bareUpload): the floor of the one above.
 void BM_UploadSchoolDay661Bare(benchmark::State &state)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
+    timeSchoolDay(state, [] {
         QString error;
-        if (!startUploadDay(g_day, &error)) {
-            state.SkipWithError(qPrintable(error));
-            return;
-        }
-        state.ResumeTiming();
         const int done = bareUpload(g_day.localPath(), g_day.serverPath(), UploadOptions().batchSize, &error);
-        state.PauseTiming();
-        UploadDayCheck check;
-        if (done != kDayQueued || !checkUploadDay(g_day, &check, &error)) {
-            state.SkipWithError(qPrintable(error));
-            return;
-        }
-        state.counters["undone"] = check.undone;
-        state.counters["duplicated"] = check.duplicated;
-        state.counters["missing"] = check.missing;
-        state.ResumeTiming();
-    }
-    state.counters["rows"] = kDayQueued;
+        return done == kDayQueued ? QString() : QStringLiteral("bare upload: ") + error;
+    });
 }
 BENCHMARK(BM_UploadSchoolDay661Bare)->Unit(benchmark::kMillisecond)->UseRealTime();
 
