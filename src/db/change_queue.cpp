@@ -1,0 +1,188 @@
+// The upload queue: the triggers that record each row change in 上传表.
+#include "db/database.h"
+
+#include "db/database_internal.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <sqlite3.h>
+
+namespace tessaly::db {
+
+namespace {
+QString &queueFile()
+{
+    static QString path;
+    return path;
+}
+} // namespace
+
+void setChangeQueueFile(const QString &path)
+{
+    queueFile() = path;
+}
+
+bool queuesChangesOf(const QString &path)
+{
+    return !queueFile().isEmpty() && isSameFile(path, queueFile());
+}
+
+QString changeQueueFile()
+{
+    return queueFile();
+}
+
+namespace {
+// The queue's trigger statements of one database file at one schema version:
+// every connection on the file after the first takes them from here.
+struct QueueTriggers {
+    qint64 schemaVersion = -1;
+    QString sql;   // empty: nothing to queue (no school database)
+};
+QMutex g_queueTriggersLock;
+QHash<QString, QueueTriggers> &queueTriggersByFile()
+{
+    static QHash<QString, QueueTriggers> cache;
+    return cache;
+}
+} // namespace
+
+QString Connection::fileKey() const
+{
+    return QStringLiteral("%1:%2").arg(m_device).arg(m_inode);
+}
+
+qint64 Connection::schemaVersion()
+{
+    const QVariant v = scalar(QStringLiteral("PRAGMA schema_version"));
+    return m_error.isSet() ? qint64(-1) : v.toLongLong();
+}
+
+bool Connection::startRecordingChanges()
+{
+    const QString file = fileKey();
+    const QStringList columns = tableColumns(*this, QStringLiteral("上传表"));
+    if (columns.isEmpty())
+        return !m_error.isSet();   // no school database: nothing to queue (unless unreadable)
+    // 新增: the row was first inserted here; 标记: that row's mark, which an
+    // upload leaves on the server with it.
+    // A file made before these columns gets them, and the index the schema
+    // gives a new file (each trigger looks its queue row up by table and key),
+    // all or nothing. A file that has them is not written to by being opened.
+    QStringList upgrade;
+    const QStringList added{QStringLiteral(R"("新增" INTEGER NOT NULL DEFAULT 0)"), QStringLiteral(R"("标记" TEXT)")};
+    for (const QString &column : added) {
+        if (!columns.contains(column.section(QLatin1Char('"'), 1, 1), Qt::CaseInsensitive))
+            upgrade << QStringLiteral(R"(ALTER TABLE "上传表" ADD COLUMN %1)").arg(column);
+    }
+    if (!upgrade.isEmpty())
+        upgrade << QStringLiteral(R"(CREATE INDEX IF NOT EXISTS "上传表 表名 ID" ON "上传表" ("表名", "ID"))");
+    const bool upgraded = upgrade.isEmpty() || transaction([&] {
+        for (const QString &statement : std::as_const(upgrade)) {
+            if (!exec(statement))
+                return false;
+        }
+        return true;
+    });
+    if (!upgraded) {
+        // A read-only file takes no change, so none needs a queue row.
+        sqlite3 *raw = rawHandle(m_db);
+        return raw && sqlite3_db_readonly(raw, "main") == 1;
+    }
+    const qint64 version = schemaVersion();
+    if (version < 0)
+        return false;
+    QString sql;
+    bool cached = false;
+    {
+        const QMutexLocker lock(&g_queueTriggersLock);
+        const auto it = queueTriggersByFile().constFind(file);
+        if (it != queueTriggersByFile().cend() && it->schemaVersion == version) {
+            sql = it->sql;
+            cached = true;
+        }
+    }
+    if (!cached) {
+        sql = queueTriggerSql();
+        if (m_error.isSet())
+            return false;
+        const QMutexLocker lock(&g_queueTriggersLock);
+        queueTriggersByFile().insert(file, {version, sql});
+    }
+    if (sql.isEmpty())
+        return true;   // no school database: nothing to queue
+    // All triggers in one call.
+    sqlite3 *raw = rawHandle(m_db);
+    char *message = nullptr;
+    if (!raw || sqlite3_exec(raw, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+        const QString text = message ? QString::fromUtf8(message) : QStringLiteral("数据库没有打开。");
+        sqlite3_free(message);
+        setError(QSqlError(QStringLiteral("Unable to queue changes"), text, QSqlError::StatementError,
+                           QString::number(raw ? sqlite3_extended_errcode(raw) : 0)));
+        return false;
+    }
+    m_recording = true;
+    return true;
+}
+
+QString Connection::queueTriggerSql()
+{
+    // A row already queued is not queued again; a row inserted here and deleted
+    // again never reached the server, so its queue row goes with it. A trigger's
+    // body takes no bound values: the names written in come only from
+    // queuedTables() and the table's own key column, each checked and quoted
+    // (%1 as a string literal, %2 and %3 as identifiers).
+    const QString sql = QStringLiteral(
+        R"(CREATE TEMP TRIGGER %4 AFTER INSERT ON %2 BEGIN
+             INSERT INTO "上传表" ("表名", "ID", "新增", "标记") SELECT '%1', NEW.%3, 1, lower(hex(randomblob(16)))
+               WHERE NOT EXISTS (SELECT 1 FROM "上传表" WHERE "表名" = '%1' AND "ID" = NEW.%3);
+           END;
+           CREATE TEMP TRIGGER %5 AFTER UPDATE ON %2 BEGIN
+             INSERT INTO "上传表" ("表名", "ID", "新增") SELECT '%1', NEW.%3, 0
+               WHERE NOT EXISTS (SELECT 1 FROM "上传表" WHERE "表名" = '%1' AND "ID" = NEW.%3);
+           END;
+           CREATE TEMP TRIGGER %6 AFTER DELETE ON %2 BEGIN
+             INSERT INTO "上传表" ("表名", "ID", "新增") SELECT '%1', OLD.%3, 0
+               WHERE NOT EXISTS (SELECT 1 FROM "上传表" WHERE "表名" = '%1' AND "ID" = OLD.%3);
+             DELETE FROM "上传表" WHERE "表名" = '%1' AND "ID" = OLD.%3 AND "新增" = 1;
+           END;
+)");
+    QString all;
+    for (const QString &table : queuedTables()) {
+        QString key;
+        for (const QString &c : tableColumns(*this, table)) {
+            if (c.compare(QStringLiteral("ID"), Qt::CaseInsensitive) == 0)
+                key = c;
+        }
+        if (m_error.isSet())
+            return QString();
+        const QString quotedTable = quoteIdentifier(table);
+        const QString quotedKey = quoteIdentifier(key);
+        if (quotedTable.isEmpty() || quotedKey.isEmpty())
+            continue;
+        const auto trigger = [&](const char *event) {
+            return quoteIdentifier(QStringLiteral("queue %1 %2").arg(table, QLatin1String(event)));
+        };
+        QString literal = table;
+        literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+        all += sql.arg(literal, quotedTable, quotedKey, trigger("insert"), trigger("update"), trigger("delete"));
+    }
+    return all;
+}
+
+void Connection::stopRecordingChanges()
+{
+    if (!m_recording)
+        return;
+    m_prepared.clear();
+    for (const QString &table : queuedTables()) {
+        for (const char *what : {"insert", "update", "delete"})
+            QSqlQuery(m_db).exec(QStringLiteral(R"(DROP TRIGGER IF EXISTS temp."queue %1 %2")").arg(table, QLatin1String(what)));
+    }
+    m_recording = false;
+}
+
+} // namespace tessaly::db

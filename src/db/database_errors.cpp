@@ -1,0 +1,87 @@
+// Engine errors as the error numbers and Chinese sentences the windows show.
+#include "db/database.h"
+
+#include "db/database_internal.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+
+namespace tessaly::db {
+
+namespace {
+// "no such table: X" (or "main.X") naming one of the school's tables.
+bool namesMissingSchoolTable(const QString &text)
+{
+    static const QRegularExpression missing(QStringLiteral("no such table: (?:main\\.)?([^\\s]+)"));
+    const QRegularExpressionMatch m = missing.match(text);
+    return m.hasMatch() && schoolTables().contains(m.captured(1), Qt::CaseInsensitive);
+}
+} // namespace
+
+QString failureSentence(int resultCode)
+{
+    switch (resultCode & 0xff) {
+    case kSqliteBusy:
+    case kSqliteLocked:
+        return QStringLiteral("数据库正被其他用户使用，暂时不能读写，请稍后再试。");
+    case kSqlitePerm:
+    case kSqliteReadOnly:
+        return QStringLiteral("数据库文件是只读的，不能写入。请检查文件的只读属性和文件夹的写入权限，或与管理员联系。");
+    case kSqliteIoErr:
+        return QStringLiteral("读写数据库文件时出错，可能是网络连接中断或磁盘故障。请检查网络和磁盘后再试。");
+    case kSqliteCorrupt:
+        return QStringLiteral("数据库文件已经损坏。请用“数据安全维护”恢复备份，或与管理员联系。");
+    case kSqliteFull:
+        return QStringLiteral("磁盘已满，数据没有写入。请清理磁盘空间后再试。");
+    case kSqliteCantOpen:
+        return QStringLiteral("无法打开数据库文件。请检查文件是否存在、网络是否连通。");
+    case kSqliteNotADb:
+        return QStringLiteral("这个文件不是数据库文件。请用“数据安全维护”恢复备份，或与管理员联系。");
+    default:
+        return QString();
+    }
+}
+
+QString notSchoolDatabaseSentence()
+{
+    return QStringLiteral("不是本程序的数据库。请用“数据安全维护”恢复备份，或下载服务器数据库。");
+}
+
+Error translate(const QSqlError &e)
+{
+    const QString text = e.text().trimmed();
+    const QString shown = text.isEmpty() ? QStringLiteral("数据库操作失败") : text;
+    // The engine's result code decides; the text may quote a user's table or column name.
+    bool haveCode = false;
+    int code = e.nativeErrorCode().toInt(&haveCode) & 0xff;   // extended codes keep the primary in the low byte
+    if (!haveCode) {
+        const QString lower = text.toLower();
+        if (lower.contains(QLatin1String("database is locked")) || lower.contains(QLatin1String("table is locked")))
+            code = kSqliteBusy;
+        else if (lower.contains(QLatin1String("malformed")))
+            code = kSqliteCorrupt;
+        else if (lower.contains(QLatin1String("not a database")))
+            code = kSqliteNotADb;
+        else if (lower.contains(QLatin1String("unable to open")))
+            code = kSqliteCantOpen;
+    }
+    const QString sentence = failureSentence(code);
+    switch (code) {
+    case kSqliteBusy:
+    case kSqliteLocked:
+        return {kErrLocked, sentence};
+    case kSqliteNotADb:
+    case kSqliteCorrupt:
+        return {kErrNotADatabase, sentence};
+    case kSqliteCantOpen:
+        return {kErrPathNotFound, sentence};
+    default:
+        if (!sentence.isEmpty())
+            return {kErrSql, sentence};
+        if (namesMissingSchoolTable(text))
+            return {kErrNotSchoolDatabase, notSchoolDatabaseSentence()};
+        return {kErrSql, shown};
+    }
+}
+
+} // namespace tessaly::db
