@@ -12,7 +12,6 @@
 #include "class_analysis/development_trend_window.h"
 #include "kit/class_tree.h"
 #include "kit/window_names.h"
-#include "widgets/data_control.h"
 #include "db/database.h"
 #include "widgets/flex_grid.h"
 #include "widgets/messages.h"

@@ -39,7 +39,7 @@
 #include "kit/program_font.h"
 #include "kit/save_report.h"
 #include "kit/window_names.h"
-#include "widgets/data_control.h"
+#include "records/data_control.h"
 #include "db/database.h"
 #include "workbook/export_workbook.h"
 #include "widgets/file_chooser.h"
@@ -632,7 +632,7 @@ bool runCase(const Case &c, const QString &schools, const QString &work)
         QList<school::ScoreRow> rows = w->scoreRows();
         f.data = medianMs(
             [&] {
-                saveWith<score::ScoreSaveOutcome>(dbPath, [&](db::Connection &conn) {
+                db::saveWith<score::ScoreSaveOutcome>(dbPath, [&](db::Connection &conn) {
                     return score::SaveScores(conn, kRoadTable, exam, rows);
                 });
             },

@@ -108,7 +108,7 @@ void BM_SaveScores(benchmark::State &state)
             rows[i].score = double(40 + (i + round) % 60);
         }
         state.ResumeTiming();
-        const auto outcome = saveWith<score::ScoreSaveOutcome>(g_dbPath, [&](db::Connection &c) {
+        const auto outcome = db::saveWith<score::ScoreSaveOutcome>(g_dbPath, [&](db::Connection &c) {
             return score::SaveScores(c, kTable, g_exam, rows);
         });
         if (!outcome.ok) {

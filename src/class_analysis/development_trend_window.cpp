@@ -8,7 +8,6 @@
 #include "kit/session.h"
 #include "kit/window_steps.h"
 #include "widgets/chart_surface.h"
-#include "widgets/data_control.h"
 #include "widgets/flex_grid.h"
 #include "widgets/fonts.h"
 #include "widgets/units.h"

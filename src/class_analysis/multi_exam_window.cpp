@@ -5,7 +5,6 @@
 #include "kit/session.h"
 #include "kit/window_steps.h"
 #include "widgets/chart_surface.h"
-#include "widgets/data_control.h"
 #include "widgets/messages.h"
 #include "widgets/units.h"
 #include "school/class_code.h"

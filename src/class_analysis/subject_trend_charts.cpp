@@ -2,7 +2,7 @@
 
 #include "widgets/chart_parts.h"
 #include "class_analysis/trend_axis.h"
-#include "workbook/format.h"
+#include "text/format.h"
 
 namespace tessaly::analysis {
 

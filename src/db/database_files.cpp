@@ -3,7 +3,7 @@
 #include "db/database.h"
 
 #include "db/database_internal.h"
-#include "os/share_paths.h"
+#include "db/share_paths.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

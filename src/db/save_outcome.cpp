@@ -1,12 +1,12 @@
 #include "db/save_outcome.h"
 
-namespace tessaly {
+namespace tessaly::db {
 
-QString saveErrorText(const db::Error &error)
+QString saveErrorText(const Error &error)
 {
-    if (error.number == db::kErrLocked)
-        return db::failureSentence(db::kResultBusy);
+    if (error.number == kErrLocked)
+        return failureSentence(kResultBusy);
     return error.text;
 }
 
-} // namespace tessaly
+} // namespace tessaly::db

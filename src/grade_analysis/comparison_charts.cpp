@@ -1,7 +1,7 @@
 #include "grade_analysis/comparison_charts.h"
 
 #include "widgets/chart_parts.h"
-#include "workbook/format.h"
+#include "text/format.h"
 
 namespace tessaly::grades {
 

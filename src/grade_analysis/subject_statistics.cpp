@@ -1,7 +1,7 @@
 #include "grade_analysis/subject_statistics.h"
 
 #include "school/fixed_lists.h"
-#include "workbook/format.h"
+#include "text/format.h"
 #include "widgets/units.h"
 #include "school/exam_columns.h"
 #include "school/exam_registry.h"

@@ -2,7 +2,7 @@
 
 #include "widgets/chart_parts.h"
 #include "school/standard_score.h"
-#include "workbook/format.h"
+#include "text/format.h"
 #include "school/exam_columns.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@ namespace tessaly {
 void reportSaveFailure(QWidget *parent, const QString &lead, const db::Error &error, const QString &title,
                        const QString &tail)
 {
-    showNotice(parent, lead + saveErrorText(error) + tail, title);
+    showNotice(parent, lead + db::saveErrorText(error) + tail, title);
 }
 
 void reportReadFailure(QWidget *parent, const db::Error &error)

@@ -1,8 +1,6 @@
 #include "kit/window_steps.h"
 
-#include "widgets/data_control.h"
 #include "widgets/flex_grid.h"
-#include "widgets/messages.h"
 #include "widgets/units.h"
 
 #include <QHeaderView>
@@ -76,44 +74,6 @@ void MoveToTopLeft(QWidget *window, Arrangement arrangement)
 int RowHeightForFont(const FlexGrid &grid, int designedTwips)
 {
     return std::max(designedTwips, pixelsToTwips(grid.verticalHeader()->defaultSectionSize()));
-}
-
-void ReportDataError(DataControl &data, QWidget *parent, const QString &prefix)
-{
-    QObject::connect(&data, &DataControl::Error, &data,
-                     [parent, prefix](int, const QString &text, int *response) {
-                         showNotice(parent, prefix + text);
-                         if (response)
-                             *response = 0;
-                     });
-}
-
-QString recordPositionText(PositionText kind, int count, int position)
-{
-    switch (kind) {
-    case PositionText::Register:
-        return QStringLiteral("记录导航(共%1人 当前第%2人)").arg(count).arg(position);
-    case PositionText::Students:
-        return QStringLiteral("共%1人 第%2人").arg(count).arg(position);
-    case PositionText::Entries:
-        return QStringLiteral("共%1条 第%2条").arg(count).arg(position);
-    case PositionText::None:
-        break;
-    }
-    return QString();
-}
-
-void ShowRecordPosition(DataControl &data, PositionText kind)
-{
-    QObject::connect(&data, &DataControl::Reposition, &data, [&data, kind] {
-        if (QWidget *w = data.window())
-            w->unsetCursor();
-        if (kind == PositionText::None)
-            return;
-        const int count = data.RecordCount();
-        const int position = count > 0 ? data.AbsolutePosition() + 1 : 0;
-        data.setCaption(recordPositionText(kind, count, position));
-    });
 }
 
 QRect twipsRect(int left, int top, int width, int height)

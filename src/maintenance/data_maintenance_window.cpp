@@ -147,8 +147,8 @@ void DataMaintenanceWindow::saveLocksClicked()
         if (examList->item(i)->checkState() == Qt::Checked)
             locks.append({m_exams[i].table, m_exams[i].column});
     }
-    const SaveOutcome r = saveWith<SaveOutcome>(connection(), [&](db::Connection &c) {
-        SaveOutcome out;
+    const db::SaveOutcome r = db::saveWith<db::SaveOutcome>(connection(), [&](db::Connection &c) {
+        db::SaveOutcome out;
         out.ok = school::saveExamLocks(c, locks);
         out.error = c.error();
         return out;

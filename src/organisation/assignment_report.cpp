@@ -3,7 +3,7 @@
 #include "organisation/organisation_save.h"
 #include "school/school_tables.h"
 #include "db/database.h"
-#include "workbook/gbk.h"
+#include "text/gbk.h"
 #include "db/typed_read.h"
 
 #include <QSqlQuery>

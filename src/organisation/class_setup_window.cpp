@@ -2,10 +2,10 @@
 
 #include "school/fixed_lists.h"
 #include "kit/database_unavailable.h"
+#include "kit/save_report.h"
 #include "school/school_tables.h"
 #include "kit/selection.h"
 #include "kit/window_steps.h"
-#include "widgets/data_control.h"
 #include "db/database.h"
 #include "widgets/flex_grid.h"
 #include "widgets/messages.h"
@@ -320,7 +320,7 @@ bool ClassSetupWindow::saveClasses(const QString &gradeGroup)
         showNotice(this, QStringLiteral("没有任何班级,无法保存。"));
         return false;
     }
-    const SaveResult result = saveWith<SaveResult>(connection(), [&](db::Connection &c) {
+    const SaveResult result = db::saveWith<SaveResult>(connection(), [&](db::Connection &c) {
         return SaveClasses(c, gradeGroup, m_saved, rows, [this](const QString &q) { return askYesNo(this, q); });
     });
     if (!result.ok) {

@@ -2,11 +2,11 @@
 
 #include "school/fixed_lists.h"
 #include "kit/database_unavailable.h"
+#include "kit/save_report.h"
 #include "school/school_tables.h"
 #include "organisation/organisation_save.h"
 #include "kit/selection.h"
 #include "kit/window_steps.h"
-#include "widgets/data_control.h"
 #include "db/database.h"
 #include "widgets/messages.h"
 #include "widgets/units.h"
@@ -158,7 +158,7 @@ bool GradeGroupWindow::saveGradeGroups()
         m_toggle->showState();
         return false;
     }
-    const SaveResult result = saveWith<SaveResult>(connection(), [this](db::Connection &c) {
+    const SaveResult result = db::saveWith<SaveResult>(connection(), [this](db::Connection &c) {
         return SaveGradeGroups(c, tickedNames(), [this](const QString &q) { return askYesNo(this, q); });
     });
     if (result.ok) {

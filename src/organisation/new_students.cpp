@@ -2,7 +2,7 @@
 
 #include "workbook/export_workbook.h"
 #include "widgets/flex_grid.h"
-#include "workbook/format.h"
+#include "text/format.h"
 
 #include <QDir>
 #include <QHash>

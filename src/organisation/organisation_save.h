@@ -9,7 +9,7 @@
 // after the caller's confirmation has been given for exactly those rows; the
 // question names them. Each save is one transaction: all rows or none.
 // Students in the section tables are never touched.
-#include "kit/save_report.h"
+#include "db/save_outcome.h"
 
 #include <QString>
 #include <QStringList>
@@ -31,7 +31,7 @@ using ConfirmRemoval = std::function<bool(const QString &question)>;
 
 // ok: stored. Not ok and cancelled: the removal question was answered No.
 // Not ok otherwise: the database refused (error). Either way nothing is stored.
-struct SaveResult : SaveOutcome {
+struct SaveResult : db::SaveOutcome {
     bool cancelled = false;
     int inserted = 0;
     int updated = 0;

@@ -483,7 +483,7 @@ bool SubjectSetupWindow::SaveTeachingAssignments()
     }
     const TeachingScope scope = shownScope();
     const QVector<TeachingAssignment> rows = gridAssignments();
-    const TeachingSaveResult result = saveWith<TeachingSaveResult>(connection(), [&](db::Connection &c) {
+    const TeachingSaveResult result = db::saveWith<TeachingSaveResult>(connection(), [&](db::Connection &c) {
         return organisation::SaveTeachingAssignments(c, scope, m_saved, rows);
     });
     if (!result.ok) {

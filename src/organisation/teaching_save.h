@@ -16,7 +16,7 @@
 //     are deleted (their subjects were unticked). A list of a whole grade group
 //     cannot drop rows, so a grade-group save deletes nothing.
 // Every name goes in as a bound value; the save is one transaction.
-#include "kit/save_report.h"
+#include "db/save_outcome.h"
 #include "db/database.h"
 
 #include <QString>
@@ -40,7 +40,7 @@ struct TeachingScope {
     QString className;
 };
 
-struct TeachingSaveResult : SaveOutcome {
+struct TeachingSaveResult : db::SaveOutcome {
     int updated = 0;
     int inserted = 0;
     int deleted = 0;

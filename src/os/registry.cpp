@@ -1,6 +1,6 @@
 #include "os/registry.h"
 
-#include "workbook/gbk.h"
+#include "text/gbk.h"
 
 #include <QByteArray>
 #include <QProcessEnvironment>

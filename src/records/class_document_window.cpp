@@ -7,7 +7,6 @@
 #include "kit/unsaved_changes.h"
 #include "kit/window_names.h"
 #include "kit/window_steps.h"
-#include "widgets/data_control.h"
 #include "widgets/fonts.h"
 #include "widgets/messages.h"
 #include "records/class_documents.h"
@@ -357,7 +356,7 @@ void ClassDocumentWindow::CreateClassDocument()
                                                  + QStringLiteral("没有创建。请登陆后再创建。")))
         return;
     const QString text = boxText(documentBox);
-    const InsertOutcome r = saveWith<InsertOutcome>(connection(), [&](db::Connection &c) {
+    const InsertOutcome r = db::saveWith<InsertOutcome>(connection(), [&](db::Connection &c) {
         return insertDocument(c, kind, text, name);
     });
     if (!r.ok) {
@@ -378,7 +377,7 @@ bool ClassDocumentWindow::SaveClassDocument()
         return false;
     const qint64 id = *m_open;
     const QString text = boxText(documentBox);
-    const SaveOutcome r = saveWith<SaveOutcome>(connection(), [&](db::Connection &c) {
+    const db::SaveOutcome r = db::saveWith<db::SaveOutcome>(connection(), [&](db::Connection &c) {
         return updateDocumentText(c, m_openRead, text, QStringLiteral("%1(%2)").arg(word(), m_openRead.displayName));
     });
     if (!r.ok) {

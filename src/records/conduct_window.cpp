@@ -6,7 +6,7 @@
 #include "kit/unsaved_changes.h"
 #include "kit/window_names.h"
 #include "kit/window_steps.h"
-#include "widgets/data_control.h"
+#include "records/data_control.h"
 #include "widgets/flex_grid.h"
 #include "widgets/fonts.h"
 #include "widgets/messages.h"
@@ -399,7 +399,7 @@ void ConductWindow::CreateEvaluationColumn()
                               + QStringLiteral("）\r已经存在了,直接进行评定即可。");
     // The window's own record set lets go of the table while its columns change.
     studentData->Close();
-    const CreateEvaluationOutcome r = saveWith<CreateEvaluationOutcome>(connection(), [&](db::Connection &c) {
+    const CreateEvaluationOutcome r = db::saveWith<CreateEvaluationOutcome>(connection(), [&](db::Connection &c) {
         CreateEvaluationOutcome asked;
         asked.existing = sameHalfYear(db::tableColumns(c, table), column);
         if (asked.existing)
@@ -450,7 +450,7 @@ bool ConductWindow::SaveEvaluation()
         return false;
     }
     const QString table = m_context->identity().sectionTable;
-    const SaveOutcome r = saveWith<SaveOutcome>(connection(), [&](db::Connection &c) {
+    const db::SaveOutcome r = db::saveWith<db::SaveOutcome>(connection(), [&](db::Connection &c) {
         return saveEvaluation(c, table, column, {m_students[k].id, m_students[k].name, m_students[k].texts.value(column)},
                               text);
     });

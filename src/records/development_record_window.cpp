@@ -2,7 +2,6 @@
 
 #include "kit/selection.h"
 #include "kit/window_names.h"
-#include "widgets/data_control.h"
 #include "widgets/messages.h"
 #include "records/record_lists.h"
 #include "school/class_members.h"

@@ -88,10 +88,10 @@ QString evaluationTooLongMessage(int length)
     return QStringLiteral("评定内容有%1个字，超过了%2个字，没有保存。请删减后再保存。").arg(length).arg(kEvaluationLength);
 }
 
-SaveOutcome saveEvaluation(db::Connection &c, const QString &sectionTable, const QString &column,
+db::SaveOutcome saveEvaluation(db::Connection &c, const QString &sectionTable, const QString &column,
                            const EvaluatedStudent &student, const QString &text)
 {
-    SaveOutcome out;
+    db::SaveOutcome out;
     if (text.size() > kEvaluationLength) {
         out.error = {db::kErrSql, evaluationTooLongMessage(int(text.size()))};
         return out;

@@ -4,7 +4,7 @@
 // school year 05-06, first half, created on 20 October 2005). The first four
 // characters name the half year, so a table holds one evaluation per half year.
 // A student's evaluation is at most kEvaluationLength characters.
-#include "kit/save_report.h"
+#include "db/save_outcome.h"
 #include "db/database.h"
 #include "school/exam_registry.h"
 
@@ -38,7 +38,7 @@ std::optional<QString> sameHalfYear(const QStringList &columns, const QString &c
 // The creation refused because the table holds as many columns as the database allows.
 QString evaluationTableFullMessage(const QString &sectionTable);
 
-struct CreateEvaluationOutcome : SaveOutcome {
+struct CreateEvaluationOutcome : db::SaveOutcome {
     std::optional<QString> existing;   // refused: the half year has this column already
 };
 
@@ -66,7 +66,7 @@ struct EvaluatedStudent {
 // kEvaluationLength is refused before any write; a student row gone meanwhile
 // is a failure, and so is a text another computer saved since it was read
 // (db::kErrRowChanged, naming the student).
-SaveOutcome saveEvaluation(db::Connection &c, const QString &sectionTable, const QString &column,
+db::SaveOutcome saveEvaluation(db::Connection &c, const QString &sectionTable, const QString &column,
                            const EvaluatedStudent &student, const QString &text);
 
 } // namespace tessaly::records

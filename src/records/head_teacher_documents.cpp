@@ -194,9 +194,9 @@ InsertOutcome insertDocument(db::Connection &c, const QString &kind, const QStri
     return out;
 }
 
-SaveOutcome updateDocumentText(db::Connection &c, const Document &loaded, const QString &text, const QString &named)
+db::SaveOutcome updateDocumentText(db::Connection &c, const Document &loaded, const QString &text, const QString &named)
 {
-    SaveOutcome out;
+    db::SaveOutcome out;
     switch (db::updateChangedFields(c, kDocumentTable, QStringLiteral("ID"), loaded.id,
                                     {{QStringLiteral("内容"), loaded.text, text}})) {
     case db::RowUpdate::Updated:
@@ -216,9 +216,9 @@ SaveOutcome updateDocumentText(db::Connection &c, const Document &loaded, const 
     return out;
 }
 
-SaveOutcome deleteDocument(db::Connection &c, qint64 id)
+db::SaveOutcome deleteDocument(db::Connection &c, qint64 id)
 {
-    SaveOutcome out;
+    db::SaveOutcome out;
     out.ok = c.exec(QStringLiteral("delete from %1 where %2 = ?").arg(db::quoteIdentifier(kDocumentTable), quoted(u"ID")),
                     {id});
     if (!out.ok)

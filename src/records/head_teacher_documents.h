@@ -23,8 +23,8 @@
 //   … keep rows with inGradeSection(row.displayName, grade)
 //
 // Writes go through insertDocument / updateDocumentText / deleteDocument inside
-// saveWith() (kit/save_report.h).
-#include "kit/save_report.h"
+// db::saveWith() (db/save_outcome.h).
+#include "db/save_outcome.h"
 #include "db/database.h"
 #include "school/class_code.h"
 
@@ -131,7 +131,7 @@ school::Statement documentsQuery(DocumentKind kind, const QString &key = QString
 // when the database refused (c.error()).
 std::optional<QVector<Document>> readDocuments(db::Connection &c, DocumentKind kind, const QString &key = QString());
 
-struct InsertOutcome : SaveOutcome {
+struct InsertOutcome : db::SaveOutcome {
     qint64 id = 0;   // the new row's key
 };
 // Adds a row. A null displayName leaves 其它 NULL (templates).
@@ -142,9 +142,9 @@ InsertOutcome insertDocument(db::Connection &c, const QString &kind, const QStri
 // A row another computer deleted meanwhile is a failure (kErrRowGone), never a
 // silent nothing; so is one whose text another computer saved since it was
 // read (db::kErrRowChanged, its message naming the row as named).
-SaveOutcome updateDocumentText(db::Connection &c, const Document &loaded, const QString &text, const QString &named);
+db::SaveOutcome updateDocumentText(db::Connection &c, const Document &loaded, const QString &text, const QString &named);
 // Deletes the row with that key; a row already gone is no failure.
-SaveOutcome deleteDocument(db::Connection &c, qint64 id);
+db::SaveOutcome deleteDocument(db::Connection &c, qint64 id);
 
 // The error number of a row that no longer exists (the engine's "no current record").
 inline constexpr int kErrRowGone = 3021;

@@ -60,7 +60,7 @@ void NoticeAdminWindow::deleteClicked()
     }
     if (askYesNo(this, deleteQuestion(m_rows[m_current].notice.title), kTitleHintDots)) {
         const qint64 id = m_rows[m_current].id;
-        const SaveOutcome r = saveWith<SaveOutcome>(connection(), [&](db::Connection &c) {
+        const db::SaveOutcome r = db::saveWith<db::SaveOutcome>(connection(), [&](db::Connection &c) {
             return deleteNotice(c, id);
         });
         if (!r.ok) {

@@ -1,6 +1,7 @@
 #include "records/notice_viewer.h"
 
 #include "kit/form_layout.h"
+#include "kit/save_report.h"
 #include "kit/text_box.h"
 #include "kit/window_steps.h"
 #include "widgets/messages.h"

@@ -33,9 +33,9 @@ QString emptyBoxMessage(NoticeBox box)
     return QString();
 }
 
-SaveOutcome publishNotice(db::Connection &c, const Notice &notice)
+db::SaveOutcome publishNotice(db::Connection &c, const Notice &notice)
 {
-    SaveOutcome out;
+    db::SaveOutcome out;
     out.ok = c.exec(QStringLiteral(R"(insert into "信息" ("发布题目","发布单位","发布时间","发布内容") values (?,?,?,?))"),
                     {notice.title, notice.unit, notice.time, notice.content});
     if (!out.ok)
@@ -66,9 +66,9 @@ NoticeRows readNotices(db::Connection &c)
     return out;
 }
 
-SaveOutcome deleteNotice(db::Connection &c, qint64 id)
+db::SaveOutcome deleteNotice(db::Connection &c, qint64 id)
 {
-    SaveOutcome out;
+    db::SaveOutcome out;
     out.ok = c.exec(QStringLiteral(R"(delete from "信息" where "ID"=?)"), {id});
     if (!out.ok) {
         out.error = c.error();

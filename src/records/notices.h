@@ -2,7 +2,7 @@
 // Academic notices, the rows of 信息: publishing one, reading them all, the
 // title list (last row first), the keyword search and which row a clicked
 // title shows. Every value is bound; nothing here touches a widget.
-#include "kit/save_report.h"
+#include "db/save_outcome.h"
 #include "db/database.h"
 
 #include <QString>
@@ -35,7 +35,7 @@ std::optional<NoticeBox> firstEmptyBox(const Notice &notice);
 QString emptyBoxMessage(NoticeBox box);
 
 // Adds the notice as one row, each text exactly as given.
-SaveOutcome publishNotice(db::Connection &c, const Notice &notice);
+db::SaveOutcome publishNotice(db::Connection &c, const Notice &notice);
 
 struct NoticeRows {
     bool ok = false;
@@ -47,7 +47,7 @@ NoticeRows readNotices(db::Connection &c);
 
 // Removes the notice with that key. A key no longer in the table is refused with
 // the text kNoCurrentRecord, so nothing counts as deleted that was not.
-SaveOutcome deleteNotice(db::Connection &c, qint64 id);
+db::SaveOutcome deleteNotice(db::Connection &c, qint64 id);
 inline const QString kNoCurrentRecord = QStringLiteral(" 无 当 前 记 录");
 
 // The non-empty titles from the last row to the first.

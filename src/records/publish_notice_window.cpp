@@ -6,7 +6,7 @@
 #include "kit/unsaved_changes.h"
 #include "kit/window_names.h"
 #include "kit/window_steps.h"
-#include "workbook/format.h"
+#include "text/format.h"
 #include "widgets/messages.h"
 #include "records/notice_layout.h"
 #include "records/notices.h"
@@ -98,7 +98,7 @@ bool PublishNoticeWindow::publish()
         boxes[int(*empty)]->setFocus();
         return false;
     }
-    const SaveOutcome r = saveWith<SaveOutcome>(connection(), [&](db::Connection &c) {
+    const db::SaveOutcome r = db::saveWith<db::SaveOutcome>(connection(), [&](db::Connection &c) {
         return publishNotice(c, notice);
     });
     if (!r.ok) {

@@ -4,7 +4,6 @@
 #include "kit/text_box.h"
 #include "kit/window_names.h"
 #include "kit/window_steps.h"
-#include "widgets/data_control.h"
 #include "db/database.h"
 #include "widgets/fonts.h"
 #include "widgets/messages.h"

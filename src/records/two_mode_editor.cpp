@@ -253,7 +253,7 @@ void TwoModeEditor::save()
             focusEditor();
             return;
         }
-        const InsertOutcome r = saveWith<InsertOutcome>(m_connection(), [&](db::Connection &c) {
+        const InsertOutcome r = db::saveWith<InsertOutcome>(m_connection(), [&](db::Connection &c) {
             return insertDocument(c, row->kind, typed, row->displayName);
         });
         if (!r.ok) {
@@ -269,7 +269,7 @@ void TwoModeEditor::save()
         return;
     }
     const qint64 id = m_edited->id;
-    const SaveOutcome r = saveWith<SaveOutcome>(m_connection(), [&](db::Connection &c) {
+    const db::SaveOutcome r = db::saveWith<db::SaveOutcome>(m_connection(), [&](db::Connection &c) {
         return updateDocumentText(c, *m_edited, typed,
                                   QStringLiteral("这条内容(%1...)").arg(m_edited->text.left(m_config.quoteLength)));
     });
@@ -320,7 +320,7 @@ void TwoModeEditor::remove()
     if (!askYesNo(m_window, deleteQuestion(row->text, m_config.quoteLength), kTitleHint)
         || !signedIn(QStringLiteral("班主任(%1)没有登陆，没有删除。请登陆后再删除。")))
         return;
-    const SaveOutcome r = saveWith<SaveOutcome>(m_connection(), [&](db::Connection &c) {
+    const db::SaveOutcome r = db::saveWith<db::SaveOutcome>(m_connection(), [&](db::Connection &c) {
         return deleteDocument(c, row->id);
     });
     if (!r.ok) {

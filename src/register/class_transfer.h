@@ -2,7 +2,7 @@
 // Class transfer: students of other classes of the grade group are taken into a
 // class by giving their rows new student numbers of that class. The row itself
 // stays, with its ID, register data, scores and evaluations.
-#include "kit/save_report.h"
+#include "db/save_outcome.h"
 #include "db/database.h"
 
 #include <QList>
@@ -32,7 +32,7 @@ std::optional<QList<TransferEntry>> readTransferSources(db::Connection &c, const
 // Whether a queue already holds the student.
 bool isQueued(const QList<TransferEntry> &queue, qint64 id);
 
-struct TransferOutcome : SaveOutcome {
+struct TransferOutcome : db::SaveOutcome {
     QList<TransferEntry> moved;        // in queue order
     QStringList numbers;               // new 学籍号 of moved[i]
     QList<TransferEntry> vanished;     // no longer students of their source class: left alone

@@ -1,6 +1,6 @@
 #pragma once
 // Writing the register rows of one class to its section table.
-#include "kit/save_report.h"
+#include "db/save_outcome.h"
 #include "db/database.h"
 #include "register/register_rows.h"
 
@@ -9,7 +9,7 @@
 
 namespace tessaly::reg {
 
-struct RegisterSaveOutcome : SaveOutcome {
+struct RegisterSaveOutcome : db::SaveOutcome {
     int inserted = 0;
     int updated = 0;
     int deleted = 0;

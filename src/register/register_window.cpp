@@ -1,9 +1,9 @@
 #include "register/register_window.h"
 
 #include "kit/form_layout.h"
+#include "kit/save_report.h"
 #include "kit/window_steps.h"
 #include "kit/database_unavailable.h"
-#include "widgets/data_control.h"
 #include "widgets/flex_grid.h"
 #include "widgets/messages.h"
 #include "widgets/units.h"
@@ -557,7 +557,7 @@ bool RegisterWindow::writeRegister(QList<reg::RegisterRow> &vanished, QList<int>
         return false;
     }
     const reg::RegisterSaveOutcome outcome =
-        saveWith<reg::RegisterSaveOutcome>(connection(), [&](db::Connection &c) {
+        db::saveWith<reg::RegisterSaveOutcome>(connection(), [&](db::Connection &c) {
             return reg::SaveRegister(c, identity.sectionTable, identity.classCode, m_sheet.rowsToSave());
         });
     const QList<int> from = m_sheet.applySaveOutcome(outcome);
@@ -717,7 +717,7 @@ void RegisterWindow::saveTransferClicked()
     if (queue.isEmpty()
         || !m_toggle->confirmSignedIn(QStringLiteral("班主任(%1)没有登陆，没有学生转入本班。请登陆后再保存转入。")))
         return;
-    const reg::TransferOutcome outcome = saveWith<reg::TransferOutcome>(connection(), [&](db::Connection &c) {
+    const reg::TransferOutcome outcome = db::saveWith<reg::TransferOutcome>(connection(), [&](db::Connection &c) {
         return reg::SaveClassTransfer(c, m_sheet.identity().sectionTable, m_sheet.identity().classCode, queue,
                                       m_sheet.takenNumbers());
     });

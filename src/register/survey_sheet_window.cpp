@@ -3,7 +3,6 @@
 #include "kit/selection.h"
 #include "kit/window_steps.h"
 #include "kit/workbook_export.h"
-#include "widgets/data_control.h"
 #include "workbook/export_workbook.h"
 #include "widgets/flex_grid.h"
 #include "widgets/fonts.h"

@@ -1,7 +1,7 @@
 #include "reports/paper_preview.h"
 
 #include "kit/window_base.h"
-#include "workbook/format.h"
+#include "text/format.h"
 #include "widgets/flex_grid.h"
 #include "widgets/units.h"
 

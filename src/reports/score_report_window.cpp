@@ -8,7 +8,6 @@
 #include "kit/session.h"
 #include "kit/window_steps.h"
 #include "kit/workbook_export.h"
-#include "widgets/data_control.h"
 #include "db/database.h"
 #include "workbook/export_workbook.h"
 #include "widgets/flex_grid.h"

@@ -4,7 +4,7 @@
 #include "school/standard_score.h"
 #include "db/database.h"
 #include "db/typed_read.h"
-#include "workbook/format.h"
+#include "text/format.h"
 
 #include <QHash>
 

@@ -82,7 +82,7 @@ std::optional<QString> firstFreeSeat(const QString &classCode, const QStringList
 inline const QString kSeatsFullMessage =
     QStringLiteral("本班学号01至99已经全部使用,不能再给学生编学籍号。");
 
-// An SQL text with its bound values, for Connection::query or DataControl::setRecordSource.
+// An SQL text with its bound values, for Connection::query.
 struct Statement {
     QString sql;
     QVariantList params;

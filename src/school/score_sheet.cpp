@@ -1,6 +1,6 @@
 #include "school/score_sheet.h"
 
-#include "workbook/format.h"
+#include "text/format.h"
 #include "db/typed_read.h"
 
 #include <cmath>

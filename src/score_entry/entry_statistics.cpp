@@ -1,6 +1,6 @@
 #include "score_entry/entry_statistics.h"
 
-#include "workbook/format.h"
+#include "text/format.h"
 #include "school/exam_columns.h"
 
 #include <QStringList>

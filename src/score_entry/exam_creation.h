@@ -3,7 +3,7 @@
 // adds the exam's row to the section's registry (小学考试结果, 初中考试结果,
 // 高中考试结果) and its REAL column to the section table. Either both stay or
 // neither does.
-#include "kit/save_report.h"
+#include "db/save_outcome.h"
 #include "db/database.h"
 #include "school/exam_registry.h"
 
@@ -57,7 +57,7 @@ struct NewExam {
     QString fullMark;       // 满分, as typed
 };
 
-struct CreateExamOutcome : SaveOutcome {
+struct CreateExamOutcome : db::SaveOutcome {
     NewExamCheck check = NewExamCheck::Free;   // why the creation was refused, if it was
     QStringList columns;   // once created: the table's columns, the new one last
     QString existing;      // with NewExamCheck::Exists: the column that is the same exam
@@ -73,7 +73,7 @@ CreateExamOutcome checkNewExam(db::Connection &c, const QString &sectionTable, c
 // column. On any refusal or failure nothing stays and `error` tells why.
 CreateExamOutcome CreateExam(db::Connection &c, const NewExam &exam, const school::ColumnStep &addColumn = db::addColumn);
 
-struct ClassFullMarkOutcome : SaveOutcome {
+struct ClassFullMarkOutcome : db::SaveOutcome {
     school::FullMarkRecord record = school::FullMarkRecord::Kept;
 };
 

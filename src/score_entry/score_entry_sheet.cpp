@@ -2,7 +2,7 @@
 
 #include "school/exam_registry.h"
 #include "score_entry/score_input.h"
-#include "workbook/format.h"
+#include "text/format.h"
 
 #include <algorithm>
 

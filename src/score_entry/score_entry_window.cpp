@@ -9,11 +9,10 @@
 #include "kit/sign_in_toggle.h"
 #include "kit/unsaved_changes.h"
 #include "kit/window_steps.h"
-#include "widgets/data_control.h"
 #include "db/database.h"
 #include "widgets/flex_grid.h"
 #include "widgets/fonts.h"
-#include "workbook/format.h"
+#include "text/format.h"
 #include "os/key_sound.h"
 #include "widgets/messages.h"
 #include "score_entry/entry_statistics.h"
@@ -783,7 +782,7 @@ void ScoreEntryWindow::createExamClicked()
 
     const QString table = m_identity.sectionTable;
     // The exam is checked against the table before the teacher is asked.
-    const score::CreateExamOutcome free = saveWith<score::CreateExamOutcome>(
+    const score::CreateExamOutcome free = db::saveWith<score::CreateExamOutcome>(
         connection(), [&](db::Connection &c) { return score::checkNewExam(c, table, raw); });
     if (!free.ok) {
         reportSaveFailure(this, QStringLiteral("考试没有创建："), free.error, kTitleHint);
@@ -805,7 +804,7 @@ void ScoreEntryWindow::createExamClicked()
 
     const score::NewExam exam{table, raw, gradeGroupCombo->currentText(), classCombo->currentText(),
                               chosenClass().headTeacher, teacher, fullMark};
-    const score::CreateExamOutcome outcome = saveWith<score::CreateExamOutcome>(
+    const score::CreateExamOutcome outcome = db::saveWith<score::CreateExamOutcome>(
         connection(), [&](db::Connection &c) { return score::CreateExam(c, exam); });
     if (!outcome.ok) {
         if (!refuseNewExam(outcome.check, raw, shown))
@@ -845,7 +844,7 @@ bool ScoreEntryWindow::recordExistingExam(const score::CreateExamOutcome &check,
         return false;
     if (!settleUnsavedScores())
         return true;
-    const score::ClassFullMarkOutcome outcome = saveWith<score::ClassFullMarkOutcome>(
+    const score::ClassFullMarkOutcome outcome = db::saveWith<score::ClassFullMarkOutcome>(
         connection(), [&](db::Connection &c) { return score::recordExistingExam(c, classExamRow(column, fullMark)); });
     if (!outcome.ok) {
         reportSaveFailure(this, QStringLiteral("满分没有记下："), outcome.error, kTitleHint);
@@ -1231,7 +1230,7 @@ bool ScoreEntryWindow::SaveScores()
     if (m_sheet.isFullMarkUnsaved())
         fullMark = classExamRow(column, m_sheet.fullMarkText());
     const score::ScoreSaveOutcome outcome =
-        saveWith<score::ScoreSaveOutcome>(connection(), [&](db::Connection &c) {
+        db::saveWith<score::ScoreSaveOutcome>(connection(), [&](db::Connection &c) {
             if (school::isExamLocked(c, m_identity.sectionTable, column)) {
                 score::ScoreSaveOutcome locked;
                 locked.error = {db::kErrSql, school::lockedExamText()};

@@ -1,6 +1,6 @@
 #pragma once
 // The save of entered scores into an exam column.
-#include "kit/save_report.h"
+#include "db/save_outcome.h"
 #include "school/exam_registry.h"
 #include "school/score_sheet.h"
 
@@ -13,7 +13,7 @@ namespace tessaly::score {
 // The row state of a row whose score was entered or changed and not yet saved.
 inline const QString kUnsavedRow = QStringLiteral("1");
 
-struct ScoreSaveOutcome : SaveOutcome {
+struct ScoreSaveOutcome : db::SaveOutcome {
     int saved = 0;        // rows written
     QStringList gone;     // names of marked rows whose student row no longer exists
     std::optional<school::FullMarkRecord> fullMark;   // what became of a full mark given to the save

@@ -2,8 +2,8 @@
 
 #include "kit/selection.h"
 #include "kit/database_unavailable.h"
+#include "kit/save_report.h"
 #include "kit/window_steps.h"
-#include "widgets/data_control.h"
 #include "widgets/flex_grid.h"
 #include "widgets/messages.h"
 #include "widgets/units.h"
@@ -293,7 +293,7 @@ bool PasswordAdminWindow::savePasswordsShown()
         edits.append({row.id, typed});
         names.insert(row.id, passwordGrid->TextMatrix(k + 1, passwordCol - 1));
     }
-    const PasswordSaveResult result = saveWith<PasswordSaveResult>(connection(), [&](db::Connection &c) {
+    const PasswordSaveResult result = db::saveWith<PasswordSaveResult>(connection(), [&](db::Connection &c) {
         return savePasswords(c, edits);
     });
     if (!result.ok) {

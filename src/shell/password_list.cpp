@@ -1,7 +1,7 @@
 #include "shell/password_list.h"
 
 #include "school/school_tables.h"
-#include "workbook/gbk.h"
+#include "text/gbk.h"
 #include "widgets/messages.h"
 #include "db/typed_read.h"
 

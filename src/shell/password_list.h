@@ -1,7 +1,7 @@
 #pragma once
 // The password list of 系统安全密码设置: the password rule, the three lists
 // the window shows, and the save of the passwords typed there.
-#include "kit/save_report.h"
+#include "db/save_outcome.h"
 #include "db/database.h"
 
 #include <QString>
@@ -51,7 +51,7 @@ std::optional<QVector<PasswordRow>> readPasswordRows(db::Connection &c, Password
 
 // Writes each password to the row it was listed from, by id, in one
 // transaction. Ids no longer stored write nothing and are returned in missing.
-struct PasswordSaveResult : SaveOutcome {
+struct PasswordSaveResult : db::SaveOutcome {
     int written = 0;
     QVector<qint64> missing;
 };

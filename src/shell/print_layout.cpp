@@ -1,6 +1,6 @@
 #include "shell/print_layout.h"
 
-#include "workbook/gbk.h"
+#include "text/gbk.h"
 
 #include <QFontMetricsF>
 #include <QVector>

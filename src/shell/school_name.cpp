@@ -1,6 +1,6 @@
 #include "shell/school_name.h"
 
-#include "workbook/gbk.h"
+#include "text/gbk.h"
 
 #include <QDir>
 

@@ -3,7 +3,7 @@
 #include "kit/window_steps.h"
 #include "shell/dialog_layout.h"
 #include "widgets/messages.h"
-#include "os/share_paths.h"
+#include "db/share_paths.h"
 #include "shell/server_location.h"
 #include "transfer/server_location.h"
 
@@ -63,10 +63,10 @@ void ServerSettingsWindow::Form_Load()
 
 void ServerSettingsWindow::browseClicked()
 {
-    const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("打开"), shareMountRoot(),
+    const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("打开"), db::shareMountRoot(),
                                                         QStringLiteral("所有文件 (*.*)"));
     if (!chosen.isEmpty())
-        pathBox->setText(unmapSharePath(chosen));
+        pathBox->setText(db::unmapSharePath(chosen));
 }
 
 void ServerSettingsWindow::testClicked()

@@ -79,13 +79,13 @@ std::optional<QString> checkedServerPath(const QString &programFolder, db::Conne
         return std::nullopt;
     }
     if (!server.open(*serverPath)) {
-        *refusal = server.error().number == db::kErrNotADatabase ? kServerBroken : saveErrorText(server.error());
+        *refusal = server.error().number == db::kErrNotADatabase ? kServerBroken : db::saveErrorText(server.error());
         return std::nullopt;
     }
     db::Error check;
     if (!db::checkSchoolDatabase(server, check)) {
         *refusal = check.number == db::kErrNotSchoolDatabase || check.number == db::kErrNotADatabase ? kServerBroken
-                                                                                                     : saveErrorText(check);
+                                                                                                     : db::saveErrorText(check);
         return std::nullopt;
     }
     return serverPath;
@@ -111,7 +111,7 @@ DownloadOutcome DownloadServerDatabase(const QString &programFolder, const std::
     };
     db::Error error;
     if (!db::copyDatabaseBeside(server, local, error))
-        return {false, saveErrorText(error), QString()};
+        return {false, db::saveErrorText(error), QString()};
     server.close();
     step(DownloadStep::Copied);
     // The copy starts with nothing pending, and its base is made from it: the
@@ -121,7 +121,7 @@ DownloadOutcome DownloadServerDatabase(const QString &programFolder, const std::
     const QString fresh = transfer::emptyUploadQueue(copy, error) ? transfer::writeBaseBeside(copy, base, error) : QString();
     if (fresh.isEmpty()) {
         QFile::remove(copy);
-        return {false, saveErrorText(error), QString()};
+        return {false, db::saveErrorText(error), QString()};
     }
     step(DownloadStep::BaseMade);
     const bool replaced = db::moveCopyOver(local, error, backup, [&](db::Error &e) {
@@ -136,7 +136,7 @@ DownloadOutcome DownloadServerDatabase(const QString &programFolder, const std::
         // finished at the next start (or download, or upload).
         if (transfer::baseOwner(base) != db::fileIdentityKey(copy))
             QFile::remove(copy);
-        return {false, saveErrorText(error), QString()};
+        return {false, db::saveErrorText(error), QString()};
     }
     step(DownloadStep::Replaced);
     pruneDownloadBackups(programFolder);

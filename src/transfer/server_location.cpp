@@ -1,6 +1,6 @@
 #include "transfer/server_location.h"
 
-#include "workbook/gbk.h"
+#include "text/gbk.h"
 
 #include <QDir>
 

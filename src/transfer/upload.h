@@ -52,7 +52,7 @@ struct UploadConflict {
 // A conflict on an account's password: neither value is kept in the conflict.
 bool isPasswordConflict(const UploadConflict &c);
 
-struct UploadOutcome : SaveOutcome {
+struct UploadOutcome : db::SaveOutcome {
     int uploaded = 0;             // queue rows that reached the server and left the queue
     int added = 0;                // rows added on the server
     int changed = 0;              // rows changed or deleted on the server

@@ -2,7 +2,7 @@
 
 #include "workbook/biff_values.h"
 #include "workbook/excel_values.h"
-#include "workbook/gbk.h"
+#include "text/gbk.h"
 
 #include <QHash>
 #include <QtEndian>

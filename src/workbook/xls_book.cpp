@@ -3,7 +3,7 @@
 #include "workbook/biff_values.h"
 #include "workbook/excel_values.h"
 #include "workbook/formula.h"
-#include "workbook/gbk.h"
+#include "text/gbk.h"
 
 #include <QHash>
 #include <QtEndian>

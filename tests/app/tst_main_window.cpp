@@ -5,7 +5,7 @@
 #include "fixtures/ui_helpers.h"
 #include "fixtures/window_harness.h"
 #include "kit/window_steps.h"
-#include "workbook/gbk.h"
+#include "text/gbk.h"
 #include "widgets/messages.h"
 #include "app/main_window.h"
 #include "db/database.h"

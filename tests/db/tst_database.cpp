@@ -4,7 +4,7 @@
 #include "fixtures/busy_timeout_scope.h"
 #include "fixtures/files.h"
 #include "fixtures/test_school.h"
-#include "os/share_paths.h"
+#include "db/share_paths.h"
 #include "db/kept_read.h"
 #include "db/typed_read.h"
 

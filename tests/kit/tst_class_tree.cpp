@@ -3,7 +3,6 @@
 #include "fixtures/test_school.h"
 #include "kit/class_tree.h"
 #include "kit/session.h"
-#include "widgets/data_control.h"
 #include "widgets/messages.h"
 
 #include <QSignalSpy>

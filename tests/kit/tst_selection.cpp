@@ -1,11 +1,10 @@
 // The organisation routines: the administrator account, the grade-group and
-// class combos, and the data-control steps.
+// class combos, read failures and window placement.
 #include "fixtures/test_school.h"
 #include "kit/class_tree.h"
 #include "kit/selection.h"
 #include "kit/subject_selection.h"
 #include "kit/window_steps.h"
-#include "widgets/data_control.h"
 #include "widgets/messages.h"
 #include "kit/session.h"
 
@@ -36,10 +35,6 @@ private slots:
     void classComboNullColumnsAndDuplicates();
     void dropDownsShowTwentyItems();
 
-    void positionTexts_data();
-    void positionTexts();
-    void repositionCaption();
-    void dataErrorReported();
     void readFailureReported_data();
     void readFailureReported();
     void centreOnMainWindow();
@@ -312,96 +307,6 @@ void TestSelection::dropDownsShowTwentyItems()
         QVERIFY2(shown >= rows, qPrintable(QStringLiteral("%1 of %2").arg(shown).arg(combo->count())));
         combo->hidePopup();
     }
-}
-
-void TestSelection::positionTexts_data()
-{
-    QTest::addColumn<int>("kind");
-    QTest::addColumn<int>("count");
-    QTest::addColumn<int>("position");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("register") << int(PositionText::Register) << 35 << 2
-                              << QStringLiteral("记录导航(共35人 当前第2人)");
-    QTest::newRow("register empty") << int(PositionText::Register) << 0 << 0
-                                    << QStringLiteral("记录导航(共0人 当前第0人)");
-    QTest::newRow("students") << int(PositionText::Students) << 40 << 40
-                              << QStringLiteral("共40人 第40人");
-    QTest::newRow("students empty") << int(PositionText::Students) << 0 << 0
-                                    << QStringLiteral("共0人 第0人");
-    QTest::newRow("entries") << int(PositionText::Entries) << 7 << 1 << QStringLiteral("共7条 第1条");
-    QTest::newRow("none") << int(PositionText::None) << 7 << 1 << QString();
-}
-
-void TestSelection::positionTexts()
-{
-    QFETCH(int, kind);
-    QFETCH(int, count);
-    QFETCH(int, position);
-    QFETCH(QString, text);
-    QCOMPARE(recordPositionText(PositionText(kind), count, position), text);
-}
-
-void TestSelection::repositionCaption()
-{
-    TestSchool school;
-    school.addGradeGroup(QStringLiteral("一年级组"));
-    school.addGradeGroup(QStringLiteral("二年级组"));
-    school.addGradeGroup(QStringLiteral("三年级组"));
-    DataControl data;
-    ShowRecordPosition(data, PositionText::Students);
-    data.setDatabaseName(school.dbPath());
-    data.setRecordSource(QStringLiteral(R"(select "名称" from "教导处" where "类别"=?)"),
-                         {QStringLiteral("年级组名")});
-    QVERIFY(data.Refresh());
-    data.MoveFirst();
-    QCOMPARE(data.Caption(), QStringLiteral("共3人 第1人"));
-    data.MoveNext();
-    QCOMPARE(data.Caption(), QStringLiteral("共3人 第2人"));
-    data.MoveLast();
-    QCOMPARE(data.Caption(), QStringLiteral("共3人 第3人"));
-
-    // An empty set shows 0 and 0.
-    data.setRecordSource(QStringLiteral(R"(select "名称" from "教导处" where "类别"=?)"),
-                         {QStringLiteral("没有")});
-    QVERIFY(data.Refresh());
-    data.MoveFirst();
-    QCOMPARE(data.Caption(), QStringLiteral("共0人 第0人"));
-
-    // No position text: the caption keeps its text.
-    DataControl other;
-    ShowRecordPosition(other, PositionText::None);
-    other.setCaption(QStringLiteral("计划"));
-    other.setDatabaseName(school.dbPath());
-    other.setRecordSource(QStringLiteral(R"(select "名称" from "教导处")"));
-    QVERIFY(other.Refresh());
-    other.MoveLast();
-    QCOMPARE(other.Caption(), QStringLiteral("计划"));
-}
-
-void TestSelection::dataErrorReported()
-{
-    TestSchool school;
-    ScriptedResponder responder;
-    DataControl data;
-    ReportDataError(data, nullptr);
-    data.setDatabaseName(school.file(QStringLiteral("没有这个.mdb")));
-    data.setRecordSource(QStringLiteral(R"(select * from "教导处")"));
-    QVERIFY(!data.Refresh());
-    // One message, ours: the control shows nothing of its own.
-    QCOMPARE(responder.shown().size(), 1);
-    QVERIFY(responder.last().text.startsWith(QStringLiteral("数据错误事件命中错误：")));
-    QVERIFY(responder.last().text.size() > QStringLiteral("数据错误事件命中错误：").size());
-    QCOMPARE(responder.last().title, kProgramTitle);
-
-    // The plan window's control uses its own prefix.
-    responder.clear();
-    DataControl plan;
-    ReportDataError(plan, nullptr, QStringLiteral("数据错误提示："));
-    plan.setDatabaseName(school.dbPath());
-    plan.setRecordSource(QStringLiteral(R"(select * from "没有的表")"));
-    QVERIFY(!plan.Refresh());
-    QCOMPARE(responder.shown().size(), 1);
-    QVERIFY(responder.last().text.startsWith(QStringLiteral("数据错误提示：")));
 }
 
 enum class Read { Admin, GradeGroups, Classes, Subjects, Tree, Members, Students };

@@ -1,7 +1,7 @@
 // Twips, share paths and the program folder.
 #include "fixtures/env_scope.h"
 #include "os/program_folder.h"
-#include "os/share_paths.h"
+#include "db/share_paths.h"
 #include "widgets/units.h"
 
 #include <QCoreApplication>
@@ -90,7 +90,7 @@ private slots:
     {
         QFETCH(QString, path);
         QFETCH(bool, share);
-        QCOMPARE(tessaly::isSharePath(path), share);
+        QCOMPARE(tessaly::db::isSharePath(path), share);
     }
 
     void mapSharePath_data()
@@ -116,7 +116,7 @@ private slots:
         QVERIFY(root.isValid());
         EnvScope env("TESSALY_SHARES", root.path() + QLatin1Char('/'));
         mapped.replace(QStringLiteral("<root>"), QDir::cleanPath(root.path()));
-        QCOMPARE(tessaly::mapSharePath(path), mapped);
+        QCOMPARE(tessaly::db::mapSharePath(path), mapped);
     }
 
     // A file chosen under the mount root goes back to its share form.
@@ -138,9 +138,9 @@ private slots:
         EnvScope env("TESSALY_SHARES", root.path());
         local.replace(QStringLiteral("<root>"), QDir::cleanPath(root.path()));
         share.replace(QStringLiteral("<root>"), QDir::cleanPath(root.path()));
-        QCOMPARE(tessaly::unmapSharePath(local), share);
+        QCOMPARE(tessaly::db::unmapSharePath(local), share);
         if (share.startsWith(QStringLiteral("\\\\")))
-            QCOMPARE(tessaly::mapSharePath(share), local);
+            QCOMPARE(tessaly::db::mapSharePath(share), local);
     }
 
     void mapSharePathReachesFileOnTemporaryServer()
@@ -152,14 +152,14 @@ private slots:
         QVERIFY(db.open(QIODevice::WriteOnly));
         db.close();
         EnvScope env("TESSALY_SHARES", root.path());
-        QVERIFY(QFile::exists(tessaly::mapSharePath(QStringLiteral("\\\\server\\shuju$\\data.mdb"))));
+        QVERIFY(QFile::exists(tessaly::db::mapSharePath(QStringLiteral("\\\\server\\shuju$\\data.mdb"))));
     }
 
     void mountRootDefaultsToMnt()
     {
         EnvScope env("TESSALY_SHARES", QString());
-        QCOMPARE(shareMountRoot(), QStringLiteral("/mnt"));
-        QCOMPARE(tessaly::mapSharePath(QStringLiteral("\\\\server\\shuju$\\data.mdb")),
+        QCOMPARE(db::shareMountRoot(), QStringLiteral("/mnt"));
+        QCOMPARE(tessaly::db::mapSharePath(QStringLiteral("\\\\server\\shuju$\\data.mdb")),
                  QStringLiteral("/mnt/server/shuju$/data.mdb"));
     }
 

@@ -7,7 +7,7 @@
 #include "fixtures/window_harness.h"
 #include "kit/window_names.h"
 #include "kit/window_steps.h"
-#include "widgets/data_control.h"
+#include "records/data_control.h"
 #include "widgets/flex_grid.h"
 #include "records/conduct_window.h"
 #include "records/evaluation_columns.h"

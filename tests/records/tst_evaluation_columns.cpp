@@ -129,7 +129,7 @@ void TestEvaluationColumns::save()
     QVERIFY(saveEvaluation(c, u"初中"_s, u"P05S051015"_s, student({}), full).ok);
     QCOMPARE(stored().toString(), full);
 
-    const SaveOutcome tooLong = saveEvaluation(c, u"初中"_s, u"P05S051015"_s, student(full), full + u"多"_s);
+    const db::SaveOutcome tooLong = saveEvaluation(c, u"初中"_s, u"P05S051015"_s, student(full), full + u"多"_s);
     QVERIFY(!tooLong.ok);
     QCOMPARE(tooLong.error.text, evaluationTooLongMessage(226));
     QCOMPARE(stored().toString(), full);
@@ -137,7 +137,7 @@ void TestEvaluationColumns::save()
     QVERIFY(saveEvaluation(c, u"初中"_s, u"P05S051015"_s, student(full), QString()).ok);
     QVERIFY(stored().isNull());
 
-    const SaveOutcome gone = saveEvaluation(c, u"初中"_s, u"P05S051015"_s, {id + 100, u"李四"_s, {}}, u"好"_s);
+    const db::SaveOutcome gone = saveEvaluation(c, u"初中"_s, u"P05S051015"_s, {id + 100, u"李四"_s, {}}, u"好"_s);
     QVERIFY(!gone.ok);
     QCOMPARE(gone.error.number, kErrRowGone);
     QVERIFY(!saveEvaluation(c, u"初中"_s, u"姓名"_s, student({}), u"好"_s).ok);
@@ -170,7 +170,7 @@ void TestEvaluationColumns::twoComputersEvaluateOneStudent()
         QVERIFY(saveEvaluation(c, u"初中"_s, u"P05S051015"_s, read, other.toString()).ok);
     const auto stored = [&] { return school.value(uR"(select "P05S051015" from "初中" where "ID"=?)"_s, {id}); };
     const QVariant afterOther = stored();
-    const SaveOutcome r = saveEvaluation(c, u"初中"_s, u"P05S051015"_s, read, u"勤奋"_s);
+    const db::SaveOutcome r = saveEvaluation(c, u"初中"_s, u"P05S051015"_s, read, u"勤奋"_s);
     QCOMPARE(r.ok, saved);
     if (saved) {
         QCOMPARE(stored().toString(), u"勤奋"_s);

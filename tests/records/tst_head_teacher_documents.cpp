@@ -168,7 +168,7 @@ void TestHeadTeacherDocuments::writes()
     QVERIFY(updateDocumentText(c, read, u"改过"_s, u"这条记录"_s).ok);
     QCOMPARE(text().toString(), u"改过"_s);
     // Another computer that read the row before that save: refused, the first text stays.
-    const SaveOutcome stale = updateDocumentText(c, read, u"别处改"_s, u"这条记录"_s);
+    const db::SaveOutcome stale = updateDocumentText(c, read, u"别处改"_s, u"这条记录"_s);
     QVERIFY(!stale.ok);
     QCOMPARE(stale.error.number, db::kErrRowChanged);
     QVERIFY2(stale.error.text.startsWith(u"这条记录在您读出之后已被其他电脑修改"_s), qPrintable(stale.error.text));
@@ -178,7 +178,7 @@ void TestHeadTeacherDocuments::writes()
     QCOMPARE(text().toString(), u"改过"_s);
 
     QVERIFY(deleteDocument(c, record.id).ok);
-    const SaveOutcome gone = updateDocumentText(c, Document{record.id, {}, u"改过"_s, {}}, u"再改"_s, u"这条记录"_s);
+    const db::SaveOutcome gone = updateDocumentText(c, Document{record.id, {}, u"改过"_s, {}}, u"再改"_s, u"这条记录"_s);
     QVERIFY(!gone.ok);
     QCOMPARE(gone.error.number, kErrRowGone);
     QVERIFY(deleteDocument(c, record.id).ok);

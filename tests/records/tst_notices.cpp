@@ -81,7 +81,7 @@ void TestNotices::publishRefusedByTheDatabase()
 {
     TestSchool school;
     QVERIFY(school.db().exec(uR"(create trigger refuse before insert on "信息" begin select raise(abort, 'refused'); end)"_s));
-    const SaveOutcome r = publishNotice(school.db(), {u"t"_s, u"u"_s, u"d"_s, u"c"_s});
+    const db::SaveOutcome r = publishNotice(school.db(), {u"t"_s, u"u"_s, u"d"_s, u"c"_s});
     QVERIFY(!r.ok);
     QVERIFY(r.error.isSet());
     QCOMPARE(school.count(uR"(select count(*) from "信息")"_s), 0);
@@ -152,7 +152,7 @@ void TestNotices::deleteRemovesOnlyThatRow()
     QCOMPARE(after.rows.size(), 1);
     QCOMPARE(after.rows[0].notice.content, u"c2"_s);
     // A row gone meanwhile is no success.
-    const SaveOutcome again = deleteNotice(school.db(), before.rows[0].id);
+    const db::SaveOutcome again = deleteNotice(school.db(), before.rows[0].id);
     QVERIFY(!again.ok);
     QCOMPARE(again.error.text, kNoCurrentRecord);
 }

@@ -8,7 +8,6 @@
 #include "fixtures/window_harness.h"
 #include "kit/cell_editor.h"
 #include "kit/window_names.h"
-#include "widgets/data_control.h"
 #include "widgets/file_chooser.h"
 #include "widgets/flex_grid.h"
 #include "widgets/messages.h"

@@ -6,7 +6,7 @@
 #include "fixtures/ui_helpers.h"
 #include "fixtures/window_harness.h"
 #include "kit/window_names.h"
-#include "workbook/gbk.h"
+#include "text/gbk.h"
 #include "widgets/messages.h"
 #include "shell/connection_failure_dialog.h"
 #include "shell/server_location.h"

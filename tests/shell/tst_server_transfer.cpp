@@ -9,7 +9,7 @@
 #include "school/exam_locks.h"
 #include "kit/save_report.h"
 #include "kit/window_names.h"
-#include "workbook/gbk.h"
+#include "text/gbk.h"
 #include "widgets/messages.h"
 #include "school/class_code.h"
 #include "register/register_save.h"
@@ -767,7 +767,7 @@ void TestServerTransfer::twoComputers()
         QCOMPARE(u.queued(), 0);
     } else {
         QCOMPARE(r.error.number, db::kErrLocked);
-        QCOMPARE(saveErrorText(r.error), u"数据库正被其他用户使用，暂时不能读写，请稍后再试。"_s);
+        QCOMPARE(db::saveErrorText(r.error), u"数据库正被其他用户使用，暂时不能读写，请稍后再试。"_s);
         QCOMPARE(u.serverRows(), QStringList(before) << u"%1|20259901|持锁|-|-|-"_s.arg(heldRow));
         QCOMPARE(u.queued(), 2);
     }

@@ -4,7 +4,7 @@
 #include "fixtures/files.h"
 #include "fixtures/workbook_bytes.h"
 #include "kit/column_mapping.h"
-#include "workbook/gbk.h"
+#include "text/gbk.h"
 #include "workbook/import_workbook.h"
 
 #include <QRandomGenerator>

@@ -5,7 +5,7 @@
 
 #include "fixtures/cell_refs.h"
 #include "fixtures/workbook_bytes.h"
-#include "workbook/gbk.h"
+#include "text/gbk.h"
 #include "workbook/xls_book.h"
 
 #include <QtEndian>

@@ -1,6 +1,8 @@
-// Data-source control: reading, moves with EOF/BOF, events, errors, the bar.
-#include "widgets/data_control.h"
+// Data-source control: reading, moves with EOF/BOF, events, errors, the bar, and
+// the behaviour windows give it (data errors, the caption at each reposition).
+#include "records/data_control.h"
 #include "db/database.h"
+#include "fixtures/test_school.h"
 #include "widgets/messages.h"
 
 #include <QDir>
@@ -12,7 +14,9 @@
 #include <QtTest>
 
 using tessaly::DataControl;
+using tessaly::PositionText;
 using tessaly::ScriptedResponder;
+using tessaly::test::TestSchool;
 namespace db = tessaly::db;
 
 namespace {
@@ -74,6 +78,11 @@ private slots:
     void readingHoldsNoLock();
     void closeKeepsTheCaption();
     void barButtonsStayOnRecords();
+
+    void positionTexts_data();
+    void positionTexts();
+    void repositionCaption();
+    void dataErrorReported();
 };
 
 void TestDataControl::initTestCase()
@@ -525,6 +534,96 @@ void TestDataControl::barButtonsStayOnRecords()
     d.setRecordSource(QStringLiteral(R"(SELECT "姓名" FROM "学生" WHERE "ID" < 0)"));
     QVERIFY(d.Refresh());
     QVERIFY(!first->isEnabled() && !previous->isEnabled() && !next->isEnabled() && !last->isEnabled());
+}
+
+void TestDataControl::positionTexts_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("register") << int(PositionText::Register) << 35 << 2
+                              << QStringLiteral("记录导航(共35人 当前第2人)");
+    QTest::newRow("register empty") << int(PositionText::Register) << 0 << 0
+                                    << QStringLiteral("记录导航(共0人 当前第0人)");
+    QTest::newRow("students") << int(PositionText::Students) << 40 << 40
+                              << QStringLiteral("共40人 第40人");
+    QTest::newRow("students empty") << int(PositionText::Students) << 0 << 0
+                                    << QStringLiteral("共0人 第0人");
+    QTest::newRow("entries") << int(PositionText::Entries) << 7 << 1 << QStringLiteral("共7条 第1条");
+    QTest::newRow("none") << int(PositionText::None) << 7 << 1 << QString();
+}
+
+void TestDataControl::positionTexts()
+{
+    QFETCH(int, kind);
+    QFETCH(int, count);
+    QFETCH(int, position);
+    QFETCH(QString, text);
+    QCOMPARE(tessaly::recordPositionText(PositionText(kind), count, position), text);
+}
+
+void TestDataControl::repositionCaption()
+{
+    TestSchool school;
+    school.addGradeGroup(QStringLiteral("一年级组"));
+    school.addGradeGroup(QStringLiteral("二年级组"));
+    school.addGradeGroup(QStringLiteral("三年级组"));
+    DataControl data;
+    tessaly::ShowRecordPosition(data, PositionText::Students);
+    data.setDatabaseName(school.dbPath());
+    data.setRecordSource(QStringLiteral(R"(select "名称" from "教导处" where "类别"=?)"),
+                         {QStringLiteral("年级组名")});
+    QVERIFY(data.Refresh());
+    data.MoveFirst();
+    QCOMPARE(data.Caption(), QStringLiteral("共3人 第1人"));
+    data.MoveNext();
+    QCOMPARE(data.Caption(), QStringLiteral("共3人 第2人"));
+    data.MoveLast();
+    QCOMPARE(data.Caption(), QStringLiteral("共3人 第3人"));
+
+    // An empty set shows 0 and 0.
+    data.setRecordSource(QStringLiteral(R"(select "名称" from "教导处" where "类别"=?)"),
+                         {QStringLiteral("没有")});
+    QVERIFY(data.Refresh());
+    data.MoveFirst();
+    QCOMPARE(data.Caption(), QStringLiteral("共0人 第0人"));
+
+    // No position text: the caption keeps its text.
+    DataControl other;
+    tessaly::ShowRecordPosition(other, PositionText::None);
+    other.setCaption(QStringLiteral("计划"));
+    other.setDatabaseName(school.dbPath());
+    other.setRecordSource(QStringLiteral(R"(select "名称" from "教导处")"));
+    QVERIFY(other.Refresh());
+    other.MoveLast();
+    QCOMPARE(other.Caption(), QStringLiteral("计划"));
+}
+
+void TestDataControl::dataErrorReported()
+{
+    TestSchool school;
+    ScriptedResponder responder;
+    DataControl data;
+    tessaly::ReportDataError(data, nullptr);
+    data.setDatabaseName(school.file(QStringLiteral("没有这个.mdb")));
+    data.setRecordSource(QStringLiteral(R"(select * from "教导处")"));
+    QVERIFY(!data.Refresh());
+    // One message, ours: the control shows nothing of its own.
+    QCOMPARE(responder.shown().size(), 1);
+    QVERIFY(responder.last().text.startsWith(QStringLiteral("数据错误事件命中错误：")));
+    QVERIFY(responder.last().text.size() > QStringLiteral("数据错误事件命中错误：").size());
+    QCOMPARE(responder.last().title, tessaly::kProgramTitle);
+
+    // The plan window's control uses its own prefix.
+    responder.clear();
+    DataControl plan;
+    tessaly::ReportDataError(plan, nullptr, QStringLiteral("数据错误提示："));
+    plan.setDatabaseName(school.dbPath());
+    plan.setRecordSource(QStringLiteral(R"(select * from "没有的表")"));
+    QVERIFY(!plan.Refresh());
+    QCOMPARE(responder.shown().size(), 1);
+    QVERIFY(responder.last().text.startsWith(QStringLiteral("数据错误提示：")));
 }
 
 QTEST_MAIN(TestDataControl)

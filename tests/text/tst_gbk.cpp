@@ -1,4 +1,4 @@
-#include "workbook/gbk.h"
+#include "text/gbk.h"
 #include "fixtures/files.h"
 
 #include <QDir>

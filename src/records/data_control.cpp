@@ -1,4 +1,4 @@
-#include "widgets/data_control.h"
+#include "records/data_control.h"
 
 #include "widgets/messages.h"
 
@@ -281,6 +281,44 @@ void DataControl::updateButtons()
     const bool any = m_open && !m_rows.isEmpty();
     for (QToolButton *b : {m_first, m_previous, m_next, m_last})
         b->setEnabled(any);
+}
+
+void ReportDataError(DataControl &data, QWidget *parent, const QString &prefix)
+{
+    QObject::connect(&data, &DataControl::Error, &data,
+                     [parent, prefix](int, const QString &text, int *response) {
+                         showNotice(parent, prefix + text);
+                         if (response)
+                             *response = 0;
+                     });
+}
+
+QString recordPositionText(PositionText kind, int count, int position)
+{
+    switch (kind) {
+    case PositionText::Register:
+        return QStringLiteral("记录导航(共%1人 当前第%2人)").arg(count).arg(position);
+    case PositionText::Students:
+        return QStringLiteral("共%1人 第%2人").arg(count).arg(position);
+    case PositionText::Entries:
+        return QStringLiteral("共%1条 第%2条").arg(count).arg(position);
+    case PositionText::None:
+        break;
+    }
+    return QString();
+}
+
+void ShowRecordPosition(DataControl &data, PositionText kind)
+{
+    QObject::connect(&data, &DataControl::Reposition, &data, [&data, kind] {
+        if (QWidget *w = data.window())
+            w->unsetCursor();
+        if (kind == PositionText::None)
+            return;
+        const int count = data.RecordCount();
+        const int position = count > 0 ? data.AbsolutePosition() + 1 : 0;
+        data.setCaption(recordPositionText(kind, count, position));
+    });
 }
 
 } // namespace tessaly

@@ -7,8 +7,9 @@
 // desktop database engine: it opens on its first record; MoveNext past the last
 // record reaches EOF, MovePrevious before the first reaches BOF; an empty set is
 // at EOF and BOF at once. Windows read through this control; writes go through
-// db::Connection.
+// db::Connection. It is used only where its navigator is shown (学生操行评定).
 #include "db/database.h"
+#include "kit/window_steps.h"
 
 #include <QSqlRecord>
 #include <QString>
@@ -116,5 +117,27 @@ private:
     QToolButton *m_next = nullptr;
     QToolButton *m_last = nullptr;
 };
+
+// The behaviour a window gives its control: data errors and the caption at each
+// reposition. The validate event needs no handler: every action passes.
+
+// Data errors of the control show the prefix followed by the error text (OK,
+// the program's title) and the control shows nothing of its own.
+void ReportDataError(DataControl &data, QWidget *parent, const QString &prefix = kDataErrorPrefix);
+
+// The caption a control shows at each reposition.
+enum class PositionText {
+    Register,   // 学籍管理 Data1: "记录导航(共n人 当前第k人)"
+    Students,   // "共n人 第k人"
+    Entries,    // "共n条 第k条"
+    None,       // the caption keeps its text
+};
+
+// The position text of n records with the k-th current (k = 0 when there is none).
+QString recordPositionText(PositionText kind, int count, int position);
+
+// At every reposition: the default mouse pointer again, then the caption.
+// An empty record set shows count 0 and position 0.
+void ShowRecordPosition(DataControl &data, PositionText kind);
 
 } // namespace tessaly

@@ -1,4 +1,4 @@
-#include "workbook/format.h"
+#include "text/format.h"
 
 #include <QtTest>
 

@@ -4,7 +4,7 @@
 // backslashes turned into slashes.
 #include <QString>
 
-namespace tessaly {
+namespace tessaly::db {
 
 QString shareMountRoot();
 bool isSharePath(const QString &path);
@@ -12,4 +12,4 @@ QString mapSharePath(const QString &path);
 // The other way: a file under the mount root as \\server\share\rest; other paths unchanged.
 QString unmapSharePath(const QString &localPath);
 
-} // namespace tessaly
+} // namespace tessaly::db

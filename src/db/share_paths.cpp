@@ -1,9 +1,9 @@
-#include "os/share_paths.h"
+#include "db/share_paths.h"
 
 #include <QDir>
 #include <QStringList>
 
-namespace tessaly {
+namespace tessaly::db {
 
 QString shareMountRoot()
 {
@@ -54,4 +54,4 @@ QString unmapSharePath(const QString &localPath)
     return QStringLiteral("\\\\") + rest;
 }
 
-} // namespace tessaly
+} // namespace tessaly::db
