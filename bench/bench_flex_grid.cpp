@@ -1,6 +1,7 @@
 // Flex grid: filling, sizing and sorting a class-sized and a school-sized grid;
 // filling and painting a grid beside a plain QTableView over a vector model of the
-// same texts (program font), the measure the grid is held to (within 2x).
+// same texts (program font), the measure the grid is held to (within 2x); and a plain
+// view laid out as the grid, drawing the same cells.
 //   build/bench/bench_flex_grid
 #include "run_benchmarks.h"
 
@@ -9,6 +10,7 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QHeaderView>
 #include <QPixmap>
 #include <QTableView>
 #include <vector>
@@ -122,17 +124,30 @@ void BM_GridFillPaint(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * rows * cols);
 }
-BENCHMARK(BM_GridFillPaint)->Args({605, 42})->Args({123, 907})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridFillPaint)->Args({51, 20})->Args({605, 42})->Args({123, 907})->Unit(benchmark::kMillisecond);
 
+// The plain view with Qt's default sizes and headers (fewer, wider cells than the
+// grid shows), or (sized) laid out as the grid: no headers, its column width and
+// row height, so that it draws the same cells.
 void BM_PlainViewFillPaint(benchmark::State &state)
 {
     const int rows = int(state.range(0));
     const int cols = int(state.range(1));
+    const bool sized = state.range(2) != 0;
     tessaly::applyProgramFont();
+    FlexGrid grid;
+    const int colWidth = grid.columnWidth(0);
+    const int rowHeight = grid.rowHeight(0);
     for (auto _ : state) {
         QTableView v;
         VectorModel m;
         v.setModel(&m);
+        if (sized) {
+            v.horizontalHeader()->hide();
+            v.verticalHeader()->hide();
+            v.horizontalHeader()->setDefaultSectionSize(colWidth);
+            v.verticalHeader()->setDefaultSectionSize(rowHeight);
+        }
         v.resize(1000, 700);
         v.show();
         m.fill(rows, cols);
@@ -141,7 +156,11 @@ void BM_PlainViewFillPaint(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * rows * cols);
 }
-BENCHMARK(BM_PlainViewFillPaint)->Args({605, 42})->Args({123, 907})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainViewFillPaint)
+    ->ArgsProduct({{51}, {20}, {0, 1}})
+    ->Args({605, 42, 0})
+    ->Args({123, 907, 0})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

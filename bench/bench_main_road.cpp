@@ -66,6 +66,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QTreeWidget>
@@ -590,6 +591,13 @@ bool runCase(const Case &c, const QString &schools, const QString &work)
 
     ScoreEntryOnClass entry(dbPath);
     ScoreEntryWindow *w = entry.w;
+    // The entry frame's and the creation panel's controls, by objectName.
+    auto *mixedBox = w->findChild<QLineEdit *>(QStringLiteral("Text5"));
+    auto *newExamButton = w->findChild<QPushButton *>(QStringLiteral("Command1"));
+    auto *quizOption = w->findChild<QRadioButton *>(QStringLiteral("Option3"));
+    auto *examNameBox = w->findChild<QLineEdit *>(QStringLiteral("Text7"));
+    auto *newFullMarkBox = w->findChild<QLineEdit *>(QStringLiteral("Text8"));
+    auto *createExamButton = w->findChild<QPushButton *>(QStringLiteral("Command3"));
     // The subject teacher signs in: creation is his.
     entry.main.session().denglu = w->chosenSubject().teacher;
     choose(w->subjectCombo, kRoadSubject);
@@ -618,10 +626,10 @@ bool runCase(const Case &c, const QString &schools, const QString &work)
         const auto enter = [&] {
             ++round;
             for (int seat = 1; seat <= 60; ++seat) {
-                w->mixedBox->setText(QStringLiteral("%1/%2").arg(seat).arg(40 + (seat + round) % 60));
+                mixedBox->setText(QStringLiteral("%1/%2").arg(seat).arg(40 + (seat + round) % 60));
                 entry.responder.answer(true);
                 QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-                QCoreApplication::sendEvent(w->mixedBox, &enter);
+                QCoreApplication::sendEvent(mixedBox, &enter);
             }
             marked = int(std::count_if(w->scoreRows().cbegin(), w->scoreRows().cend(),
                                        [](const school::ScoreRow &r) { return !r.state.isEmpty(); }));
@@ -678,14 +686,14 @@ bool runCase(const Case &c, const QString &schools, const QString &work)
             [&] {
                 frame([&] {
                     entry.responder.answer(true);
-                    w->createExamButton->click();
+                    createExamButton->click();
                 });
             },
             [&] {
-                w->newExamButton->click();
-                w->quizOption->click();
-                w->examNameBox->setText(QStringLiteral("测%1").arg(++round));
-                w->newFullMarkBox->setText(QStringLiteral("100"));
+                newExamButton->click();
+                quizOption->click();
+                examNameBox->setText(QStringLiteral("测%1").arg(++round));
+                newFullMarkBox->setText(QStringLiteral("100"));
             });
         const int created = w->examCombo->count() - before;
         // The data layer: a connection on the file, then CreateExam.

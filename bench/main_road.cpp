@@ -12,6 +12,7 @@
 #include "school/exam_registry.h"
 #include "score_entry/score_entry_window.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -62,14 +63,16 @@ bool freshImportAndSave(RegisterWindow *w, ScriptedFileChooser &chooser, const Q
 {
     w->importButton->click();
     chooser.answer(roster);
-    w->browseButton->click();
-    choose(w->sheetCombo, QStringLiteral("花名册"));
+    // The import panel's controls, by objectName.
+    auto *headers = w->findChild<QListWidget *>(QStringLiteral("List3"));
+    w->findChild<QPushButton *>(QStringLiteral("Command5"))->click();
+    choose(w->findChild<QComboBox *>(QStringLiteral("Combo4")), QStringLiteral("花名册"));
     for (int field = 0; field < reg::kImportFieldCount; ++field) {
         w->fieldOption(field)->setChecked(true);
-        w->sheetHeaderList->setCurrentRow(field);
-        w->sheetHeaderChosen();
+        headers->setCurrentRow(field);
+        emit headers->itemClicked(headers->currentItem());
     }
-    w->importModeOptions[0]->setChecked(true);
+    w->findChild<QRadioButton *>(QStringLiteral("Option1_0"))->setChecked(true);
     w->startImportClicked();
     w->closeReportClicked();
     return w->SaveRegister();

@@ -195,35 +195,36 @@ void MultiExamWindow::clearExams()
     examCountLabel->setText(analysis::examCountText(0));
 }
 
-void MultiExamWindow::gradeGroupChosen()
+void MultiExamWindow::gradeGroupChosen(int index)
 {
-    m_choice->chooseGradeGroup();
+    if (!m_choice->chooseGradeGroup(index))
+        return;
     studentCombo->clear();
     clearExams();
-    titleLabel->setText(gradeGroupCombo->currentText() + classCombo->currentText());
+    titleLabel->setText(m_choice->gradeGroup() + m_choice->className());
 }
 
-void MultiExamWindow::classChosen()
+void MultiExamWindow::classChosen(int index)
 {
-    if (!m_choice->chooseClass(classCombo->currentIndex()))
+    if (!m_choice->chooseClass(index))
         return;
     fitDropDown(subjectCombo);
     studentCombo->clear();
     clearExams();
     const ClassEntry chosen = m_choice->classEntry();
-    titleLabel->setText(QStringLiteral("分析") + gradeGroupCombo->currentText().left(2) + classCombo->currentText()
+    titleLabel->setText(QStringLiteral("分析") + m_choice->gradeGroup().left(2) + m_choice->className()
                     + QLatin1Char('(') + chosen.actualName + QStringLiteral(")成绩 班主任:") + chosen.headTeacher);
 }
 
-void MultiExamWindow::subjectChosen()
+void MultiExamWindow::subjectChosen(int index)
 {
-    if (!m_choice->chooseSubject(subjectCombo->currentIndex()))
+    if (!m_choice->chooseSubject(index))
         return;
     clearExams();
-    const QString grade = gradeGroupCombo->currentText();
-    const QString className = classCombo->currentText();
-    const QString subject = subjectCombo->currentText();
-    const school::ClassIdentity identity = school::ResolveClassCode(grade, className, session().today());
+    const QString grade = m_choice->gradeGroup();
+    const QString className = m_choice->className();
+    const QString subject = m_choice->subject();
+    const school::ClassIdentity &identity = m_choice->identity();
 
     studentCombo->clear();
     // The student chart is drawn again only when its caption changes.

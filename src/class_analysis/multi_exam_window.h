@@ -65,9 +65,9 @@ public:
 
 public slots:
     void Form_Load() override;
-    void gradeGroupChosen();
-    void classChosen();
-    void subjectChosen();        // LoadSubjectExams
+    void gradeGroupChosen(int index);
+    void classChosen(int index);
+    void subjectChosen(int index);        // LoadSubjectExams
     void examTicked();         // recounts the ticks
     void analyseClicked();      // DrawClassTrend
     void studentChosen();        // DrawStudentTrend

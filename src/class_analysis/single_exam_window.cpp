@@ -154,17 +154,18 @@ void SingleExamWindow::Form_Load()
     scoreGrid->setColWidth(analysis::kColRankKey, 0);
 }
 
-void SingleExamWindow::gradeGroupChosen()
+void SingleExamWindow::gradeGroupChosen(int index)
 {
-    m_choice->chooseGradeGroup();
+    if (!m_choice->chooseGradeGroup(index))
+        return;
     examCombo->clear();
     m_exams.clear();
-    titleLabel->setText(gradeGroupCombo->currentText() + classCombo->currentText());
+    titleLabel->setText(m_choice->gradeGroup() + m_choice->className());
 }
 
-void SingleExamWindow::classChosen()
+void SingleExamWindow::classChosen(int index)
 {
-    if (!m_choice->chooseClass(classCombo->currentIndex()))
+    if (!m_choice->chooseClass(index))
         return;
     fitDropDown(subjectCombo);
     examCombo->clear();
@@ -172,17 +173,17 @@ void SingleExamWindow::classChosen()
     titleLabel->setText(classPart() + QStringLiteral("成绩 班主任:") + chosenClass().headTeacher);
 }
 
-void SingleExamWindow::subjectChosen()
+void SingleExamWindow::subjectChosen(int index)
 {
-    if (!m_choice->chooseSubject(subjectCombo->currentIndex()))
+    if (!m_choice->chooseSubject(index))
         return;
     const SubjectEntry subject = chosenSubject();
-    m_identity = school::ResolveClassCode(gradeGroupCombo->currentText(), classCombo->currentText(), session().today());
+    m_identity = m_choice->identity();
     examCombo->clear();
     const QStringList columns = OpenClassStudents(connection(), m_identity, this, false).columns;
-    titleLabel->setText(classPart() + subjectCombo->currentText() + QStringLiteral("成绩 任课教师:") + subject.teacher);
+    titleLabel->setText(classPart() + m_choice->subject() + QStringLiteral("成绩 任课教师:") + subject.teacher);
 
-    m_exams = school::FindExamsOfSubject(columns, subjectCombo->currentText());
+    m_exams = school::FindExamsOfSubject(columns, m_choice->subject());
     QStringList shown;
     for (const QString &exam : m_exams)
         shown << school::DecodeExamName(exam, school::kCanonicalNames);
@@ -212,7 +213,7 @@ float SingleExamWindow::fullMark()
 
 QString SingleExamWindow::classPart() const
 {
-    return QStringLiteral("分析") + gradeGroupCombo->currentText().left(2) + classCombo->currentText() + QLatin1Char('(')
+    return QStringLiteral("分析") + m_choice->gradeGroup().left(2) + m_choice->className() + QLatin1Char('(')
            + chosenClass().actualName + QLatin1Char(')');
 }
 
@@ -274,7 +275,7 @@ void SingleExamWindow::AnalyseSingleExam()
     m_stats = analysis::analyseExam(m_rows, fullMark());
     showRows();
     const QString teacher = chosenSubject().teacher;
-    titleLabel->setText(classPart() + subjectCombo->currentText() + QStringLiteral("参试人数:%1人").arg(m_stats.participants)
+    titleLabel->setText(classPart() + m_choice->subject() + QStringLiteral("参试人数:%1人").arg(m_stats.participants)
                     + QStringLiteral(" 任课教师:") + teacher);
     const QString examTitle = classPart() + examCombo->currentText() + QStringLiteral(" 任课教师:") + teacher;
 
@@ -304,8 +305,8 @@ void SingleExamWindow::AnalyseSingleExam()
 
     analysis::drawLevelChart(levelChart->frame(), m_stats);
     levelChart->setBlank(false);
-    const QString tipHead = subjectCombo->currentText() + examCombo->currentText() + gradeGroupCombo->currentText().left(2)
-                            + classCombo->currentText();
+    const QString tipHead = m_choice->subject() + examCombo->currentText() + m_choice->gradeGroup().left(2)
+                            + m_choice->className();
     analysis::drawBandChart(bandChart->frame(), m_stats, tipHead);
     bandChart->setBlank(false);
     analysis::drawScoreCurve(spreadChart->frame(), m_rows, m_stats);

@@ -73,9 +73,9 @@ public:
 
 public slots:
     void Form_Load() override;
-    void gradeGroupChosen();
-    void classChosen();
-    void subjectChosen();
+    void gradeGroupChosen(int index);
+    void classChosen(int index);
+    void subjectChosen(int index);
     void examChosen();
     void fullMarkEdited();
     void AnalyseSingleExam();
@@ -94,7 +94,7 @@ private:
     SubjectEntry chosenSubject() const { return m_choice->subjectEntry(); }
 
     std::unique_ptr<ClassChoice> m_choice;   // grade group → class → subject
-    school::ClassIdentity m_identity;
+    school::ClassIdentity m_identity;   // the class whose exams are listed, as its subject was chosen
     QStringList m_exams;
     QList<analysis::ExamRow> m_rows;
     analysis::ExamStatistics m_stats;

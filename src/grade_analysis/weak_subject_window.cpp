@@ -219,32 +219,31 @@ void WeakSubjectWindow::Form_Load()
     }
 }
 
-void WeakSubjectWindow::gradeGroupChosen()
+void WeakSubjectWindow::gradeGroupChosen(int index)
 {
-    m_choice->chooseGradeGroup();
+    if (!m_choice->chooseGradeGroup(index))
+        return;
     subjectList->clear();
     examCombo->clear();
     studentCombo->clear();
     subjectClicked();
-    titleLabel->setText(gradeGroupCombo->currentText() + classCombo->currentText());
+    titleLabel->setText(m_choice->gradeGroup() + m_choice->className());
     subjectCountLabel->setText(QStringLiteral("(分析0次考试情况)"));
 }
 
 QString WeakSubjectWindow::classTitle() const
 {
-    return QStringLiteral("分析") + gradeGroupCombo->currentText().left(2) + classCombo->currentText() + QLatin1Char('(')
+    return QStringLiteral("分析") + m_choice->gradeGroup().left(2) + m_choice->className() + QLatin1Char('(')
            + m_choice->classEntry().actualName + QLatin1Char(')');
 }
 
-void WeakSubjectWindow::LoadClassStudents()
+void WeakSubjectWindow::LoadClassStudents(int index)
 {
-    if (!m_choice->chooseClass(classCombo->currentIndex()))
+    if (!m_choice->chooseClass(index))
         return;
-    Session &s = session();
     m_selectedCount = 0;
     m_analysis = {};
-    m_identity = school::ResolveClassCode(gradeGroupCombo->currentText(), classCombo->currentText(), s.today());
-    const ClassStudents loaded = OpenClassStudents(connection(), m_identity, this);
+    const ClassStudents loaded = OpenClassStudents(connection(), m_choice->identity(), this);
     studentCombo->clear();
     resultGrid->setRows(1);
     m_students.clear();
@@ -288,7 +287,7 @@ void WeakSubjectWindow::LoadClassStudents()
     resultGrid->setUpdatesEnabled(true);
     studentCombo->setCurrentIndex(-1);
 
-    studentHeading->setText(gradeGroupCombo->currentText().left(2) + classCombo->currentText() + QStringLiteral("全体学生例表")
+    studentHeading->setText(m_choice->gradeGroup().left(2) + m_choice->className() + QStringLiteral("全体学生例表")
                         + QString::number(studentCombo->count()) + QStringLiteral("人"));
     titleLabel->setText(classTitle() + QStringLiteral("薄弱学科情况"));
     examCombo->clear();
@@ -316,7 +315,8 @@ void WeakSubjectWindow::LoadExamSubjects()
     for (const school::ExamSubject &s : subjects)
         wanted << s.column;
     QVector<QVector<std::optional<float>>> scores(subjects.size());
-    const auto read = school::readClassScores(connection(), m_identity.sectionTable, m_identity.classCode, wanted);
+    const school::ClassIdentity &klass = m_choice->identity();
+    const auto read = school::readClassScores(connection(), klass.sectionTable, klass.classCode, wanted);
     if (!read)
         reportReadFailure(this, connection().error());
     for (const school::StudentScores &record : read.value_or(QVector<school::StudentScores>())) {
@@ -423,9 +423,9 @@ void WeakSubjectWindow::analyse()
     }
     resultGrid->setUpdatesEnabled(true);
 
-    grades::drawAverageBars(AverageChart->frame(), m_matrix, selected, classCombo->currentText(), n);
+    grades::drawAverageBars(AverageChart->frame(), m_matrix, selected, m_choice->className(), n);
     const QString exam = examCombo->currentText();
-    const QString head = gradeGroupCombo->currentText().left(2) + classCombo->currentText() + exam.left(exam.size() - 2);
+    const QString head = m_choice->gradeGroup().left(2) + m_choice->className() + exam.left(exam.size() - 2);
     AverageChart->frame().caption = head + QStringLiteral("各学科平均分");
     AverageChart->update();
     resultFrame->setTitle(head + QStringLiteral("各薄弱学科统计(%1)人").arg(n));
@@ -447,7 +447,7 @@ void WeakSubjectWindow::DrawStudentSubjects()
     analyse();
     const QString rank = i < m_analysis.students.size() ? m_analysis.students[i].rawRank : QString();
     grades::drawStudentBars(StudentChart->frame(), m_matrix, m_analysis.selected, i, studentCombo->currentText(), rank,
-                            classCombo->currentText());
+                            m_choice->className());
     StudentChart->update();
 }
 
@@ -501,11 +501,11 @@ void WeakSubjectWindow::ShowKeyStudents()
     for (const grades::StudentCells &cells : m_analysis.students)
         ranks << cells.rawRank;
     const int start = startRankBox->text().toInt();
-    const grades::KeyStudentPick pick = grades::pickKeyStudents(ranks, start, classCombo->currentText());
+    const grades::KeyStudentPick pick = grades::pickKeyStudents(ranks, start, m_choice->className());
     for (int f = 0; f < pick.students.size(); ++f) {
         const int s = pick.students[f];
         grades::fillKeyPanel(sheet, f, {s, m_students[s].name, ranks[s]}, m_matrix, m_analysis.selected,
-                             classCombo->currentText());
+                             m_choice->className());
     }
     if (!pick.rangeLine.isEmpty())
         grades::setKeySheetRange(sheet, pick.rangeLine);

@@ -89,8 +89,8 @@ public:
 
 public slots:
     void Form_Load() override;
-    void gradeGroupChosen();
-    void LoadClassStudents();       // classCombo
+    void gradeGroupChosen(int index);
+    void LoadClassStudents(int index);       // classCombo
     void LoadExamSubjects();        // examCombo
     void subjectClicked();
     void AnalyseWeakSubjects();     // analyseButton
@@ -112,7 +112,6 @@ private:
     QStringList studentNames() const;
 
     std::unique_ptr<ClassChoice> m_choice;   // grade group → class
-    school::ClassIdentity m_identity;
     QStringList m_columns;          // the section table's columns
     struct Student {
         QString shownId;

@@ -58,6 +58,7 @@ QString noGradeGroupMessage(GradeGroupVariant variant)
 ClassEntry entryOf(const school::ClassRow &row, ClassVariant variant)
 {
     ClassEntry e;
+    e.name = row.name;
     if (variant != ClassVariant::NamesOnly) {
         e.actualName = row.actualName;
         e.headTeacher = row.headTeacher;
@@ -71,22 +72,29 @@ ClassEntry entryOf(const school::ClassRow &row, ClassVariant variant)
 
 } // namespace
 
-bool FillGradeGroupCombo(db::Connection &c, QComboBox *combo, GradeGroupVariant variant, QWidget *parent)
+bool ReadGradeGroups(db::Connection &c, GradeGroupVariant variant, QStringList &names, QWidget *parent)
 {
-    const auto names = school::gradeGroupNames(c);
-    fitDropDown(combo);
-    combo->clear();
-    if (!names) {
+    names.clear();
+    const auto read = school::gradeGroupNames(c);
+    if (!read) {
         reportReadFailure(parent, c.error());
         return false;
     }
-    if (names->isEmpty()) {
+    if (read->isEmpty())
         showNotice(parent, noGradeGroupMessage(variant));
-        return true;
-    }
-    combo->addItems(QStringList(names->begin(), names->end()));
-    combo->setCurrentIndex(-1);   // nothing is chosen until the user picks
+    names = QStringList(read->begin(), read->end());
     return true;
+}
+
+bool FillGradeGroupCombo(db::Connection &c, QComboBox *combo, GradeGroupVariant variant, QWidget *parent)
+{
+    fitDropDown(combo);
+    combo->clear();
+    QStringList names;
+    const bool read = ReadGradeGroups(c, variant, names, parent);
+    combo->addItems(names);
+    combo->setCurrentIndex(-1);   // nothing is chosen until the user picks
+    return read;
 }
 
 bool FillClassCombo(db::Connection &c, const QString &gradeGroup, QComboBox *classCombo, ClassVariant variant,

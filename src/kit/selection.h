@@ -60,6 +60,8 @@ enum class GradeGroupVariant {
 // The combo is cleared first; the window clears the combos that depend on it.
 // With no grade group the window's message is shown and the combo stays empty.
 bool FillGradeGroupCombo(db::Connection &c, QComboBox *combo, GradeGroupVariant variant, QWidget *parent);
+// The same read into `names` (emptied first), for a caller that shows them itself.
+bool ReadGradeGroups(db::Connection &c, GradeGroupVariant variant, QStringList &names, QWidget *parent);
 
 // One class of the class combo: the texts a window keeps (empty when the
 // column is empty or null, or when the window does not keep it).
@@ -68,6 +70,7 @@ struct ClassEntry {
     QString headTeacher;   // 其次
     QString password;      // 密码
     QString id;            // id, as text
+    QString name;          // 班级名: the combo item's text
 };
 
 // Parallel to a combo: entry i belongs to combo item i (0-based). Rebuilt on
@@ -84,12 +87,12 @@ struct EntryList {
 };
 using ClassList = EntryList<ClassEntry>;
 
-// Which texts a window keeps per class.
+// Which texts a window keeps per class, beside the name.
 enum class ClassVariant {
     Full,            // 其它, 其次, 密码, id: register and head-teacher record windows
     WithPassword,    // 其它, 其次, 密码: score entry, single-exam analysis, survey sheet
     HeadTeacher,     // 其它, 其次: multi-exam analysis, weak-subject query
-    NamesOnly,       // none: exam-number page
+    NamesOnly,       // the name only: exam-number page
 };
 
 // Fills the class combo with the 班级名 rows of the grade group (its text

@@ -93,13 +93,6 @@ void SignInToggle::setEditors(const QList<QWidget *> &editors)
     }
 }
 
-void SignInToggle::setChoices(QComboBox *gradeGroup, QComboBox *klass, QComboBox *subject)
-{
-    m_gradeGroup = gradeGroup;
-    m_class = klass;
-    m_subject = subject;
-}
-
 void SignInToggle::setChecks(const QList<Check> &checks)
 {
     m_checks = checks;
@@ -109,8 +102,8 @@ void SignInToggle::setChecks(const QList<Check> &checks)
 QList<SignInToggle::Check> SignInToggle::standardChecks() const
 {
     QList<Check> checks;
-    const auto empty = [](const QPointer<QComboBox> &combo) {
-        return [combo] { return combo && combo->currentText().isEmpty(); };
+    const auto empty = [](const std::function<QString()> &chosen) {
+        return [chosen] { return chosen && chosen().isEmpty(); };
     };
     const auto text = [](const QString &t) { return [t] { return t; }; };
     const Account *s = &m_candidate;
@@ -126,8 +119,8 @@ QList<SignInToggle::Check> SignInToggle::standardChecks() const
     case Kind::Admin:
         break;
     case Kind::HeadTeacher:
-        checks << Check{empty(m_gradeGroup), text(QStringLiteral("请选择一个年级组。"))}
-               << Check{empty(m_class), text(QStringLiteral("请至少选择一个班级。"))}
+        checks << Check{empty(m_choices.gradeGroup), text(QStringLiteral("请选择一个年级组。"))}
+               << Check{empty(m_choices.klass), text(QStringLiteral("请至少选择一个班级。"))}
                << Check{[s] { return s->name.isEmpty(); },
                         text(QStringLiteral("没有班主任名,请教导处添加后,才能修改。"))}
                << readStored
@@ -135,9 +128,9 @@ QList<SignInToggle::Check> SignInToggle::standardChecks() const
                         text(QStringLiteral("班主任还没定密码,请教导处添加,才能修改。"))};
         break;
     case Kind::Teacher:
-        checks << Check{empty(m_gradeGroup), text(QStringLiteral("请选择一个年级组。"))}
-               << Check{empty(m_class), text(QStringLiteral("请选择一个班级。"))}
-               << Check{empty(m_subject), text(QStringLiteral("请选择一个学科。"))}
+        checks << Check{empty(m_choices.gradeGroup), text(QStringLiteral("请选择一个年级组。"))}
+               << Check{empty(m_choices.klass), text(QStringLiteral("请选择一个班级。"))}
+               << Check{empty(m_choices.subject), text(QStringLiteral("请选择一个学科。"))}
                << Check{[s] { return s->name.isEmpty(); },
                         text(QStringLiteral("本学科还没设定教师名,请教导处管理人员添加,之后才能进行输分。"))}
                << readStored

@@ -13,7 +13,7 @@
 //
 // A window only says what its toggle enables:
 //   auto *toggle = new SignInToggle(SignInToggle::Kind::HeadTeacher, Command10, host(), databasePath(), this);
-//   toggle->setChoices(Combo1, Combo2);
+//   toggle->setChoices(m_choice->toggleChoices());   // kit/class_choice.h
 //   toggle->setEditors({Frame1});
 //   toggle->setAccount([this] { … the chosen class's head teacher … });
 //   connect(toggle, &SignInToggle::stateShown, this, …status text…);
@@ -74,8 +74,15 @@ public:
 
     // Widgets enabled exactly while the toggle shows signed in.
     void setEditors(const QList<QWidget *> &editors);
-    // The combos whose empty text refuses a sign-in (the subject for the teacher kind).
-    void setChoices(QComboBox *gradeGroup, QComboBox *klass, QComboBox *subject = nullptr);
+    // The window's choice as the checks ask it, when they run: the names chosen
+    // (empty: none chosen, which refuses a sign-in). The subject step is asked
+    // of the teacher kind; a step without a function is never refused.
+    struct Choices {
+        std::function<QString()> gradeGroup;
+        std::function<QString()> klass;
+        std::function<QString()> subject;
+    };
+    void setChoices(Choices choices) { m_choices = std::move(choices); }
     // Replaces the standard checks (windows whose checks differ).
     void setChecks(const QList<Check> &checks);
     // The standard checks of this kind on the choices given. For a head teacher
@@ -130,7 +137,7 @@ private:
     WindowHost &m_host;
     QWidget *m_window;
     QList<QPointer<QWidget>> m_editors;
-    QPointer<QComboBox> m_gradeGroup, m_class, m_subject;
+    Choices m_choices;
     QList<Check> m_checks;
     bool m_customChecks = false;
     std::function<Account()> m_account;

@@ -31,7 +31,7 @@ bool FillSubjectCombo(db::Connection &c, const QString &gradeGroup, const QStrin
     QStringList subjects;
     for (const school::SubjectRow &row : *rows) {
         subjects << row.subject;
-        list.entries.append({row.teacher, row.password, row.id});
+        list.entries.append({row.teacher, row.password, row.id, row.subject});
     }
     subjectCombo->addItems(subjects);
     subjectCombo->setCurrentIndex(-1);

@@ -27,6 +27,7 @@ struct SubjectEntry {
     QString teacher;    // 名称
     QString password;   // 密码
     QString id;         // id, as text
+    QString subject;    // the subject's name: the combo item's text
 };
 
 // Parallel to the subject combo.

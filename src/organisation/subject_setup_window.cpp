@@ -250,7 +250,7 @@ void SubjectSetupWindow::gradeGroupChosen()
     QStringList names;
     for (const tessaly::school::ClassRow &row : classes.value_or(QVector<tessaly::school::ClassRow>())) {
         names << row.name;
-        m_classes.entries.append(ClassEntry{row.actualName, row.headTeacher, {}, {}});
+        m_classes.entries.append(ClassEntry{row.actualName, row.headTeacher, {}, {}, row.name});
     }
     classCombo->addItems(names);
     classCombo->setCurrentIndex(-1);

@@ -4,26 +4,27 @@
 #include "kit/window_base.h"
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QSignalBlocker>
 
 namespace tessaly::records {
 
 ClassContext::ClassContext(const Config &config, FormWindow &form, QWidget *window)
-    : QObject(window), m_config(config), m_form(form), m_window(window),
+    : QObject(window), m_config(config), m_window(window),
       m_choice({.gradeGroup = config.gradeGroup, .klass = config.klass}, form, window)
 {
     m_toggle =
         new SignInToggle(SignInToggle::Kind::HeadTeacher, config.toggle, form.host(), form.databasePath(), window);
-    m_toggle->setChoices(config.gradeGroup, config.klass);
+    m_toggle->setChoices(m_choice.toggleChoices());
     m_toggle->setEditors(config.editors);
     // A sign-in is always for the class chosen here, whatever another window chose since.
-    m_toggle->setAccount([this] { return Account{m_entry.headTeacher, m_entry.password, m_entry.id}; });
+    m_toggle->setAccount([this] { return m_choice.account(); });
     if (config.checks == Checks::EitherClassOrTeacher) {
         // The standard head-teacher checks: grade group, class, name, stored password, password.
         QList<SignInToggle::Check> checks = m_toggle->standardChecks();
-        QComboBox *klass = config.klass;
-        QComboBox *teachers = config.headTeachers;
-        checks[1] = {[klass, teachers] {
-                         return klass->currentText().isEmpty() && (!teachers || teachers->currentText().isEmpty());
+        const bool teachers = config.headTeachers != nullptr;
+        checks[1] = {[this, teachers] {
+                         return className().isEmpty() && (!teachers || headTeacher().isEmpty());
                      },
                      [] { return QStringLiteral("请至少选择一个班级名或班主任名。"); }};
         // These windows have no refusal of their own for a class without a head
@@ -35,9 +36,11 @@ ClassContext::ClassContext(const Config &config, FormWindow &form, QWidget *wind
             [this](bool signedIn) { emit signInShown(signedIn, m_classStep ? Shown::ClassStep : Shown::Toggle); });
 
     connect(config.gradeGroup, &QComboBox::activated, this, &ClassContext::gradeGroupActivated);
-    connect(config.klass, &QComboBox::activated, this, &ClassContext::classActivated);
+    connect(config.klass, &QComboBox::activated, this, &ClassContext::chooseClass);
+    if (QLineEdit *typed = config.klass->lineEdit())
+        connect(typed, &QLineEdit::textEdited, this, [this](const QString &text) { m_classTyped = text != className(); });
     if (config.headTeachers)
-        connect(config.headTeachers, &QComboBox::activated, this, &ClassContext::headTeacherActivated);
+        connect(config.headTeachers, &QComboBox::activated, this, &ClassContext::chooseClass);
 }
 
 void ClassContext::load()
@@ -45,18 +48,7 @@ void ClassContext::load()
     if (m_config.headTeachers)
         m_config.headTeachers->clear();
     m_choice.loadGradeGroups();
-    m_gradeIndex = -1;
-    m_classIndex = -1;
-}
-
-QString ClassContext::gradeGroup() const
-{
-    return m_config.gradeGroup->currentText();
-}
-
-QString ClassContext::className() const
-{
-    return m_config.klass->currentText();
+    m_classTyped = false;
 }
 
 bool ClassContext::isSignedIn() const
@@ -64,21 +56,11 @@ bool ClassContext::isSignedIn() const
     return m_toggle->isSignedIn();
 }
 
-bool ClassContext::mayLeave(QComboBox *combo, int &shownIndex, int newIndex)
-{
-    if (!m_leaveCheck || m_leaveCheck()) {
-        shownIndex = newIndex;
-        return true;
-    }
-    combo->setCurrentIndex(shownIndex);
-    return false;
-}
-
 void ClassContext::gradeGroupActivated(int index)
 {
-    if (index < 0 || !mayLeave(m_config.gradeGroup, m_gradeIndex, index))
+    if (!m_choice.chooseGradeGroup(index))
         return;
-    m_choice.chooseGradeGroup();
+    m_classTyped = false;
     if (QComboBox *teachers = m_config.headTeachers) {
         teachers->clear();
         fitDropDown(teachers);
@@ -86,43 +68,19 @@ void ClassContext::gradeGroupActivated(int index)
             teachers->addItem(e.headTeacher);
         teachers->setCurrentIndex(-1);
     }
-    m_classIndex = -1;
-    m_entry = {};
-    m_identity = {};
     emit gradeGroupChosen();
-}
-
-void ClassContext::classActivated(int index)
-{
-    if (index < 0 || index >= m_choice.classes().size())
-        return;
-    if (!mayLeave(m_config.klass, m_classIndex, index)) {
-        if (m_config.headTeachers)
-            m_config.headTeachers->setCurrentIndex(m_classIndex);
-        return;
-    }
-    chooseClass(index);
-}
-
-void ClassContext::headTeacherActivated(int index)
-{
-    if (index < 0 || index >= m_choice.classes().size())
-        return;
-    if (!mayLeave(m_config.headTeachers, m_classIndex, index))
-        return;
-    chooseClass(index);
 }
 
 void ClassContext::chooseClass(int index)
 {
-    if (!m_choice.chooseClass(index))
+    const bool chosen = m_choice.chooseClass(index);
+    m_classTyped = false;   // the combo shows the class held again
+    if (QComboBox *teachers = m_config.headTeachers) {
+        const QSignalBlocker quiet(teachers);
+        teachers->setCurrentIndex(m_choice.classIndex());
+    }
+    if (!chosen)
         return;
-    m_classIndex = index;
-    m_config.klass->setCurrentIndex(index);
-    if (m_config.headTeachers)
-        m_config.headTeachers->setCurrentIndex(index);
-    m_entry = m_choice.classEntry();
-    m_identity = school::ResolveClassCode(gradeGroup(), className(), m_form.session().today());
     emit classChosen();
     m_classStep = true;
     m_toggle->showState();

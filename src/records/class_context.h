@@ -72,23 +72,23 @@ public:
     void load();
     // Asked before a grade-group or class choice takes effect; false keeps the
     // choice as it was (plan and summary windows: the unsaved-changes question).
-    void setLeaveCheck(std::function<bool()> check) { m_leaveCheck = std::move(check); }
+    void setLeaveCheck(std::function<bool()> check) { m_choice.setLeaveCheck(std::move(check)); }
 
-    QString gradeGroup() const;
-    QString className() const;
+    QString gradeGroup() const { return m_choice.gradeGroup(); }
+    QString className() const { return m_choice.className(); }
     // The chosen class's texts (empty before a class choice).
-    const ClassEntry &entry() const { return m_entry; }
-    QString headTeacher() const { return m_entry.headTeacher; }
+    ClassEntry entry() const { return m_choice.classEntry(); }
+    QString headTeacher() const { return entry().headTeacher; }
     // Section table, cohort year, class code of the chosen class (invalid before a choice).
-    const school::ClassIdentity &identity() const { return m_identity; }
-    bool hasClass() const { return m_identity.isValid(); }
+    const school::ClassIdentity &identity() const { return m_choice.identity(); }
+    bool hasClass() const { return identity().isValid(); }
+    // A class is chosen and the class combo shows it: no text other than its
+    // name has been typed over it since (an editable combo).
+    bool classShown() const { return hasClass() && !m_classTyped; }
 
     // The state the toggle shows.
     bool isSignedIn() const;
     SignInToggle *toggle() const { return m_toggle; }
-
-    // Chooses the class at that position of the class combo, as a user's choice does.
-    void chooseClass(int index);
 
 signals:
     // The class combo was refilled (the grade group changed); no class is chosen.
@@ -101,21 +101,16 @@ signals:
 
 private:
     void gradeGroupActivated(int index);
-    void classActivated(int index);
-    void headTeacherActivated(int index);
-    bool mayLeave(QComboBox *combo, int &shownIndex, int newIndex);
+    // The class at that position was chosen in the class or head-teacher combo;
+    // the head-teacher combo shows the class held, chosen or kept.
+    void chooseClass(int index);
 
     Config m_config;
-    FormWindow &m_form;
     QWidget *m_window;
     SignInToggle *m_toggle = nullptr;
     ClassChoice m_choice;
-    ClassEntry m_entry;
-    school::ClassIdentity m_identity;
-    std::function<bool()> m_leaveCheck;
-    int m_gradeIndex = -1;
-    int m_classIndex = -1;
     bool m_classStep = false;
+    bool m_classTyped = false;   // the class combo shows a typed text, not the class chosen
 };
 
 } // namespace tessaly::records

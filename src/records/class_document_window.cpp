@@ -400,7 +400,7 @@ void ClassDocumentWindow::openTemplatesClicked()
 
 void ClassDocumentWindow::SendToPrintPage()
 {
-    host().handToPrintPage(classPrintText(gradeGroupCombo->currentText(), classCombo->currentText(), word(), headTeacherCombo->currentText(),
+    host().handToPrintPage(classPrintText(m_context->gradeGroup(), m_context->className(), word(), m_context->headTeacher(),
                                           boxText(documentBox)));
 }
 

@@ -377,9 +377,9 @@ void ConductWindow::ShowStudentEvaluation()
 
 void ConductWindow::ProposeEvaluationColumn()
 {
-    const QDate today = session().today();
-    newColumnBox->setText(evaluationColumnName(today));
-    newEvaluationBox->setText(evaluationDisplayName(newColumnBox->text(), m_context->gradeGroup(), m_context->className()));
+    m_draft = proposeEvaluation(session().today(), m_context->gradeGroup(), m_context->className());
+    newColumnBox->setText(m_draft.column);
+    newEvaluationBox->setText(m_draft.displayName);
     m_creationShown = true;
     showPanels();
 }
@@ -393,9 +393,9 @@ void ConductWindow::CreateEvaluationColumn()
     if (!settleEvaluation())
         return;
     const QString table = m_context->identity().sectionTable;
-    const QString column = newColumnBox->text();
+    const QString column = m_draft.column;
     const QString teacher = m_context->headTeacher();
-    const QString duplicate = QStringLiteral("尊敬的") + school::withTeacherTitle(teacher) + QStringLiteral(",您要添加的评定（") + newEvaluationBox->text()
+    const QString duplicate = QStringLiteral("尊敬的") + school::withTeacherTitle(teacher) + QStringLiteral(",您要添加的评定（") + m_draft.displayName
                               + QStringLiteral("）\r已经存在了,直接进行评定即可。");
     // The window's own record set lets go of the table while its columns change.
     studentData->Close();
@@ -405,7 +405,7 @@ void ConductWindow::CreateEvaluationColumn()
         if (asked.existing)
             return asked;
         if (!askYesNo(this,
-                      QStringLiteral("尊敬的") + school::withTeacherTitle(teacher) + QStringLiteral(",您要添加\r（") + newEvaluationBox->text()
+                      QStringLiteral("尊敬的") + school::withTeacherTitle(teacher) + QStringLiteral(",您要添加\r（") + m_draft.displayName
                           + QStringLiteral("）吗?"),
                       kTitleHintDots)) {
             asked.ok = true;   // declined: nothing created, nothing to report

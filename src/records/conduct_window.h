@@ -5,6 +5,7 @@
 // phrase panel, and prints the class's texts through the print page.
 #include "kit/window_base.h"
 #include "records/class_context.h"
+#include "records/evaluation_columns.h"
 
 #include <QHash>
 #include <QStringList>
@@ -65,8 +66,8 @@ public:
     QPushButton *openPhrasesButton = nullptr;      // 打开模板
     QPushButton *closeButton = nullptr;
     QFrame *creationPanel = nullptr;
-    QLineEdit *newEvaluationBox = nullptr;           // display name of the proposed evaluation
-    QLineEdit *newColumnBox = nullptr;           // its column name (hidden)
+    QLineEdit *newEvaluationBox = nullptr;           // shows the draft's display name
+    QLineEdit *newColumnBox = nullptr;           // shows the draft's column name (hidden)
     QPushButton *confirmCreateButton = nullptr;      // 创建评定(&M)
     QPushButton *cancelCreateButton = nullptr;      // 取消创建
     records::PhrasePanel *phrasesFrame = nullptr;
@@ -119,6 +120,7 @@ private:
     QStringList m_columns;
     int m_column = -1;         // the chosen evaluation's position in m_columns
     QString m_shownText;       // the text shown for the current student, as stored
+    records::EvaluationDraft m_draft;   // the evaluation the creation panel proposes
     bool m_creationShown = false;
     bool m_phraseShown = false;
 };

@@ -49,7 +49,7 @@ bool DailyRecordWindow::addRefused()
 
 QString DailyRecordWindow::newRecordSubject() const
 {
-    return classCombo->currentText();
+    return context()->className();
 }
 
 void DailyRecordWindow::showDuplicate(const QString &displayName)

@@ -30,6 +30,12 @@ QString evaluationDisplayName(const QString &column, const QString &gradeGroup, 
            + (firstHalf ? QStringLiteral("上学年") : QStringLiteral("下学年")) + QStringLiteral("操行评定");
 }
 
+EvaluationDraft proposeEvaluation(const QDate &today, const QString &gradeGroup, const QString &className)
+{
+    const QString column = evaluationColumnName(today);
+    return {column, evaluationDisplayName(column, gradeGroup, className)};
+}
+
 QStringList classEvaluationColumns(const QStringList &columns, const QString &classCode)
 {
     const QString cohort = classCode.mid(2, 2);

@@ -28,6 +28,14 @@ bool isEvaluationColumn(const QString &name);
 // school years and half. Empty for a name that is no evaluation column.
 QString evaluationDisplayName(const QString &column, const QString &gradeGroup, const QString &className);
 
+// The evaluation proposed for creation: its column and the name it is shown under.
+struct EvaluationDraft {
+    QString column;
+    QString displayName;
+};
+// The evaluation of the half year of `today` for the class chosen.
+EvaluationDraft proposeEvaluation(const QDate &today, const QString &gradeGroup, const QString &className);
+
 // The evaluations a class sees, in column order: those of the school years from
 // its cohort on (the column's YY not below the cohort year's last two digits).
 QStringList classEvaluationColumns(const QStringList &columns, const QString &classCode);

@@ -190,8 +190,7 @@ std::optional<Document> RecordWindow::chosenRow() const
 
 bool RecordWindow::classShown() const
 {
-    const int index = classCombo->currentIndex();
-    return m_context->hasClass() && index >= 0 && classCombo->currentText() == classCombo->itemText(index);
+    return m_context->classShown();
 }
 
 QString RecordWindow::classHeading() const

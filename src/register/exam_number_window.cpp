@@ -70,23 +70,20 @@ void ExamNumberWindow::Form_Load()
     m_choice->loadGradeGroups();
 }
 
-void ExamNumberWindow::gradeGroupChosen()
+void ExamNumberWindow::gradeGroupChosen(int index)
 {
-    m_choice->chooseGradeGroup();
+    if (!m_choice->chooseGradeGroup(index))
+        return;
     m_chosen = false;
     m_students.clear();
 }
 
-void ExamNumberWindow::classChosen()
+void ExamNumberWindow::classChosen(int index)
 {
-    if (!m_choice->chooseClass(classCombo->currentIndex()))
+    if (!m_choice->chooseClass(index))
         return;
-    m_gradeGroup = gradeGroupCombo->currentText();
-    m_className = classCombo->currentText();
-    const school::ClassIdentity identity = school::ResolveClassCode(m_gradeGroup, m_className, session().today());
-    m_classCode = identity.classCode;
-    m_students =
-        reg::examNumberStudents(loadClassMembers(connection(), identity, reg::kExamNumberColumns, this).rows);
+    m_students = reg::examNumberStudents(
+        loadClassMembers(connection(), m_choice->identity(), reg::kExamNumberColumns, this).rows);
     m_chosen = true;
 }
 
@@ -103,7 +100,7 @@ void ExamNumberWindow::PrintExamNumbers()
     // Nothing to print without a class or for an empty class: the window stays.
     if (!m_chosen || m_students.isEmpty())
         return;
-    const QString page = reg::examNumberPage(m_gradeGroup, m_className, m_classCode, m_students,
+    const QString page = reg::examNumberPage(m_choice->gradeGroup(), m_choice->className(), m_choice->identity().classCode, m_students,
                                              {printNameCheck->isChecked(), lastFourCheck->isChecked()});
     WindowHost &h = host();
     accept();

@@ -43,17 +43,14 @@ public:
 
 public slots:
     void Form_Load() override;
-    void gradeGroupChosen();
-    void classChosen();
+    void gradeGroupChosen(int index);
+    void classChosen(int index);
     void buttonClicked(int index);   // 0 PrintExamNumbers, 1 closes
 
 private:
     void PrintExamNumbers();
     std::unique_ptr<ClassChoice> m_choice;   // grade group → class
     bool m_chosen = false;
-    QString m_gradeGroup;   // of the chosen class
-    QString m_className;
-    QString m_classCode;
     QList<reg::ExamNumberStudent> m_students;
 };
 

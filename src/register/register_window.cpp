@@ -9,10 +9,8 @@
 #include "widgets/units.h"
 #include "kit/cell_editor.h"
 #include "kit/frame_pacer.h"
-#include "kit/import_panel.h"
 #include "kit/workbook_export.h"
 #include "workbook/export_workbook.h"
-#include "widgets/fonts.h"
 #include "workbook/import_workbook.h"
 #include "register/register_export.h"
 #include "register/register_grid.h"
@@ -20,7 +18,6 @@
 #include "kit/sign_in_toggle.h"
 #include "kit/unsaved_changes.h"
 
-#include <QButtonGroup>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -54,6 +51,8 @@ const QString kTransferNote = QStringLiteral(
     "说明: 学籍管理可通过删除与添加的方式改变，但这样学生以前的数据(学籍与成绩)就会丢失，通过这种方式管理学籍，"
     "班主任就可获得转班学生的以前情况。这种功能在分班时很有用。    （注：为保数据安全，本程序只设计导入，无导出功能）");
 
+const QString kNoWorkbook = QStringLiteral("请先点击<浏览>打开含有本班学生资料的Excel文件，再选择学生资料所在的表。");
+
 // Item data of the transfer lists.
 constexpr int kRoleId = Qt::UserRole;
 constexpr int kRoleSourceCode = Qt::UserRole + 1;
@@ -68,7 +67,6 @@ RegisterWindow::RegisterWindow(WindowHost &host, QWidget *parent) : QWidget(pare
     buildControls();
 
     m_toggle = new SignInToggle(SignInToggle::Kind::HeadTeacher, signInButton, m_host, databasePath(), this);
-    m_toggle->setChoices(gradeGroupCombo, classCombo);
     m_toggle->setAccount([this] {
         const ClassEntry e = chosenClass();
         return Account{e.headTeacher, e.password, e.id};
@@ -90,6 +88,8 @@ RegisterWindow::RegisterWindow(WindowHost &host, QWidget *parent) : QWidget(pare
     connect(classCombo, &QComboBox::activated, this, &RegisterWindow::classChosen);
     m_choice = std::make_unique<ClassChoice>(
         ClassChoice::Steps{.gradeGroup = gradeGroupCombo, .klass = classCombo, .classes = ClassVariant::Full}, *this, this);
+    m_choice->setLeaveCheck([this] { return settleUnsaved(); });
+    m_toggle->setChoices(m_choice->toggleChoices());
     connect(sourceClassCombo, &QComboBox::activated, this, &RegisterWindow::sourceClassChosen);
     connect(addStudentButton, &QPushButton::clicked, this, &RegisterWindow::addStudentClicked);
     connect(deleteStudentButton, &QPushButton::clicked, this, &RegisterWindow::deleteStudentClicked);
@@ -100,14 +100,8 @@ RegisterWindow::RegisterWindow(WindowHost &host, QWidget *parent) : QWidget(pare
     connect(closeTransferButton, &QPushButton::clicked, this, &RegisterWindow::closeTransferClicked);
     connect(closeButton, &QPushButton::clicked, this, &RegisterWindow::closeClicked);
     connect(importButton, &QPushButton::clicked, this, &RegisterWindow::importClicked);
-    connect(cancelImportButton, &QPushButton::clicked, this, &RegisterWindow::cancelImportClicked);
-    connect(browseButton, &QPushButton::clicked, this, &RegisterWindow::browseClicked);
-    connect(sheetCombo, &QComboBox::activated, this, &RegisterWindow::sheetChosen);
-    connect(sheetHeaderList, &QListWidget::itemClicked, this, &RegisterWindow::sheetHeaderChosen);
-    connect(sheetHeaderList, &QListWidget::itemActivated, this, &RegisterWindow::sheetHeaderChosen);
-    for (int i = 0; i < 2; ++i)
-        connect(importModeOptions[i], &QRadioButton::clicked, this, [this, i] { importModeChosen(i); });
-    connect(startImportButton, &QPushButton::clicked, this, &RegisterWindow::startImportClicked);
+    connect(importFrame, &RegisterImportPanel::cancelAsked, this, &RegisterWindow::cancelImportClicked);
+    connect(importFrame, &RegisterImportPanel::startAsked, this, &RegisterWindow::startImportClicked);
     connect(closeReportButton, &QPushButton::clicked, this, &RegisterWindow::closeReportClicked);
     connect(exportButton, &QPushButton::clicked, this, &RegisterWindow::exportClicked);
 
@@ -222,7 +216,13 @@ void RegisterWindow::buildControls()
     left->addStretch();
     left->addWidget(closeButton);
 
-    buildImportPanels(this);
+    importFrame = new RegisterImportPanel(
+        [this] {
+            return RegisterImportPanel::Context{m_sheet.shownCount(), m_choice->gradeGroup(),
+                                                m_choice->className()};
+        },
+        this);
+    buildImportReport(this);
 
     // The grid, with the panels below it: the transfer panel and the import
     // panels. A panel shows only while it is open (openPanel).
@@ -250,30 +250,26 @@ void RegisterWindow::Form_Load()
         m_choice->loadGradeGroups();
     classCombo->clear();
     sourceClassCombo->clear();
-    m_gradeGroup.clear();
+    m_sourceClass.clear();
     m_sheet.clear();
     clearGrid();
     statusLabel->setText(kStartStatus);
     updateEditButtons();
 }
 
-void RegisterWindow::gradeGroupChosen()
+void RegisterWindow::gradeGroupChosen(int index)
 {
-    if (!settleUnsaved()) {
-        // The changes stay: so does the grade group they belong to.
-        const QSignalBlocker block(gradeGroupCombo);
-        gradeGroupCombo->setCurrentIndex(gradeGroupCombo->findText(m_gradeGroup));
+    // Refused while the changes stay: so does the grade group they belong to.
+    if (!m_choice->chooseGradeGroup(index))
         return;
-    }
-    m_gradeGroup = gradeGroupCombo->currentText();
-    m_choice->chooseGradeGroup();
     sourceClassCombo->clear();
-    for (int i = 0; i < classCombo->count(); ++i)
-        sourceClassCombo->addItem(classCombo->itemText(i));
+    m_sourceClass.clear();
+    for (const ClassEntry &e : m_choice->classes().entries)
+        sourceClassCombo->addItem(e.name);
     sourceClassCombo->setCurrentIndex(-1);
     m_sheet.clear();
     clearGrid();
-    titleLabel->setText(gradeGroupCombo->currentText() + classCombo->currentText());
+    titleLabel->setText(m_choice->gradeGroup() + m_choice->className());
     // No class is chosen now: the window shows nobody signed in, as at the start,
     // and nothing may be edited until a class is chosen. The session keeps its
     // sign-in for that choice.
@@ -282,22 +278,17 @@ void RegisterWindow::gradeGroupChosen()
     updateEditButtons();
 }
 
-void RegisterWindow::classChosen()
+void RegisterWindow::classChosen(int index)
 {
-    if (!settleUnsaved()) {
-        const QSignalBlocker block(classCombo);
-        classCombo->setCurrentIndex(m_choice->classIndex());
-        return;
-    }
-    ChooseClass();
+    if (m_choice->chooseClass(index))
+        ChooseClass();
 }
 
 void RegisterWindow::ChooseClass()
 {
-    if (!m_choice->chooseClass(classCombo->currentIndex()))
+    if (m_choice->classIndex() < 0)
         return;
-    const school::ClassIdentity identity =
-        school::ResolveClassCode(gradeGroupCombo->currentText(), classCombo->currentText(), session().today());
+    const school::ClassIdentity &identity = m_choice->identity();
     // A name outside the fixed lists has no class code: the class lists nobody.
     const std::optional<QList<reg::RegisterRow>> stored = reg::readRegisterRows(connection(), identity);
     if (!stored)
@@ -311,7 +302,7 @@ void RegisterWindow::ChooseClass()
 void RegisterWindow::showClassHeading()
 {
     const ClassEntry entry = m_choice->classEntry();
-    titleLabel->setText(gradeGroupCombo->currentText() + classCombo->currentText() + QStringLiteral("(") + entry.actualName
+    titleLabel->setText(m_choice->gradeGroup() + m_choice->className() + QStringLiteral("(") + entry.actualName
                     + QStringLiteral(")学籍表       班主任:") + entry.headTeacher);
 
     m_choosing = true;
@@ -403,6 +394,26 @@ void RegisterWindow::closeClicked()
 bool RegisterWindow::mayClose()
 {
     return settleUnsaved();
+}
+
+QRadioButton *RegisterWindow::fieldOption(int f) const
+{
+    return importFrame->fieldOption(f);
+}
+
+QLabel *RegisterWindow::bindingLabel(int f) const
+{
+    return importFrame->bindingLabel(f);
+}
+
+const reg::ImportMapping &RegisterWindow::importMapping() const
+{
+    return importFrame->mapping();
+}
+
+const ImportWorkbook *RegisterWindow::importWorkbook() const
+{
+    return importFrame->workbook();
 }
 
 ClassEntry RegisterWindow::chosenClass() const
@@ -591,7 +602,7 @@ bool RegisterWindow::settleUnsaved()
     if (!hasUnsavedChanges())
         return true;
     const QString question = QStringLiteral("%1%2学籍表的修改还没有保存，要先保存吗?")
-                                 .arg(m_gradeGroup, classCombo->itemText(m_choice->classIndex()));
+                                 .arg(m_choice->gradeGroup(), m_choice->className());
     return settleUnsavedChanges(this, question, [this] {
         QList<reg::RegisterRow> vanished;
         if (!writeRegister(vanished))
@@ -634,16 +645,18 @@ void RegisterWindow::transferClicked()
     openPanel(transferFrame);
 }
 
-void RegisterWindow::sourceClassChosen()
+void RegisterWindow::sourceClassChosen(int index)
 {
-    if (sourceClassCombo->currentIndex() < 0)
+    // The source combo lists the grade group's classes.
+    m_sourceClass = m_choice->classes().at(index).name;
+    if (index < 0)
         return;
-    if (sourceClassCombo->currentText() == classCombo->currentText()) {
+    if (m_sourceClass == m_choice->className()) {
         showNotice(this, QStringLiteral("同一个班级不能导入学生。"), kTitleHintDots);
         return;
     }
     const school::ClassIdentity source =
-        school::ResolveClassCode(gradeGroupCombo->currentText(), sourceClassCombo->currentText(), session().today());
+        school::ResolveClassCode(m_choice->gradeGroup(), m_sourceClass, session().today());
     if (source.isValid() && source.classCode == m_sheet.identity().classCode) {
         showNotice(this, QStringLiteral("同一个班级不能导入学生。"), kTitleHintDots);
         return;
@@ -700,7 +713,7 @@ void RegisterWindow::queueStudentClicked()
         return;
     }
     if (!askYesNo(this,
-                  QStringLiteral("确实要把") + sourceClassCombo->currentText() + QStringLiteral("的") + text
+                  QStringLiteral("确实要把") + m_sourceClass + QStringLiteral("的") + text
                       + QStringLiteral("导入本班吗?"),
                   kTitleHintDots))
         return;
@@ -745,113 +758,10 @@ void RegisterWindow::closeTransferClicked()
     closePanel(transferFrame);
 }
 
-} // namespace tessaly
-
 // ---- Import and export ---------------------------------------------------------
 
-namespace tessaly {
-
-namespace {
-
-const QString kNoWorkbook = QStringLiteral("请先点击<浏览>打开含有本班学生资料的Excel文件，再选择学生资料所在的表。");
-
-} // namespace
-
-void RegisterWindow::buildImportPanels(QWidget *parent)
+void RegisterWindow::buildImportReport(QWidget *parent)
 {
-    importFrame = named(new QGroupBox(parent), "Frame5");
-    auto *title = new QLabel(QStringLiteral("导入电子表格Excel文件中学籍内容"), importFrame);
-    title->setFont(cjkFont(QStringLiteral("黑体"), title->font().pointSizeF() * 1.3));
-    title->setAlignment(Qt::AlignCenter);
-
-    browseButton = named(new QPushButton(QStringLiteral("浏览"), importFrame), "Command5");
-    workbookPathBox = named(new QLineEdit(importFrame), "Text4");
-    workbookPathBox->setReadOnly(true);
-    sheetCombo = named(new QComboBox(importFrame), "Combo4");
-    fitDropDown(sheetCombo);
-    sheetHeaderList = named(new QListWidget(importFrame), "List3");
-    sheetHeaderList->setFixedWidth(sheetHeaderList->fontMetrics().horizontalAdvance(QStringLiteral("原毕业学校名称")) + 24);
-
-    importModeOptions[0] = named(new QRadioButton(reg::kFreshImportCaption, importFrame), "Option1_0");
-    importModeOptions[1] = named(new QRadioButton(reg::kByNameImportCaption, importFrame), "Option1_1");
-    // A group of their own: the field options below importFrame are no partners of the modes,
-    // and a click on the chosen mode leaves it chosen.
-    auto *modeGroup = new QButtonGroup(importFrame);
-    modeGroup->addButton(importModeOptions[0]);
-    modeGroup->addButton(importModeOptions[1]);
-    byNameNote = named(new QLabel(QStringLiteral("(根据姓名,从Excel中导入学籍资料)"), importFrame), "Label11");
-    fieldHint = named(new QLabel(QStringLiteral("请先选中所需新生资料单选框内容，再点击列提供资料的相应内容。"), importFrame),
-                    "Label20");
-    fieldHint->setWordWrap(true);
-    notesLabel = named(new QLabel(QStringList{QStringLiteral("操作说明："),
-                                          QStringLiteral("导入的电子表格 （Excel） 文件必须含有学生的以下情况，才能导入。"),
-                                          QStringLiteral("1、学生姓名(Excel文件中必需含有)"),
-                                          QStringLiteral("2、其它选项可有可无，没有的项需要手工录入。"),
-                                          QStringLiteral("3、（Excel）文件中只包括本班的学生，不能包含其它班的学生，否则会一起导入。")}
-                               .join(QLatin1Char('\n')),
-                           importFrame),
-                   "Label9");
-    notesLabel->setWordWrap(true);
-    captionRowLabel = named(new QLabel(importFrame), "CaptionRowNote");
-    captionRowLabel->setWordWrap(true);
-    captionRowLabel->hide();
-    startImportButton = named(new QPushButton(QStringLiteral("导入开始"), importFrame), "Command8");
-    cancelImportButton = named(new QPushButton(QStringLiteral("取消导入"), importFrame), "Command9");
-
-    // The field options, one group, each beside its bordered binding label.
-    fieldPanel = named(new QWidget(importFrame), "Picture1");
-    auto *fields = new QGridLayout(fieldPanel);
-    fields->setContentsMargins(0, 0, 0, 0);
-    fields->addWidget(new QLabel(QStringLiteral("所需新生资料"), fieldPanel), 0, 0, 1, 4);
-    const int rowsPerColumn = reg::kImportFieldCount / 2;
-    for (int f = 0; f < reg::kImportFieldCount; ++f) {
-        const reg::ImportField &field = reg::importFields()[std::size_t(f)];
-        auto *option = named(new QRadioButton(field.caption, fieldPanel), field.option);
-        auto *label = named(new QLabel(fieldPanel), field.label);
-        label->setFrameShape(QFrame::Box);
-        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("原毕业学校")));
-        m_fieldOptions[std::size_t(f)] = option;
-        m_bindingLabels[std::size_t(f)] = label;
-        const int row = 1 + f % rowsPerColumn;
-        const int col = 2 * (f / rowsPerColumn);
-        fields->addWidget(option, row, col);
-        fields->addWidget(label, row, col + 1);
-    }
-
-    // Laid out to take the grid's place while it is open.
-    auto *panel = new QGridLayout(importFrame);
-    panel->addWidget(title, 0, 0, 1, 3);
-    auto *file = new QHBoxLayout;
-    file->addWidget(new QLabel(QStringLiteral("①选择(Excel)文件"), importFrame));
-    file->addWidget(workbookPathBox, 1);
-    file->addWidget(browseButton);
-    file->addSpacing(12);
-    file->addWidget(new QLabel(QStringLiteral("②选择学生资料所在的表"), importFrame));
-    file->addWidget(sheetCombo, 1);
-    panel->addLayout(file, 1, 0, 1, 3);
-    auto *modes = new QGridLayout;
-    modes->addWidget(new QLabel(QStringLiteral("③导入要求"), importFrame), 0, 0);
-    modes->addWidget(importModeOptions[0], 0, 1, 1, 2);
-    modes->addWidget(importModeOptions[1], 1, 1);
-    modes->addWidget(byNameNote, 1, 2);
-    modes->setColumnStretch(2, 1);
-    panel->addLayout(modes, 2, 0, 1, 3);
-    panel->addWidget(new QLabel(QStringLiteral("④所需资料与(Excel)文件中的列内容对应起来"), importFrame), 3, 0, 1, 3);
-    panel->addWidget(fieldPanel, 4, 0, 2, 1, Qt::AlignTop);
-    panel->addWidget(new QLabel(QStringLiteral("表中列提供资料"), importFrame), 4, 1);
-    panel->addWidget(sheetHeaderList, 5, 1);
-    auto *notes = new QVBoxLayout;
-    notes->addWidget(captionRowLabel);
-    notes->addWidget(fieldHint);
-    notes->addWidget(notesLabel);
-    notes->addStretch();
-    panel->addLayout(notes, 4, 2, 2, 1);
-    panel->addLayout(buttonRow({startImportButton, cancelImportButton}), 6, 0, 1, 3);
-    panel->setColumnStretch(2, 1);
-    panel->setRowStretch(5, 1);
-    importFrame->hide();
-
-    // The report.
     importReportFrame = named(new QGroupBox(QStringLiteral("导入情况报告单"), parent), "Frame6");
     importReportFrame->setAlignment(Qt::AlignHCenter);
     importProgress = named(new QProgressBar(importReportFrame), "Bar1");
@@ -876,7 +786,7 @@ void RegisterWindow::buildImportPanels(QWidget *parent)
 void RegisterWindow::importClicked()
 {
     openPanel(importFrame);
-    m_skipModeNotice = true;
+    importFrame->skipNextModeNotice();
 }
 
 void RegisterWindow::cancelImportClicked()
@@ -885,84 +795,16 @@ void RegisterWindow::cancelImportClicked()
     closePanel(importFrame);
 }
 
-void RegisterWindow::browseClicked()
-{
-    OpenImportWorkbook(this, m_book, workbookPathBox, sheetCombo);
-}
-
-void RegisterWindow::sheetChosen()
-{
-    const int index = sheetCombo->currentIndex();
-    if (!m_book || index < 0)
-        return;
-    // 性别 keeps its binding: it is read from its position whatever the sheet.
-    for (int f = 0; f < reg::kImportFieldCount; ++f) {
-        if (f == reg::kFieldSex)
-            continue;
-        m_mapping[std::size_t(f)].reset();
-        m_bindingLabels[std::size_t(f)]->clear();
-    }
-    const SheetHeader header = ListSheetHeaders(this, *m_book, index, sheetHeaderList, HeaderText::Trimmed,
-                                                {reg::registerCaptions(), reg::nameCaptions()});
-    m_mapping.captionRow = header.row;
-    m_mapping.firstColumn = header.firstColumn;
-    captionRowLabel->setText(captionRowNote(header));
-    captionRowLabel->setVisible(!captionRowLabel->text().isEmpty());
-    m_fieldOptions[reg::kFieldName]->setChecked(true);
-    presetMode(reg::presetMode(m_sheet.shownCount()));
-}
-
-void RegisterWindow::presetMode(reg::ImportMode mode)
-{
-    const int index = mode == reg::ImportMode::Fresh ? 0 : 1;
-    m_skipModeNotice = true;
-    importModeOptions[index]->setChecked(true);
-    importModeChosen(index);
-}
-
-void RegisterWindow::sheetHeaderChosen()
-{
-    const int position = sheetHeaderList->currentRow();
-    if (position < 0)
-        return;
-    for (int f = 0; f < reg::kImportFieldCount; ++f) {
-        if (!m_fieldOptions[std::size_t(f)]->isChecked())
-            continue;
-        QStringList headers;
-        for (int i = 0; i < sheetHeaderList->count(); ++i)
-            headers << sheetHeaderList->item(i)->text();
-        ColumnBinding &binding = m_mapping[std::size_t(f)];
-        if (bindColumn(binding, headers, position))
-            m_bindingLabels[std::size_t(f)]->setText(binding.label);
-        return;
-    }
-}
-
-void RegisterWindow::importModeChosen(int)
-{
-    if (m_skipModeNotice) {
-        m_skipModeNotice = false;
-        return;
-    }
-    const reg::ImportMode chosen = importModeOptions[1]->isChecked() ? reg::ImportMode::ByName : reg::ImportMode::Fresh;
-    const reg::ModeChoiceNotice notice =
-        reg::modeChoiceNotice(chosen, m_sheet.shownCount(), gradeGroupCombo->currentText(), classCombo->currentText());
-    if (!notice.text.isEmpty())
-        showNotice(this, notice.text);
-    if (notice.switchToFresh) {
-        importModeOptions[0]->setChecked(true);
-        importModeChosen(0);
-    }
-}
-
 void RegisterWindow::startImportClicked()
 {
-    const reg::ImportMode mode = importModeOptions[1]->isChecked() ? reg::ImportMode::ByName : reg::ImportMode::Fresh;
-    const int dataRows = m_book ? reg::importRowCount(*m_book, m_mapping) : 0;
-    QString refusal = m_book ? reg::importRefusal(mode, *m_book, m_mapping) : reg::importRefusal(mode, m_mapping, 0);
-    if (refusal.isEmpty() && (!m_book || m_book->currentSheet() < 0))
+    const reg::ImportMode mode = importFrame->mode();
+    ImportWorkbook *book = importFrame->workbook();
+    const reg::ImportMapping &mapping = importFrame->mapping();
+    const int dataRows = book ? reg::importRowCount(*book, mapping) : 0;
+    QString refusal = book ? reg::importRefusal(mode, *book, mapping) : reg::importRefusal(mode, mapping, 0);
+    if (refusal.isEmpty() && (!book || book->currentSheet() < 0))
         refusal = kNoWorkbook;
-    if (refusal.isEmpty() && !importModeOptions[0]->isChecked() && !importModeOptions[1]->isChecked())
+    if (refusal.isEmpty() && !importFrame->hasMode())
         return;
     if (!refusal.isEmpty()) {
         showNotice(this, refusal, kTitleHintDots);
@@ -993,7 +835,7 @@ void RegisterWindow::startImportClicked()
                 importProgress->setValue(j);
         };
     }
-    const reg::ImportSummary &summary = m_sheet.applyImport(mode, *m_book, m_mapping, progress);
+    const reg::ImportSummary &summary = m_sheet.applyImport(mode, *book, mapping, progress);
     showAllRows();
     importReportBox->setPlainText(reg::importReport(summary));
     setProgressForNextFrame(importProgress, importProgress->maximum());
@@ -1031,7 +873,7 @@ void RegisterWindow::exportClicked()
     editFrame->setEnabled(false);
     choiceFrame->setEnabled(false);
     ExportWorkbook book(ExportWorkbook::kNewWorkbookSheets);
-    reg::fillRegisterSheet(book, gradeGroupCombo->currentText(), classCombo->currentText(), reg::registerHeaders(),
+    reg::fillRegisterSheet(book, m_choice->gradeGroup(), m_choice->className(), reg::registerHeaders(),
                            m_sheet.rows());
     QString error;
     const bool handed = book.saveAndOpen(nullptr, &error);

@@ -11,8 +11,9 @@
 // in one transaction. Choosing another class or grade group, or closing, with
 // changes not saved asks whether to save them first.
 // The transfer panel transferFrame takes students of other classes of the grade group
-// into this class. The import panel importFrame fills the rows from a worksheet (fresh,
-// or by name into the students shown), reported in importReportFrame; 导出数据或打印 writes
+// into this class. The import panel importFrame (register_import_panel.h: the workbook,
+// the mode and the field bindings) fills the rows from a worksheet (fresh, or by name
+// into the students shown), reported in importReportFrame; 导出数据或打印 writes
 // the shown rows into a new workbook.
 //
 // The rules live in src/register/: class codes and seats (class_code.h), the
@@ -26,6 +27,7 @@
 #include "school/class_code.h"
 #include "register/class_transfer.h"
 #include "register/register_import.h"
+#include "register/register_import_panel.h"
 #include "register/register_rows.h"
 #include "register/register_sheet.h"
 
@@ -98,19 +100,7 @@ public:
     QLabel *classCodeLabel = nullptr;        // hidden: class code of the chosen class
 
     // Import panel (hidden until importButton).
-    QGroupBox *importFrame = nullptr;
-    QPushButton *browseButton = nullptr;   // 浏览: chooses and opens a workbook
-    QLineEdit *workbookPathBox = nullptr;        // the workbook's path
-    QComboBox *sheetCombo = nullptr;       // its worksheets
-    QListWidget *sheetHeaderList = nullptr;      // the chosen sheet's headers
-    QWidget *fieldPanel = nullptr;       // the field options and their binding labels
-    std::array<QRadioButton *, 2> importModeOptions{};   // import mode: 0 fresh, 1 by name
-    QLabel *byNameNote = nullptr;
-    QLabel *fieldHint = nullptr;
-    QLabel *notesLabel = nullptr;          // the operating notes
-    QLabel *captionRowLabel = nullptr;  // says which row holds the captions when row 1 does not
-    QPushButton *startImportButton = nullptr;   // 导入开始
-    QPushButton *cancelImportButton = nullptr;   // 取消导入
+    RegisterImportPanel *importFrame = nullptr;
     // Import report (shown from the start of an import until closeReportButton).
     QGroupBox *importReportFrame = nullptr;
     QProgressBar *importProgress = nullptr;
@@ -134,17 +124,17 @@ public:
     // The transfer queue, in order.
     QList<reg::TransferEntry> transferQueue() const;
     // Field f's option button and binding label (binding order, reg::importFields()).
-    QRadioButton *fieldOption(int f) const { return m_fieldOptions.at(std::size_t(f)); }
-    QLabel *bindingLabel(int f) const { return m_bindingLabels.at(std::size_t(f)); }
-    const reg::ImportMapping &importMapping() const { return m_mapping; }
+    QRadioButton *fieldOption(int f) const;
+    QLabel *bindingLabel(int f) const;
+    const reg::ImportMapping &importMapping() const;
     // The open import workbook; nullptr when none is open.
-    const ImportWorkbook *importWorkbook() const { return m_book.get(); }
+    const ImportWorkbook *importWorkbook() const;
 
 public slots:
     void Form_Load() override;
-    void gradeGroupChosen();
-    void classChosen();
-    // Shows the class chosen in classCombo as stored (run by classChosen, and again
+    void gradeGroupChosen(int index);
+    void classChosen(int index);
+    // Shows the class chosen as stored (run by classChosen, and again
     // after a save or a transfer).
     void ChooseClass();
     void closeClicked();
@@ -160,17 +150,13 @@ public slots:
     bool SaveRegister();
 
     void transferClicked();    // opens the transfer panel
-    void sourceClassChosen();      // lists the source class
+    void sourceClassChosen(int index);      // lists the source class
     void queueStudentClicked();   // queues a student
     void saveTransferClicked();   // SaveClassTransfer
     void closeTransferClicked();    // closes the transfer panel
 
     void importClicked();   // opens the import panel
     void cancelImportClicked();    // closes it
-    void browseClicked();    // OpenExcelWorkbook
-    void sheetChosen();      // ListSheetColumns
-    void sheetHeaderChosen();       // MapSheetColumn
-    void importModeChosen(int index);
     void startImportClicked();    // ImportRegisterFromExcel
     void closeReportClicked();    // closes the import report
     void exportClicked();   // ExportRegisterToExcel
@@ -198,23 +184,17 @@ private:
     void openPanel(QWidget *panel);
     void closePanel(QWidget *panel);
     void markQueued();
-    void buildImportPanels(QWidget *parent);
+    void buildImportReport(QWidget *parent);
     void showAllRows();
-    void presetMode(reg::ImportMode mode);
     SignInToggle *m_toggle = nullptr;
     CellEditor *m_editor = nullptr;
     std::unique_ptr<ClassChoice> m_choice;   // grade group → class
-    QString m_gradeGroup;         // gradeGroupCombo text whose classes classCombo lists
+    QString m_sourceClass;        // the source class chosen in sourceClassCombo
     reg::RegisterSheet m_sheet;
     bool m_choosing = false;      // a class choice shows the sign-in state
     bool m_editRowValid = false;  // the cell editor's row is a row of the current fill
     QWidget *m_openPanel = nullptr;
     QList<int> m_formatWidths;   // twips, as the format string sized the columns
-    std::unique_ptr<ImportWorkbook> m_book;
-    reg::ImportMapping m_mapping;
-    std::array<QRadioButton *, reg::kImportFieldCount> m_fieldOptions{};
-    std::array<QLabel *, reg::kImportFieldCount> m_bindingLabels{};
-    bool m_skipModeNotice = false;   // the next mode click shows no message
 };
 
 } // namespace tessaly

@@ -95,27 +95,24 @@ void SurveySheetWindow::Form_Load()
     clearGrid();
 }
 
-void SurveySheetWindow::gradeGroupChosen()
+void SurveySheetWindow::gradeGroupChosen(int index)
 {
-    m_choice->chooseGradeGroup();
-    m_classCode.clear();
+    if (!m_choice->chooseGradeGroup(index))
+        return;
     clearGrid();
 }
 
-void SurveySheetWindow::classChosen()
+void SurveySheetWindow::classChosen(int index)
 {
-    if (!m_choice->chooseClass(classCombo->currentIndex()))
+    if (!m_choice->chooseClass(index))
         return;
-    const school::ClassIdentity identity =
-        school::ResolveClassCode(gradeGroupCombo->currentText(), classCombo->currentText(), session().today());
-    m_classCode = identity.classCode;
-    FillSurveyGrid(loadClassMembers(connection(), identity, school::registerColumns(), this).rows);
+    FillSurveyGrid(loadClassMembers(connection(), m_choice->identity(), school::registerColumns(), this).rows);
 }
 
 void SurveySheetWindow::FillSurveyGrid(const QVector<QVector<QVariant>> &members)
 {
     clearGrid();
-    m_rows = reg::surveyRows(members, m_classCode);
+    m_rows = reg::surveyRows(members, m_choice->identity().classCode);
     surveyGrid->setUpdatesEnabled(false);
     surveyGrid->setRows(1 + int(m_rows.size()));
     for (int r = 0; r < m_rows.size(); ++r)
@@ -134,7 +131,7 @@ void SurveySheetWindow::clearGrid()
 void SurveySheetWindow::printClicked()
 {
     ExportWorkbook book(ExportWorkbook::kNewWorkbookSheets);
-    reg::addSurveySheet(book, gradeGroupCombo->currentText(), classCombo->currentText(), m_rows);
+    reg::addSurveySheet(book, m_choice->gradeGroup(), m_choice->className(), m_rows);
     handOverWorkbook(book, this);
 }
 

@@ -45,8 +45,8 @@ public:
 
 public slots:
     void Form_Load() override;
-    void gradeGroupChosen();
-    void classChosen();
+    void gradeGroupChosen(int index);
+    void classChosen(int index);
     void FillSurveyGrid(const QVector<QVector<QVariant>> &members);
     void printClicked();   // ExportSurveySheet
     void closeClicked();
@@ -54,7 +54,6 @@ public slots:
 private:
     void clearGrid();
     std::unique_ptr<ClassChoice> m_choice;   // grade group → class
-    QString m_classCode;
     QList<reg::SurveyRow> m_rows;
 };
 

@@ -19,6 +19,44 @@ QString withoutStamp(const QString &column)
 
 } // namespace
 
+void NewExamDraft::chooseTerm(school::ExamKind term, const QString &subject, const QDate &today)
+{
+    kind = term;
+    column = school::examColumnName(term, subject, today);
+    name = school::DecodeExamName(column, school::kCreatedExamNames, subject);
+    quizLabel.clear();
+}
+
+void NewExamDraft::chooseQuiz(const QString &subject)
+{
+    kind = school::ExamKind::Quiz;
+    column.clear();
+    name.clear();
+    quizLabel = subject + QStringLiteral("测验");
+}
+
+NewExamDraft::Request NewExamDraft::compose(const QString &subject, const QDate &today)
+{
+    if (kind != school::ExamKind::Quiz)
+        return {column, name, QString()};
+    const QString quizColumn = school::examColumnName(school::ExamKind::Quiz, subject, today, name);
+    QString refusal = quizNameRefusal(name);
+    if (refusal.isEmpty() && !db::isValidIdentifier(quizColumn))
+        refusal = kQuizNameMessage;
+    if (!refusal.isEmpty())
+        return {column, name + quizLabel, refusal};
+    column = quizColumn;
+    return {column, name + quizLabel, QString()};
+}
+
+float createdExamFullMark(const NewExam &exam, const school::ClassIdentity &klass)
+{
+    school::StoredFullMarks stored;
+    if (const std::optional<float> mark = school::parseFullMark(exam.fullMark))
+        stored.add(exam.column, exam.gradeGroup, exam.className, *mark);
+    return school::examFullMark(stored, exam.column, klass, {});
+}
+
 QString quizNameRefusal(const QString &quizName)
 {
     if (quizName.isEmpty())

@@ -5,8 +5,10 @@
 // neither does.
 #include "db/save_outcome.h"
 #include "db/database.h"
+#include "school/exam_columns.h"
 #include "school/exam_registry.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -46,6 +48,30 @@ QString sameExam(const QStringList &columns, const QString &column);
 // The message for a section table that can take no further column.
 QString tableFullMessage(const QString &sectionTable);
 
+// The new exam being composed, free of widgets: the creation panel shows it and
+// sends every choice and keystroke here.
+struct NewExamDraft {
+    std::optional<school::ExamKind> kind;   // none until a kind is chosen
+    QString column;      // the raw column name; a quiz's is composed at creation
+    QString name;        // the name box: a mid-term's or final's shown name, a quiz's name as typed
+    QString quizLabel;   // subject + "测验", beside a quiz name
+    QString fullMark;    // as typed
+
+    // A mid-term or final of the subject, named after today's half-year.
+    void chooseTerm(school::ExamKind term, const QString &subject, const QDate &today);
+    // A quiz of the subject: its name is typed.
+    void chooseQuiz(const QString &subject);
+
+    struct Request {
+        QString column;    // empty: no exam name
+        QString shown;     // the name the question and messages show
+        QString refusal;   // why a quiz name cannot be used, empty when it can
+    };
+    // The exam a creation asks for. A quiz's column is composed from its name
+    // now and kept, unless the name is refused.
+    Request compose(const QString &subject, const QDate &today);
+};
+
 // One new exam: its column and what its registry row holds.
 struct NewExam {
     QString sectionTable;   // 小学, 初中 or 高中
@@ -62,6 +88,10 @@ struct CreateExamOutcome : db::SaveOutcome {
     QStringList columns;   // once created: the table's columns, the new one last
     QString existing;      // with NewExamCheck::Exists: the column that is the same exam
 };
+
+// The full mark the class reads back for an exam CreateExam just stored: that of
+// its registry row alone (examFullMark), as its column holds no score yet.
+float createdExamFullMark(const NewExam &exam, const school::ClassIdentity &klass);
 
 // The section table's columns as they are now and whether `column` may be added
 // to them (checkNewExam, against the database's column limit). `ok` tells that

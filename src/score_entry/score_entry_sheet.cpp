@@ -33,6 +33,18 @@ void ScoreEntrySheet::openExam(const QString &column, QList<school::ScoreRow> ro
     setFullMark(kDefaultFullMark);
 }
 
+void ScoreEntrySheet::openCreatedExam(const QString &column)
+{
+    QList<school::ScoreRow> rows = std::move(m_rows);
+    for (school::ScoreRow &row : rows) {
+        row.score.reset();
+        row.loaded = QVariant(QMetaType(QMetaType::Double));
+        row.rank.clear();
+        row.state.clear();
+    }
+    openExam(column, std::move(rows));
+}
+
 void ScoreEntrySheet::clear()
 {
     m_exam.clear();
@@ -142,20 +154,24 @@ QList<school::ScoreRow> ScoreEntrySheet::rowsToSave() const
     return rows;
 }
 
-void ScoreEntrySheet::applySave(const ScoreSaveOutcome &outcome)
+QList<int> ScoreEntrySheet::applySave(const ScoreSaveOutcome &outcome)
 {
+    QList<int> changed;
     if (!outcome.ok)
-        return;
+        return changed;
     m_storedFullMark = m_fullMark;
-    for (school::ScoreRow &row : m_rows) {
+    for (int i = 0; i < m_rows.size(); ++i) {
+        school::ScoreRow &row = m_rows[i];
         if (!unsaved(row))
             continue;
+        changed << i;
         // A score entered as it showed when read keeps the value read (the save
         // wrote that one back).
         if (school::storedScore(row.loaded) != school::shownScore(row.score))
             row.loaded = row.score ? QVariant(*row.score) : QVariant(QMetaType(QMetaType::Double));
         row.state.clear();
     }
+    return changed;
 }
 
 EntryStatistics ScoreEntrySheet::recount()

@@ -28,6 +28,9 @@ public:
     // The rows of an exam column as read, none of them unsaved. Its full mark is
     // 100 until setFullMark gives the exam's own.
     void openExam(const QString &column, QList<school::ScoreRow> rows);
+    // A column just created: the rows as they are, each read as an empty column
+    // reads, without a score or rank, none unsaved.
+    void openCreatedExam(const QString &column);
     // No exam and no rows; the full mark stays.
     void clear();
 
@@ -79,8 +82,8 @@ public:
     QList<school::ScoreRow> rowsToSave() const;
     // After a save of rowsToSave(): once it succeeded, every row saved holds what
     // is stored now, for the next save's comparison, none is unsaved, and nor is
-    // the full mark. A failed save changes nothing.
-    void applySave(const ScoreSaveOutcome &outcome);
+    // the full mark. A failed save changes nothing. The rows it changed, in order.
+    QList<int> applySave(const ScoreSaveOutcome &outcome);
 
     // Counts the scores against the full mark. When any row has a score, every
     // row takes its class rank (none for a row without a score).

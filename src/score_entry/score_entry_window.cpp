@@ -29,7 +29,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,8 +36,6 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
-#include <QValidator>
-#include <functional>
 
 namespace tessaly {
 
@@ -48,42 +45,14 @@ const QString kTitle = QStringLiteral("任 课 教 师 录 入 成 绩");
 const QString kGridCaption = QStringLiteral("显示学生成绩");
 const QString kStartStatus = QStringLiteral("提示：请选择年级组、班级和学科，并且任课教师登陆后，才可录入成绩。");
 const QString kNoScores = QStringLiteral("本次考试还没添写过任何人的成绩。");
-const QString kCreationNote = QStringLiteral(
-    "    注意：在创建新的考试前，请一定先查看<已有的考试>，不要创建名称不同，实为同一次考试的新考名称。");
 
 const QString kNoStatistics = QStringLiteral("学生成绩还没有添入,请添入后再进行分析");
-const QString kAboveFullMark = QStringLiteral("你输入的分比满分还多呢");
-const QString kSeatTooLarge = QStringLiteral("你的学籍中,不可能有这么大的学号");
 const QString kOpenAnExamFirst =
     QStringLiteral("请先在左边“已有的考试”中选择一次考试，或点下面的“创建新的考试”，再录入成绩。");
-
-// Row heights in twips: shown by a search or a store, and unscored rows while
-// only those are shown.
-constexpr int kShownRowHeight = 225;
-constexpr int kUnscoredRowHeight = 255;
-
-// Refuses any text (typed, pasted or committed by an input method) the rule does
-// not allow; the window's own setText() is not checked.
-class RuleValidator : public QValidator {
-public:
-    RuleValidator(std::function<bool(const QString &)> rule, QObject *parent)
-        : QValidator(parent), m_rule(std::move(rule))
-    {
-    }
-    State validate(QString &input, int &) const override { return m_rule(input) ? Acceptable : Invalid; }
-
-private:
-    std::function<bool(const QString &)> m_rule;
-};
 
 bool isEnter(const QKeyEvent *event)
 {
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-}
-
-bool isDigits(const QString &text)
-{
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 QLabel *label(const QString &text, QWidget *parent, const char *name = nullptr)
@@ -103,7 +72,6 @@ ScoreEntryWindow::ScoreEntryWindow(WindowHost &host, QWidget *parent) : QWidget(
     buildControls();
 
     m_toggle = new SignInToggle(SignInToggle::Kind::Teacher, signInButton, m_host, databasePath(), this);
-    m_toggle->setChoices(gradeGroupCombo, classCombo, subjectCombo);
     m_toggle->setAccount([this] {
         const SubjectEntry e = chosenSubject();
         return Account{e.teacher, e.password, e.id};
@@ -118,25 +86,23 @@ ScoreEntryWindow::ScoreEntryWindow(WindowHost &host, QWidget *parent) : QWidget(
     m_choice = std::make_unique<ClassChoice>(
         ClassChoice::Steps{.gradeGroup = gradeGroupCombo, .klass = classCombo, .subject = subjectCombo, .classes = ClassVariant::WithPassword},
         *this, this);
-    connect(fullMarkBox, &QLineEdit::editingFinished, this, &ScoreEntryWindow::fullMarkEdited);
-    connect(newFullMarkBox, &QLineEdit::textEdited, this, [this] { m_newFullMarkTypedFor = subjectAndTeacher(); });
-    connect(newExamButton, &QPushButton::clicked, this, &ScoreEntryWindow::newExamClicked);
-    connect(cancelExamButton, &QPushButton::clicked, this, &ScoreEntryWindow::cancelNewExamClicked);
-    connect(midTermOption, &QRadioButton::clicked, this, &ScoreEntryWindow::midTermChosen);
-    connect(finalOption, &QRadioButton::clicked, this, &ScoreEntryWindow::finalChosen);
-    connect(quizOption, &QRadioButton::clicked, this, &ScoreEntryWindow::quizChosen);
-    connect(createExamButton, &QPushButton::clicked, this, &ScoreEntryWindow::createExamClicked);
+    m_choice->setLeaveCheck([this] { return settleUnsavedScores(); });
+    m_toggle->setChoices(m_choice->toggleChoices());
+    connect(entryFrame, &ScoreEntryBoxes::newExamAsked, this, &ScoreEntryWindow::newExamClicked);
+    connect(entryFrame, &ScoreEntryBoxes::statisticsAsked, this, &ScoreEntryWindow::statisticsClicked);
+    connect(entryFrame, &ScoreEntryBoxes::rowHeightsChosen, this, &ScoreEntryWindow::showRows);
+    connect(entryFrame, &ScoreEntryBoxes::scoreEntered, this, [this](int index, bool hide) {
+        writeRow(index);
+        if (hide)
+            showRow(index, 0);
+    });
+    connect(newExamFrame, &NewExamPanel::createAsked, this, &ScoreEntryWindow::createExamClicked);
+    connect(newExamFrame, &NewExamPanel::cancelAsked, this, &ScoreEntryWindow::cancelNewExamClicked);
     connect(closeButton, &QPushButton::clicked, this, &ScoreEntryWindow::closeClicked);
 
-    connect(seatBox, &QLineEdit::textChanged, this, &ScoreEntryWindow::seatBoxChanged);
-    connect(nameBox, &QLineEdit::textChanged, this, &ScoreEntryWindow::nameBoxChanged);
-    connect(scoreBox, &QLineEdit::textChanged, this, &ScoreEntryWindow::scoreBoxChanged);
-    connect(mixedBox, &QLineEdit::textChanged, this, &ScoreEntryWindow::mixedBoxChanged);
-    for (QLineEdit *box : {seatBox, nameBox, scoreBox, mixedBox})
-        box->installEventFilter(this);
     connect(showUnscoredOption, &QRadioButton::clicked, this, &ScoreEntryWindow::showUnscoredChosen);
+    connect(showUnscoredOption, &QRadioButton::toggled, entryFrame, &ScoreEntryBoxes::setOnlyUnscored);
     connect(showAllOption, &QRadioButton::clicked, this, &ScoreEntryWindow::showAllChosen);
-    connect(statisticsButton, &QPushButton::clicked, this, &ScoreEntryWindow::statisticsClicked);
     connect(closeStatisticsButton, &QPushButton::clicked, this, &ScoreEntryWindow::closeStatisticsClicked);
     connect(saveButton, &QPushButton::clicked, this, &ScoreEntryWindow::saveClicked);
 
@@ -161,7 +127,7 @@ ScoreEntryWindow::ScoreEntryWindow(WindowHost &host, QWidget *parent) : QWidget(
     // A score above the full mark is refused and said so: the cell's score stays,
     // selected, and no part of the typed one is kept.
     editor.refuses = [this](int, const QString &text) { return m_sheet.isAboveFullMark(text); };
-    editor.refused = [this](int) { tellAboveFullMark(); };
+    editor.refused = [this](int) { entryFrame->tellAboveFullMark(); };
     editor.commitText = [](int, const QString &text) {
         return school::shownScoreText(score::scoreValue(text));
     };
@@ -175,7 +141,7 @@ ScoreEntryWindow::ScoreEntryWindow(WindowHost &host, QWidget *parent) : QWidget(
     m_editor = new CellEditor(scoreGrid, std::move(editor));
     m_editor->setSkipNextWriteBack(true);
     cellEditorBox = m_editor->lineEdit();
-    cellEditorBox->setValidator(new RuleValidator(score::isScoreText, cellEditorBox));
+    refuseTextsOutside(cellEditorBox, score::isScoreText);
     cellEditorBox->installEventFilter(this);   // after the editor's own filter, so it sees keys first
     connect(m_editor, &CellEditor::cellWritten, this, [this](int row, int) { rowWritten(row); });
 
@@ -217,47 +183,8 @@ void ScoreEntryWindow::buildControls()
     signInButton = named(new QPushButton(this), "Command2");
 
     // Entry frame.
-    entryFrame = named(new QGroupBox(QStringLiteral("任课教师录入成绩"), this), "Frame1");
-    newExamButton = named(new QPushButton(QStringLiteral("创建新的考试(&K)"), entryFrame), "Command1");
-    statisticsButton = named(new QPushButton(QStringLiteral("成绩统计(&E)"), entryFrame), "Command4");
-    fullMarkBox = named(new QLineEdit(entryFrame), "Text9");
-    buildEntryControls();
-
-    // Exam creation panel.
-    newExamFrame = named(new QGroupBox(QStringLiteral("创建新的考试"), this), "Frame6");
-    midTermOption = named(new QRadioButton(QStringLiteral("期中"), newExamFrame), "Option1");
-    finalOption = named(new QRadioButton(QStringLiteral("期末"), newExamFrame), "Option2");
-    quizOption = named(new QRadioButton(QStringLiteral("测验"), newExamFrame), "Option3");
-    examNameBox = named(new QLineEdit(newExamFrame), "Text7");
-    examNameBox->setEnabled(false);
-    quizSubjectLabel = label(QString(), newExamFrame, "lblLabels17");
-    newFullMarkBox = named(new QLineEdit(newExamFrame), "Text8");
-    columnNameBox = named(new QLineEdit(newExamFrame), "Text6");
-    columnNameBox->hide();
-    createExamButton = named(new QPushButton(QStringLiteral("保存新考(&C)"), newExamFrame), "Command3");
-    createExamButton->setEnabled(false);
-    cancelExamButton = named(new QPushButton(QStringLiteral("取消"), newExamFrame), "Command19");
-    auto *note = label(kCreationNote, newExamFrame);
-    note->setWordWrap(true);
-    auto *kinds = new QHBoxLayout;
-    kinds->addWidget(label(QStringLiteral("新考类别："), newExamFrame));
-    kinds->addWidget(midTermOption);
-    kinds->addWidget(finalOption);
-    kinds->addWidget(quizOption);
-    kinds->addStretch();
-    auto *name = new QHBoxLayout;
-    name->addWidget(examNameBox, 1);
-    name->addWidget(quizSubjectLabel);
-    name->addWidget(label(QStringLiteral("满分:"), newExamFrame));
-    name->addWidget(newFullMarkBox);
-    newFullMarkBox->setMaximumWidth(newFullMarkBox->fontMetrics().horizontalAdvance(QStringLiteral("00000000")));
-    QHBoxLayout *buttons = buttonRow({createExamButton, cancelExamButton});
-    auto *creation = new QVBoxLayout(newExamFrame);
-    creation->addLayout(kinds);
-    creation->addLayout(name);
-    creation->addWidget(note);
-    creation->addLayout(buttons);
-    newExamFrame->hide();
+    entryFrame = new ScoreEntryBoxes(m_sheet, this);
+    newExamFrame = new NewExamPanel(this);
 
     // The score grid.
     gridCaption = label(kGridCaption, this, "Label7");
@@ -316,59 +243,11 @@ void ScoreEntryWindow::buildControls()
     layout->addLayout(body, 1);
     layout->addWidget(entryFrame);
     layout->addWidget(statusLabel);
+    buildStatisticsPanel();
 }
 
-void ScoreEntryWindow::buildEntryControls()
+void ScoreEntryWindow::buildStatisticsPanel()
 {
-    entryCaption = label(QStringLiteral("录入学生成绩"), entryFrame, "Label3_1");
-    nameBox = named(new QLineEdit(entryFrame), "Text3");
-    seatBox = named(new QLineEdit(entryFrame), "Text2");
-    scoreBox = named(new QLineEdit(entryFrame), "Text4");
-    mixedBox = named(new QLineEdit(entryFrame), "Text5");
-    seatBox->setValidator(new RuleValidator(isDigits, seatBox));
-    scoreBox->setValidator(new RuleValidator(score::isScoreText, scoreBox));
-    mixedBox->setValidator(new RuleValidator(score::isMixedText, mixedBox));
-    auto wrapped = [this](const QString &text) {
-        QLabel *l = label(text, entryFrame);
-        l->setWordWrap(true);
-        return l;
-    };
-
-    auto *exam = new QGridLayout;
-    exam->addWidget(entryCaption, 0, 0, 1, 2, Qt::AlignHCenter);
-    exam->addWidget(newExamButton, 1, 0, 1, 2);
-    exam->addWidget(statisticsButton, 2, 0, 1, 2);
-    exam->addWidget(label(QStringLiteral("满分:"), entryFrame), 3, 0);
-    exam->addWidget(fullMarkBox, 3, 1);
-    exam->setRowStretch(4, 1);
-
-    auto *separate = new QGridLayout;
-    separate->addWidget(label(QStringLiteral("分别输入方式:"), entryFrame), 0, 0, 1, 2);
-    separate->addWidget(label(QStringLiteral("输入  姓名:"), entryFrame), 1, 0);
-    separate->addWidget(nameBox, 1, 1);
-    separate->addWidget(label(QStringLiteral("输入学籍号:"), entryFrame), 2, 0);
-    separate->addWidget(seatBox, 2, 1);
-    separate->addWidget(label(QStringLiteral("输入  分数:"), entryFrame), 3, 0);
-    separate->addWidget(scoreBox, 3, 1);
-    separate->addWidget(wrapped(QStringLiteral("(只输入学号后两位 输入完成后回车)")), 4, 0, 1, 2);
-
-    auto *mixed = new QVBoxLayout;
-    mixed->addWidget(label(QStringLiteral("混合输入方式:"), entryFrame));
-    mixed->addWidget(mixedBox);
-    mixed->addWidget(wrapped(QStringLiteral("(学号后两位+/+分数 如(23号学生得了79分,可输入23/79)回车输入)")));
-    mixed->addWidget(label(QStringLiteral("点击左表直接输入方式:"), entryFrame));
-    mixed->addWidget(label(QStringLiteral("可使用↑、↓与回车键移动"), entryFrame));
-    mixed->addStretch();
-
-    auto *ways = new QHBoxLayout;
-    ways->addLayout(exam);
-    ways->addSpacing(12);
-    ways->addLayout(separate, 1);
-    ways->addSpacing(12);
-    ways->addLayout(mixed, 1);
-    auto *entry = new QVBoxLayout(entryFrame);
-    entry->addLayout(ways);
-
     // The statistics panel.
     statisticsPanel = named(new QFrame(this), "Picture1");
     statisticsPanel->setFrameShape(QFrame::Box);
@@ -399,35 +278,23 @@ void ScoreEntryWindow::Form_Load()
     statusLabel->setText(kStartStatus);
 }
 
-void ScoreEntryWindow::gradeGroupChosen()
+void ScoreEntryWindow::gradeGroupChosen(int index)
 {
-    if (!settleUnsavedScores()) {
-        // The scores stay: so does the grade group they belong to.
-        const QSignalBlocker block(gradeGroupCombo);
-        gradeGroupCombo->setCurrentIndex(gradeGroupCombo->findText(m_gradeGroup));
+    // Refused while unsaved scores stay: so does the grade group they belong to.
+    if (!m_choice->chooseGradeGroup(index))
         return;
-    }
-    m_gradeGroup = gradeGroupCombo->currentText();
-    m_choice->chooseGradeGroup();
     examCombo->clear();
     m_exams.clear();
     clearGrid(school::kLoadHeader);
-    titleLabel->setText(gradeGroupCombo->currentText() + classCombo->currentText());
+    titleLabel->setText(m_choice->gradeGroup() + m_choice->className());
     gridCaption->setText(kGridCaption);
     updateEntryFrame();
 }
 
-void ScoreEntryWindow::classChosen()
+void ScoreEntryWindow::classChosen(int index)
 {
-    const int index = classCombo->currentIndex();
-    if (index < 0 || index >= m_choice->classes().size())
+    if (!m_choice->chooseClass(index))
         return;
-    if (!settleUnsavedScores()) {
-        const QSignalBlocker block(classCombo);
-        classCombo->setCurrentIndex(m_choice->classIndex());
-        return;
-    }
-    m_choice->chooseClass(index);
     examCombo->clear();
     m_exams.clear();
     setTitle(classTitle() + QStringLiteral("成绩 班主任:") + chosenClass().headTeacher);
@@ -435,21 +302,14 @@ void ScoreEntryWindow::classChosen()
     updateEntryFrame();
 }
 
-void ScoreEntryWindow::subjectChosen()
+void ScoreEntryWindow::subjectChosen(int index)
 {
-    const int k = subjectCombo->currentIndex();
-    if (k < 0 || k >= m_choice->subjects().size())
+    if (!m_choice->chooseSubject(index))
         return;
-    if (!settleUnsavedScores()) {
-        const QSignalBlocker block(subjectCombo);
-        subjectCombo->setCurrentIndex(m_choice->subjectIndex());
-        return;
-    }
-    m_choice->chooseSubject(k);
     const SubjectEntry subject = chosenSubject();
-    m_identity = school::ResolveClassCode(gradeGroupCombo->currentText(), classCombo->currentText(), session().today());
+    m_identity = m_choice->identity();
     const ClassStudents loaded = OpenClassStudents(connection(), m_identity, this);
-    setTitle(classTitle() + subjectCombo->currentText() + QStringLiteral("成绩 任课教师:") + subject.teacher);
+    setTitle(classTitle() + m_choice->subject() + QStringLiteral("成绩 任课教师:") + subject.teacher);
 
     examCombo->clear();
     listExams(loaded.columns, false);
@@ -464,7 +324,7 @@ void ScoreEntryWindow::subjectChosen()
 
 void ScoreEntryWindow::listExams(const QStringList &columns, bool afterCreation)
 {
-    const QString subject = subjectCombo->currentText();
+    const QString subject = m_choice->subject();
     m_exams = school::FindExamsOfSubject(columns, subject);
     QStringList shown;
     for (const QString &exam : m_exams)
@@ -477,6 +337,11 @@ void ScoreEntryWindow::listExams(const QStringList &columns, bool afterCreation)
 
 void ScoreEntryWindow::examChosen()
 {
+    openChosenExam(std::nullopt);
+}
+
+void ScoreEntryWindow::openChosenExam(std::optional<float> createdFullMark)
+{
     const int j = examCombo->currentIndex();
     if (j < 0 || j >= m_exams.size() || !m_identity.isValid())
         return;
@@ -485,20 +350,25 @@ void ScoreEntryWindow::examChosen()
         examCombo->setCurrentIndex(openExamIndex());
         return;
     }
-    const school::Statement scores = school::scoreSheetQuery(m_identity.sectionTable, m_identity.classCode, m_exams[j]);
-    if (!scores.isValid())
-        return;
-    const std::optional<QList<school::ScoreRow>> sheet =
-        school::readScoreSheet(connection(), m_identity.sectionTable, m_identity.classCode, m_exams[j]);
-    if (!sheet)
-        reportReadFailure(this, connection().error());
-    clearGrid(school::examHeader(subjectCombo->currentText()));
-    m_sheet.openExam(m_exams[j], sheet.value_or(QList<school::ScoreRow>()));
-    FillScoreGrid();
-    examNameBox->setText(examCombo->currentText());
+    if (createdFullMark) {
+        showCreatedExam(m_exams[j], *createdFullMark);
+    } else {
+        const school::Statement scores =
+            school::scoreSheetQuery(m_identity.sectionTable, m_identity.classCode, m_exams[j]);
+        if (!scores.isValid())
+            return;
+        const std::optional<QList<school::ScoreRow>> sheet =
+            school::readScoreSheet(connection(), m_identity.sectionTable, m_identity.classCode, m_exams[j]);
+        if (!sheet)
+            reportReadFailure(this, connection().error());
+        clearGrid(school::examHeader(m_choice->subject()));
+        m_sheet.openExam(m_exams[j], sheet.value_or(QList<school::ScoreRow>()));
+        FillScoreGrid();
+        // A locked exam is shown, never changed.
+        m_sheet.setLocked(sheet && school::isExamLocked(connection(), m_identity.sectionTable, m_exams[j]));
+    }
+    newExamFrame->showExamName(examCombo->currentText());
     setTitle(classTitle() + examCombo->currentText() + QStringLiteral(" 任课教师:") + chosenSubject().teacher);
-    // A locked exam is shown, never changed.
-    m_sheet.setLocked(sheet && school::isExamLocked(connection(), m_identity.sectionTable, m_exams[j]));
     saveButton->setEnabled(m_toggle->isSignedIn() && !m_sheet.isLocked());
     updateEntryFrame();
     if (m_sheet.isLocked()) {
@@ -536,6 +406,31 @@ void ScoreEntryWindow::FillScoreGrid()
         showNotice(this, kNoScores, kTitleHintDots);
 }
 
+void ScoreEntryWindow::showCreatedExam(const QString &column, float fullMark)
+{
+    // The grid keeps the class's students: only their scores, ranks and marks go.
+    m_editor->cancel();
+    entryFrame->forgetTarget();
+    setGridHeader(school::examHeader(m_choice->subject()));
+    m_sheet.openCreatedExam(column);
+    const QList<school::ScoreRow> &rows = m_sheet.rows();
+    if (rows.isEmpty()) {
+        showFullMark();
+        return;
+    }
+    scoreGrid->setUpdatesEnabled(false);
+    const int height = RowHeightForFont(*scoreGrid, school::kFilledRowHeight);
+    for (int i = 0; i < rows.size(); ++i) {
+        writeRow(i);
+        scoreGrid->setRowHeight(i + 1, height);
+    }
+    scoreGrid->setUpdatesEnabled(true);
+    scoreGrid->scrollToTop();
+    m_sheet.setFullMark(fullMark);
+    showFullMark();
+    showNotice(this, kNoScores, kTitleHintDots);
+}
+
 void ScoreEntryWindow::writeRow(int index)
 {
     const QStringList cells = school::gridTexts(m_sheet.rows()[index], index + 1);
@@ -546,9 +441,14 @@ void ScoreEntryWindow::writeRow(int index)
 void ScoreEntryWindow::clearGrid(const QString &header)
 {
     m_editor->cancel();
-    m_target = -1;
+    entryFrame->forgetTarget();
     m_sheet.clear();
     scoreGrid->setRows(1);
+    setGridHeader(header);
+}
+
+void ScoreEntryWindow::setGridHeader(const QString &header)
+{
     scoreGrid->setFormatString(header);
     scoreGrid->setColWidth(school::kColId, 0);
     scoreGrid->setColWidth(school::kColRowState, 0);
@@ -556,7 +456,7 @@ void ScoreEntryWindow::clearGrid(const QString &header)
 
 void ScoreEntryWindow::showFullMark()
 {
-    fullMarkBox->setText(m_sheet.fullMarkText());
+    entryFrame->showFullMark();
 }
 
 int ScoreEntryWindow::openExamIndex() const
@@ -564,28 +464,15 @@ int ScoreEntryWindow::openExamIndex() const
     return m_sheet.hasExam() ? int(m_exams.indexOf(m_sheet.exam())) : -1;
 }
 
-void ScoreEntryWindow::fullMarkEdited()
-{
-    // Scores are checked against the full mark: only a sensible mark replaces it,
-    // and none below a score the class has.
-    if (fullMarkBox->text().trimmed() == m_sheet.fullMarkText())
-        return;
-    const score::ScoreEntrySheet::FullMarkChange change = m_sheet.changeFullMark(fullMarkBox->text());
-    if (change.aboveRow >= 0) {
-        const school::ScoreRow &row = m_sheet.rows()[change.aboveRow];
-        const QString typed = fullMarkBox->text().trimmed();
-        showFullMark();
-        showNotice(this, QStringLiteral("满分%1分比%2的成绩%3分还少，满分没有改。")
-                             .arg(typed, row.name, school::shownScoreText(row.score)), kTitleHint);
-        return;
-    }
-    showFullMark();
-}
-
 void ScoreEntryWindow::setTitle(const QString &title)
 {
     titleLabel->setText(title);
     gridCaption->setText(title);
+}
+
+const score::NewExamDraft &ScoreEntryWindow::newExamDraft() const
+{
+    return newExamFrame->draft();
 }
 
 ClassEntry ScoreEntryWindow::chosenClass() const
@@ -600,7 +487,7 @@ SubjectEntry ScoreEntryWindow::chosenSubject() const
 
 QString ScoreEntryWindow::classTitle() const
 {
-    return QStringLiteral("录入") + gradeGroupCombo->currentText().left(2) + classCombo->currentText() + QLatin1Char('(')
+    return QStringLiteral("录入") + m_choice->gradeGroup().left(2) + m_choice->className() + QLatin1Char('(')
            + chosenClass().actualName + QLatin1Char(')');
 }
 
@@ -627,9 +514,7 @@ void ScoreEntryWindow::updateEntryFrame()
     // class with a class code (a new grade group or class takes it away again)
     // and stays off while the creation panel is open.
     entryFrame->setEnabled(m_toggle->isSignedIn() && m_choice->subjectIndex() >= 0 && m_identity.isValid() && !m_panelOpen);
-    // Scores and a full mark belong to an exam: the boxes wait for one.
-    for (QLineEdit *box : {seatBox, nameBox, scoreBox, mixedBox, fullMarkBox})
-        box->setEnabled(m_sheet.hasExam() && !m_sheet.isLocked());
+    entryFrame->setEditable(m_sheet.hasExam() && !m_sheet.isLocked());
     examHint->setVisible(m_identity.isValid() && m_choice->subjectIndex() >= 0 && !m_sheet.hasExam());
     if (m_sheet.isLocked())
         saveButton->setEnabled(false);
@@ -637,11 +522,6 @@ void ScoreEntryWindow::updateEntryFrame()
 }
 
 // ---- Exam creation ----------------------------------------------------------
-
-QString ScoreEntryWindow::subjectAndTeacher() const
-{
-    return subjectCombo->currentText() + QLatin1Char('\n') + chosenSubject().teacher;
-}
 
 QString ScoreEntryWindow::usualFullMark()
 {
@@ -665,15 +545,10 @@ QString ScoreEntryWindow::usualFullMark()
 
 void ScoreEntryWindow::newExamClicked()
 {
-    // The box keeps what was typed for this subject and teacher; for another it
-    // starts again from the subject's usual full mark.
-    if (m_newFullMarkTypedFor != subjectAndTeacher()) {
-        newFullMarkBox->setText(usualFullMark());
-        m_newFullMarkTypedFor.clear();
-    }
+    newExamFrame->open(m_choice->subject(), chosenSubject().teacher, session().today(),
+                       [this] { return usualFullMark(); });
     m_panelOpen = true;
     entryFrame->hide();   // out of use while the panel is open: the panel takes its room
-    newExamFrame->show();
     choiceFrame->setEnabled(false);
     updateEntryFrame();
 }
@@ -692,38 +567,6 @@ void ScoreEntryWindow::closePanel()
     updateEntryFrame();
 }
 
-void ScoreEntryWindow::composeMidTermOrFinal(bool final)
-{
-    const school::ExamKind kind = final ? school::ExamKind::Final : school::ExamKind::MidTerm;
-    const QString subject = subjectCombo->currentText();
-    const QString raw = school::examColumnName(kind, subject, session().today(), QString());
-    columnNameBox->setText(raw);
-    examNameBox->setEnabled(false);
-    examNameBox->setText(school::DecodeExamName(raw, school::kCreatedExamNames, subject));
-    quizSubjectLabel->clear();
-    createExamButton->setEnabled(true);
-}
-
-void ScoreEntryWindow::midTermChosen()
-{
-    composeMidTermOrFinal(false);
-}
-
-void ScoreEntryWindow::finalChosen()
-{
-    composeMidTermOrFinal(true);
-}
-
-void ScoreEntryWindow::quizChosen()
-{
-    columnNameBox->clear();
-    examNameBox->setEnabled(true);
-    examNameBox->clear();
-    createExamButton->setEnabled(true);
-    quizSubjectLabel->setText(subjectCombo->currentText() + QStringLiteral("测验"));
-    examNameBox->setFocus();
-}
-
 bool ScoreEntryWindow::refuseNewExam(score::NewExamCheck check, const QString &column, const QString &shown)
 {
     switch (check) {
@@ -732,9 +575,7 @@ bool ScoreEntryWindow::refuseNewExam(score::NewExamCheck check, const QString &c
     case score::NewExamCheck::Exists:
         showNotice(this, QStringLiteral("尊敬的%1,您要添加的考试（%2）已经存在了,直接输入成绩即可。")
                              .arg(school::withTeacherTitle(chosenSubject().teacher), shown));
-        examNameBox->clear();
-        newFullMarkBox->clear();
-        createExamButton->setEnabled(false);
+        newExamFrame->startAgain();
         break;
     case score::NewExamCheck::TableFull:
         showNotice(this, score::tableFullMessage(m_identity.sectionTable), kTitleHint);
@@ -748,32 +589,22 @@ bool ScoreEntryWindow::refuseNewExam(score::NewExamCheck check, const QString &c
 
 void ScoreEntryWindow::createExamClicked()
 {
-    const QString subject = subjectCombo->currentText();
     const QString teacher = chosenSubject().teacher;
-    QString shown = examNameBox->text();
-    if (quizOption->isChecked()) {
-        // The quiz name stays in examNameBox as typed; the shown name is composed apart.
-        const QString quiz = examNameBox->text();
-        const QString raw = school::examColumnName(school::ExamKind::Quiz, subject, session().today(), quiz);
-        QString refusal = score::quizNameRefusal(quiz);
-        if (refusal.isEmpty() && !db::isValidIdentifier(raw))
-            refusal = score::kQuizNameMessage;
-        if (!refusal.isEmpty()) {
-            showNotice(this, refusal, kTitleHint);
-            examNameBox->setFocus();
-            return;
-        }
-        columnNameBox->setText(raw);
-        shown = quiz + quizSubjectLabel->text();
+    const score::NewExamDraft::Request request = newExamFrame->compose();
+    if (!request.refusal.isEmpty()) {
+        showNotice(this, request.refusal, kTitleHint);
+        newExamFrame->focusName();
+        return;
     }
-    const QString raw = columnNameBox->text();
+    const QString &raw = request.column;
+    const QString &shown = request.shown;
     if (raw.isEmpty()) {
         showNotice(this, QStringLiteral("没有考试名称,无法创建。"), kTitleHint);
         return;
     }
-    if (!school::parseFullMark(newFullMarkBox->text())) {
+    if (!school::parseFullMark(newExamFrame->draft().fullMark)) {
         showNotice(this, QStringLiteral("请输入本次考试满分成绩值。"), kTitleHint);
-        newFullMarkBox->setFocus();
+        newExamFrame->focusFullMark();
         return;
     }
     if (!m_identity.isValid()
@@ -788,7 +619,7 @@ void ScoreEntryWindow::createExamClicked()
         reportSaveFailure(this, QStringLiteral("考试没有创建："), free.error, kTitleHint);
         return;
     }
-    const QString fullMark = newFullMarkBox->text().trimmed();
+    const QString fullMark = newExamFrame->draft().fullMark.trimmed();
     if (free.check == score::NewExamCheck::Exists && recordExistingExam(free, shown, fullMark))
         return;
     if (refuseNewExam(free.check, raw, shown))
@@ -802,7 +633,7 @@ void ScoreEntryWindow::createExamClicked()
     if (!settleUnsavedScores())
         return;
 
-    const score::NewExam exam{table, raw, gradeGroupCombo->currentText(), classCombo->currentText(),
+    const score::NewExam exam{table, raw, m_choice->gradeGroup(), m_choice->className(),
                               chosenClass().headTeacher, teacher, fullMark};
     const score::CreateExamOutcome outcome = db::saveWith<score::CreateExamOutcome>(
         connection(), [&](db::Connection &c) { return score::CreateExam(c, exam); });
@@ -816,14 +647,14 @@ void ScoreEntryWindow::createExamClicked()
     // The new column comes last: listing the subject's exams again ends with it.
     listExams(outcome.columns, true);
     examCombo->setCurrentIndex(examCombo->count() - 1);
-    examChosen();   // its full mark is the one just stored for the class
-    createExamButton->setEnabled(false);
+    openChosenExam(score::createdExamFullMark(exam, m_identity));
+    newExamFrame->setCreateEnabled(false);
     closePanel();
 }
 
 school::ClassExamRow ScoreEntryWindow::classExamRow(const QString &column, const QString &fullMark) const
 {
-    return {m_identity.sectionTable, column, m_identity, classCombo->currentText(), chosenClass().headTeacher,
+    return {m_identity.sectionTable, column, m_identity, m_choice->className(), chosenClass().headTeacher,
             chosenSubject().teacher, fullMark};
 }
 
@@ -857,7 +688,7 @@ bool ScoreEntryWindow::recordExistingExam(const score::CreateExamOutcome &check,
     listExams(check.columns, false);
     examCombo->setCurrentIndex(int(m_exams.indexOf(column)));
     examChosen();
-    createExamButton->setEnabled(false);
+    newExamFrame->setCreateEnabled(false);
     closePanel();
     return true;
 }
@@ -874,47 +705,17 @@ bool ScoreEntryWindow::mayClose()
 
 // ---- Score entry --------------------------------------------------------------
 
-int ScoreEntryWindow::viewHeight(int index) const
-{
-    return m_sheet.rows()[index].score && showUnscoredOption->isChecked() ? 0 : kShownRowHeight;
-}
-
 void ScoreEntryWindow::showRow(int index, int twips)
 {
     scoreGrid->setRowHeight(index + 1, twips == 0 ? 0 : RowHeightForFont(*scoreGrid, twips));
 }
 
-void ScoreEntryWindow::setRowHeights()
+void ScoreEntryWindow::showRows(const QList<int> &twips)
 {
     scoreGrid->setUpdatesEnabled(false);
-    for (int i = 0; i < m_sheet.rows().size(); ++i)
-        showRow(i, viewHeight(i));
+    for (int i = 0; i < twips.size(); ++i)
+        showRow(i, twips[i]);
     scoreGrid->setUpdatesEnabled(true);
-}
-
-void ScoreEntryWindow::quietSet(QLineEdit *box, const QString &text)
-{
-    const QSignalBlocker quiet(box);
-    box->setText(text);
-}
-
-void ScoreEntryWindow::clearSeatBox()
-{
-    // An empty box searches too: every row back at its view height.
-    if (seatBox->text().isEmpty())
-        seatBoxChanged();
-    else
-        seatBox->clear();
-}
-
-bool ScoreEntryWindow::enterScore(int index, std::optional<double> score)
-{
-    if (m_sheet.enter(index, score) == score::ScoreEntrySheet::Entry::Refused) {
-        tellAboveFullMark();   // the boxes refuse any other entry before asking
-        return false;
-    }
-    writeRow(index);
-    return true;
 }
 
 void ScoreEntryWindow::rowWritten(int row)
@@ -929,233 +730,10 @@ void ScoreEntryWindow::rowWritten(int row)
         showRow(index, 0);
 }
 
-void ScoreEntryWindow::seatBoxChanged()
-{
-    const QString text = seatBox->text();
-    int matches = 0;
-    QString name;
-    scoreGrid->setUpdatesEnabled(false);
-    const QList<school::ScoreRow> &rows = m_sheet.rows();
-    for (int i = 0; i < rows.size(); ++i) {
-        const QString seat = score::seatOf(rows[i]);
-        if (text.size() > 2 || !seat.startsWith(text)) {
-            showRow(i, 0);
-            continue;
-        }
-        const bool onlyUnscored = rows[i].score && showUnscoredOption->isChecked() && seat != text;
-        showRow(i, onlyUnscored ? 0 : kShownRowHeight);
-        if (matches++ == 0) {
-            m_target = i;
-            name = rows[i].name;
-        }
-    }
-    scoreGrid->setUpdatesEnabled(true);
-    if (matches == 0) {
-        setRowHeights();
-        seatBox->setFocus();
-        if (!text.isEmpty()) {
-            PlayKeySound(score::kSoundError);
-            seatBox->clear();
-        }
-    } else if (matches == 1) {
-        quietSet(nameBox, name);
-        scoreBox->setFocus();
-    } else if (!nameBox->text().isEmpty()) {
-        quietSet(nameBox, QString());
-    }
-}
-
-void ScoreEntryWindow::nameBoxChanged()
-{
-    const QString text = nameBox->text();
-    int matches = 0;
-    QString shownId;
-    scoreGrid->setUpdatesEnabled(false);
-    const QList<school::ScoreRow> &rows = m_sheet.rows();
-    for (int i = 0; i < rows.size(); ++i) {
-        const school::ScoreRow &row = rows[i];
-        if (row.name.isEmpty() || !row.name.contains(text)) {
-            showRow(i, 0);
-            continue;
-        }
-        showRow(i, viewHeight(i));
-        if (matches++ == 0) {
-            m_target = i;
-            shownId = row.shownId;
-        }
-    }
-    scoreGrid->setUpdatesEnabled(true);
-    if (matches == 0) {
-        quietSet(nameBox, QString());
-        nameBox->setFocus();
-        setRowHeights();
-    } else if (matches == 1) {
-        quietSet(seatBox, shownId);
-        scoreBox->setFocus();
-    } else if (!seatBox->text().isEmpty()) {
-        quietSet(seatBox, QString());
-    }
-}
-
-void ScoreEntryWindow::scoreBoxChanged()
-{
-    if (!m_sheet.isAboveFullMark(scoreBox->text()))
-        return;
-    scoreBox->clear();
-    tellAboveFullMark();
-    scoreBox->setFocus();
-}
-
-void ScoreEntryWindow::tellAboveFullMark()
-{
-    PlayKeySound(score::kSoundError);
-    showNotice(this, kAboveFullMark, kTitleHint);
-}
-
-void ScoreEntryWindow::mixedBoxChanged()
-{
-    const QString text = mixedBox->text();
-    if (text.isEmpty()) {
-        clearSeatBox();
-        quietSet(nameBox, QString());
-        scoreBox->clear();
-        mixedBox->setFocus();
-        return;
-    }
-    const int slash = text.indexOf(u'/');
-    if (slash >= 0) {
-        const QString score = text.mid(slash + 1);
-        if (!score.isEmpty() && m_sheet.isAboveFullMark(score)) {
-            tellAboveFullMark();
-            mixedBox->setText(text.left(slash + 1));
-        } else {
-            scoreBox->setText(score.left(3));
-        }
-        mixedBox->end(false);
-        mixedBox->setFocus();
-        return;
-    }
-    if (score::seatBeyondClass(text, score::largestSeat(m_sheet.rows()))) {
-        PlayKeySound(score::kSoundError);
-        showNotice(this, kSeatTooLarge, kTitleHint);
-        mixedBox->clear();
-        return;
-    }
-    seatBox->setText(text);
-    mixedBox->end(false);
-    mixedBox->setFocus();
-}
-
-void ScoreEntryWindow::seatBoxEntered()
-{
-    if (seatBox->text().size() == 1)
-        seatBox->setText(QLatin1Char('0') + seatBox->text());
-    PlayKeySound(score::kSoundSlash);
-    scoreBox->setFocus();
-}
-
-void ScoreEntryWindow::scoreBoxEntered()
-{
-    if (scoreBox->text().isEmpty()) {
-        nameBox->setFocus();
-        return;
-    }
-    if (seatBox->text().isEmpty() || nameBox->text().isEmpty() || m_target < 0 || m_target >= m_sheet.rows().size())
-        return;
-    const std::optional<double> score = score::scoreValue(scoreBox->text());
-    if (!score)
-        return;
-    const QString question = QStringLiteral("(%1)得分(%2)对吗?").arg(nameBox->text(), scoreBox->text());
-    if (!askYesNo(this, question, kTitleHint) || !enterScore(m_target, score))
-        return;
-    seatBox->clear();
-    quietSet(nameBox, QString());
-    scoreBox->clear();
-    nameBox->setFocus();
-}
-
-void ScoreEntryWindow::mixedBoxEntered()
-{
-    if (scoreBox->text().isEmpty() || mixedBox->text().isEmpty())
-        return;
-    const std::optional<score::MixedEntry> entry = score::parseMixedEntry(mixedBox->text());
-    if (!entry)
-        return;   // no seat/score pair: nothing to store
-    const int index = score::rowOfSeat(m_sheet.rows(), entry->seat);
-    if (index < 0) {
-        mixedBox->clear();
-        mixedBox->setFocus();
-        return;
-    }
-    const QString question =
-        QStringLiteral("(%1)得分(%2)对吗?").arg(m_sheet.rows()[index].name, formatSingle(float(entry->score)));
-    if (!askYesNo(this, question, kTitleHint) || !enterScore(index, entry->score))
-        return;
-    if (showUnscoredOption->isChecked())
-        showRow(index, 0);
-    mixedBox->clear();
-    mixedBox->setFocus();
-}
-
-bool ScoreEntryWindow::boxKey(QLineEdit *box, QKeyEvent *event)
-{
-    if (isEnter(event)) {
-        if (box == nameBox)
-            seatBox->setFocus();
-        else if (box == seatBox)
-            seatBoxEntered();
-        else if (box == scoreBox)
-            scoreBoxEntered();
-        else if (box == mixedBox)
-            mixedBoxEntered();
-        return true;
-    }
-    if (box == nameBox)
-        return false;   // names are typed as they are, without a sound
-    const QChar typed = typedCharacter(event);
-    if (typed.isNull())
-        return false;   // caret keys, Delete, shortcuts: the box's own
-    const score::KeyOutcome r = box == seatBox ? score::seatKey(typed)
-                              : box == scoreBox ? score::ScoreKeyFilter(typed, box->text())
-                                             : score::mixedKey(typed, box->text());
-    if (r.accepted.isNull())
-        return true;
-    PlayKeySound(r.sound);
-    if (r.accepted == typed)
-        return false;
-    box->insert(QString(r.accepted));   // "。" typed as "."
-    return true;
-}
-
 bool ScoreEntryWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    auto *box = qobject_cast<QLineEdit *>(watched);
-    if (!box)
-        return QWidget::eventFilter(watched, event);
-    if (event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (box == cellEditorBox) {
-            if (isEnter(key))
-                m_editor->setSkipNextWriteBack(false);   // Enter is typed too
-            return false;
-        }
-        return boxKey(box, key);
-    }
-    if (event->type() == QEvent::InputMethod && (box == scoreBox || box == mixedBox)) {
-        // A full-width full stop from an input method is a point as well; the
-        // box's validator refuses whatever else is no score.
-        auto *im = static_cast<QInputMethodEvent *>(event);
-        if (im->commitString().contains(QChar(0x3002))) {
-            QString commit = im->commitString();
-            commit.replace(QChar(0x3002), u'.');
-            QInputMethodEvent mapped(im->preeditString(), im->attributes());
-            mapped.setCommitString(commit, im->replacementStart(), im->replacementLength());
-            box->removeEventFilter(this);
-            QCoreApplication::sendEvent(box, &mapped);
-            box->installEventFilter(this);
-            return true;
-        }
-    }
+    if (watched == cellEditorBox && event->type() == QEvent::KeyPress && isEnter(static_cast<QKeyEvent *>(event)))
+        m_editor->setSkipNextWriteBack(false);   // Enter is typed too
     return QWidget::eventFilter(watched, event);
 }
 
@@ -1163,20 +741,17 @@ void ScoreEntryWindow::showUnscoredChosen()
 {
     if (m_editor->isOpen() && !m_editor->skipNextWriteBack())
         m_editor->CommitCellEdit();
-    scoreGrid->setUpdatesEnabled(false);
-    for (int i = 0; i < m_sheet.rows().size(); ++i)
-        showRow(i, m_sheet.rows()[i].score ? 0 : kUnscoredRowHeight);
-    scoreGrid->setUpdatesEnabled(true);
+    QList<int> twips;
+    for (const school::ScoreRow &row : m_sheet.rows())
+        twips << (row.score ? 0 : ScoreEntryBoxes::kUnscoredRowHeight);
+    showRows(twips);
 }
 
 void ScoreEntryWindow::showAllChosen()
 {
     if (m_editor->isOpen() && !m_editor->skipNextWriteBack())
         m_editor->CommitCellEdit();
-    scoreGrid->setUpdatesEnabled(false);
-    for (int i = 0; i < m_sheet.rows().size(); ++i)
-        showRow(i, kShownRowHeight);
-    scoreGrid->setUpdatesEnabled(true);
+    showRows(QList<int>(m_sheet.rows().size(), ScoreEntryBoxes::kShownRowHeight));
 }
 
 // ---- Statistics and saving ------------------------------------------------------
@@ -1243,8 +818,7 @@ bool ScoreEntryWindow::SaveScores()
                           QStringLiteral("\r录入的成绩还在表中，没有写入任何成绩。"));
         return false;
     }
-    m_sheet.applySave(outcome);
-    for (int i = 0; i < m_sheet.rows().size(); ++i)
+    for (const int i : m_sheet.applySave(outcome))
         writeRow(i);
     QString report = QStringLiteral("已经保存了%1个学生的成绩。").arg(outcome.saved);
     if (!outcome.gone.isEmpty())

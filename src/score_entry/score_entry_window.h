@@ -5,19 +5,21 @@
 // Choose a grade group (gradeGroupCombo), a class (classCombo) and a subject
 // (subjectCombo): the subject's teacher becomes the sign-in toggle's account, the
 // class code is resolved, the score grid scoreGrid lists the class's students and
-// examCombo the subject's exams. Choosing an exam opens it: its stored scores and its full mark
-// (fullMarkBox). While the teacher is signed in (signInButton) the entry frame entryFrame is
-// enabled and the creation panel newExamFrame adds a new exam.
+// examCombo the subject's exams. Choosing an exam opens it: its stored scores and its full mark.
+// While the teacher is signed in (signInButton) the entry frame entryFrame is
+// enabled and its 创建新的考试 opens the creation panel newExamFrame.
 //
 // Scores are typed in three ways, each an entry into the sheet, which marks the
-// row unsaved: the cell editor cellEditorBox over the grid, the name, seat-number and
-// score boxes (nameBox, seatBox, scoreBox), and the mixed box mixedBox ("23/79"). Every
-// accepted key plays its key sound. statisticsButton counts levels and ranks the class
-// (panel statisticsPanel); saveButton saves the unsaved rows into the open exam.
+// row unsaved: the cell editor cellEditorBox over the grid, and the entry
+// frame's name, seat-number and score boxes and its mixed box ("23/79")
+// (score_entry_boxes.h). Every accepted key plays its key sound. 成绩统计 counts
+// levels and ranks the class (panel statisticsPanel); saveButton saves the
+// unsaved rows into the open exam.
 //
 // The window works on a sheet (score_entry_sheet.h): the open exam, its full mark
 // and the class's rows with their scores, ranks and unsaved marks. The grid and
-// the full-mark box show the sheet; every entry goes to it. Exam column names
+// the entry frame show the sheet; every entry goes to it. The creation panel
+// (new_exam_panel.h) shows the draft of the new exam. Exam column names
 // and lists are school/exam_columns.h, the subject list kit/subject_selection.h;
 // the rules of score entry live in src/score_entry/: creation (exam_creation.h),
 // key rules (score_input.h), statistics (entry_statistics.h) and saving
@@ -27,6 +29,8 @@
 #include "kit/class_choice.h"
 #include "school/class_code.h"
 #include "score_entry/exam_creation.h"
+#include "score_entry/new_exam_panel.h"
+#include "score_entry/score_entry_boxes.h"
 #include "score_entry/score_entry_sheet.h"
 
 #include <QList>
@@ -70,32 +74,15 @@ public:
     QPushButton *signInButton = nullptr;   // teacher sign-in toggle
 
     // Entry frame: enabled while the subject's teacher is signed in and no panel is open.
-    QGroupBox *entryFrame = nullptr;
-    QPushButton *newExamButton = nullptr;   // 创建新的考试: opens newExamFrame
-    QPushButton *statisticsButton = nullptr;   // 成绩统计: the statistics panel
-    QLineEdit *fullMarkBox = nullptr;        // full mark of the open exam
-    QLabel *entryCaption = nullptr;        // 录入学生成绩: caption of the entry boxes
-    QLineEdit *nameBox = nullptr;        // name box of separate entry
-    QLineEdit *seatBox = nullptr;        // seat-number box of separate entry
-    QLineEdit *scoreBox = nullptr;        // score box of separate entry
-    QLineEdit *mixedBox = nullptr;        // mixed box: seat/score
+    ScoreEntryBoxes *entryFrame = nullptr;
 
-    // Entry statistics panel (hidden until statisticsButton).
+    // Entry statistics panel (hidden until the entry frame's 成绩统计).
     QFrame *statisticsPanel = nullptr;
     QLabel *statisticsLabel = nullptr;        // the figures
     QPushButton *closeStatisticsButton = nullptr;   // 关闭: hides the panel
 
-    // Exam creation panel (hidden until newExamButton).
-    QGroupBox *newExamFrame = nullptr;
-    QRadioButton *midTermOption = nullptr;   // 期中
-    QRadioButton *finalOption = nullptr;   // 期末
-    QRadioButton *quizOption = nullptr;   // 测验
-    QLineEdit *examNameBox = nullptr;        // display name; for a quiz, the quiz name
-    QLabel *quizSubjectLabel = nullptr;     // subject + "测验", beside a quiz name
-    QLineEdit *newFullMarkBox = nullptr;        // full mark of the new exam
-    QLineEdit *columnNameBox = nullptr;        // hidden: raw column name
-    QPushButton *createExamButton = nullptr;   // 保存新考: CreateExam
-    QPushButton *cancelExamButton = nullptr;  // 取消
+    // Exam creation panel (hidden until the entry frame's 创建新的考试).
+    NewExamPanel *newExamFrame = nullptr;
 
     FlexGrid *scoreGrid = nullptr;         // the score grid
     QLineEdit *cellEditorBox = nullptr;        // the cell editor over the score column
@@ -105,8 +92,8 @@ public:
     QPushButton *closeButton = nullptr;   // 关闭
 
 
-    // The chosen class and subject: the identity ResolveClassCode gave (invalid
-    // before a subject is chosen), and their 教导处 entries.
+    // The chosen class and subject: the class's identity as the subject was
+    // chosen (invalid before), and their 教导处 entries.
     const school::ClassIdentity &classIdentity() const { return m_identity; }
     ClassEntry chosenClass() const;
     SubjectEntry chosenSubject() const;
@@ -114,34 +101,23 @@ public:
     SignInToggle *toggle() const { return m_toggle; }
     // Raw exam column names, parallel to examCombo.
     const QStringList &examList() const { return m_exams; }
+    // The new exam the creation panel composes.
+    const score::NewExamDraft &newExamDraft() const;
     // The students shown in the grid, in grid order (row r is entry r - 1).
     const QList<school::ScoreRow> &scoreRows() const { return m_sheet.rows(); }
 
 public slots:
     void Form_Load() override;
-    void gradeGroupChosen();
-    void classChosen();   // FillSubjectCombo
-    void subjectChosen();   // ChooseSubject
+    void gradeGroupChosen(int index);
+    void classChosen(int index);   // FillSubjectCombo
+    void subjectChosen(int index);   // ChooseSubject
     void examChosen();   // opens the chosen exam
     void FillScoreGrid();   // the grid from the sheet; the opened exam's full mark
-    void fullMarkEdited();
     void newExamClicked();
     void cancelNewExamClicked();
-    void midTermChosen();
-    void finalChosen();
-    void quizChosen();
     void createExamClicked();   // CreateExam
     void closeClicked();
 
-    // Score entry.
-    void seatBoxChanged();   // seat-number search
-    void nameBoxChanged();   // name search
-    void scoreBoxChanged();   // score box check
-    void tellAboveFullMark();   // sound 12 and the message for a score above the full mark
-    void mixedBoxChanged();   // mixed-box rule
-    void seatBoxEntered();
-    void scoreBoxEntered();    // separate-entry confirm
-    void mixedBoxEntered();    // mixed-box confirm
     void showUnscoredChosen();
     void showAllChosen();
     void statisticsClicked();   // entry statistics
@@ -155,31 +131,28 @@ protected:
     bool mayClose() override;
 
 private:
-    void buildEntryControls();
-    // Enters a confirmed score into the sheet and shows its row; false when the
-    // sheet refused it (told).
-    bool enterScore(int index, std::optional<double> score);
+    void buildStatisticsPanel();
     // Shows the sheet's score, rank and row state of a row in its grid row.
     void writeRow(int index);
+    // A sheet row's grid row at a height in twips (0 hides it); every row's.
     void showRow(int index, int twips);
-    int viewHeight(int index) const;
-    void setRowHeights();
-    // Writes into the name or seat-number box without starting its search.
-    void quietSet(QLineEdit *box, const QString &text);
-    void clearSeatBox();
-    bool boxKey(QLineEdit *box, QKeyEvent *event);
+    void showRows(const QList<int> &twips);
     // Asks before unsaved scores would be dropped; false when the window keeps them.
     bool settleUnsavedScores();
     void rowWritten(int row);
 
     void buildControls();
     void clearGrid(const QString &header);
+    void setGridHeader(const QString &header);
+    // Opens the exam chosen in examCombo; one just created (with its full mark)
+    // is shown without reading: its column holds no score.
+    void openChosenExam(std::optional<float> createdFullMark);
+    void showCreatedExam(const QString &column, float fullMark);
     // The title line and the caption over the grid.
     void setTitle(const QString &title);
     void showFullMark();
     int openExamIndex() const;   // of the sheet's exam in m_exams, or -1
     void listExams(const QStringList &columns, bool afterCreation);
-    void composeMidTermOrFinal(bool final);
     void showSignInState(bool signedIn);
     void updateEntryFrame();
     void closePanel();
@@ -191,21 +164,17 @@ private:
     // The exam asked for exists: records the class's full mark of it and opens
     // it when the class has none; false when the exam is to be refused instead.
     bool recordExistingExam(const score::CreateExamOutcome &check, const QString &shown, const QString &fullMark);
-    QString subjectAndTeacher() const;
     // The subject's usual full mark for the class: the 100/150 rule on its newest exam with scores.
     QString usualFullMark();
 
     SignInToggle *m_toggle = nullptr;
     CellEditor *m_editor = nullptr;
-    int m_target = -1;            // row (index into the sheet's rows) a separate-entry score goes to
-    QString m_gradeGroup;         // the grade group the rows belong to
     std::unique_ptr<ClassChoice> m_choice;   // grade group → class → subject
     school::ClassIdentity m_identity;
     QStringList m_exams;
     score::ScoreEntrySheet m_sheet;
     bool m_choosing = false;      // a subject choice shows the sign-in state
     bool m_panelOpen = false;
-    QString m_newFullMarkTypedFor;   // subject and teacher the new exam's full mark was typed for
     QList<int> m_formatWidths;
 };
 

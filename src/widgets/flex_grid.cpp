@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTextLayout>
 #include <QToolTip>
 
 #include <algorithm>
@@ -436,7 +437,11 @@ public:
     // beside the grid holds the focus.
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        QStyledItemDelegate::paint(painter, option, index);
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        const QStyle *style = cell.widget ? cell.widget->style() : QApplication::style();
+        if (!paintOneLine(painter, cell, style))
+            style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
         const int row = index.row();
         const int col = index.column();
         if (row != m_grid->Row() || col != m_grid->Col() || row < m_grid->m_fixedRows || col < m_grid->m_fixedCols)
@@ -493,7 +498,56 @@ protected:
     }
 
 private:
+    // A cell of one line of text and nothing else drawn as the style's item view
+    // item draws it (its background, then the text laid out once where the style
+    // lays it out), for the styles known to draw it so: the style lays a text out
+    // several times over to place and clip it. False when the style must draw it.
+    bool paintOneLine(QPainter *painter, const QStyleOptionViewItem &cell, const QStyle *style) const
+    {
+        if (style != m_styleFrom) {
+            m_styleFrom = style;
+            const QByteArray name = style->metaObject()->className();
+            m_plainStyle = name == "QFusionStyle" || name == "QWindowsStyle";
+            m_textMargin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, cell.widget) + 1;
+        }
+        constexpr auto kOther = QStyleOptionViewItem::WrapText | QStyleOptionViewItem::HasCheckIndicator
+                                | QStyleOptionViewItem::HasDecoration;
+        if (!m_plainStyle || (cell.features & kOther)
+            || (cell.state & (QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_Editing))
+            || cell.text.contains(QChar::LineSeparator))
+            return false;
+        painter->save();
+        painter->setClipRect(cell.rect);
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, painter, cell.widget);
+        if (!cell.text.isEmpty()) {
+            QPalette::ColorGroup group = cell.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+            if (group == QPalette::Normal && !(cell.state & QStyle::State_Active))
+                group = QPalette::Inactive;
+            painter->setPen(cell.palette.color(group, QPalette::Text));
+            const QRect textRect = cell.rect.adjusted(m_textMargin, 0, -m_textMargin, 0);
+            QTextOption option;
+            option.setWrapMode(QTextOption::ManualWrap);
+            option.setTextDirection(cell.direction);
+            option.setAlignment(QStyle::visualAlignment(cell.direction, cell.displayAlignment));
+            QTextLayout layout(cell.text, cell.font);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            line.setLineWidth(textRect.width());
+            line.setPosition(QPointF(0, 0));
+            layout.endLayout();
+            const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, cell.displayAlignment,
+                                                     layout.boundingRect().size().toSize(), textRect);
+            layout.draw(painter, QPointF(textRect.x(), placed.top()));
+        }
+        painter->restore();
+        return true;
+    }
+
     FlexGrid *m_grid;
+    mutable const QStyle *m_styleFrom = nullptr;
+    mutable bool m_plainStyle = false;
+    mutable int m_textMargin = 0;
     mutable QFont m_fixedFrom;
     mutable QFont m_fixedFont;
     mutable std::optional<QFontMetrics> m_fixedMetrics;
@@ -796,8 +850,13 @@ void FlexGrid::layoutStrips()
     place(m_left, m_fixedCols > 0 && fw > 0, QRect(vp.x(), vp.y(), fw, vp.height()));
     place(m_top, m_fixedRows > 0 && fh > 0, QRect(vp.x(), vp.y(), vp.width(), fh));
     place(m_corner, m_fixedRows > 0 && m_fixedCols > 0 && fh > 0 && fw > 0, QRect(vp.x(), vp.y(), fw, fh));
-    m_top->raise();
-    m_corner->raise();
+    // The top strip over the left one, the corner over both: raised only when out of
+    // that order, as each raise restacks and repaints.
+    const QObjectList &stack = children();
+    if (stack.size() < 2 || stack.last() != m_corner || stack[stack.size() - 2] != m_top) {
+        m_top->raise();
+        m_corner->raise();
+    }
     syncStripScroll();
 }
 
@@ -884,6 +943,13 @@ void FlexGrid::setColWidth(int col, int twips)
     applyColSize(col, px, px <= 0);
 }
 
+int FlexGrid::lowestRowPx() const
+{
+    if (m_lowestRow < 0)
+        m_lowestRow = fontRowHeight(font());
+    return m_lowestRow;
+}
+
 int FlexGrid::RowHeight(int row) const
 {
     if (row < 0 || row >= rowCount() || isRowHidden(row))
@@ -896,7 +962,7 @@ void FlexGrid::setRowHeight(int row, int twips)
     if (row < 0 || row >= rowCount())
         return;
     const int px = twipsToPixels(std::max(0, twips));
-    applyRowSize(row, std::max(px, fontRowHeight(font())), px <= 0);
+    applyRowSize(row, std::max(px, lowestRowPx()), px <= 0);
 }
 
 void FlexGrid::widenColumnsToText(int firstCol, int lastCol, int fromRow, int toRow)
@@ -1249,8 +1315,10 @@ bool FlexGrid::viewportEvent(QEvent *event)
 void FlexGrid::changeEvent(QEvent *event)
 {
     QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        m_lowestRow = -1;
     if (event->type() == QEvent::FontChange && m_corner) {
-        const int lowest = fontRowHeight(font());
+        const int lowest = lowestRowPx();
         // A new default size resizes every shown row: each keeps its own height.
         QVector<int> heights(rowCount());
         for (int r = 0; r < heights.size(); ++r)

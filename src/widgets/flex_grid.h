@@ -225,6 +225,7 @@ private:
     void applyRowSize(int row, int px, bool hidden);
     void syncCurrent();
     bool showCellToolTip(QTableView *view, QHelpEvent *event);
+    int lowestRowPx() const;   // fontRowHeight of the grid's font, kept until the font changes
     int fixedHeightPx() const;
     int fixedWidthPx() const;
     QPoint cellAt(const QPoint &gridPos) const;
@@ -249,6 +250,7 @@ private:
     bool m_syncing = false;
     bool m_keyMove = false;
     int m_scrollBars = 3;
+    mutable int m_lowestRow = -1;
     int m_lastScroll[2] = {0, 0};   // horizontal, vertical: the values last seen
     QColor m_backColorFixed;
     QColor m_backColorBkg;

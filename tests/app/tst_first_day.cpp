@@ -5,6 +5,7 @@
 // on the same folder showing all of it.
 #include "fixtures/test_school.h"
 #include "fixtures/ui_helpers.h"
+#include "fixtures/window_controls.h"
 #include "fixtures/window_harness.h"
 #include "kit/window_names.h"
 #include "organisation/class_setup_window.h"
@@ -338,20 +339,20 @@ void TestFirstDay::firstDay()
         responder.clear();
         reg->importButton->click();
         chooser.answer(kRosters + roster);
-        reg->browseButton->click();
-        choose(reg->sheetCombo, kRosterSheet);
+        browseButton(reg)->click();
+        choose(sheetCombo(reg), kRosterSheet);
         for (int f = 0; f < reg::kImportFieldCount; ++f) {
             reg->fieldOption(f)->click();
-            const QList<QListWidgetItem *> items = reg->sheetHeaderList->findItems(kRosterHeaders[f], Qt::MatchExactly);
+            const QList<QListWidgetItem *> items = sheetHeaderList(reg)->findItems(kRosterHeaders[f], Qt::MatchExactly);
             QVERIFY2(!items.isEmpty(), qPrintable(kRosterHeaders[f]));
-            reg->sheetHeaderList->scrollToItem(items.first());
-            QTest::mouseClick(reg->sheetHeaderList->viewport(), Qt::LeftButton, {},
-                              reg->sheetHeaderList->visualItemRect(items.first()).center());
+            sheetHeaderList(reg)->scrollToItem(items.first());
+            QTest::mouseClick(sheetHeaderList(reg)->viewport(), Qt::LeftButton, {},
+                              sheetHeaderList(reg)->visualItemRect(items.first()).center());
         }
-        QVERIFY(reg->importModeOptions[0]->isChecked());   // preset for a class without students
-        reg->importModeOptions[0]->click();                // and chosen again
-        QVERIFY(reg->importModeOptions[0]->isChecked());
-        reg->startImportButton->click();
+        QVERIFY(importModeOption(reg, 0)->isChecked());   // preset for a class without students
+        importModeOption(reg, 0)->click();                // and chosen again
+        QVERIFY(importModeOption(reg, 0)->isChecked());
+        startImportButton(reg)->click();
         QVERIFY2(reg->importReportBox->toPlainText().contains(u"学生人数共：45人,全部导入"_s),
                  qPrintable(reg->importReportBox->toPlainText() + responder.texts().join(u'/')));
         QVERIFY(reg->importReportBox->toPlainText().contains(u"学生人数共：45人,全部导入"_s));
@@ -396,14 +397,14 @@ void TestFirstDay::firstDay()
         QCOMPARE(entry->scoreGrid->Rows() - 1, 45);
         const QStringList columnsBefore = school.columns(kJunior);
         school.closeDb();
-        entry->newExamButton->click();
-        entry->midTermOption->click();
-        QCOMPARE(entry->examNameBox->text(), u"25-26(上)数学期中成绩"_s);
-        QCOMPARE(entry->columnNameBox->text(), u"Z25S数学251015"_s);
-        entry->newFullMarkBox->setText(u"100"_s);
+        newExamButton(entry)->click();
+        midTermOption(entry)->click();
+        QCOMPARE(examNameBox(entry)->text(), u"25-26(上)数学期中成绩"_s);
+        QCOMPARE(entry->newExamDraft().column, u"Z25S数学251015"_s);
+        newFullMarkBox(entry)->setText(u"100"_s);
         responder.clear();
         responder.answer(true);
-        entry->createExamButton->click();
+        createExamButton(entry)->click();
         QCOMPARE(responder.texts(), (QStringList{u"尊敬的赵老师,您要添加（25-26(上)数学期中成绩，满分100分）吗?"_s,
                                                  u"本次考试还没添写过任何人的成绩。"_s}));
         QStringList added = school.columns(kJunior);
@@ -414,21 +415,21 @@ void TestFirstDay::firstDay()
         examColumn = added.first();
         examShown = entry->examCombo->currentText();
         QCOMPARE(examShown, u"25-26(上)数学期中成绩"_s);
-        QCOMPARE(entry->fullMarkBox->text(), u"100"_s);
+        QCOMPARE(fullMarkBox(entry)->text(), u"100"_s);
 
         // Separate boxes: seat, then score, confirmed.
-        entry->seatBox->setFocus();
-        typeKeys(entry->seatBox, u"01"_s);
-        QCOMPARE(entry->nameBox->text(), shown[0].section(u'|', 1, 1));
-        typeKeys(entry->scoreBox, u"95"_s);
+        seatBox(entry)->setFocus();
+        typeKeys(seatBox(entry), u"01"_s);
+        QCOMPARE(nameBox(entry)->text(), shown[0].section(u'|', 1, 1));
+        typeKeys(scoreBox(entry), u"95"_s);
         responder.answer(true);
-        QTest::keyClick(entry->scoreBox, Qt::Key_Return);
+        QTest::keyClick(scoreBox(entry), Qt::Key_Return);
         scores[1] = u"95"_s;
         // The mixed box: seat/score.
-        entry->mixedBox->setFocus();
-        typeKeys(entry->mixedBox, u"2/88"_s);
+        mixedBox(entry)->setFocus();
+        typeKeys(mixedBox(entry), u"2/88"_s);
         responder.answer(true);
-        QTest::keyClick(entry->mixedBox, Qt::Key_Return);
+        QTest::keyClick(mixedBox(entry), Qt::Key_Return);
         scores[2] = u"88"_s;
         // The grid.
         clickCell(entry->scoreGrid, 3, school::kColScore);
@@ -451,7 +452,7 @@ void TestFirstDay::firstDay()
         QCOMPARE(school.count(u"select count(*) from \"初中\" where \"%1\" is not null"_s.arg(examColumn)), 3);
         school.closeDb();
 
-        entry->statisticsButton->click();
+        statisticsButton(entry)->click();
         QVERIFY(entry->statisticsPanel->isVisible());
         QCOMPARE(entry->statisticsLabel->text(),
                  u"\r\n　　　本次考试情况统计如下\r\n\r\n参试人数:3人\r\n试题满分:100分\r\n优秀人数(≥90分):1人\r\n优 秀 率:33.33%\r\n"
@@ -504,7 +505,7 @@ void TestFirstDay::firstDay()
     QVERIFY(entry);
     QVERIFY(itemTexts(entry->examCombo).contains(examShown));
     choose(entry->examCombo, examShown);
-    QCOMPARE(entry->fullMarkBox->text(), u"100"_s);
+    QCOMPARE(fullMarkBox(entry)->text(), u"100"_s);
     for (auto it = scores.cbegin(); it != scores.cend(); ++it)
         QCOMPARE(entry->scoreGrid->TextMatrix(it.key(), school::kColScore), it.value());
     whenSigningIn(kSubjects[1].teacher, kSubjects[1].password, &signedIn);

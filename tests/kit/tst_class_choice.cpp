@@ -1,5 +1,5 @@
-// The class-choice cascade: grade group → class → subject, the lists it keeps
-// and the account a choice implies.
+// The class-choice cascade: grade group → class → subject, the lists it keeps,
+// the choice it holds and the account a choice implies.
 #include "fixtures/test_school.h"
 #include "fixtures/ui_helpers.h"
 #include "fixtures/window_harness.h"
@@ -16,9 +16,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 struct ChoiceWindow : QWidget, FormWindow {
-    QComboBox *gradeGroupCombo = new QComboBox(this);
-    QComboBox *classCombo = new QComboBox(this);
-    QComboBox *subjectCombo = new QComboBox(this);
+    QComboBox *gradeGroupCombo = named(new QComboBox(this), "Combo1");
+    QComboBox *classCombo = named(new QComboBox(this), "Combo2");
+    QComboBox *subjectCombo = named(new QComboBox(this), "Combo3");
     ClassChoice choice;
 
     ChoiceWindow(WindowHost &host, bool subjectStep, ClassVariant classes)
@@ -31,7 +31,7 @@ struct ChoiceWindow : QWidget, FormWindow {
     void chooseGradeGroup(const QString &name)
     {
         gradeGroupCombo->setCurrentIndex(gradeGroupCombo->findText(name));
-        choice.chooseGradeGroup();
+        choice.chooseGradeGroup(gradeGroupCombo->currentIndex());
     }
     bool chooseClass(const QString &name)
     {
@@ -67,6 +67,9 @@ private slots:
     void steps_data();
     void steps();
     void refillClearsDependents();
+    void choiceIsHeldNotRead();
+    void refusedChoicePutsTheComboBack_data();
+    void refusedChoicePutsTheComboBack();
 };
 
 void TestClassChoice::steps_data()
@@ -171,6 +174,105 @@ void TestClassChoice::refillClearsDependents()
     QCOMPARE(w.subjectCombo->count(), 0);
     QCOMPARE(w.choice.classes().size(), 0);
     QCOMPARE(w.choice.account().name, QString());
+}
+
+void TestClassChoice::choiceIsHeldNotRead()
+{
+    Seeded seeded;
+    WindowHarness h(seeded.school, {.shown = false, .today = QDate(2005, 10, 15)});
+    ChoiceWindow w(h.main, true, ClassVariant::WithPassword);
+    w.choice.loadGradeGroups();
+    QCOMPARE(w.choice.gradeGroups(), (QStringList{u"初二年级组"_s, u"三年级组"_s}));
+    QVERIFY(w.choice.gradeGroup().isEmpty());
+    QVERIFY(!w.choice.identity().isValid());
+    w.chooseGradeGroup(u"初二年级组"_s);
+    QVERIFY(w.chooseClass(u"一班"_s));
+    QVERIFY(w.choice.chooseSubject(0));
+
+    // The combos' texts change behind the choice's back: what it holds stays.
+    auto *gradeGroups = w.findChild<QComboBox *>(u"Combo1"_s);
+    auto *classes = w.findChild<QComboBox *>(u"Combo2"_s);
+    auto *subjects = w.findChild<QComboBox *>(u"Combo3"_s);
+    gradeGroups->setItemText(0, u"初三年级组"_s);
+    classes->setItemText(0, u"五班"_s);
+    subjects->setCurrentIndex(-1);
+    QCOMPARE(w.choice.gradeGroup(), u"初二年级组"_s);
+    QCOMPARE(w.choice.className(), u"一班"_s);
+    QCOMPARE(w.choice.subject(), u"数学"_s);
+    const school::ClassIdentity &identity = w.choice.identity();
+    QCOMPARE(identity.sectionTable, u"初中"_s);
+    QCOMPARE(identity.cohortYear, 2004);
+    QCOMPARE(identity.classCode, u"200401"_s);
+    QCOMPARE(w.choice.account().name, u"李老师"_s);
+    // A sign-in toggle's checks ask the same held names.
+    const SignInToggle::Choices asked = w.choice.toggleChoices();
+    QCOMPARE(asked.gradeGroup(), u"初二年级组"_s);
+    QCOMPARE(asked.klass(), u"一班"_s);
+    QVERIFY(asked.subject);
+    QCOMPARE(asked.subject(), u"数学"_s);
+    QVERIFY(!ChoiceWindow(h.main, false, ClassVariant::Full).choice.toggleChoices().subject);
+
+    // Another grade group forgets the class and its identity.
+    w.chooseGradeGroup(u"三年级组"_s);
+    QCOMPARE(w.choice.gradeGroup(), u"三年级组"_s);
+    QVERIFY(w.choice.className().isEmpty());
+    QVERIFY(w.choice.subject().isEmpty());
+    QVERIFY(!w.choice.identity().isValid());
+}
+
+void TestClassChoice::refusedChoicePutsTheComboBack_data()
+{
+    QTest::addColumn<QString>("combo");
+    QTest::addColumn<int>("chosen");
+
+    QTest::newRow("grade group") << u"Combo1"_s << 1;
+    QTest::newRow("class") << u"Combo2"_s << 1;
+    QTest::newRow("subject") << u"Combo3"_s << 1;
+}
+
+void TestClassChoice::refusedChoicePutsTheComboBack()
+{
+    QFETCH(QString, combo);
+    QFETCH(int, chosen);
+    Seeded seeded;
+    seeded.school.addTeaching(u"初二年级组"_s, u"一班"_s, u"语文"_s, u"赵老师"_s, u"333"_s);
+    seeded.school.closeDb();
+    WindowHarness h(seeded.school, {.shown = false, .today = QDate(2005, 10, 15)});
+    ChoiceWindow w(h.main, true, ClassVariant::WithPassword);
+    w.choice.loadGradeGroups();
+    w.chooseGradeGroup(u"初二年级组"_s);
+    QVERIFY(w.chooseClass(u"一班"_s));
+    QVERIFY(w.choice.chooseSubject(0));
+
+    bool asked = false;
+    w.choice.setLeaveCheck([&asked] {
+        asked = true;
+        return false;
+    });
+    // The user picks another item; the window's check keeps what is held.
+    auto *box = w.findChild<QComboBox *>(combo);
+    QVERIFY(box);
+    box->setCurrentIndex(chosen);
+    const bool taken = combo == u"Combo1"_s ? w.choice.chooseGradeGroup(chosen)
+                       : combo == u"Combo2"_s ? w.choice.chooseClass(chosen)
+                                             : w.choice.chooseSubject(chosen);
+    QVERIFY(asked);
+    QVERIFY(!taken);
+    QCOMPARE(w.findChild<QComboBox *>(u"Combo1"_s)->currentText(), u"初二年级组"_s);
+    QCOMPARE(w.findChild<QComboBox *>(u"Combo2"_s)->currentText(), u"一班"_s);
+    QCOMPARE(w.findChild<QComboBox *>(u"Combo3"_s)->currentText(), u"数学"_s);
+    QCOMPARE(w.choice.gradeGroup(), u"初二年级组"_s);
+    QCOMPARE(w.choice.className(), u"一班"_s);
+    QCOMPARE(w.choice.subject(), u"数学"_s);
+    QCOMPARE(w.choice.identity().classCode, u"200401"_s);
+
+    // Allowed, the same pick takes effect.
+    w.choice.setLeaveCheck([] { return true; });
+    box->setCurrentIndex(chosen);
+    QVERIFY(combo == u"Combo1"_s ? w.choice.chooseGradeGroup(chosen)
+            : combo == u"Combo2"_s ? w.choice.chooseClass(chosen)
+                                  : w.choice.chooseSubject(chosen));
+    QCOMPARE(box->currentIndex(), chosen);
 }
 
 QTEST_MAIN(TestClassChoice)

@@ -166,7 +166,7 @@ void TestSelection::classCombo()
     db::Connection data(school.dbPath());
     QComboBox combo;
     ClassList list;
-    list.entries.append(ClassEntry{QStringLiteral("旧"), {}, {}, {}});
+    list.entries.append(ClassEntry{QStringLiteral("旧"), {}, {}, {}, {}});
     ScriptedResponder responder;
     FillClassCombo(data, QStringLiteral("初二年级组"), &combo, ClassVariant(variant), list,
                         nullptr);

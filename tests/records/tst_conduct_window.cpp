@@ -90,6 +90,7 @@ private slots:
     void menuItemOpensIt();
     void classShowsItsStudentsOnly();
     void createListsAndChoosesTheEvaluation();
+    void creationTakesTheProposedEvaluation();
     void duplicateNamesTheChosenHeadTeacher();
     void creationBlockedIsReported();
     void evaluationsListedByCohort();
@@ -176,6 +177,30 @@ void TestConductWindow::createListsAndChoosesTheEvaluation()
     QCOMPARE(s.school.columns(u"初中"_s).size(), 19);
     s.school.closeDb();
     QCOMPARE(c.w->studentData->RecordCount(), 2);
+}
+
+// The boxes only show the proposal: a text put in them behind the window's
+// back changes neither the question nor the column created.
+void TestConductWindow::creationTakesTheProposedEvaluation()
+{
+    School s;
+    Conduct c(s, QDate(2005, 10, 15));
+    c.chooseClass(u"一班"_s);
+    c.signIn(u"111"_s);
+    c.w->findChild<QPushButton *>(u"Command4"_s)->click();
+    auto *column = c.w->findChild<QLineEdit *>(u"Text6"_s);
+    auto *name = c.w->findChild<QLineEdit *>(u"Text5"_s);
+    QVERIFY(column && name);
+    QCOMPARE(column->text(), u"P05S051015"_s);
+    column->setText(u"P05X060301"_s);
+    name->setText(u"别的评定"_s);
+    c.h.responder.answer(true);
+    c.w->findChild<QPushButton *>(u"Command1"_s)->click();
+    QCOMPARE(c.h.responder.last().text, u"尊敬的王老师,您要添加\r（初二一班05-06上学年操行评定）吗?"_s);
+    const QStringList columns = s.school.columns(u"初中"_s);
+    s.school.closeDb();
+    QCOMPARE(columns.last(), u"P05S051015"_s);
+    QVERIFY(!columns.contains(u"P05X060301"_s));
 }
 
 void TestConductWindow::duplicateNamesTheChosenHeadTeacher()

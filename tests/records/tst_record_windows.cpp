@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -181,6 +182,7 @@ private slots:
     void signInElsewhereKeepsTheTypedRecord();
     void dailyListsAndHeadTeachers();
     void dailyAddAndDelete();
+    void dailyAddNeedsTheClassShown();
     void signInTexts();
     void printBeforeAnyChoice_data();
     void printBeforeAnyChoice();
@@ -613,6 +615,33 @@ void TestRecordWindows::dailyAddAndDelete()
     QCOMPARE(d.h.responder.texts(), QStringList{u"请至少选择一个班级。"_s});
     QCOMPARE(d.w->editor()->mode(), records::TwoModeEditor::Mode::Browsing);
     QCOMPARE(s.rows().size(), 1);
+}
+
+// A text typed over the class combo is no class: adding is refused until a
+// class is chosen again.
+void TestRecordWindows::dailyAddNeedsTheClassShown()
+{
+    School s;
+    Daily d(s, kOct15, u"王老师"_s);
+    d.chooseClass(kJunior, u"一班"_s);
+    auto *classes = d.w->findChild<QComboBox *>(u"Combo2"_s);
+    auto *add = d.w->findChild<QPushButton *>(u"CmdAdd"_s);
+    QVERIFY(classes && classes->lineEdit() && add);
+    classes->lineEdit()->selectAll();
+    QTest::keyClicks(classes->lineEdit(), u"x"_s);
+    d.h.responder.clear();
+    d.h.responder.answer(true);
+    add->click();
+    QCOMPARE(d.h.responder.texts(), QStringList{u"请至少选择一个班级。"_s});
+    QCOMPARE(d.w->editor()->mode(), records::TwoModeEditor::Mode::Browsing);
+
+    // Chosen again, the class takes a record under its own name.
+    choose(classes, u"一班"_s);
+    d.h.responder.clear();
+    d.h.responder.answer(true);
+    add->click();
+    QCOMPARE(d.h.responder.texts(),
+             QStringList{u"尊敬的王老师,您确实要新创建一个名称为（05-06(上)初一一班 10月15日）的日常工作记录吗?"_s});
 }
 
 void TestRecordWindows::signInTexts()

@@ -6,6 +6,7 @@
 #include "fixtures/paint_counter.h"
 #include "fixtures/test_school.h"
 #include "fixtures/ui_helpers.h"
+#include "fixtures/window_controls.h"
 #include "fixtures/window_harness.h"
 #include "fixtures/xlsx_file.h"
 #include "kit/window_names.h"
@@ -107,17 +108,17 @@ RegisterWindow *openClass(WindowHarness &h, const QString &klass = kClass1)
 void browse(RegisterWindow *w, ScriptedFileChooser &chooser, const QString &path)
 {
     chooser.answer(path);
-    w->browseButton->click();
+    browseButton(w)->click();
 }
 
 // Binds a field: its option, then a click on the header.
 void bindField(RegisterWindow *w, int field, const QString &header)
 {
     w->fieldOption(field)->click();
-    const QList<QListWidgetItem *> items = w->sheetHeaderList->findItems(header, Qt::MatchExactly);
+    const QList<QListWidgetItem *> items = sheetHeaderList(w)->findItems(header, Qt::MatchExactly);
     QVERIFY2(!items.isEmpty(), qPrintable(header));
-    w->sheetHeaderList->scrollToItem(items.first());
-    QTest::mouseClick(w->sheetHeaderList->viewport(), Qt::LeftButton, {}, w->sheetHeaderList->visualItemRect(items.first()).center());
+    sheetHeaderList(w)->scrollToItem(items.first());
+    QTest::mouseClick(sheetHeaderList(w)->viewport(), Qt::LeftButton, {}, sheetHeaderList(w)->visualItemRect(items.first()).center());
 }
 
 // Opens the panel, the workbook and its sheet, and binds the fields named.
@@ -126,7 +127,7 @@ void prepare(RegisterWindow *w, ScriptedFileChooser &chooser, const QString &pat
 {
     w->importButton->click();
     browse(w, chooser, path);
-    choose(w->sheetCombo, sheet);
+    choose(sheetCombo(w), sheet);
     for (int f : fields)
         bindField(w, f, kRosterHeaders[f]);
 }
@@ -220,32 +221,32 @@ private slots:
         for (QWidget *off : {static_cast<QWidget *>(w->editFrame), static_cast<QWidget *>(w->choiceFrame),
                              static_cast<QWidget *>(w->signInButton), static_cast<QWidget *>(w->exportButton)})
             QVERIFY2(!off->isEnabled(), qPrintable(off->objectName()));
-        QCOMPARE(w->importModeOptions[0]->text(), kFreshImportCaption);
-        QCOMPARE(w->importModeOptions[1]->text(), kByNameImportCaption);
-        QVERIFY(!w->importModeOptions[0]->isChecked() && !w->importModeOptions[1]->isChecked());
+        QCOMPARE(importModeOption(w, 0)->text(), kFreshImportCaption);
+        QCOMPARE(importModeOption(w, 1)->text(), kByNameImportCaption);
+        QVERIFY(!importModeOption(w, 0)->isChecked() && !importModeOption(w, 1)->isChecked());
 
         // 浏览 offers .xlsx and .xls together first; a cancel changes nothing.
         chooser.cancel();
-        w->browseButton->click();
+        browseButton(w)->click();
         QCOMPARE(chooser.requests().size(), 1);
         QCOMPARE(chooser.requests().first().title, QStringLiteral("打开"));
         QCOMPARE(chooser.requests().first().filters.first().patterns,
                  (QStringList{QStringLiteral("*.xlsx"), QStringLiteral("*.xls")}));
-        QCOMPARE(w->workbookPathBox->text(), QString());
+        QCOMPARE(workbookPathBox(w)->text(), QString());
         QVERIFY(!w->importWorkbook());
 
         browse(w, chooser, kRosters + QStringLiteral("roster-45.xlsx"));
-        QCOMPARE(itemTexts(w->sheetCombo), (QStringList{kRosterSheet, QStringLiteral("说明")}));
-        QCOMPARE(w->sheetCombo->currentIndex(), -1);
-        QCOMPARE(w->sheetHeaderList->count(), 0);
-        w->cancelImportButton->click();
+        QCOMPARE(itemTexts(sheetCombo(w)), (QStringList{kRosterSheet, QStringLiteral("说明")}));
+        QCOMPARE(sheetCombo(w)->currentIndex(), -1);
+        QCOMPARE(sheetHeaderList(w)->count(), 0);
+        cancelImportButton(w)->click();
         QVERIFY(!w->importFrame->isVisible());
         for (QWidget *on : {static_cast<QWidget *>(w->editFrame), static_cast<QWidget *>(w->choiceFrame),
                             static_cast<QWidget *>(w->signInButton), static_cast<QWidget *>(w->exportButton)})
             QVERIFY2(on->isEnabled(), qPrintable(on->objectName()));
         // Reopened, the panel still holds the workbook.
         w->importButton->click();
-        QCOMPARE(w->sheetCombo->count(), 2);
+        QCOMPARE(sheetCombo(w)->count(), 2);
         QVERIFY(h.responder.shown().isEmpty());
     }
 
@@ -264,11 +265,11 @@ private slots:
                                           {QStringLiteral("张三"), QStringLiteral("女"), QString(), QStringLiteral("1")}}}});
         w->importButton->click();
         browse(w, chooser, path);
-        QCOMPARE(itemTexts(w->sheetCombo), (QStringList{QStringLiteral("花名册"), QStringLiteral("第二表")}));
-        choose(w->sheetCombo, QStringLiteral("花名册"));
-        QCOMPARE(itemTexts(w->sheetHeaderList), (QStringList{QStringLiteral("姓名"), QStringLiteral("性别"), QStringLiteral("民族")}));
+        QCOMPARE(itemTexts(sheetCombo(w)), (QStringList{QStringLiteral("花名册"), QStringLiteral("第二表")}));
+        choose(sheetCombo(w), QStringLiteral("花名册"));
+        QCOMPARE(itemTexts(sheetHeaderList(w)), (QStringList{QStringLiteral("姓名"), QStringLiteral("性别"), QStringLiteral("民族")}));
         QVERIFY(w->fieldOption(kFieldName)->isChecked());
-        QVERIFY(w->importModeOptions[1]->isChecked());   // the class has students
+        QVERIFY(importModeOption(w, 1)->isChecked());   // the class has students
         bindField(w, kFieldName, QStringLiteral("姓名"));
         bindField(w, kFieldSex, QStringLiteral("性别"));
         bindField(w, 2, QStringLiteral("性别"));   // two fields may share a header
@@ -278,8 +279,8 @@ private slots:
         QCOMPARE(w->bindingLabel(2)->text(), QStringLiteral("民族"));
         QCOMPARE(w->importMapping()[2].sheetColumn(), 3);
 
-        choose(w->sheetCombo, QStringLiteral("第二表"));
-        QCOMPARE(itemTexts(w->sheetHeaderList), (QStringList{QStringLiteral("学生"), QStringLiteral("性别")}));
+        choose(sheetCombo(w), QStringLiteral("第二表"));
+        QCOMPARE(itemTexts(sheetHeaderList(w)), (QStringList{QStringLiteral("学生"), QStringLiteral("性别")}));
         // Every binding but 性别's is emptied; 性别 keeps its label and position.
         for (int f = 0; f < kImportFieldCount; ++f) {
             QCOMPARE(w->bindingLabel(f)->text(), f == kFieldSex ? QStringLiteral("性别") : QString());
@@ -290,7 +291,7 @@ private slots:
 
         // Without the name bound the import does not start.
         const QStringList before = gridRows(w->registerGrid, 0, kColRowState);
-        w->startImportButton->click();
+        startImportButton(w)->click();
         QCOMPARE(h.responder.texts(),
                  QStringList{QStringLiteral("需要导入学生学籍内容，至少要求把Excel文件中含有本班学生姓名的列对应起来。")});
         QCOMPARE(h.responder.last().title, QStringLiteral("提示……"));
@@ -307,33 +308,33 @@ private slots:
         RegisterWindow *w = openClass(h);
         // The first click after the panel opens is silent; later ones speak.
         w->importButton->click();
-        w->importModeOptions[0]->click();
+        importModeOption(w, 0)->click();
         QVERIFY(h.responder.shown().isEmpty());
-        w->importModeOptions[0]->click();
+        importModeOption(w, 0)->click();
         QCOMPARE(h.responder.shown().size(), 1);
         QVERIFY(h.responder.last().text.startsWith(QStringLiteral("发现(初一年级组一班)学籍表中已有(3)名学生,\r\r")));
         QCOMPARE(h.responder.last().title, QStringLiteral("Tessaly"));
-        w->importModeOptions[1]->click();
+        importModeOption(w, 1)->click();
         QCOMPARE(h.responder.last().text,
                  QStringLiteral("您好,您使用这种操作,会从你打开的Excel文件中找到你班每个学生的相应学籍内容导入进来。"));
-        w->cancelImportButton->click();
+        cancelImportButton(w)->click();
 
         // A class without students: fresh preset silently; by name is refused.
         h.responder.clear();
         choose(w->classCombo, kEmptyClass);
         w->importButton->click();
         browse(w, chooser, kRosters + QStringLiteral("roster-45.xlsx"));
-        choose(w->sheetCombo, kRosterSheet);
-        QVERIFY(w->importModeOptions[0]->isChecked());
+        choose(sheetCombo(w), kRosterSheet);
+        QVERIFY(importModeOption(w, 0)->isChecked());
         QVERIFY(h.responder.shown().isEmpty());
-        w->importModeOptions[1]->click();
+        importModeOption(w, 1)->click();
         QCOMPARE(h.responder.shown().size(), 1);
         QVERIFY(h.responder.last().text.startsWith(QStringLiteral("您好,您的班级中还没有学生名单")));
-        QVERIFY(w->importModeOptions[0]->isChecked());
-        w->importModeOptions[0]->click();   // fresh on nobody says nothing
+        QVERIFY(importModeOption(w, 0)->isChecked());
+        importModeOption(w, 0)->click();   // fresh on nobody says nothing
         QCOMPARE(h.responder.shown().size(), 1);
-        w->importModeOptions[0]->click();   // a click on the chosen mode keeps it
-        QVERIFY(w->importModeOptions[0]->isChecked());
+        importModeOption(w, 0)->click();   // a click on the chosen mode keeps it
+        QVERIFY(importModeOption(w, 0)->isChecked());
     }
 
     // The 45 students replace the class: seats 01 … 45, state 1, the old rows hidden
@@ -355,9 +356,9 @@ private slots:
         QVERIFY(w->addStudentButton->isEnabled());
         w->addStudentButton->click();   // a new student, never saved: dropped by the import
         prepare(w, chooser, kRosters + file, kRosterSheet, allFields());
-        w->importModeOptions[0]->click();
+        importModeOption(w, 0)->click();
         QCOMPARE(h.responder.shown().size(), 1);   // the warning over 3 students
-        w->startImportButton->click();
+        startImportButton(w)->click();
         QVERIFY(!w->importFrame->isVisible());
         QVERIFY(w->importReportFrame->isVisible());
         QVERIFY(!w->editFrame->isEnabled() && !w->choiceFrame->isEnabled() && !w->exportButton->isEnabled());
@@ -429,11 +430,11 @@ private slots:
         ScriptedFileChooser chooser;
         RegisterWindow *w = openClass(h);
         prepare(w, chooser, kRosters + QStringLiteral("roster-45.xlsx"), kRosterSheet, allFields());
-        w->importModeOptions[mode]->click();
+        importModeOption(w, mode)->click();
         h.responder.clear();
         QCoreApplication::processEvents();
         PaintCounter painted;
-        w->startImportButton->click();
+        startImportButton(w)->click();
         QCOMPARE(painted.count(), 0);
         QCoreApplication::processEvents();
         QVERIFY(painted.count(w->importProgress) > 0);
@@ -448,8 +449,8 @@ private slots:
         ScriptedFileChooser chooser;
         RegisterWindow *w = openClass(h);
         prepare(w, chooser, kRosters + QStringLiteral("roster-45.xlsx"), kRosterSheet, {kFieldName, kFieldSex, 5});
-        QVERIFY(w->importModeOptions[1]->isChecked());
-        w->startImportButton->click();
+        QVERIFY(importModeOption(w, 1)->isChecked());
+        startImportButton(w)->click();
         QVERIFY(h.responder.shown().isEmpty());
         QVERIFY(w->importReportBox->toPlainText().contains(QStringLiteral("学生人数共：3人")));
         QCOMPARE(shownRows(w), (QStringList{QStringLiteral("1|20050101|张三||"), QStringLiteral("2|20050102|李四||"),
@@ -478,10 +479,10 @@ private slots:
         const QString fresh = workbook({{QStringLiteral("名单"), rows}});
         w->importButton->click();
         browse(w, chooser, fresh);
-        choose(w->sheetCombo, QStringLiteral("名单"));
+        choose(sheetCombo(w), QStringLiteral("名单"));
         bindField(w, kFieldName, QStringLiteral("姓名"));
-        w->importModeOptions[0]->click();
-        w->startImportButton->click();
+        importModeOption(w, 0)->click();
+        startImportButton(w)->click();
         w->closeReportButton->click();
         QCOMPARE(shownRows(w), (QStringList{QStringLiteral("1|20050101|张三||1"), QStringLiteral("2|20050102|王五||1")}));
 
@@ -492,11 +493,11 @@ private slots:
                                            {QStringLiteral("张三"), QStringLiteral("444")}}}});
         w->importButton->click();
         browse(w, chooser, byName);
-        choose(w->sheetCombo, QStringLiteral("名单"));
+        choose(sheetCombo(w), QStringLiteral("名单"));
         bindField(w, kFieldName, QStringLiteral("姓名"));
         bindField(w, 5, QStringLiteral("电话"));
-        QVERIFY(w->importModeOptions[1]->isChecked());
-        w->startImportButton->click();
+        QVERIFY(importModeOption(w, 1)->isChecked());
+        startImportButton(w)->click();
         QVERIFY(w->importReportBox->toPlainText().contains(QStringLiteral("学生人数共：2人")));
         w->closeReportButton->click();
         QCOMPARE(w->registerGrid->TextMatrix(2, kColName), QStringLiteral("李四"));
@@ -528,11 +529,11 @@ private slots:
                                        {QStringLiteral("张三"), QStringLiteral("男孩")},
                                        {},
                                        {QStringLiteral("杜英"), QStringLiteral("男")}}}}));
-        choose(w->sheetCombo, QStringLiteral("别班"));
+        choose(sheetCombo(w), QStringLiteral("别班"));
         bindField(w, kFieldName, QStringLiteral("姓名"));
         bindField(w, kFieldSex, QStringLiteral("性别"));
-        QVERIFY(w->importModeOptions[1]->isChecked());
-        w->startImportButton->click();
+        QVERIFY(importModeOption(w, 1)->isChecked());
+        startImportButton(w)->click();
         QString report = w->importReportBox->toPlainText();
         QVERIFY2(report.contains(QStringLiteral("本班3名学生的姓名在所选表的“姓名”列中一个也没有找到，学籍表没有改动。")),
                  qPrintable(report));
@@ -542,9 +543,9 @@ private slots:
         QVERIFY(!w->hasUnsavedChanges());
 
         w->importButton->click();
-        choose(w->sheetCombo, QStringLiteral("本班"));
+        choose(sheetCombo(w), QStringLiteral("本班"));
         bindField(w, kFieldName, QStringLiteral("姓名"));
-        w->startImportButton->click();
+        startImportButton(w)->click();
         report = w->importReportBox->toPlainText();
         QVERIFY2(!report.contains(QStringLiteral("全部导入")), qPrintable(report));
         QVERIFY2(report.contains(QStringLiteral("本班学生3人，在表中找到1人并导入了他们的学籍内容。表中第4行的姓名是空的，"
@@ -573,24 +574,24 @@ private slots:
                                        {QStringLiteral("2"), QStringLiteral("李红"), QStringLiteral("女")}}},
                                      {QStringLiteral("普通"),
                                       {{QStringLiteral("姓名")}, {QStringLiteral("赵六")}}}}));
-        choose(w->sheetCombo, QStringLiteral("花名册"));
-        QCOMPARE(itemTexts(w->sheetHeaderList), (QStringList{QStringLiteral("序号"), QStringLiteral("姓  名"), QStringLiteral("性别")}));
-        QVERIFY(w->captionRowLabel->isVisible());
-        QCOMPARE(w->captionRowLabel->text(),
+        choose(sheetCombo(w), QStringLiteral("花名册"));
+        QCOMPARE(itemTexts(sheetHeaderList(w)), (QStringList{QStringLiteral("序号"), QStringLiteral("姓  名"), QStringLiteral("性别")}));
+        QVERIFY(captionRowLabel(w)->isVisible());
+        QCOMPARE(captionRowLabel(w)->text(),
                  QStringLiteral("表的第1行不是列名：已把第2行作为列名行，学生资料从第3行读起。"));
         bindField(w, kFieldName, QStringLiteral("姓  名"));
         bindField(w, kFieldSex, QStringLiteral("性别"));
-        QVERIFY(w->importModeOptions[0]->isChecked());
-        w->startImportButton->click();
+        QVERIFY(importModeOption(w, 0)->isChecked());
+        startImportButton(w)->click();
         QVERIFY2(w->importReportBox->toPlainText().contains(QStringLiteral("学生人数共：2人,全部导入")), qPrintable(w->importReportBox->toPlainText()));
         w->closeReportButton->click();
         QCOMPARE(shownRows(w), (QStringList{QStringLiteral("1|20050301|王小明|男|1"), QStringLiteral("2|20050302|李红|女|1")}));
 
         // A sheet with its captions in row 1 reads as ever, and the note goes.
         w->importButton->click();
-        choose(w->sheetCombo, QStringLiteral("普通"));
-        QCOMPARE(itemTexts(w->sheetHeaderList), QStringList{QStringLiteral("姓名")});
-        QVERIFY(!w->captionRowLabel->isVisible());
+        choose(sheetCombo(w), QStringLiteral("普通"));
+        QCOMPARE(itemTexts(sheetHeaderList(w)), QStringList{QStringLiteral("姓名")});
+        QVERIFY(!captionRowLabel(w)->isVisible());
         QCOMPARE(w->importMapping().captionRow, 1);
     }
 
@@ -615,17 +616,17 @@ private slots:
                            {QString(), QStringLiteral("序号"), QStringLiteral("＊姓名"), QStringLiteral("性别(必填)")},
                            {QString(), QStringLiteral("2"), QStringLiteral("李红"), QStringLiteral("女"),
                             QStringLiteral("137"), QStringLiteral("136")}}}}));
-        choose(w->sheetCombo, QStringLiteral("花名册"));
-        QCOMPARE(itemTexts(w->sheetHeaderList),
+        choose(sheetCombo(w), QStringLiteral("花名册"));
+        QCOMPARE(itemTexts(sheetHeaderList(w)),
                  (QStringList{QStringLiteral("序号"), QStringLiteral("＊姓名"), QStringLiteral("性别(必填)"),
                               QStringLiteral("联系方式家长"), QStringLiteral("联系方式本人")}));
-        QCOMPARE(w->captionRowLabel->text(),
+        QCOMPARE(captionRowLabel(w)->text(),
                  QStringLiteral("表的第1行不是列名：已把第2行作为列名行（从第2列起），学生资料从第4行读起。"));
         bindField(w, kFieldName, QStringLiteral("＊姓名"));
         bindField(w, kFieldSex, QStringLiteral("性别(必填)"));
         saveShot(h.main.grab().toImage(), QStringLiteral("学籍管理-两行列名"));
         bindField(w, 5, QStringLiteral("联系方式本人"));   // 联系电话
-        w->startImportButton->click();
+        startImportButton(w)->click();
         const QString report = w->importReportBox->toPlainText();
         QVERIFY2(report.contains(QStringLiteral("学生人数共：2人,全部导入")), qPrintable(report));
         QVERIFY2(report.contains(QStringLiteral("表中第5行是列名或字段名，不是学生，没有导入。")), qPrintable(report));
@@ -647,11 +648,11 @@ private slots:
                                        {QStringLiteral("张三"), QStringLiteral("111")},
                                        {QStringLiteral("李四"), QStringLiteral("222")},
                                        {QStringLiteral("张三"), QStringLiteral("333")}}}}));
-        choose(w->sheetCombo, QStringLiteral("本班"));
+        choose(sheetCombo(w), QStringLiteral("本班"));
         bindField(w, kFieldName, QStringLiteral("姓名"));
         bindField(w, 5, QStringLiteral("联系电话"));
-        QVERIFY(w->importModeOptions[1]->isChecked());
-        w->startImportButton->click();
+        QVERIFY(importModeOption(w, 1)->isChecked());
+        startImportButton(w)->click();
         const QString report = w->importReportBox->toPlainText();
         QVERIFY2(!report.contains(QStringLiteral("导入成功")), qPrintable(report));
         QVERIFY2(report.contains(QStringLiteral("以下学生重名，没有按姓名导入，请手工核对：张三。")), qPrintable(report));
@@ -687,12 +688,12 @@ private slots:
             rows << QStringList{QStringLiteral("学生%1").arg(i)};
         w->importButton->click();
         browse(w, chooser, workbook({{QStringLiteral("全校"), rows}}));
-        choose(w->sheetCombo, QStringLiteral("全校"));
+        choose(sheetCombo(w), QStringLiteral("全校"));
         bindField(w, kFieldName, QStringLiteral("姓名"));
-        w->importModeOptions[0]->click();
+        importModeOption(w, 0)->click();
         h.responder.clear();
         const QStringList before = gridRows(w->registerGrid, 0, kColRowState);
-        w->startImportButton->click();
+        startImportButton(w)->click();
         QCOMPARE(h.responder.shown().size(), 1);
         QVERIFY2(h.responder.last().text.startsWith(message), qPrintable(h.responder.last().text));
         QCOMPARE(h.responder.last().title, QStringLiteral("提示……"));
@@ -736,17 +737,17 @@ private slots:
         QVERIFY2(h.responder.last().text.contains(QDir::toNativeSeparators(path)), qPrintable(h.responder.last().text));
         QCOMPARE(h.responder.last().title, QStringLiteral("提示……"));
         QVERIFY(!w->importWorkbook());   // the roster opened before is released
-        QCOMPARE(w->sheetCombo->count(), 0);
-        QCOMPARE(w->workbookPathBox->text(), QString());
+        QCOMPARE(sheetCombo(w)->count(), 0);
+        QCOMPARE(workbookPathBox(w)->text(), QString());
         // Starting now refuses; the grid is as it was.
-        w->startImportButton->click();
+        startImportButton(w)->click();
         QCOMPARE(h.responder.shown().size(), 2);
         QVERIFY(h.responder.last().text.startsWith(QStringLiteral("请先点击<浏览>")));
         QCOMPARE(gridRows(w->registerGrid, 0, kColRowState), before);
-        QVERIFY(w->importFrame->isVisible() && w->browseButton->isEnabled() && w->cancelImportButton->isEnabled());
+        QVERIFY(w->importFrame->isVisible() && browseButton(w)->isEnabled() && cancelImportButton(w)->isEnabled());
         // Another file opens as before.
         browse(w, chooser, kRosters + QStringLiteral("roster-45.xls"));
-        QCOMPARE(w->sheetCombo->count(), 2);
+        QCOMPARE(sheetCombo(w)->count(), 2);
     }
 
     // The register sheet through the export stand-in: after a fresh import and
@@ -761,8 +762,8 @@ private slots:
         RecordingWorkbookOpener opener;
         RegisterWindow *w = openClass(h);
         prepare(w, chooser, kRosters + QStringLiteral("roster-45.xlsx"), kRosterSheet, allFields());
-        w->importModeOptions[0]->click();
-        w->startImportButton->click();
+        importModeOption(w, 0)->click();
+        startImportButton(w)->click();
         w->closeReportButton->click();
         w->exportButton->click();
         QCOMPARE(opener.paths().size(), 1);

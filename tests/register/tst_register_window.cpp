@@ -5,6 +5,7 @@
 #include "fixtures/sign_in_steps.h"
 #include "fixtures/test_school.h"
 #include "fixtures/ui_helpers.h"
+#include "fixtures/window_controls.h"
 #include "fixtures/window_harness.h"
 #include "kit/cell_editor.h"
 #include "kit/window_names.h"
@@ -1242,13 +1243,13 @@ void TestRegisterWindow::everyCaptionFits()
     ScriptedFileChooser chooser;
     chooser.answer(QStringLiteral(TESSALY_WORKBOOKS "/rosters/roster-45.xlsx"));
     w->importButton->click();
-    w->browseButton->click();
-    choose(w->sheetCombo, QStringLiteral("初一(1)班"));
-    w->sheetHeaderList->setCurrentRow(1);   // 姓名
-    w->sheetHeaderChosen();
+    browseButton(w)->click();
+    choose(sheetCombo(w), QStringLiteral("初一(1)班"));
+    sheetHeaderList(w)->setCurrentRow(1);   // 姓名
+    emit sheetHeaderList(w)->itemClicked(sheetHeaderList(w)->currentItem());
     check("import panel: ");
     saveShot(h.main.grab().toImage(), QStringLiteral("register_import"));
-    w->startImportButton->click();
+    startImportButton(w)->click();
     check("import report: ");
     saveShot(h.main.grab().toImage(), QStringLiteral("register_import_report"));
 }

@@ -34,7 +34,11 @@ private slots:
     void quizName();
     void sameExam_data();
     void sameExam();
+    void draftComposesTheExam_data();
+    void draftComposesTheExam();
     void createsRowAndColumn();
+    void createdExamFullMark_data();
+    void createdExamFullMark();
     void refusesAnExamAddedMeanwhile();
     void checkReadsTheTableAsItIsNow();
     void failedColumnStepLeavesNothing_data();
@@ -132,6 +136,52 @@ void TestExamCreation::sameExam()
     QCOMPARE(checkNewExam(columns, int(columns.size()) + room, column), check);
 }
 
+// The creation panel's draft on 15 October 2025: what a creation asks for after
+// the kind is chosen and the name typed.
+void TestExamCreation::draftComposesTheExam_data()
+{
+    QTest::addColumn<int>("kind");   // 0 mid-term, 1 final, 2 quiz, 3 a quiz after a mid-term
+    QTest::addColumn<QString>("typed");   // the quiz name
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("mid-term") << 0 << QString() << u"Z25S语文251015"_s << u"25-26(上)语文期中成绩"_s << QString();
+    QTest::newRow("final") << 1 << QString() << u"M25X语文251015"_s << u"25-26(下)语文期末成绩"_s << QString();
+    QTest::newRow("quiz") << 2 << u"一单元"_s << u"C一单元语文251015"_s << u"一单元语文测验"_s << QString();
+    QTest::newRow("quiz without a name") << 2 << QString() << QString() << u"语文测验"_s << kQuizNameMessage;
+    QTest::newRow("refused quiz name after a mid-term: no column") << 3 << u"S1"_s << QString() << u"S1语文测验"_s
+                                                   << u"测验名称中不能有“S”。测验名称里不能用大写字母S、X、Z、M、R"_s;
+}
+
+void TestExamCreation::draftComposesTheExam()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, typed);
+    QFETCH(QString, column);
+    QFETCH(QString, shown);
+    QFETCH(QString, refusal);
+    const QDate today(2025, 10, 15);
+    NewExamDraft draft;
+    QVERIFY(!draft.kind);
+    if (kind == 3)
+        draft.chooseTerm(school::ExamKind::MidTerm, u"语文"_s, today);
+    if (kind >= 2) {
+        draft.chooseQuiz(u"语文"_s);
+        QCOMPARE(draft.quizLabel, u"语文测验"_s);
+        draft.name = typed;
+    } else {
+        draft.chooseTerm(kind == 0 ? school::ExamKind::MidTerm : school::ExamKind::Final, u"语文"_s, today);
+        QCOMPARE(draft.name, shown);
+        QCOMPARE(draft.quizLabel, QString());
+    }
+    const NewExamDraft::Request request = draft.compose(u"语文"_s, today);
+    QCOMPARE(request.column, column);
+    QCOMPARE(request.shown, shown);
+    QVERIFY2(request.refusal.startsWith(refusal), qPrintable(request.refusal));
+    QCOMPARE(request.refusal.isEmpty(), refusal.isEmpty());
+    QCOMPARE(draft.column, column);
+}
+
 void TestExamCreation::createsRowAndColumn()
 {
     TestSchool school;
@@ -145,6 +195,28 @@ void TestExamCreation::createsRowAndColumn()
     // A REAL column without a value for the students already there.
     QVERIFY(school.setScore(kJunior, id, u"Z25S语文251015"_s, u"88.5"_s));
     QCOMPARE(school.value(uR"(select typeof("Z25S语文251015") from "初中")"_s).toString(), u"real"_s);
+}
+
+// What the class reads back for the exam it just created, without reading.
+void TestExamCreation::createdExamFullMark_data()
+{
+    QTest::addColumn<QString>("gradeGroup");   // of the registry row
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<float>("mark");
+    QTest::newRow("the class's own row") << u"初二年级组"_s << u" 120 "_s << 120.0f;
+    QTest::newRow("a row of no cohort: the rule on no scores") << u"其他"_s << u"120"_s << 100.0f;
+}
+
+void TestExamCreation::createdExamFullMark()
+{
+    QFETCH(QString, gradeGroup);
+    QFETCH(QString, typed);
+    QFETCH(float, mark);
+    NewExam exam = midTerm();
+    exam.gradeGroup = gradeGroup;
+    exam.fullMark = typed;
+    const school::ClassIdentity klass = school::ResolveClassCode(u"初二年级组"_s, u"三班"_s, QDate(2025, 10, 15));
+    QCOMPARE(score::createdExamFullMark(exam, klass), mark);
 }
 
 void TestExamCreation::refusesAnExamAddedMeanwhile()

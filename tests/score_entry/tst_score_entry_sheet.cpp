@@ -65,6 +65,7 @@ private slots:
     void rowsToSaveAreTheChangedRows();
     void recountRanksWithTies();
     void savedOutcomeClearsTheUnsavedRows();
+    void createdExamKeepsTheRowsWithoutScores();
 };
 
 void TestScoreEntrySheet::entriesAgainstTheFullMark_data()
@@ -230,6 +231,39 @@ void TestScoreEntrySheet::savedOutcomeClearsTheUnsavedRows()
     const ScoreSaveOutcome conflict = SaveScores(school.db(), kJunior, kExam, sheet.rowsToSave());
     QVERIFY(!conflict.ok);
     QCOMPARE(conflict.error.number, db::kErrRowChanged);
+}
+
+// A column just created shows the class's rows with nothing of the exam before;
+// a save then names the rows it changed, and only those.
+void TestScoreEntrySheet::createdExamKeepsTheRowsWithoutScores()
+{
+    ScoreEntrySheet sheet;
+    sheet.openExam(kExam, readRows({60.0, std::nullopt, 75.0}));
+    sheet.setFullMark(120.0f);
+    sheet.type(2, u"80"_s);
+    sheet.recount();
+    const QString created = u"M25X语文251015"_s;
+    sheet.openCreatedExam(created);
+    QCOMPARE(sheet.exam(), created);
+    QCOMPARE(idsOf(sheet.rows()), (QList<qint64>{1, 2, 3}));
+    for (const school::ScoreRow &row : sheet.rows()) {
+        QVERIFY(!row.score);
+        QVERIFY(row.loaded.isValid() && row.loaded.isNull());
+        QCOMPARE(row.rank, QString());
+        QCOMPARE(row.state, QString());
+    }
+    QVERIFY(!sheet.hasUnsaved());
+    QCOMPARE(sheet.fullMarkText(), u"100"_s);
+
+    QCOMPARE(sheet.type(1, u"50"_s), ScoreEntrySheet::Entry::Entered);
+    ScoreSaveOutcome refused;
+    refused.error = {db::kErrSql, u"refused"_s};
+    QCOMPARE(sheet.applySave(refused), QList<int>{});
+    ScoreSaveOutcome saved;
+    saved.ok = true;
+    saved.saved = 1;
+    QCOMPARE(sheet.applySave(saved), QList<int>{1});
+    QVERIFY(!sheet.hasUnsaved());
 }
 
 QTEST_GUILESS_MAIN(TestScoreEntrySheet)

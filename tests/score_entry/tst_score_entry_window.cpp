@@ -4,6 +4,7 @@
 #include "fixtures/sign_in_steps.h"
 #include "fixtures/test_school.h"
 #include "fixtures/ui_helpers.h"
+#include "fixtures/window_controls.h"
 #include "fixtures/window_harness.h"
 #include "school/exam_locks.h"
 #include "kit/window_names.h"
@@ -86,13 +87,13 @@ void chooseSubject(ScoreEntryWindow *w, const QString &subject)
 // Opens the creation panel and asks for a new exam: kind 1 期中, 2 期末, 3 测验 (named quiz).
 void createExam(ScoreEntryWindow *w, int kind, const QString &fullMark, const QString &quiz = QString())
 {
-    w->newExamButton->click();
-    QRadioButton *option = kind == 1 ? w->midTermOption : kind == 2 ? w->finalOption : w->quizOption;
+    newExamButton(w)->click();
+    QRadioButton *option = kind == 1 ? midTermOption(w) : kind == 2 ? finalOption(w) : quizOption(w);
     option->click();
     if (kind == 3)
-        w->examNameBox->setText(quiz);
-    w->newFullMarkBox->setText(fullMark);
-    w->createExamButton->click();
+        examNameBox(w)->setText(quiz);
+    newFullMarkBox(w)->setText(fullMark);
+    createExamButton(w)->click();
 }
 
 } // namespace
@@ -215,8 +216,8 @@ void TestScoreEntryWindow::openExam()
     QCOMPARE(gridColumn(w->scoreGrid, school::kColName), (QStringList{u"张三"_s, u"李四"_s, u"王五"_s}));
     QCOMPARE(w->scoreGrid->TextMatrix(0, school::kColScore), subject + u"成绩"_s);
     QCOMPARE(w->scoreGrid->ColWidth(school::kColId), 0);
-    QCOMPARE(w->fullMarkBox->text(), fullMark);
-    QCOMPARE(w->examNameBox->text(), exam);
+    QCOMPARE(fullMarkBox(w)->text(), fullMark);
+    QCOMPARE(examNameBox(w)->text(), exam);
     QCOMPARE(w->titleLabel->text(), u"录入初二三班(实验)"_s + exam + u" 任课教师:"_s + w->toggle()->ownAccount().name);
     QCOMPARE(h.responder.texts(), notice ? QStringList{u"本次考试还没添写过任何人的成绩。"_s} : QStringList{});
     if (notice)
@@ -298,16 +299,16 @@ void TestScoreEntryWindow::createdExamComesLastAndOpens()
     WindowHarness h(s.school, on(u"李明"_s));
     ScoreEntryWindow *w = openWindow(h);
     chooseSubject(w, u"语文"_s);
-    w->newExamButton->click();
+    newExamButton(w)->click();
     QVERIFY(!w->newExamFrame->isHidden());
     QVERIFY(!w->entryFrame->isEnabled());
     QVERIFY(!w->choiceFrame->isEnabled());
-    w->finalOption->click();
-    QCOMPARE(w->examNameBox->text(), u"25-26(下)语文期末成绩"_s);
-    QCOMPARE(w->columnNameBox->text(), u"M25X语文251015"_s);
-    w->newFullMarkBox->setText(u"120"_s);
+    finalOption(w)->click();
+    QCOMPARE(examNameBox(w)->text(), u"25-26(下)语文期末成绩"_s);
+    QCOMPARE(w->newExamDraft().column, u"M25X语文251015"_s);
+    newFullMarkBox(w)->setText(u"120"_s);
     h.responder.answer(true);
-    w->createExamButton->click();
+    createExamButton(w)->click();
 
     QCOMPARE(h.responder.texts(), (QStringList{u"尊敬的李明老师,您要添加（25-26(下)语文期末成绩，满分120分）吗?"_s,
                                                u"本次考试还没添写过任何人的成绩。"_s}));
@@ -316,7 +317,7 @@ void TestScoreEntryWindow::createdExamComesLastAndOpens()
              (QStringList{u"25-26(上)语文期中成绩"_s, u"一单元语文成绩"_s, u"25-26(下)语文期末成绩"_s}));
     QCOMPARE(w->examCombo->currentIndex(), 2);
     QCOMPARE(w->examList().last(), u"M25X语文251015"_s);
-    QCOMPARE(w->fullMarkBox->text(), u"120"_s);
+    QCOMPARE(fullMarkBox(w)->text(), u"120"_s);
     QCOMPARE(gridColumn(w->scoreGrid, school::kColShownId), (QStringList{u"20240301"_s, u"20240302"_s, u"20240304"_s}));
     QCOMPARE(gridColumn(w->scoreGrid, school::kColScore), (QStringList{QString(), QString(), QString()}));
     QCOMPARE(w->scoreGrid->TextMatrix(0, school::kColScore), u"语文成绩"_s);
@@ -325,15 +326,15 @@ void TestScoreEntryWindow::createdExamComesLastAndOpens()
     QVERIFY(w->newExamFrame->isHidden());
     QVERIFY(w->entryFrame->isEnabled());
     QVERIFY(w->choiceFrame->isEnabled());
-    QVERIFY(!w->createExamButton->isEnabled());
+    QVERIFY(!createExamButton(w)->isEnabled());
 
     QCOMPARE(s.school.columns(kJunior).last(), u"M25X语文251015"_s);
     QCOMPARE(s.school.dump(u"初中考试结果"_s), QStringList{u"1|初二年级组|三班|王芳|M25X语文251015|李明|120"_s});
     // The typed full mark stays with the new exam when it is opened again.
     choose(w->examCombo, u"25-26(上)语文期中成绩"_s);
-    QCOMPARE(w->fullMarkBox->text(), u"100"_s);
+    QCOMPARE(fullMarkBox(w)->text(), u"100"_s);
     choose(w->examCombo, u"25-26(下)语文期末成绩"_s);
-    QCOMPARE(w->fullMarkBox->text(), u"120"_s);
+    QCOMPARE(fullMarkBox(w)->text(), u"120"_s);
 
     // Every class of the section finds it.
     choose(w->classCombo, u"四班"_s);
@@ -378,7 +379,7 @@ void TestScoreEntryWindow::unsavedScoresAreSettledBeforeCreation()
         QCOMPARE(s.school.columns(kJunior), columns);
         QCOMPARE(s.school.count(uR"(select count(*) from "初中考试结果")"_s), 0);
         QCOMPARE(w->examCombo->currentText(), u"25-26(上)语文期中成绩"_s);
-        QCOMPARE(w->fullMarkBox->text(), u"100"_s);   // the mid-term keeps its own full mark
+        QCOMPARE(fullMarkBox(w)->text(), u"100"_s);   // the mid-term keeps its own full mark
         QCOMPARE(w->scoreGrid->TextMatrix(1, school::kColScore), u"95"_s);
         QCOMPARE(w->scoreGrid->TextMatrix(1, school::kColRowState), u"1"_s);
         QCOMPARE(stored.toDouble(), 88.5);
@@ -387,9 +388,9 @@ void TestScoreEntryWindow::unsavedScoresAreSettledBeforeCreation()
     QCOMPARE(stored.toDouble(), 95.0);
     QCOMPARE(s.school.columns(kJunior).last(), u"M25X语文251015"_s);
     QCOMPARE(w->examCombo->currentText(), u"25-26(下)语文期末成绩"_s);
-    QCOMPARE(w->fullMarkBox->text(), u"120"_s);
+    QCOMPARE(fullMarkBox(w)->text(), u"120"_s);
     choose(w->examCombo, u"25-26(上)语文期中成绩"_s);
-    QCOMPARE(w->fullMarkBox->text(), u"100"_s);
+    QCOMPARE(fullMarkBox(w)->text(), u"100"_s);
 }
 
 // A full mark stored with the exam is the exam's full mark: the class's own
@@ -414,12 +415,12 @@ void TestScoreEntryWindow::storedFullMarkOpensWithTheExam()
     ScoreEntryWindow *w = openWindow(h);
     chooseSubject(w, u"语文"_s);
     choose(w->examCombo, u"25-26(上)语文期中成绩"_s);
-    QCOMPARE(w->fullMarkBox->text(), u"120"_s);
+    QCOMPARE(fullMarkBox(w)->text(), u"120"_s);
     choose(w->examCombo, u"一单元语文成绩"_s);
-    QCOMPARE(w->fullMarkBox->text(), u"100"_s);
+    QCOMPARE(fullMarkBox(w)->text(), u"100"_s);
     choose(w->subjectCombo, u"数学"_s);
     choose(w->examCombo, u"24-25(下)数学期末成绩"_s);   // 120 scored: the rule would give 150
-    QCOMPARE(w->fullMarkBox->text(), u"130"_s);
+    QCOMPARE(fullMarkBox(w)->text(), u"130"_s);
 }
 
 // The caption over the grid names the class, subject, exam and teacher chosen last.
@@ -465,9 +466,9 @@ void TestScoreEntryWindow::sameExamIsRefused()
     createExam(w, kind, u"120"_s, quiz);
     QCOMPARE(h.responder.texts(),
              QStringList{u"尊敬的李明老师,您要添加的考试（%1）已经存在了,直接输入成绩即可。"_s.arg(shown)});
-    QCOMPARE(w->examNameBox->text(), QString());
-    QCOMPARE(w->newFullMarkBox->text(), QString());
-    QVERIFY(!w->createExamButton->isEnabled());
+    QCOMPARE(examNameBox(w)->text(), QString());
+    QCOMPARE(newFullMarkBox(w)->text(), QString());
+    QVERIFY(!createExamButton(w)->isEnabled());
     QVERIFY(!w->newExamFrame->isHidden());
     QCOMPARE(s.school.columns(kJunior), columns);
     QCOMPARE(s.school.count(uR"(select count(*) from "初中考试结果")"_s), 1);
@@ -495,7 +496,7 @@ void TestScoreEntryWindow::existingExamRecordsTheClassFullMark()
                                                           u"2|初二年级组|三班|王芳|Z25S语文250915|李明|120"_s}));
     QVERIFY(w->newExamFrame->isHidden());
     QCOMPARE(w->examCombo->currentText(), u"25-26(上)语文期中成绩"_s);
-    QCOMPARE(w->fullMarkBox->text(), u"120"_s);
+    QCOMPARE(fullMarkBox(w)->text(), u"120"_s);
 
     // 118 of a 120-point paper is taken.
     clickCell(w->scoreGrid, 2, school::kColScore);   // 李四, 0 stored
@@ -505,14 +506,14 @@ void TestScoreEntryWindow::existingExamRecordsTheClassFullMark()
 
     // A full mark below it is refused, naming the student.
     h.responder.clear();
-    w->fullMarkBox->setText(u"110"_s);
-    emit w->fullMarkBox->editingFinished();
+    fullMarkBox(w)->setText(u"110"_s);
+    emit fullMarkBox(w)->editingFinished();
     QCOMPARE(h.responder.texts(), QStringList{u"满分110分比李四的成绩118分还少，满分没有改。"_s});
-    QCOMPARE(w->fullMarkBox->text(), u"120"_s);
+    QCOMPARE(fullMarkBox(w)->text(), u"120"_s);
 
     // Another is stored as the class's at the save, and read again.
-    w->fullMarkBox->setText(u"125"_s);
-    emit w->fullMarkBox->editingFinished();
+    fullMarkBox(w)->setText(u"125"_s);
+    emit fullMarkBox(w)->editingFinished();
     h.responder.clear();
     w->saveButton->click();
     QCOMPARE(h.responder.texts(), QStringList{u"已经保存了1个学生的成绩。\r本班这次考试的满分125分已记下。"_s});
@@ -521,11 +522,11 @@ void TestScoreEntryWindow::existingExamRecordsTheClassFullMark()
     s.school.closeDb();
     choose(w->examCombo, u"一单元语文成绩"_s);
     choose(w->examCombo, u"25-26(上)语文期中成绩"_s);
-    QCOMPARE(w->fullMarkBox->text(), u"125"_s);
+    QCOMPARE(fullMarkBox(w)->text(), u"125"_s);
 
     // An unsaved change of the full mark is asked about like unsaved scores.
-    w->fullMarkBox->setText(u"130"_s);
-    emit w->fullMarkBox->editingFinished();
+    fullMarkBox(w)->setText(u"130"_s);
+    emit fullMarkBox(w)->editingFinished();
     h.responder.clear();
     h.responder.answer(Answer::No);
     choose(w->examCombo, u"一单元语文成绩"_s);
@@ -543,21 +544,21 @@ void TestScoreEntryWindow::newExamFullMarkStartsFromTheSubject()
     ScoreEntryWindow *w = openWindow(h);
     chooseSubject(w, u"语文"_s);
     w->newExamClicked();
-    QCOMPARE(w->newFullMarkBox->text(), u"100"_s);
-    w->newFullMarkBox->selectAll();
-    QTest::keyClicks(w->newFullMarkBox, u"120"_s);
+    QCOMPARE(newFullMarkBox(w)->text(), u"100"_s);
+    newFullMarkBox(w)->selectAll();
+    QTest::keyClicks(newFullMarkBox(w), u"120"_s);
     w->cancelNewExamClicked();
     w->newExamClicked();
-    QCOMPARE(w->newFullMarkBox->text(), u"120"_s);
+    QCOMPARE(newFullMarkBox(w)->text(), u"120"_s);
     w->cancelNewExamClicked();
 
     choose(w->subjectCombo, u"数学"_s);   // 赵刚's; 张三 has 120 in its final
     w->newExamClicked();
-    QCOMPARE(w->newFullMarkBox->text(), u"150"_s);
+    QCOMPARE(newFullMarkBox(w)->text(), u"150"_s);
     w->cancelNewExamClicked();
     choose(w->subjectCombo, u"语文"_s);
     w->newExamClicked();
-    QCOMPARE(w->newFullMarkBox->text(), u"100"_s);
+    QCOMPARE(newFullMarkBox(w)->text(), u"100"_s);
 }
 
 void TestScoreEntryWindow::sameQuizNameInAnotherSubject()
@@ -612,7 +613,7 @@ void TestScoreEntryWindow::refusedInputKeepsTheQuizName()
     QCOMPARE(h.responder.texts().size(), 1);
     QVERIFY2(h.responder.texts().first().startsWith(message), qPrintable(h.responder.texts().first()));
     QCOMPARE(h.responder.last().title, u"提示"_s);
-    QCOMPARE(w->examNameBox->text(), quiz);
+    QCOMPARE(examNameBox(w)->text(), quiz);
     QVERIFY(!w->newExamFrame->isHidden());
     QCOMPARE(s.school.columns(kJunior), columns);
     QCOMPARE(s.school.count(uR"(select count(*) from "初中考试结果")"_s), 0);
@@ -647,12 +648,12 @@ void TestScoreEntryWindow::creationNeedsTheSignInAtItsSave()
     WindowHarness h(s.school, on(u"李明"_s));
     ScoreEntryWindow *w = openWindow(h);
     chooseSubject(w, u"语文"_s);
-    w->newExamButton->click();
-    w->finalOption->click();
-    w->newFullMarkBox->setText(u"100"_s);
+    newExamButton(w)->click();
+    finalOption(w)->click();
+    newFullMarkBox(w)->setText(u"100"_s);
     QVERIFY(signInElsewhere(h.main, u"孙丽"_s, u"s1"_s));
     h.responder.clear();
-    w->createExamButton->click();
+    createExamButton(w)->click();
     QCOMPARE(h.responder.texts(), QStringList{u"任课教师(李明)没有登陆，考试没有创建。请登陆后再创建。"_s});
     QCOMPARE(s.school.columns(kJunior), columns);
     QCOMPARE(itemTexts(w->examCombo).size(), 2);
@@ -678,9 +679,9 @@ void TestScoreEntryWindow::fullMarkBoxRestoresABadValue()
     ScoreEntryWindow *w = openWindow(h);
     chooseSubject(w, u"语文"_s);
     choose(w->examCombo, u"25-26(上)语文期中成绩"_s);
-    w->fullMarkBox->setText(typed);
-    QTest::keyClick(w->fullMarkBox, Qt::Key_Return);
-    QCOMPARE(w->fullMarkBox->text(), kept);
+    fullMarkBox(w)->setText(typed);
+    QTest::keyClick(fullMarkBox(w), Qt::Key_Return);
+    QCOMPARE(fullMarkBox(w)->text(), kept);
 }
 
 void TestScoreEntryWindow::looksRight()
@@ -721,20 +722,20 @@ void TestScoreEntryWindow::looksRight()
     choose(w->examCombo, u"25-26(上)语文期中成绩"_s);
     check(u"exam open: "_s);
     saveShot(h.main.grab().toImage(), u"score_entry"_s);
-    w->newExamButton->click();
-    w->quizOption->click();
+    newExamButton(w)->click();
+    quizOption(w)->click();
     check(u"creation panel: "_s);
     saveShot(h.main.grab().toImage(), u"score_entry_creation"_s);
-    w->cancelExamButton->click();
+    cancelExamButton(w)->click();
 
     // Each input mode in use, and the statistics panel.
-    w->seatBox->setText(u"0"_s);
+    seatBox(w)->setText(u"0"_s);
     check(u"separate entry: "_s);
     saveShot(h.main.grab().toImage(), u"score_entry_separate"_s);
-    w->mixedBox->setText(u"2/7"_s);
+    mixedBox(w)->setText(u"2/7"_s);
     check(u"mixed entry: "_s);
     saveShot(h.main.grab().toImage(), u"score_entry_mixed"_s);
-    w->mixedBox->clear();
+    mixedBox(w)->clear();
     w->showUnscoredOption->click();
     QVERIFY(!w->showAllOption->isChecked());
     clickCell(w->scoreGrid, 3, school::kColScore);
@@ -743,7 +744,7 @@ void TestScoreEntryWindow::looksRight()
     check(u"grid entry: "_s);
     saveShot(h.main.grab().toImage(), u"score_entry_grid"_s);
     w->showAllOption->click();
-    w->statisticsButton->click();
+    statisticsButton(w)->click();
     QVERIFY(w->statisticsPanel->isVisible());
     check(u"statistics: "_s);
     QVERIFY(w->statisticsLabel->height() >= w->statisticsLabel->sizeHint().height());
@@ -768,15 +769,15 @@ void TestScoreEntryWindow::lockedExamRefusesChanges()
     QCOMPARE(h.responder.texts(), QStringList{u"本次考试已经被管理员锁定，成绩不能再修改。"_s});
     QCOMPARE(gridColumn(w->scoreGrid, school::kColScore), (QStringList{u"88.5"_s, u"0"_s, QString()}));
     QVERIFY(!w->saveButton->isEnabled());
-    QVERIFY(!w->scoreBox->isEnabled() && !w->mixedBox->isEnabled());
+    QVERIFY(!scoreBox(w)->isEnabled() && !mixedBox(w)->isEnabled());
     clickCell(w->scoreGrid, 3, school::kColScore);
     QVERIFY(!w->cellEditorBox->isVisible());
 
     choose(w->examCombo, w->examCombo->itemText(int(w->examList().indexOf(kQuiz))));
     QVERIFY(w->saveButton->isEnabled());
-    typeKeys(w->mixedBox, u"01/77"_s);
+    typeKeys(mixedBox(w), u"01/77"_s);
     h.responder.answer(true);   // "(张三)得分(77)对吗?"
-    QTest::keyClick(w->mixedBox, Qt::Key_Return);
+    QTest::keyClick(mixedBox(w), Qt::Key_Return);
     QCOMPARE(w->scoreRows()[0].state, u"1"_s);
     {
         db::Connection c(s.school.dbPath());
@@ -800,9 +801,9 @@ void TestScoreEntryWindow::readsSavesAndCreationOpenNoFurtherConnection()
     const int before = connectionMark(s.school.dbPath());
 
     choose(w->examCombo, u"25-26(上)语文期中成绩"_s);
-    typeKeys(w->mixedBox, u"04/66"_s);
+    typeKeys(mixedBox(w), u"04/66"_s);
     h.responder.answer(true);   // "(王五)得分(66)对吗?"
-    QTest::keyClick(w->mixedBox, Qt::Key_Return);
+    QTest::keyClick(mixedBox(w), Qt::Key_Return);
     w->saveButton->click();
     h.responder.answer(true);   // the new exam
     createExam(w, 2, u"120"_s);

@@ -5,6 +5,7 @@
 #include "fixtures/sign_in_steps.h"
 #include "fixtures/test_school.h"
 #include "fixtures/ui_helpers.h"
+#include "fixtures/window_controls.h"
 #include "fixtures/window_harness.h"
 #include "kit/window_names.h"
 #include "widgets/flex_grid.h"
@@ -142,89 +143,89 @@ private slots:
 void TestScoreInputWindow::seatBoxSearchesWithSounds()
 {
     Entry e;
-    e.enter(e.w->seatBox, u"2"_s);
+    e.enter(seatBox(e.w), u"2"_s);
     QCOMPARE(e.sounds.played(), QList<int>{2});
     QCOMPARE(e.shownSeats(), (QStringList{u"20"_s, u"21"_s, u"22"_s, u"23"_s, u"24"_s}));
-    QCOMPARE(e.w->nameBox->text(), QString());
-    typeKeys(e.w->seatBox, u"3"_s);
+    QCOMPARE(nameBox(e.w)->text(), QString());
+    typeKeys(seatBox(e.w), u"3"_s);
     QCOMPARE(e.sounds.played(), (QList<int>{2, 3}));
     QCOMPARE(e.shownSeats(), QStringList{u"23"_s});
-    QCOMPARE(e.w->nameBox->text(), u"张小三"_s);
-    QCOMPARE(QApplication::focusWidget(), e.w->scoreBox);
+    QCOMPARE(nameBox(e.w)->text(), u"张小三"_s);
+    QCOMPARE(QApplication::focusWidget(), scoreBox(e.w));
 
     // A third key past the full mark empties the score box with the error sound.
     e.sounds.clear();
-    typeKeys(e.w->scoreBox, u"101"_s);
+    typeKeys(scoreBox(e.w), u"101"_s);
     QCOMPARE(e.sounds.played(), (QList<int>{1, 0, 1, 12}));
-    QCOMPARE(e.w->scoreBox->text(), QString());
+    QCOMPARE(scoreBox(e.w)->text(), QString());
     // "。" is a point; a leading point, a second point and a letter are dropped.
     e.sounds.clear();
-    typeKeys(e.w->scoreBox, u".9。5.x"_s);
-    QCOMPARE(e.w->scoreBox->text(), u"9.5"_s);
+    typeKeys(scoreBox(e.w), u".9。5.x"_s);
+    QCOMPARE(scoreBox(e.w)->text(), u"9.5"_s);
     QCOMPARE(e.sounds.played(), (QList<int>{9, 10, 5}));
 
     // A seat nobody has: the error sound, the box emptied, every row back.
-    e.w->scoreBox->clear();
-    e.w->seatBox->clear();
+    scoreBox(e.w)->clear();
+    seatBox(e.w)->clear();
     e.sounds.clear();
-    e.enter(e.w->seatBox, u"9"_s);
+    e.enter(seatBox(e.w), u"9"_s);
     QCOMPARE(e.sounds.played(), (QList<int>{9, 12}));
-    QCOMPARE(e.w->seatBox->text(), QString());
+    QCOMPARE(seatBox(e.w)->text(), QString());
     QCOMPARE(e.shownSeats().size(), 25);
 
     // One digit and Enter: 3 becomes 03, with the slash sound, and the score box is next.
     e.sounds.clear();
-    typeKeys(e.w->seatBox, u"3"_s);
-    e.pressEnter(e.w->seatBox);
-    QCOMPARE(e.w->seatBox->text(), u"03"_s);
+    typeKeys(seatBox(e.w), u"3"_s);
+    e.pressEnter(seatBox(e.w));
+    QCOMPARE(seatBox(e.w)->text(), u"03"_s);
     QCOMPARE(e.shownSeats(), QStringList{u"03"_s});
-    QCOMPARE(e.w->nameBox->text(), u"学生03"_s);
+    QCOMPARE(nameBox(e.w)->text(), u"学生03"_s);
     QCOMPARE(e.sounds.played(), (QList<int>{3, 11}));
-    QCOMPARE(QApplication::focusWidget(), e.w->scoreBox);
+    QCOMPARE(QApplication::focusWidget(), scoreBox(e.w));
 }
 
 void TestScoreInputWindow::separateEntryConfirms()
 {
     Entry e;
-    e.enter(e.w->seatBox, u"23"_s);
-    typeKeys(e.w->scoreBox, u"79.5"_s);
+    e.enter(seatBox(e.w), u"23"_s);
+    typeKeys(scoreBox(e.w), u"79.5"_s);
     e.h.responder.answer(false);
-    e.pressEnter(e.w->scoreBox);
+    e.pressEnter(scoreBox(e.w));
     QCOMPARE(e.h.responder.last().text, u"(张小三)得分(79.5)对吗?"_s);
     QCOMPARE(e.h.responder.last().title, u"提示"_s);
     QCOMPARE(e.scoreOf(23), QString());   // No: nothing changes
     QCOMPARE(e.stateOf(23), QString());
 
     e.h.responder.answer(true);
-    e.pressEnter(e.w->scoreBox);
+    e.pressEnter(scoreBox(e.w));
     QCOMPARE(e.scoreOf(23), u"79.5"_s);
     QCOMPARE(e.stateOf(23), u"1"_s);
     QVERIFY(e.w->scoreRows()[22].score == 79.5f);
-    QCOMPARE(e.w->seatBox->text(), QString());
-    QCOMPARE(e.w->nameBox->text(), QString());
-    QCOMPARE(e.w->scoreBox->text(), QString());
-    QCOMPARE(QApplication::focusWidget(), e.w->nameBox);
+    QCOMPARE(seatBox(e.w)->text(), QString());
+    QCOMPARE(nameBox(e.w)->text(), QString());
+    QCOMPARE(scoreBox(e.w)->text(), QString());
+    QCOMPARE(QApplication::focusWidget(), nameBox(e.w));
     QCOMPARE(e.shownSeats().size(), 25);
     // Enter on an empty score box goes back to the name box and asks nothing.
     e.h.responder.clear();
-    e.pressEnter(e.w->scoreBox);
+    e.pressEnter(scoreBox(e.w));
     QVERIFY(e.h.responder.shown().isEmpty());
 }
 
 void TestScoreInputWindow::nameBoxFindsTheTarget()
 {
     Entry e;
-    e.enter(e.w->nameBox, u"学生1"_s);
+    e.enter(nameBox(e.w), u"学生1"_s);
     QCOMPARE(e.shownSeats().size(), 10);   // 学生10 … 学生19
-    QCOMPARE(e.w->seatBox->text(), QString());
-    typeKeys(e.w->nameBox, u"7"_s);
+    QCOMPARE(seatBox(e.w)->text(), QString());
+    typeKeys(nameBox(e.w), u"7"_s);
     QCOMPARE(e.shownSeats(), QStringList{u"17"_s});
-    QCOMPARE(e.w->seatBox->text(), u"20240317"_s);
-    QCOMPARE(QApplication::focusWidget(), e.w->scoreBox);
+    QCOMPARE(seatBox(e.w)->text(), u"20240317"_s);
+    QCOMPARE(QApplication::focusWidget(), scoreBox(e.w));
     QVERIFY(e.sounds.played().isEmpty());   // names play no sound
-    typeKeys(e.w->scoreBox, u"88"_s);
+    typeKeys(scoreBox(e.w), u"88"_s);
     e.h.responder.answer(true);
-    e.pressEnter(e.w->scoreBox);
+    e.pressEnter(scoreBox(e.w));
     QCOMPARE(e.scoreOf(17), u"88"_s);
     QCOMPARE(e.stateOf(17), u"1"_s);
 }
@@ -247,16 +248,16 @@ void TestScoreInputWindow::mixedBoxStores()
     QFETCH(QString, question);
     QFETCH(QList<int>, sounds);
     Entry e;
-    e.enter(e.w->mixedBox, keys);
+    e.enter(mixedBox(e.w), keys);
     QCOMPARE(e.sounds.played(), sounds);
     e.h.responder.answer(true);
-    e.pressEnter(e.w->mixedBox);
+    e.pressEnter(mixedBox(e.w));
     QCOMPARE(e.h.responder.texts(), QStringList{question});
     QCOMPARE(e.scoreOf(23), question.section(u'(', 2).section(u')', 0, 0));
     QCOMPARE(e.stateOf(23), u"1"_s);
-    QCOMPARE(e.w->mixedBox->text(), QString());
-    QCOMPARE(e.w->scoreBox->text(), QString());
-    QCOMPARE(QApplication::focusWidget(), e.w->mixedBox);
+    QCOMPARE(mixedBox(e.w)->text(), QString());
+    QCOMPARE(scoreBox(e.w)->text(), QString());
+    QCOMPARE(QApplication::focusWidget(), mixedBox(e.w));
     QCOMPARE(e.shownSeats().size(), 25);
 }
 
@@ -280,16 +281,16 @@ void TestScoreInputWindow::mixedBoxRefuses()
     QFETCH(QString, left);
     QFETCH(QString, message);
     Entry e;
-    e.enter(e.w->mixedBox, keys);
-    QCOMPARE(e.w->mixedBox->text(), left);
+    e.enter(mixedBox(e.w), keys);
+    QCOMPARE(mixedBox(e.w)->text(), left);
     QCOMPARE(e.h.responder.texts(), message.isEmpty() ? QStringList{} : QStringList{message});
     QCOMPARE(e.sounds.played().contains(12), !message.isEmpty());
     if (!message.isEmpty())
         QCOMPARE(e.h.responder.last().title, u"提示"_s);
     if (left == u"30"_s) {
-        QCOMPARE(e.w->seatBox->text(), u"30"_s);
-        QCOMPARE(e.w->nameBox->text(), u"学生30"_s);
-        QCOMPARE(QApplication::focusWidget(), e.w->mixedBox);
+        QCOMPARE(seatBox(e.w)->text(), u"30"_s);
+        QCOMPARE(nameBox(e.w)->text(), u"学生30"_s);
+        QCOMPARE(QApplication::focusWidget(), mixedBox(e.w));
     }
 }
 
@@ -390,11 +391,11 @@ void TestScoreInputWindow::lastRowKeepsTheScore()
     QFETCH(QString, typed);
     QFETCH(int, key);
     Entry e;
-    e.w->fullMarkBox->setFocus();
-    e.w->fullMarkBox->selectAll();
-    typeKeys(e.w->fullMarkBox, fullMark);
-    QTest::keyClick(e.w->fullMarkBox, Qt::Key_Tab);
-    QCOMPARE(e.w->fullMarkBox->text(), fullMark);
+    fullMarkBox(e.w)->setFocus();
+    fullMarkBox(e.w)->selectAll();
+    typeKeys(fullMarkBox(e.w), fullMark);
+    QTest::keyClick(fullMarkBox(e.w), Qt::Key_Tab);
+    QCOMPARE(fullMarkBox(e.w)->text(), fullMark);
 
     clickCell(e.w->scoreGrid, rowOf(30), school::kColScore);
     QVERIFY(e.w->cellEditorBox->isVisible());
@@ -517,7 +518,7 @@ void TestScoreInputWindow::aboveFullMarkKeepsNothingTyped()
     QFETCH(QString, typed);
     QFETCH(QString, kept);
     Entry e;
-    QCOMPARE(e.w->fullMarkBox->text(), u"100"_s);
+    QCOMPARE(fullMarkBox(e.w)->text(), u"100"_s);
     clickCell(e.w->scoreGrid, rowOf(seat), school::kColScore);
     typeKeys(e.w->cellEditorBox, typed);
     QCOMPARE(e.h.responder.texts(), QStringList{u"你输入的分比满分还多呢"_s});
@@ -529,8 +530,8 @@ void TestScoreInputWindow::aboveFullMarkKeepsNothingTyped()
 
     // The score box refuses it the same way.
     e.h.responder.clear();
-    e.enter(e.w->scoreBox, typed);
-    QCOMPARE(e.w->scoreBox->text(), QString());
+    e.enter(scoreBox(e.w), typed);
+    QCOMPARE(scoreBox(e.w)->text(), QString());
     QCOMPARE(e.h.responder.texts(), QStringList{u"你输入的分比满分还多呢"_s});
 
     e.w->saveButton->click();
@@ -558,11 +559,11 @@ void TestScoreInputWindow::statisticsPanelAndRanks()
     Entry e;
     QVERIFY(e.w->statisticsPanel->isHidden());
     for (const QString &pair : {u"1/95"_s, u"2/88"_s, u"3/70"_s}) {
-        e.enter(e.w->mixedBox, pair);
+        e.enter(mixedBox(e.w), pair);
         e.h.responder.answer(true);
-        e.pressEnter(e.w->mixedBox);
+        e.pressEnter(mixedBox(e.w));
     }
-    e.w->statisticsButton->click();
+    statisticsButton(e.w)->click();
     QVERIFY(e.w->statisticsPanel->isVisible());
     QCOMPARE(e.w->statisticsLabel->text(),
              u"\r\n　　　本次考试情况统计如下\r\n\r\n参试人数:3人\r\n试题满分:100分\r\n优秀人数(≥90分):1人\r\n优 秀 率:33.33%\r\n"
@@ -576,7 +577,7 @@ void TestScoreInputWindow::statisticsPanelAndRanks()
     QTest::keyClick(e.w->cellEditorBox, Qt::Key_Backspace);
     QTest::keyClick(e.w->cellEditorBox, Qt::Key_Return);
     QCOMPARE(e.scoreOf(1), QString());
-    e.w->statisticsButton->click();
+    statisticsButton(e.w)->click();
     QCOMPARE(gridColumn(e.w->scoreGrid, school::kColRank).mid(0, 4), (QStringList{QString(), u"1"_s, u"2"_s, QString()}));
     QCOMPARE(e.w->scoreRows().first().rank, QString());
 }
@@ -584,7 +585,7 @@ void TestScoreInputWindow::statisticsPanelAndRanks()
 void TestScoreInputWindow::statisticsWithoutScores()
 {
     Entry e(kQuizShown);
-    e.w->statisticsButton->click();
+    statisticsButton(e.w)->click();
     QCOMPARE(e.h.responder.texts(), QStringList{u"学生成绩还没有添入,请添入后再进行分析"_s});
     QCOMPARE(e.h.responder.last().title, u"提示……"_s);
     QVERIFY(e.w->statisticsPanel->isHidden());
@@ -594,9 +595,9 @@ void TestScoreInputWindow::saveWritesTheMarkedRows()
 {
     Entry e;
     for (const QString &pair : {u"1/95"_s, u"23/0"_s}) {
-        e.enter(e.w->mixedBox, pair);
+        e.enter(mixedBox(e.w), pair);
         e.h.responder.answer(true);
-        e.pressEnter(e.w->mixedBox);
+        e.pressEnter(mixedBox(e.w));
     }
     // Seat 03's stored 66 is emptied in the grid.
     clickCell(e.w->scoreGrid, 3, school::kColScore);
@@ -624,12 +625,12 @@ void TestScoreInputWindow::saveWritesTheMarkedRows()
 void TestScoreInputWindow::failedSaveKeepsTheMarks()
 {
     Entry e;
-    e.enter(e.w->mixedBox, u"1/95"_s);
+    e.enter(mixedBox(e.w), u"1/95"_s);
     e.h.responder.answer(true);
-    e.pressEnter(e.w->mixedBox);
-    e.enter(e.w->mixedBox, u"2/90"_s);
+    e.pressEnter(mixedBox(e.w));
+    e.enter(mixedBox(e.w), u"2/90"_s);
     e.h.responder.answer(true);
-    e.pressEnter(e.w->mixedBox);
+    e.pressEnter(mixedBox(e.w));
     QVERIFY(e.s.school.db().exec(u"CREATE TRIGGER refuse BEFORE UPDATE ON 初中 WHEN NEW.ID = %1 "
                                  "BEGIN SELECT RAISE(ABORT, 'refused'); END"_s.arg(e.s.ids[2])));
     e.s.school.closeDb();
@@ -650,9 +651,9 @@ void TestScoreInputWindow::failedSaveKeepsTheMarks()
 void TestScoreInputWindow::entryEndsWithTheSignIn()
 {
     Entry e;
-    e.enter(e.w->mixedBox, u"1/95"_s);
+    e.enter(mixedBox(e.w), u"1/95"_s);
     e.h.responder.answer(true);
-    e.pressEnter(e.w->mixedBox);
+    e.pressEnter(mixedBox(e.w));
     QCOMPARE(e.stateOf(1), u"1"_s);
     const QString refusal = u"任课教师(李明)没有登陆，成绩没有保存。请登陆后再保存。"_s;
 
@@ -692,7 +693,7 @@ void TestScoreInputWindow::saveWithoutAnOpenExam()
     choose(e.w->subjectCombo, u"语文"_s);   // the subject again: no exam open
     QVERIFY(!e.w->examHint->isHidden());
     QVERIFY(e.w->examHint->text().contains(u"创建新的考试"_s));
-    for (QLineEdit *box : {e.w->seatBox, e.w->nameBox, e.w->scoreBox, e.w->mixedBox, e.w->fullMarkBox})
+    for (QLineEdit *box : {seatBox(e.w), nameBox(e.w), scoreBox(e.w), mixedBox(e.w), fullMarkBox(e.w)})
         QVERIFY(!box->isEnabled());
     clickCell(e.w->scoreGrid, 1, school::kColScore);
     QVERIFY(!e.w->cellEditorBox->isVisible());
@@ -710,13 +711,13 @@ void TestScoreInputWindow::saveWithoutAnOpenExam()
     // Creating an exam asks nothing about scores: there are none to settle.
     e.h.responder.clear();
     e.h.responder.answer(true);
-    e.w->newExamButton->click();
-    e.w->finalOption->click();
-    e.w->createExamButton->click();
+    newExamButton(e.w)->click();
+    finalOption(e.w)->click();
+    createExamButton(e.w)->click();
     QCOMPARE(e.h.responder.texts(), (QStringList{u"尊敬的李明老师,您要添加（25-26(下)语文期末成绩，满分100分）吗?"_s,
                                                  u"本次考试还没添写过任何人的成绩。"_s}));
     QVERIFY(e.w->examHint->isHidden());
-    QVERIFY(e.w->mixedBox->isEnabled());
+    QVERIFY(mixedBox(e.w)->isEnabled());
 }
 
 // Another computer deleted a student meanwhile: only the rows written count, and
@@ -725,9 +726,9 @@ void TestScoreInputWindow::saveNamesStudentsThatWereGone()
 {
     Entry e;
     for (const QString &pair : {u"1/95"_s, u"2/90"_s, u"23/80"_s}) {
-        e.enter(e.w->mixedBox, pair);
+        e.enter(mixedBox(e.w), pair);
         e.h.responder.answer(true);
-        e.pressEnter(e.w->mixedBox);
+        e.pressEnter(mixedBox(e.w));
     }
     QVERIFY(e.s.school.db().exec(u"DELETE FROM 初中 WHERE ID IN (?, ?)"_s, {e.s.ids[2], e.s.ids[23]}));
     e.s.school.closeDb();
@@ -748,10 +749,10 @@ void TestScoreInputWindow::newExamShowsTheFirstRow()
     QVERIFY2(bar->maximum() > 0, qPrintable(QString::number(e.w->scoreGrid->height())));
     bar->setValue(bar->maximum());
     e.h.responder.answer(true);
-    e.w->newExamButton->click();
-    e.w->finalOption->click();
-    e.w->newFullMarkBox->setText(u"100"_s);
-    e.w->createExamButton->click();
+    newExamButton(e.w)->click();
+    finalOption(e.w)->click();
+    newFullMarkBox(e.w)->setText(u"100"_s);
+    createExamButton(e.w)->click();
     QCOMPARE(e.w->examCombo->currentText(), u"25-26(下)语文期末成绩"_s);
     QApplication::processEvents();
     QCOMPARE(bar->value(), 0);
@@ -774,9 +775,9 @@ void TestScoreInputWindow::unsavedScoresAsk()
     QFETCH(bool, open);
     QFETCH(bool, saved);
     Entry e;
-    e.enter(e.w->mixedBox, u"05/60"_s);
+    e.enter(mixedBox(e.w), u"05/60"_s);
     e.h.responder.answer(true);
-    e.pressEnter(e.w->mixedBox);
+    e.pressEnter(mixedBox(e.w));
     e.h.responder.clear();
     e.h.responder.answer(Answer(answer));
     e.w->closeButton->click();
@@ -794,9 +795,9 @@ void TestScoreInputWindow::unsavedScoresAsk()
 void TestScoreInputWindow::otherExamAsksFirst()
 {
     Entry e;
-    e.enter(e.w->mixedBox, u"05/60"_s);
+    e.enter(mixedBox(e.w), u"05/60"_s);
     e.h.responder.answer(true);
-    e.pressEnter(e.w->mixedBox);
+    e.pressEnter(mixedBox(e.w));
     e.h.responder.clear();
     e.h.responder.answer(Answer::Cancel);
     choose(e.w->examCombo, kQuizShown);

@@ -77,7 +77,10 @@ struct Host {
         subjectCombo->addItem(QStringLiteral("语文"));
         toggle = databasePath.isEmpty() ? new SignInToggle(kind, signInButton, host, &window)
                                         : new SignInToggle(kind, signInButton, host, databasePath, &window);
-        toggle->setChoices(gradeGroupCombo, classCombo, kind == SignInToggle::Kind::Teacher ? subjectCombo : nullptr);
+        // The window's choice: what its combos show.
+        const auto shown = [](QComboBox *combo) { return [combo] { return combo->currentText(); }; };
+        toggle->setChoices({shown(gradeGroupCombo), shown(classCombo),
+                            kind == SignInToggle::Kind::Teacher ? shown(subjectCombo) : std::function<QString()>()});
         toggle->setEditors({editFrame});
         if (kind != SignInToggle::Kind::Admin)
             toggle->setAccount([this] { return account; });

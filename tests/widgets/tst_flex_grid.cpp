@@ -4,6 +4,7 @@
 #include "fixtures/ui_helpers.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QToolTip>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
+#include <QStyleFactory>
 #include <QTableView>
 #include <QTest>
 #include <QWheelEvent>
@@ -127,6 +129,8 @@ private slots:
     void arrowKeysStayInDataCells();
     void cellsNotEditable();
     void currentCellShownWithoutFocus();
+    void cellsDrawAsTheStyleDraws_data();
+    void cellsDrawAsTheStyleDraws();
 };
 
 void TestFlexGrid::formatString_data()
@@ -305,6 +309,9 @@ void TestFlexGrid::rowsFitTheFont()
         QCOMPARE(g.RowHeight(r), g.RowHeight(1));
     }
     QCOMPARE(g.RowHeight(2), 0);
+    // A row set low now is raised to the larger font too.
+    g.setRowHeight(5, 225);
+    QCOMPARE(g.RowHeight(5), g.RowHeight(1));
 
     // A smaller font: a row set taller keeps its own height.
     const int kept = g.RowHeight(3);
@@ -959,6 +966,101 @@ void TestFlexGrid::currentCellShownWithoutFocus()
     g->setRow(0);
     QApplication::processEvents();
     QCOMPARE(g->grab(cell).toImage(), plain);
+}
+
+void TestFlexGrid::cellsDrawAsTheStyleDraws_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("alignment");   // the cell's own; 0: none
+    QTest::addColumn<QFont>("font");      // the cell's own; the default: none
+    QTest::addColumn<QColor>("color");    // the cell's own; invalid: none
+    QTest::addColumn<int>("widthTwips");
+    QTest::addColumn<int>("heightTwips");
+
+    QFont big;
+    big.setPointSize(15);
+    big.setBold(true);
+    const int left = int(Qt::AlignLeft | Qt::AlignVCenter);
+    QTest::newRow("name") << QStringLiteral("学生12") << 0 << QFont() << QColor() << 1200 << 300;
+    QTest::newRow("right") << QStringLiteral("98.5") << int(Qt::AlignRight | Qt::AlignVCenter) << QFont() << QColor()
+                           << 1200 << 300;
+    QTest::newRow("centred") << QStringLiteral("男") << int(Qt::AlignCenter) << QFont() << QColor() << 1200 << 300;
+    QTest::newRow("blanks") << QStringLiteral(" 　备 注 ") << left << QFont() << QColor() << 1500 << 300;
+    QTest::newRow("cut off") << QStringLiteral("人民路1234号附5号楼") << int(Qt::AlignRight | Qt::AlignVCenter)
+                             << QFont() << QColor() << 600 << 300;
+    QTest::newRow("own font") << QStringLiteral("总分") << int(Qt::AlignCenter) << big << QColor() << 1500 << 450;
+    QTest::newRow("colour") << QStringLiteral("不及格") << left << QFont() << QColor(Qt::red) << 1200 << 300;
+    QTest::newRow("top") << QStringLiteral("x") << int(Qt::AlignTop | Qt::AlignHCenter) << QFont() << QColor() << 1200
+                         << 350;
+    QTest::newRow("two lines") << QStringLiteral("一\n二") << left << QFont() << QColor() << 1200 << 300;
+    QTest::newRow("wrapped") << QStringLiteral("one two three four five") << left << QFont() << QColor() << 900
+                             << 900;
+    QTest::newRow("empty") << QString() << 0 << QFont() << QColor(Qt::red) << 1200 << 300;
+}
+
+// A data cell looks as the style draws it in a plain table view of the same cells.
+void TestFlexGrid::cellsDrawAsTheStyleDraws()
+{
+    QFETCH(QString, text);
+    QFETCH(int, alignment);
+    QFETCH(QFont, font);
+    QFETCH(QColor, color);
+    QFETCH(int, widthTwips);
+    QFETCH(int, heightTwips);
+
+    for (const QString &styleName : {QStringLiteral("Fusion"), QStringLiteral("Windows")}) {
+        std::unique_ptr<QStyle> style(QStyleFactory::create(styleName));
+        QVERIFY(style);
+        QWidget window;
+        auto *g = new FlexGrid(&window);
+        g->setStyle(style.get());
+        g->setFixedRows(0);
+        g->setFixedCols(0);
+        g->setRows(3);
+        g->setCols(3);
+        g->setColWidth(0, widthTwips);
+        g->setRowHeight(0, heightTwips);
+        g->setRow(2);   // the current cell's mark away from the cell
+        g->setCol(2);
+        g->setTextMatrix(0, 0, text);
+        g->setTextMatrix(0, 1, QStringLiteral("next"));
+        QAbstractItemModel *m = g->model();
+        const QModelIndex index = m->index(0, 0);
+        if (alignment)
+            m->setData(index, alignment, Qt::TextAlignmentRole);
+        if (font != QFont())
+            m->setData(index, font, Qt::FontRole);
+        if (color.isValid())
+            m->setData(index, QBrush(color), Qt::ForegroundRole);
+        g->setGeometry(0, 0, 300, 200);
+
+        auto *plain = new QTableView(&window);
+        plain->setStyle(style.get());
+        plain->setModel(m);
+        plain->horizontalHeader()->hide();
+        plain->verticalHeader()->hide();
+        plain->setSelectionMode(QAbstractItemView::NoSelection);
+        plain->setFocusPolicy(Qt::NoFocus);
+        plain->setTextElideMode(Qt::ElideNone);
+        plain->setWordWrap(g->rowHeight(0) >= 2 * QFontMetrics(g->font()).lineSpacing());
+        plain->setColumnWidth(0, g->columnWidth(0));
+        plain->setRowHeight(0, g->rowHeight(0));
+        plain->setGeometry(310, 0, 300, 200);
+
+        window.resize(620, 210);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::processEvents();
+        const QImage drawn = g->grab(g->cellRect(0, 0)).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage styled =
+            plain->viewport()->grab(plain->visualRect(index)).toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(drawn.size(), styled.size());
+        if (drawn != styled) {
+            tessaly::test::saveShot(drawn, QStringLiteral("grid_cell_drawn"));
+            tessaly::test::saveShot(styled, QStringLiteral("grid_cell_styled"));
+        }
+        QVERIFY2(drawn == styled, qPrintable(styleName));
+    }
 }
 
 QTEST_MAIN(TestFlexGrid)

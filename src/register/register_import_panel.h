@@ -1,0 +1,74 @@
+#pragma once
+// The import panel of 学籍管理 (Frame5): the workbook (浏览, its path and
+// worksheets), the import mode (fresh, or by name into the students shown),
+// and the bindings of the register's fields to the worksheet's columns (each
+// field option beside its binding label; a click on a header binds the field
+// chosen). The panel keeps the workbook and the bindings for the next opening;
+// 导入开始 and 取消导入 are the window's to carry out.
+#include "register/register_import.h"
+
+#include <QGroupBox>
+#include <array>
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QRadioButton;
+
+namespace tessaly {
+
+class ImportWorkbook;
+
+class RegisterImportPanel : public QGroupBox {
+    Q_OBJECT
+public:
+    // What the mode rules weigh: how many students the window shows, and the class.
+    struct Context {
+        int shownCount = 0;
+        QString gradeGroup;
+        QString className;
+    };
+    RegisterImportPanel(std::function<Context()> context, QWidget *parent);
+    ~RegisterImportPanel() override;
+
+    // The next mode click (the panel opening) shows no message.
+    void skipNextModeNotice() { m_skipModeNotice = true; }
+    // The mode chosen: fresh unless by name is; whether either is.
+    reg::ImportMode mode() const;
+    bool hasMode() const;
+    // The open workbook (nullptr when none is open) and the bindings.
+    ImportWorkbook *workbook() const { return m_book.get(); }
+    const reg::ImportMapping &mapping() const { return m_mapping; }
+    // Field f's option button and binding label (binding order, reg::importFields()).
+    QRadioButton *fieldOption(int f) const { return m_fieldOptions.at(std::size_t(f)); }
+    QLabel *bindingLabel(int f) const { return m_bindingLabels.at(std::size_t(f)); }
+
+signals:
+    void startAsked();
+    void cancelAsked();
+
+private:
+    void build();
+    void browseClicked();       // OpenExcelWorkbook
+    void sheetChosen();         // ListSheetColumns
+    void sheetHeaderChosen();   // MapSheetColumn
+    void modeChosen();
+    void presetMode(reg::ImportMode mode);
+
+    std::function<Context()> m_context;
+    QLineEdit *m_pathBox = nullptr;
+    QComboBox *m_sheetCombo = nullptr;
+    QListWidget *m_headerList = nullptr;
+    std::array<QRadioButton *, 2> m_modeOptions{};   // fresh, by name
+    QLabel *m_captionRowLabel = nullptr;   // says which row holds the captions when row 1 does not
+    std::array<QRadioButton *, reg::kImportFieldCount> m_fieldOptions{};
+    std::array<QLabel *, reg::kImportFieldCount> m_bindingLabels{};
+    std::unique_ptr<ImportWorkbook> m_book;
+    reg::ImportMapping m_mapping;
+    bool m_skipModeNotice = false;   // the next mode click shows no message
+};
+
+} // namespace tessaly
