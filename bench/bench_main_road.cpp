@@ -23,9 +23,11 @@
 // A case's school is generated into DIR (kept there for the next run) or into a
 // temporary folder, and every run works on a copy of it. --op picks operations:
 // choose, open, save, statistics, create, export, import, trend, transcript,
-// report, comparison, subject, weak, window.
+// report, comparison, subject, weak, window, upload. The upload is the school day
+// of upload_day.h in every case (its own databases, not the case's school).
 #include "large_school.h"
 #include "main_road.h"
+#include "upload_day.h"
 #include "os/fill_threads.h"
 #include "os/heap.h"
 
@@ -51,6 +53,7 @@
 #include "score_entry/exam_creation.h"
 #include "school/score_sheet.h"
 #include "score_entry/score_entry_window.h"
+#include "transfer/upload.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -497,8 +500,54 @@ bool runWindowOpening(const Case &c, const QString &dbPath)
     return true;
 }
 
+// The upload of the school day (661 queued rows into a server another computer
+// changed meanwhile), each run on a fresh day: UploadLocalChanges beside its bare
+// engine work (bareUpload). Both leave the server as the day's check expects.
+bool runUpload(const Case &c, const QString &work)
+{
+    UploadDay day{QDir(work).filePath(QStringLiteral("upload-%1").arg(QLatin1String(c.key)))};
+    QString error;
+    if (!QDir().mkpath(day.folder) || !prepareUploadDay(day, &error)) {
+        std::fprintf(stderr, "upload day: %s\n", qPrintable(error));
+        return false;
+    }
+    Figure f{QStringLiteral("本机数据上传: UploadLocalChanges of 661 queued rows")};
+    QStringList faults;
+    const auto fresh = [&] {
+        if (!startUploadDay(day, &error))
+            faults << error;
+    };
+    const auto checked = [&](const char *who) {
+        UploadDayCheck check;
+        if (!checkUploadDay(day, &check, &error) || check.undone + check.duplicated + check.missing > 0)
+            faults << QStringLiteral("%1: %2 undone, %3 doubled, %4 missing %5")
+                          .arg(QLatin1String(who)).arg(check.undone).arg(check.duplicated).arg(check.missing).arg(error);
+    };
+    f.window = medianMs(
+        [&] {
+            const UploadOutcome r = UploadLocalChanges(day.localPath(), day.serverPath());
+            if (!r.ok || r.uploaded != kDayQueued)
+                faults << r.error.text;
+        },
+        fresh);
+    checked("upload");
+    f.bare = medianMs(
+        [&] {
+            if (bareUpload(day.localPath(), day.serverPath(), UploadOptions().batchSize, &error) != kDayQueued)
+                faults << error;
+        },
+        fresh);
+    checked("bare");
+    if (!faults.isEmpty())
+        f.note = QStringLiteral("(%1)").arg(faults.mid(0, 3).join(u'/'));
+    printRow(c, f);
+    return true;
+}
+
 bool runCase(const Case &c, const QString &schools, const QString &work)
 {
+    if (wanted("upload") && !runUpload(c, work))
+        return false;
     const QString school = schoolOf(c, schools);
     if (school.isEmpty())
         return false;

@@ -3,18 +3,21 @@
 // added locally), and the school day of upload_day.h (661 queued rows, another
 // computer's work on the same rows meanwhile), from the program folder's
 // database to a server database on a local folder standing for the share. Each
-// run starts from a fresh download; only the upload is timed.
+// run starts from a fresh download; only the upload is timed. The school day
+// also as its bare engine work, the upload's floor.
 #include "run_benchmarks.h"
 #include "upload_day.h"
 
 #include "db/database.h"
 #include "db/schema.h"
-#include "shell/server_transfer.h"
+#include "transfer/download.h"
+#include "transfer/upload.h"
 
 #include <QDir>
 #include <QFile>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <functional>
 
 using namespace tessaly;
 using namespace tessaly::bench;
@@ -122,9 +125,9 @@ void BM_Upload1000QueuedRows(benchmark::State &state)
 }
 BENCHMARK(BM_Upload1000QueuedRows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The school day: 661 queued rows while another computer entered its own
-// subject and remarks for the same students on the server.
-void BM_UploadSchoolDay661(benchmark::State &state)
+// Times `upload` (the reason it failed; empty when it went through) on a fresh
+// school day per run, and counts what it left on the server.
+void timeSchoolDay(benchmark::State &state, const std::function<QString()> &upload)
 {
     for (auto _ : state) {
         state.PauseTiming();
@@ -134,11 +137,11 @@ void BM_UploadSchoolDay661(benchmark::State &state)
             return;
         }
         state.ResumeTiming();
-        const UploadOutcome r = UploadLocalChanges(g_day.localPath(), g_day.serverPath());
+        const QString failed = upload();
         state.PauseTiming();
         UploadDayCheck check;
-        if (!r.ok || !checkUploadDay(g_day, &check, &error)) {
-            state.SkipWithError(qPrintable(r.error.text + error));
+        if (!failed.isEmpty() || !checkUploadDay(g_day, &check, &error)) {
+            state.SkipWithError(qPrintable(failed + error));
             return;
         }
         state.counters["undone"] = check.undone;
@@ -148,7 +151,28 @@ void BM_UploadSchoolDay661(benchmark::State &state)
     }
     state.counters["rows"] = kDayQueued;
 }
+
+// The school day: 661 queued rows while another computer entered its own
+// subject and remarks for the same students on the server.
+void BM_UploadSchoolDay661(benchmark::State &state)
+{
+    timeSchoolDay(state, [] {
+        const UploadOutcome r = UploadLocalChanges(g_day.localPath(), g_day.serverPath());
+        return r.ok ? QString() : QStringLiteral("upload: ") + r.error.text;
+    });
+}
 BENCHMARK(BM_UploadSchoolDay661)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The school day's upload as bare engine work (bareUpload): the floor of the one above.
+void BM_UploadSchoolDay661Bare(benchmark::State &state)
+{
+    timeSchoolDay(state, [] {
+        QString error;
+        const int done = bareUpload(g_day.localPath(), g_day.serverPath(), UploadOptions().batchSize, &error);
+        return done == kDayQueued ? QString() : QStringLiteral("bare upload: ") + error;
+    });
+}
+BENCHMARK(BM_UploadSchoolDay661Bare)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

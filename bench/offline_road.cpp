@@ -19,8 +19,9 @@
 //   unlisted  conflicts listed otherwise than the model's
 #include "db/database.h"
 #include "db/schema.h"
-#include "shell/server_location.h"
-#include "shell/server_transfer.h"
+#include "transfer/server_location.h"
+#include "transfer/download.h"
+#include "transfer/upload.h"
 
 #include <QCoreApplication>
 #include <QDir>

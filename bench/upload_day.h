@@ -31,4 +31,15 @@ struct UploadDayCheck {
 };
 bool checkUploadDay(const UploadDay &day, UploadDayCheck *check, QString *error);
 
+// The upload's bare engine work, through the C API on prepared statements: the
+// queue's new rows marked, then per batch of batchSize queue rows one
+// transaction on each side, and per queue row its savepoints, its local, base
+// and server rows read, each field compared as the engine holds it, the fields
+// changed here written where the server holds the base value (the base too),
+// a new row matched by its identifying columns or its 学籍号 checked, inserted
+// with its mark and renumbered here, and the queue row deleted. No conflicts,
+// locks or failures are looked for. The number of queue rows done; -1 (and
+// *error) on failure.
+int bareUpload(const QString &localPath, const QString &serverPath, int batchSize, QString *error);
+
 } // namespace tessaly::bench

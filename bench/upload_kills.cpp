@@ -5,7 +5,7 @@
 #include "upload_day.h"
 
 #include "db/database.h"
-#include "shell/server_transfer.h"
+#include "transfer/upload.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,7 +3,8 @@
 #include "kit/window_steps.h"
 #include "shell/dialog_layout.h"
 #include "widgets/messages.h"
-#include "shell/server_transfer.h"
+#include "transfer/download.h"
+#include "transfer/upload.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -5,6 +5,7 @@
 #include "widgets/messages.h"
 #include "db/share_paths.h"
 #include "shell/server_location.h"
+#include "transfer/server_location.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>

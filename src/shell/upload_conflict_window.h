@@ -3,7 +3,7 @@
 // changed since the last download or upload, each with the server's value and
 // this computer's; the user keeps the server's or writes this computer's, for
 // each or for all. Until decided the changes stay queued.
-#include "shell/server_transfer.h"
+#include "transfer/upload.h"
 
 #include <QDialog>
 #include <functional>

@@ -4,7 +4,7 @@
 #include "kit/window_steps.h"
 #include "shell/dialog_layout.h"
 #include "widgets/messages.h"
-#include "shell/server_transfer.h"
+#include "transfer/upload.h"
 #include "shell/upload_conflict_window.h"
 
 #include <QLabel>

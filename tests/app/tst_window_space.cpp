@@ -11,7 +11,7 @@
 #include "widgets/file_chooser.h"
 #include "widgets/messages.h"
 #include "fixtures/sign_in_steps.h"
-#include "shell/server_transfer.h"
+#include "transfer/upload.h"
 
 #include <QAbstractButton>
 #include <QAction>

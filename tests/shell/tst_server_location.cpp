@@ -10,6 +10,7 @@
 #include "widgets/messages.h"
 #include "shell/connection_failure_dialog.h"
 #include "shell/server_location.h"
+#include "transfer/server_location.h"
 #include "shell/server_settings_window.h"
 
 #include <QAction>

@@ -15,7 +15,8 @@
 #include "register/register_save.h"
 #include "score_entry/score_save.h"
 #include "shell/download_window.h"
-#include "shell/server_transfer.h"
+#include "transfer/download.h"
+#include "transfer/upload.h"
 #include "shell/upload_conflict_window.h"
 #include "shell/upload_window.h"
 

@@ -1,17 +1,16 @@
 #pragma once
-// Copying between the server database and the local one (the program
-// folder's data.mdb): the download of the whole server file, and the upload of
-// the rows queued in the local table 上传表 (表名, ID, 新增, 标记).
+// The upload of the rows queued in the local table 上传表 (表名, ID, 新增, 标记)
+// into the server database.
 //
 // The upload merges field by field against a base: the file data.mdb.base
-// beside the local database, a copy of it as it was at the last download,
-// brought up to date by every upload, stamped with the identity of the file it
-// belongs to. A field the local database changed since
+// beside the local database (download.h), a copy of it as it was at the last
+// download, brought up to date by every upload, stamped with the identity of
+// the file it belongs to. A field the local database changed since
 // (local ≠ base) is written on the server only where the server still holds the
 // base value; where another computer changed it too the field is a conflict,
 // left queued until the user decides.
-#include "db/save_outcome.h"
 #include "db/database.h"
+#include "db/save_outcome.h"
 
 #include <QList>
 #include <QString>
@@ -20,45 +19,6 @@
 #include <functional>
 
 namespace tessaly {
-
-// Copies the server database named by PATH.DLL over the local database: the
-// local file becomes a copy of the server's with nothing pending (its upload
-// queue and the server's marks of uploaded rows emptied), or stays exactly as
-// it was. A server file that is not the school's database or fails its
-// integrity check is refused as the server's fault. The replaced local file is
-// kept in the program folder as a dated backup (backupFile); only the newest
-// kDownloadBackupsKept of those stay. The copy also becomes the upload's base:
-// the base is made from the copy and takes its name just before the copy takes
-// data.mdb's, so a run killed at any point leaves the old file with its base or
-// the new file with its (removeTransferLeftovers finishes the second rename).
-// errorText tells why it failed.
-struct DownloadOutcome {
-    bool ok = false;
-    QString errorText;
-    QString backupFile;
-};
-// The download's steps, for a caller that watches them.
-enum class DownloadStep { Copied, BaseMade, BaseInPlace, Replaced };
-DownloadOutcome DownloadServerDatabase(const QString &programFolder,
-                                       const std::function<void(DownloadStep)> &reached = {});
-
-// Download backups kept in the program folder; older ones are removed.
-constexpr int kDownloadBackupsKept = 10;
-// The prefix of a download backup's name ("下载前备份20250915083000.mdb").
-inline const QString kDownloadBackupPrefix = QStringLiteral("下载前备份");
-
-// Tidies what killed downloads and uploads left in the program folder: a
-// download killed after its base took its place gets its copy moved over
-// data.mdb; any other copy, the bases in the making (data.mdb.base.new…) and
-// the super-journals of the upload's commits (data.mdb-mj…) no journal waits
-// on are removed. Called at start and before each download and upload.
-void removeTransferLeftovers(const QString &programFolder);
-
-// The base file of the local database at localPath.
-QString uploadBasePath(const QString &localPath);
-// Makes the base of the local database at localPath a copy of it as it is now
-// (after a download: the server's state); false with error set on failure.
-bool saveUploadBase(const QString &localPath, db::Error &error);
 
 // Rows in 上传表; -1 when the queue cannot be read (see the connection's error).
 int queuedRowCount(db::Connection &local);

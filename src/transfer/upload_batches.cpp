@@ -1,0 +1,239 @@
+// The upload in batches: options.batchSize queue rows per server transaction,
+// each row on its own savepoints, progress told after each batch.
+#include "transfer/upload.h"
+
+#include "transfer/download.h"
+#include "transfer/queue_marks.h"
+#include "transfer/row_labels.h"
+#include "transfer/row_merge.h"
+#include "transfer/server_location.h"
+#include "transfer/upload_base.h"
+
+#include <QFileInfo>
+#include <QScopeGuard>
+
+namespace tessaly {
+
+namespace {
+using namespace transfer;
+
+// The server is a sound school database and the local file one too; false with out.error set.
+bool checkDatabases(db::Connection &local, db::Connection &server, UploadOutcome &out)
+{
+    db::Error check;
+    if (!db::checkSchoolDatabase(server, check)) {
+        out.error = check.number == db::kErrNotSchoolDatabase || check.number == db::kErrNotADatabase
+                        ? db::Error{db::kErrNotADatabase, kServerBroken}
+                        : check;
+        return false;
+    }
+    if (!db::isSchoolDatabase(local, check)) {
+        out.error = check;
+        return false;
+    }
+    return true;
+}
+
+// Each row's savepoints journal into memory in small pieces: with the
+// engine's default (64 KiB pieces until it spills to a file) every release
+// freed a large block, and the allocator handed it back to the system row
+// by row. The setting drops a connection's temporary objects; neither holds
+// any (the local one stopped recording, the server never records).
+bool journalInMemory(db::Connection &local, db::Connection &server, UploadOutcome &out)
+{
+    for (db::Connection *c : {&local, &server}) {
+        if (!c->exec(QStringLiteral("PRAGMA temp_store = MEMORY"))) {
+            out.error = c->error();
+            return false;
+        }
+    }
+    return true;
+}
+
+// Without a base nothing tells what changed here: the upload asks first
+// (out.needsBase), unless every value it would write the server holds
+// already. True when it may go on, overwriting.
+bool nothingToAsk(db::Connection &local, db::Connection &server, const QList<QueuedRow> &rows, BaseState baseState,
+                  UploadOutcome &out)
+{
+    RowMerge count(local, server, false, false);
+    if (!count.countDifferences(rows, &out.differingRows, &out.differingFields)) {
+        out.error = server.error().isSet() ? server.error() : local.error();
+        return false;
+    }
+    if (out.differingRows > 0) {
+        out.needsBase = true;
+        out.foreignBase = baseState == BaseState::Foreign;
+        return false;
+    }
+    out.differingFields = 0;
+    return true;
+}
+
+// One queue row sent on its own savepoints: a failed row leaves no trace on
+// either side. Counted into counts; false when the savepoints broke (the batch
+// is given up).
+bool sendQueuedRow(db::Connection &local, db::Connection &server, RowMerge &merge, const QueuedRow &row, UploadOutcome &counts)
+{
+    if (!server.exec(QStringLiteral("SAVEPOINT queued_row")) || !local.exec(QStringLiteral("SAVEPOINT queued_row")))
+        return false;
+    Sent sent = merge.send(row);
+    bool noted = sent.result != Result::Failed;
+    if (noted && sent.keepQueued && sent.renumbered != 0)
+        noted = local.exec(QStringLiteral(R"(UPDATE "上传表" SET "ID" = ?, "新增" = 0 WHERE rowid = ?)"), {sent.renumbered, row.rowid});
+    else if (noted && !sent.keepQueued)
+        noted = local.exec(QStringLiteral(R"(DELETE FROM "上传表" WHERE rowid = ?)"), {row.rowid});
+    if (noted) {
+        server.exec(QStringLiteral("RELEASE queued_row"));
+        local.exec(QStringLiteral("RELEASE queued_row"));
+        switch (sent.result) {
+        case Result::Added: ++counts.added; break;
+        case Result::Changed: ++counts.changed; break;
+        case Result::AlreadyThere: ++counts.alreadyThere; break;
+        case Result::Conflict: counts.changed += sent.wrote ? 1 : 0; break;
+        default: break;
+        }
+        counts.conflicts += sent.conflicts;
+        if (!sent.keepQueued)
+            ++counts.uploaded;
+        return true;
+    }
+    if (sent.why.isEmpty())
+        sent.why = local.error().text;
+    const bool rolledBack = server.exec(QStringLiteral("ROLLBACK TO queued_row")) && server.exec(QStringLiteral("RELEASE queued_row"))
+                            && local.exec(QStringLiteral("ROLLBACK TO queued_row")) && local.exec(QStringLiteral("RELEASE queued_row"));
+    const QString label = merge.lastRowLabel(row.table);
+    counts.failed.append({row.table, row.id, sent.why, label.isEmpty() ? unreadRowLabel(row.table) : label});
+    return rolledBack;
+}
+
+// One batch in one transaction on each side, the local write lock taken first
+// and exclusive: once the server has committed the local commit waits on no
+// reader. Its counts go into out; false (out.error set) when it stopped the upload.
+bool sendBatch(db::Connection &local, db::Connection &server, RowMerge &merge, const QList<QueuedRow> &batch, UploadOutcome &out)
+{
+    if (!local.exec(QStringLiteral("BEGIN EXCLUSIVE"))) {
+        out.error = local.error();
+        return false;
+    }
+    if (!server.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        out.error = server.error();
+        local.exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    merge.newBatch();
+    UploadOutcome counts;
+    bool broken = false;
+    for (const QueuedRow &row : batch) {
+        if (!sendQueuedRow(local, server, merge, row, counts)) {
+            broken = true;
+            break;
+        }
+    }
+    if (broken || !server.exec(QStringLiteral("COMMIT"))) {
+        out.error = server.error().isSet() ? server.error() : local.error();
+        server.exec(QStringLiteral("ROLLBACK"));
+        local.exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    if (!local.exec(QStringLiteral("COMMIT"))) {
+        out.error = local.error();
+        out.serverUpdated = true;
+        local.exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    out.uploaded += counts.uploaded;
+    out.added += counts.added;
+    out.changed += counts.changed;
+    out.alreadyThere += counts.alreadyThere;
+    out.conflicts += counts.conflicts;
+    out.failed += counts.failed;
+    return true;
+}
+
+// The queue rows sent batch by batch, progress told after each.
+void sendBatches(db::Connection &local, db::Connection &server, RowMerge &merge, const QList<QueuedRow> &rows,
+                 const UploadProgress &progress, int batchSize, UploadOutcome &out)
+{
+    const int total = int(rows.size());
+    int done = 0;
+    for (qsizetype first = 0; first < rows.size(); first += batchSize) {
+        const QList<QueuedRow> batch = rows.mid(first, batchSize);
+        if (!sendBatch(local, server, merge, batch, out))
+            break;
+        done += int(batch.size());
+        if (progress)
+            progress(done, total);
+    }
+}
+} // namespace
+
+UploadOutcome uploadQueue(db::Connection &local, db::Connection &server, const UploadProgress &progress,
+                          const UploadOptions &options)
+{
+    UploadOutcome out;
+    local.stopRecordingChanges();   // renumbered rows are no new changes
+    if (!checkDatabases(local, server, out))
+        return out;
+    const std::optional<QList<QueuedRow>> rows = markAndReadQueue(local);
+    if (!rows) {
+        out.error = local.error();
+        return out;
+    }
+    if (rows->isEmpty()) {
+        out.ok = true;
+        return out;
+    }
+    if (!journalInMemory(local, server, out))
+        return out;
+    const BaseState baseState = attachBase(local);
+    const bool haveBase = baseState == BaseState::Attached;
+    const auto detach = qScopeGuard([&] {
+        if (haveBase)
+            detachBase(local);
+    });
+    const bool overwrite = !haveBase && (options.overwriteWithoutBase || nothingToAsk(local, server, *rows, baseState, out));
+    if (!haveBase && !overwrite)
+        return out;
+    RowMerge merge(local, server, haveBase, overwrite);
+    if (!merge.prepareTables(*rows)) {
+        out.error = server.error().isSet() ? server.error() : local.error();
+        return out;
+    }
+    sendBatches(local, server, merge, *rows, progress, options.batchSize, out);
+    out.lockedKept = merge.lockedKept();
+    out.ok = !out.error.isSet() && out.failed.isEmpty();
+    if (!out.ok && !out.error.isSet())
+        out.error = {db::kErrSql, QStringLiteral("有%1条记录没有上传。").arg(out.failed.size())};
+    // The first upload without a base leaves one: the local database as it now is.
+    if (!haveBase && out.ok) {
+        db::Error baseError;
+        saveUploadBase(local.path(), baseError);
+    }
+    return out;
+}
+
+UploadOutcome UploadLocalChanges(const QString &localPath, const QString &serverPath, const UploadProgress &progress,
+                                 const UploadOptions &options)
+{
+    UploadOutcome out;
+    if (db::isSameFile(localPath, serverPath)) {
+        out.error = {db::kErrSql, QStringLiteral("现在使用的就是本机数据库，没有可以上传到的服务器数据库。")};
+        return out;
+    }
+    removeTransferLeftovers(QFileInfo(db::resolvePath(localPath)).absolutePath());
+    db::Connection local(localPath);
+    if (!local.ok()) {
+        out.error = local.error();
+        return out;
+    }
+    db::Connection server(serverPath);
+    if (!server.ok()) {
+        out.error = server.error().number == db::kErrNotADatabase ? db::Error{db::kErrNotADatabase, kServerBroken}
+                                                                  : server.error();
+        return out;
+    }
+    return uploadQueue(local, server, progress, options);
+}
+
+} // namespace tessaly
