@@ -69,6 +69,8 @@ MultiExamWindow::MultiExamWindow(WindowHost &host, QWidget *parent) : QWidget(pa
     connect(gradeGroupCombo, &QComboBox::activated, this, &MultiExamWindow::gradeGroupChosen);
     connect(classCombo, &QComboBox::activated, this, &MultiExamWindow::classChosen);
     connect(subjectCombo, &QComboBox::activated, this, &MultiExamWindow::subjectChosen);
+    connect(studentCombo, &QComboBox::currentIndexChanged, this, [this](int index) { m_studentIndex = index; });
+    connect(studentCombo, &QComboBox::currentTextChanged, this, [this](const QString &text) { m_studentText = text; });
     connect(studentCombo, &QComboBox::activated, this, &MultiExamWindow::studentChosen);
     m_choice = std::make_unique<ClassChoice>(ClassChoice::Steps{.gradeGroup = gradeGroupCombo,
                                                                 .klass = classCombo,
@@ -296,8 +298,9 @@ QStringList MultiExamWindow::examNames() const
 // The student picked from the list; -1 when none is, or the box holds typed text.
 int MultiExamWindow::chosenStudent() const
 {
-    const int i = studentCombo->currentIndex();
-    if (i < 0 || i >= m_scores.matrix.students() || studentCombo->currentText() != studentCombo->itemText(i))
+    const int i = m_studentIndex;
+    if (i < 0 || i >= m_scores.matrix.students() || i >= m_scores.students.size()
+        || m_studentText != analysis::studentItemText(m_scores.students[i]))
         return -1;
     return i;
 }
@@ -324,7 +327,7 @@ void MultiExamWindow::studentChosen()
         return showNotice(this, analysis::kNoStudentChosen, kTitleHintDots);
     if (!analysis::confirmStudentTrendCount(this, m_selectedCount))
         return;
-    analysis::drawStudentTrend(studentTrendChart->frame(), m_scores.matrix, student, studentCombo->itemText(student), chosenExams(),
+    analysis::drawStudentTrend(studentTrendChart->frame(), m_scores.matrix, student, m_studentText, chosenExams(),
                                examNames());
     studentTrendChart->update();
 }

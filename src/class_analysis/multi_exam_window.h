@@ -85,6 +85,8 @@ private:
     std::unique_ptr<ClassChoice> m_choice;   // grade group → class → subject
     analysis::SubjectScores m_scores;
     int m_selectedCount = 0;
+    int m_studentIndex = -1;        // studentCombo's current entry
+    QString m_studentText;          // and its text, typed or listed
 };
 
 } // namespace tessaly

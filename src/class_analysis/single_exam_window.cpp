@@ -160,6 +160,7 @@ void SingleExamWindow::gradeGroupChosen(int index)
         return;
     examCombo->clear();
     m_exams.clear();
+    forgetExam();
     titleLabel->setText(m_choice->gradeGroup() + m_choice->className());
 }
 
@@ -170,6 +171,7 @@ void SingleExamWindow::classChosen(int index)
     fitDropDown(subjectCombo);
     examCombo->clear();
     m_exams.clear();
+    forgetExam();
     titleLabel->setText(classPart() + QStringLiteral("成绩 班主任:") + chosenClass().headTeacher);
 }
 
@@ -180,6 +182,7 @@ void SingleExamWindow::subjectChosen(int index)
     const SubjectEntry subject = chosenSubject();
     m_identity = m_choice->identity();
     examCombo->clear();
+    forgetExam();
     const QStringList columns = OpenClassStudents(connection(), m_identity, this, false).columns;
     titleLabel->setText(classPart() + m_choice->subject() + QStringLiteral("成绩 任课教师:") + subject.teacher);
 
@@ -194,8 +197,17 @@ void SingleExamWindow::subjectChosen(int index)
 
 void SingleExamWindow::examChosen()
 {
+    const int j = examCombo->currentIndex();
+    m_examColumn = j >= 0 && j < m_exams.size() ? m_exams[j] : QString();
+    m_examName = examCombo->currentText();
     m_selectedRow = 0;
     AnalyseSingleExam();
+}
+
+void SingleExamWindow::forgetExam()
+{
+    m_examColumn.clear();
+    m_examName.clear();
 }
 
 void SingleExamWindow::fullMarkEdited()
@@ -224,8 +236,7 @@ void SingleExamWindow::loadExam()
     m_computedFullMark = QStringLiteral("100");
     fullMarkBox->setText(m_computedFullMark);
     m_rows.clear();
-    const int j = examCombo->currentIndex();
-    const QString exam = j >= 0 && j < m_exams.size() ? m_exams[j] : QString();
+    const QString exam = m_examColumn;
     if (!m_identity.isValid())
         return;
     const QStringList columns = exam.isEmpty() ? QStringList() : QStringList{exam};
@@ -277,7 +288,7 @@ void SingleExamWindow::AnalyseSingleExam()
     const QString teacher = chosenSubject().teacher;
     titleLabel->setText(classPart() + m_choice->subject() + QStringLiteral("参试人数:%1人").arg(m_stats.participants)
                     + QStringLiteral(" 任课教师:") + teacher);
-    const QString examTitle = classPart() + examCombo->currentText() + QStringLiteral(" 任课教师:") + teacher;
+    const QString examTitle = classPart() + m_examName + QStringLiteral(" 任课教师:") + teacher;
 
     if (m_stats.participants == 0) {
         // Nothing of an earlier analysis stays beside this exam's grid.
@@ -305,7 +316,7 @@ void SingleExamWindow::AnalyseSingleExam()
 
     analysis::drawLevelChart(levelChart->frame(), m_stats);
     levelChart->setBlank(false);
-    const QString tipHead = m_choice->subject() + examCombo->currentText() + m_choice->gradeGroup().left(2)
+    const QString tipHead = m_choice->subject() + m_examName + m_choice->gradeGroup().left(2)
                             + m_choice->className();
     analysis::drawBandChart(bandChart->frame(), m_stats, tipHead);
     bandChart->setBlank(false);

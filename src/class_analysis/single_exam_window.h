@@ -87,6 +87,7 @@ private:
     void buildControls();
     void layoutFor(int students);
     void loadExam();
+    void forgetExam();              // examCombo was emptied
     void showRows();
     float fullMark();
     QString classPart() const;    // "分析" + grade + class + "(" + actual name + ")"
@@ -96,6 +97,8 @@ private:
     std::unique_ptr<ClassChoice> m_choice;   // grade group → class → subject
     school::ClassIdentity m_identity;   // the class whose exams are listed, as its subject was chosen
     QStringList m_exams;
+    QString m_examColumn;           // the chosen exam's column, empty when none
+    QString m_examName;             // its name as examCombo shows it
     QList<analysis::ExamRow> m_rows;
     analysis::ExamStatistics m_stats;
     QString m_computedFullMark = QStringLiteral("100");

@@ -278,6 +278,7 @@ void ComparisonWindow::groupNodeClicked(QTreeWidgetItem *node)
         const QSignalBlocker b1(subjectList), b2(classList);
         subjectList->clear();
         examCombo->clear();
+        m_exam.clear();
         classList->clear();
         for (const ClassEntry &c : m_classEntries) {
             if (c.gradeGroup != key)
@@ -309,6 +310,7 @@ void ComparisonWindow::examChosen()
 {
     if (examCombo->currentIndex() < 0)
         return;
+    m_exam = examCombo->currentText();
     analyseButton->setEnabled(false);
     QStringList columns;
     if (!m_sectionTable.isEmpty())
@@ -317,13 +319,13 @@ void ComparisonWindow::examChosen()
         const QSignalBlocker block(subjectList);
         subjectList->clear();
         m_subjectColumns.clear();
-        for (const school::ExamSubject &s : school::examSubjects(columns, examCombo->currentText())) {
+        for (const school::ExamSubject &s : school::examSubjects(columns, m_exam)) {
             m_subjectColumns.append(s.column);
             auto *item = new QListWidgetItem(s.subject, subjectList);
             item->setSelected(true);
         }
     }
-    gridTitle->setText(m_gradeGroup + examCombo->currentText() + QStringLiteral("分析"));
+    gridTitle->setText(m_gradeGroup + m_exam + QStringLiteral("分析"));
     captionLabels[5]->setText(QStringLiteral("(分析全部科目)"));
 }
 
@@ -354,7 +356,7 @@ void ComparisonWindow::FillStatisticsGrid()
 {
     const QStringList subjects = selectedTexts(subjectList);
     const QStringList classItems = selectedTexts(classList);
-    const QString missing = grades::missingChoice(examCombo->currentIndex() >= 0 && !examCombo->currentText().isEmpty(),
+    const QString missing = grades::missingChoice(!m_exam.isEmpty(),
                                                   int(subjects.size()), int(classItems.size()));
     if (!missing.isEmpty()) {
         showNotice(this, missing, kTitleHintDots);
@@ -459,7 +461,7 @@ void ComparisonWindow::showFrames(int drawn)
 void ComparisonWindow::DrawClassComparison()
 {
     showChartView(true);
-    if (!examCombo->currentText().isEmpty())
+    if (!m_exam.isEmpty())
         titleBox->setText(QStringLiteral("    ") + gridTitle->text() + QStringLiteral("    "));
     drawnAtLabel->setText(QStringLiteral("制图时间:")
                      + shortDateText(session().today()));

@@ -123,6 +123,7 @@ private:
     };
     QList<ClassEntry> m_classEntries;   // every class row, in 教导处 order
     QString m_gradeGroup;
+    QString m_exam;                     // the chosen exam's display name, empty when none
     QString m_sectionTable;
     int m_cohortYear = 0;
     QStringList m_subjectColumns;       // entry k belongs to subjectList item k

@@ -225,7 +225,9 @@ void WeakSubjectWindow::gradeGroupChosen(int index)
         return;
     subjectList->clear();
     examCombo->clear();
+    m_exam.clear();
     studentCombo->clear();
+    m_student = -1;
     subjectClicked();
     titleLabel->setText(m_choice->gradeGroup() + m_choice->className());
     subjectCountLabel->setText(QStringLiteral("(分析0次考试情况)"));
@@ -245,6 +247,7 @@ void WeakSubjectWindow::LoadClassStudents(int index)
     m_analysis = {};
     const ClassStudents loaded = OpenClassStudents(connection(), m_choice->identity(), this);
     studentCombo->clear();
+    m_student = -1;
     resultGrid->setRows(1);
     m_students.clear();
     m_matrix.clear();
@@ -271,7 +274,7 @@ void WeakSubjectWindow::LoadClassStudents(int index)
             resultGrid->setTextMatrix(g, 2, k == 0 ? QStringLiteral("原分") : QStringLiteral("标分"));
             resultGrid->setRowHeight(g, height);
         }
-        studentCombo->addItem(row.name.isEmpty() ? row.shownId : row.shownId + QLatin1Char(' ') + row.name);
+        studentCombo->addItem(studentText(r));
     }
     for (int k = 0; k < 2; ++k) {
         const int g = 2 * n + 1 + k;
@@ -291,6 +294,7 @@ void WeakSubjectWindow::LoadClassStudents(int index)
                         + QString::number(studentCombo->count()) + QStringLiteral("人"));
     titleLabel->setText(classTitle() + QStringLiteral("薄弱学科情况"));
     examCombo->clear();
+    m_exam.clear();
     examCombo->addItems(school::ListExamNames(m_columns));
     examCombo->setCurrentIndex(-1);
     fitDropDown(examCombo);
@@ -302,6 +306,7 @@ void WeakSubjectWindow::LoadExamSubjects()
 {
     if (examCombo->currentIndex() < 0)
         return;
+    m_exam = examCombo->currentText();
     m_analysis = {};
     resultGrid->setCols(3);
     resultGrid->setCols(kLoadedCols);
@@ -310,7 +315,7 @@ void WeakSubjectWindow::LoadExamSubjects()
     subjectList->clear();
     m_matrix.clear();
 
-    const QList<school::ExamSubject> subjects = school::examSubjects(m_columns, examCombo->currentText());
+    const QList<school::ExamSubject> subjects = school::examSubjects(m_columns, m_exam);
     QStringList wanted;
     for (const school::ExamSubject &s : subjects)
         wanted << s.column;
@@ -338,7 +343,7 @@ void WeakSubjectWindow::LoadExamSubjects()
     }
     subjectClicked();
     subjectCountLabel->setText(QStringLiteral("(分析全部考试科目情况)"));
-    titleLabel->setText(classTitle() + examCombo->currentText() + QStringLiteral("薄弱学科情况"));
+    titleLabel->setText(classTitle() + m_exam + QStringLiteral("薄弱学科情况"));
 }
 
 void WeakSubjectWindow::subjectClicked()
@@ -424,8 +429,7 @@ void WeakSubjectWindow::analyse()
     resultGrid->setUpdatesEnabled(true);
 
     grades::drawAverageBars(AverageChart->frame(), m_matrix, selected, m_choice->className(), n);
-    const QString exam = examCombo->currentText();
-    const QString head = m_choice->gradeGroup().left(2) + m_choice->className() + exam.left(exam.size() - 2);
+    const QString head = m_choice->gradeGroup().left(2) + m_choice->className() + m_exam.left(m_exam.size() - 2);
     AverageChart->frame().caption = head + QStringLiteral("各学科平均分");
     AverageChart->update();
     resultFrame->setTitle(head + QStringLiteral("各薄弱学科统计(%1)人").arg(n));
@@ -433,12 +437,27 @@ void WeakSubjectWindow::analyse()
     keyStudentsButton->setEnabled(true);
 }
 
+QString WeakSubjectWindow::studentText(int i) const
+{
+    if (i < 0 || i >= m_students.size())
+        return {};
+    const Student &s = m_students[i];
+    return s.name.isEmpty() ? s.shownId : s.shownId + QLatin1Char(' ') + s.name;
+}
+
 void WeakSubjectWindow::DrawStudentSubjects()
+{
+    m_student = studentCombo->currentIndex();
+    drawStudent();
+}
+
+void WeakSubjectWindow::drawStudent()
 {
     if (!passesSubjectCount(grades::OverLimitText::Student))
         return;
-    const int i = studentCombo->currentIndex();
-    if (studentCombo->currentText().isEmpty() || i < 0) {
+    const int i = m_student;
+    const QString shown = studentText(i);
+    if (shown.isEmpty()) {
         showNotice(this, QStringLiteral("请选出一名学生才能进行分析"), kTitleHintDots);
         return;
     }
@@ -446,7 +465,7 @@ void WeakSubjectWindow::DrawStudentSubjects()
     // its count check was just made.
     analyse();
     const QString rank = i < m_analysis.students.size() ? m_analysis.students[i].rawRank : QString();
-    grades::drawStudentBars(StudentChart->frame(), m_matrix, m_analysis.selected, i, studentCombo->currentText(), rank,
+    grades::drawStudentBars(StudentChart->frame(), m_matrix, m_analysis.selected, i, shown, rank,
                             m_choice->className());
     StudentChart->update();
 }
@@ -460,7 +479,8 @@ void WeakSubjectWindow::gridClicked()
     if (student >= m_students.size() || student >= studentCombo->count())
         return;   // the class rows
     studentCombo->setCurrentIndex(student);
-    DrawStudentSubjects();
+    m_student = student;
+    drawStudent();
 }
 
 void WeakSubjectWindow::printClicked()

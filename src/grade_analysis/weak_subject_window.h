@@ -107,17 +107,21 @@ private:
     void buildKeySheet();
     bool passesSubjectCount(grades::OverLimitText overLimit);
     void analyse();
+    void drawStudent();             // the bars of the chosen student
     QString classTitle() const;     // "分析" + grade + class + "(" + actual name + ")"
     QVector<int> tickedSubjects() const;
     QStringList studentNames() const;
+    QString studentText(int i) const;   // student i as studentCombo lists it, empty past the list
 
     std::unique_ptr<ClassChoice> m_choice;   // grade group → class
     QStringList m_columns;          // the section table's columns
+    QString m_exam;                 // the chosen exam's display name, empty when none
     struct Student {
         QString shownId;
         QString name;
     };
     QVector<Student> m_students;
+    int m_student = -1;             // the chosen student, -1 when none
     QVector<grades::SubjectScores> m_matrix;
     int m_selectedCount = 0;
     grades::WeakAnalysis m_analysis;

@@ -274,6 +274,7 @@ void ScoreReportWindow::groupNodeClicked(QTreeWidgetItem *node)
     m_listing = true;
     subjectList->clear();
     examCombo->clear();
+    m_exam.clear();
     classList->clear();
     m_subjectColumns.clear();
     m_listing = false;
@@ -318,15 +319,16 @@ void ScoreReportWindow::examChosen()
 {
     if (examCombo->currentIndex() < 0)
         return;
+    m_exam = examCombo->currentText();
     m_listing = true;
     subjectList->clear();
     m_subjectColumns.clear();
-    for (const school::ExamSubject &s : school::examSubjects(m_columns, examCombo->currentText())) {
+    for (const school::ExamSubject &s : school::examSubjects(m_columns, m_exam)) {
         m_subjectColumns << s.column;
         addTicked(subjectList, s.subject);
     }
     m_listing = false;
-    gridTitle->setText(m_nodeKey + examCombo->currentText() + QStringLiteral("报表"));
+    gridTitle->setText(m_nodeKey + m_exam + QStringLiteral("报表"));
     captionLabels[5]->setText(kAllSubjects);
 }
 
@@ -344,7 +346,7 @@ void ScoreReportWindow::showClicked()
     for (int i = 0; i < subjectList->count() && i < m_subjectColumns.size(); ++i)
         if (isTicked(subjectList->item(i)))
             request.subjects.append({subjectList->item(i)->text(), m_subjectColumns[i]});
-    const QString missing = grades::missingChoice(examCombo->currentIndex() >= 0 && !examCombo->currentText().isEmpty(),
+    const QString missing = grades::missingChoice(!m_exam.isEmpty(),
                                                   int(request.subjects.size()), int(classItems.size()),
                                                   kNoReportClass);
     if (!missing.isEmpty()) {
@@ -421,7 +423,7 @@ void ScoreReportWindow::fieldChecked(int index)
 
 void ScoreReportWindow::previewClicked()
 {
-    const QString title = examCombo->currentText().isEmpty()
+    const QString title = m_exam.isEmpty()
         ? QString()
         : QStringLiteral("    ") + gridTitle->text() + QStringLiteral("    ");
     Preview->OpenPaperPreview(resultGrid, title, session().today());

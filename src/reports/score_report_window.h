@@ -110,6 +110,7 @@ private:
     QVector<int> m_widths;
     QString m_gradeGroup;
     QString m_nodeKey;
+    QString m_exam;                 // the chosen exam's display name, empty when none
     QString m_sectionTable;
     int m_cohortYear = 0;
     QStringList m_columns;          // the section table's columns, in order

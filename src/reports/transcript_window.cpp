@@ -242,6 +242,7 @@ void TranscriptWindow::groupNodeClicked(QTreeWidgetItem *node)
     gridTitle->setText(m_nodeKey.left(4) + QStringLiteral("各科成绩"));
     subjectList->clear();
     examCombo->clear();
+    m_exam.clear();
     classList->clear();
     m_subjects.clear();
 
@@ -302,14 +303,15 @@ void TranscriptWindow::examChosen()
 {
     if (examCombo->currentIndex() < 0)
         return;
+    m_exam = examCombo->currentText();
     m_listing = true;
     subjectList->clear();
-    m_subjects = school::examSubjects(m_columns, examCombo->currentText());
+    m_subjects = school::examSubjects(m_columns, m_exam);
     for (const school::ExamSubject &s : m_subjects) {
         addTicked(subjectList, s.subject);
     }
     m_listing = false;
-    gridTitle->setText(m_nodeKey.left(4) + examCombo->currentText());
+    gridTitle->setText(m_nodeKey.left(4) + m_exam);
     captionLabels[5]->setText(kAllSubjects);
 }
 
@@ -334,7 +336,7 @@ void TranscriptWindow::showProgress(const TranscriptProgress &p)
 
 void TranscriptWindow::showClicked()
 {
-    if (examCombo->currentIndex() < 0) {
+    if (m_exam.isEmpty()) {
         showNotice(this, kNoExam, kTitleHintDots);
         return;
     }
@@ -548,7 +550,7 @@ void TranscriptWindow::SortByKeyColumn(int source)
 
 void TranscriptWindow::previewClicked()
 {
-    const QString title = examCombo->currentText().isEmpty()
+    const QString title = m_exam.isEmpty()
         ? QString()
         : QStringLiteral("    ") + gridTitle->text() + QStringLiteral("报表    ");
     Preview->OpenPaperPreview(resultGrid, title, session().today());

@@ -116,6 +116,7 @@ private:
     QVector<int> m_widths;
     QString m_gradeGroup;
     QString m_nodeKey;
+    QString m_exam;                           // the chosen exam's display name, empty when none
     QString m_clickedClass;
     QString m_classCode;
     QString m_sectionTable;

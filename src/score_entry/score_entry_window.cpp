@@ -285,6 +285,7 @@ void ScoreEntryWindow::gradeGroupChosen(int index)
         return;
     examCombo->clear();
     m_exams.clear();
+    m_examNames.clear();
     clearGrid(school::kLoadHeader);
     titleLabel->setText(m_choice->gradeGroup() + m_choice->className());
     gridCaption->setText(kGridCaption);
@@ -297,6 +298,7 @@ void ScoreEntryWindow::classChosen(int index)
         return;
     examCombo->clear();
     m_exams.clear();
+    m_examNames.clear();
     setTitle(classTitle() + QStringLiteral("成绩 班主任:") + chosenClass().headTeacher);
     clearGrid(school::kLoadHeader);
     updateEntryFrame();
@@ -330,6 +332,7 @@ void ScoreEntryWindow::listExams(const QStringList &columns, bool afterCreation)
     for (const QString &exam : m_exams)
         shown << school::DecodeExamName(exam, afterCreation ? school::kCreatedExamNames : school::kScoreEntryNames,
                                        subject);
+    m_examNames = shown;
     examCombo->clear();
     examCombo->addItems(shown);
     examCombo->setCurrentIndex(-1);
@@ -337,12 +340,11 @@ void ScoreEntryWindow::listExams(const QStringList &columns, bool afterCreation)
 
 void ScoreEntryWindow::examChosen()
 {
-    openChosenExam(std::nullopt);
+    openChosenExam(examCombo->currentIndex(), std::nullopt);
 }
 
-void ScoreEntryWindow::openChosenExam(std::optional<float> createdFullMark)
+void ScoreEntryWindow::openChosenExam(int j, std::optional<float> createdFullMark)
 {
-    const int j = examCombo->currentIndex();
     if (j < 0 || j >= m_exams.size() || !m_identity.isValid())
         return;
     if (!settleUnsavedScores()) {
@@ -367,8 +369,8 @@ void ScoreEntryWindow::openChosenExam(std::optional<float> createdFullMark)
         // A locked exam is shown, never changed.
         m_sheet.setLocked(sheet && school::isExamLocked(connection(), m_identity.sectionTable, m_exams[j]));
     }
-    newExamFrame->showExamName(examCombo->currentText());
-    setTitle(classTitle() + examCombo->currentText() + QStringLiteral(" 任课教师:") + chosenSubject().teacher);
+    newExamFrame->showExamName(m_examNames.value(j));
+    setTitle(classTitle() + m_examNames.value(j) + QStringLiteral(" 任课教师:") + chosenSubject().teacher);
     saveButton->setEnabled(m_toggle->isSignedIn() && !m_sheet.isLocked());
     updateEntryFrame();
     if (m_sheet.isLocked()) {
@@ -646,8 +648,9 @@ void ScoreEntryWindow::createExamClicked()
 
     // The new column comes last: listing the subject's exams again ends with it.
     listExams(outcome.columns, true);
-    examCombo->setCurrentIndex(examCombo->count() - 1);
-    openChosenExam(score::createdExamFullMark(exam, m_identity));
+    const int created = int(m_exams.size()) - 1;
+    examCombo->setCurrentIndex(created);
+    openChosenExam(created, score::createdExamFullMark(exam, m_identity));
     newExamFrame->setCreateEnabled(false);
     closePanel();
 }
@@ -686,8 +689,9 @@ bool ScoreEntryWindow::recordExistingExam(const score::CreateExamOutcome &check,
     showNotice(this, QStringLiteral("尊敬的%1,您要添加的考试（%2）已经存在了，已记下本班的满分%3分，直接输入成绩即可。")
                          .arg(school::withTeacherTitle(chosenSubject().teacher), shown, fullMark));
     listExams(check.columns, false);
-    examCombo->setCurrentIndex(int(m_exams.indexOf(column)));
-    examChosen();
+    const int existing = int(m_exams.indexOf(column));
+    examCombo->setCurrentIndex(existing);
+    openChosenExam(existing, std::nullopt);
     newExamFrame->setCreateEnabled(false);
     closePanel();
     return true;

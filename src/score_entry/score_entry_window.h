@@ -144,9 +144,9 @@ private:
     void buildControls();
     void clearGrid(const QString &header);
     void setGridHeader(const QString &header);
-    // Opens the exam chosen in examCombo; one just created (with its full mark)
-    // is shown without reading: its column holds no score.
-    void openChosenExam(std::optional<float> createdFullMark);
+    // Opens exam j of m_exams, the one examCombo shows; one just created (with its
+    // full mark) is shown without reading: its column holds no score.
+    void openChosenExam(int j, std::optional<float> createdFullMark);
     void showCreatedExam(const QString &column, float fullMark);
     // The title line and the caption over the grid.
     void setTitle(const QString &title);
@@ -172,6 +172,7 @@ private:
     std::unique_ptr<ClassChoice> m_choice;   // grade group → class → subject
     school::ClassIdentity m_identity;
     QStringList m_exams;
+    QStringList m_examNames;        // m_exams as examCombo lists them
     score::ScoreEntrySheet m_sheet;
     bool m_choosing = false;      // a subject choice shows the sign-in state
     bool m_panelOpen = false;

@@ -313,9 +313,12 @@ void TestSingleExamWindow::examWithoutScores()
     QCOMPARE(h.responder.last().title, u"提示……"_s);
     QCOMPARE(w->titleLabel->text(), u"分析初二三班(实验)一单元语文成绩 任课教师:李明"_s);
     QCOMPARE(label(w->levelChart, "Label3", 0).caption, u"无"_s);   // no charts
-    // A row click says it again; the next exam choice still loads.
+    // A row click says it again under the chosen exam, whatever the box shows by then;
+    // the next exam choice still loads.
+    w->examCombo->setItemText(w->examCombo->currentIndex(), u"其他成绩"_s);
     clickCell(w->scoreGrid, 1, 2);
     QCOMPARE(h.responder.shown().size(), 2);
+    QCOMPARE(w->titleLabel->text(), u"分析初二三班(实验)一单元语文成绩 任课教师:李明"_s);
     choose(w->examCombo, u"25-26(上)期中成绩"_s);
     QCOMPARE(w->examRows().size(), 5);
     QCOMPARE(w->statistics().participants, 4);

@@ -193,6 +193,12 @@ private slots:
         QTest::mouseClick(w->showButton, Qt::LeftButton);
         QCOMPARE(h.responder.texts(), QStringList{u"请选择分析班级后,才能显示。"_s});
         QVERIFY(!w->analyseButton->isEnabled());
+
+        // Another grade group forgets the exam chosen for the last one.
+        chooseGroup(w, u"一年级组"_s);
+        h.responder.clear();
+        QTest::mouseClick(w->showButton, Qt::LeftButton);
+        QCOMPARE(h.responder.texts(), QStringList{u"请选择考试名称。"_s});
     }
 
     void fill()

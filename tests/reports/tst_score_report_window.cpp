@@ -204,6 +204,11 @@ private slots:
         QCOMPARE(h.responder.last().text, u"请选择报表班级后,才能显示。"_s);
         QCOMPARE(w->resultGrid->Rows(), 2);
         QVERIFY(!w->previewButton->isEnabled());
+
+        // Choosing the node again forgets the exam.
+        clickNode(w, u"初一年级组"_s);
+        QTest::mouseClick(w->showButton, Qt::LeftButton);
+        QCOMPARE(h.responder.last().text, u"请选择考试名称。"_s);
     }
 
     void statisticsRows()
