@@ -88,9 +88,15 @@ bool ReadGradeGroups(db::Connection &c, GradeGroupVariant variant, QStringList &
 
 bool FillGradeGroupCombo(db::Connection &c, QComboBox *combo, GradeGroupVariant variant, QWidget *parent)
 {
+    QStringList names;
+    return FillGradeGroupCombo(c, combo, variant, names, parent);
+}
+
+bool FillGradeGroupCombo(db::Connection &c, QComboBox *combo, GradeGroupVariant variant, QStringList &names,
+                         QWidget *parent)
+{
     fitDropDown(combo);
     combo->clear();
-    QStringList names;
     const bool read = ReadGradeGroups(c, variant, names, parent);
     combo->addItems(names);
     combo->setCurrentIndex(-1);   // nothing is chosen until the user picks

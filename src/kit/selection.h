@@ -60,6 +60,9 @@ enum class GradeGroupVariant {
 // The combo is cleared first; the window clears the combos that depend on it.
 // With no grade group the window's message is shown and the combo stays empty.
 bool FillGradeGroupCombo(db::Connection &c, QComboBox *combo, GradeGroupVariant variant, QWidget *parent);
+// The same, keeping the names listed in `names` (the combo's items, in order).
+bool FillGradeGroupCombo(db::Connection &c, QComboBox *combo, GradeGroupVariant variant, QStringList &names,
+                         QWidget *parent);
 // The same read into `names` (emptied first), for a caller that shows them itself.
 bool ReadGradeGroups(db::Connection &c, GradeGroupVariant variant, QStringList &names, QWidget *parent);
 

@@ -182,7 +182,8 @@ void SubjectSetupWindow::Form_Load()
         return;
 
     LoadAdminAccount(connection(), this);
-    FillGradeGroupCombo(connection(), gradeGroupCombo, GradeGroupVariant::ClassSetup, this);
+    FillGradeGroupCombo(connection(), gradeGroupCombo, GradeGroupVariant::ClassSetup, m_gradeGroups, this);
+    m_gradeGroupIndex = -1;
 
     setGridFormat();
     captionLabels[5]->setText(QStringLiteral("0"));
@@ -233,6 +234,7 @@ void SubjectSetupWindow::tickByProgram(QListWidgetItem *item, bool ticked)
 
 void SubjectSetupWindow::gradeGroupChosen()
 {
+    m_gradeGroupIndex = gradeGroupCombo->currentIndex();
     if (!settleUnsaved()) {
         restoreShownChoice();
         return;
@@ -247,6 +249,7 @@ void SubjectSetupWindow::gradeGroupChosen()
     classCombo->clear();
     classCombo->setPlaceholderText(QString());
     m_classes.entries.clear();
+    m_classIndex = -1;
     QStringList names;
     for (const tessaly::school::ClassRow &row : classes.value_or(QVector<tessaly::school::ClassRow>())) {
         names << row.name;
@@ -261,6 +264,7 @@ void SubjectSetupWindow::gradeGroupChosen()
 
 void SubjectSetupWindow::classChosen()
 {
+    m_classIndex = classCombo->currentIndex();
     if (!settleUnsaved()) {
         restoreShownChoice();
         return;
@@ -270,10 +274,10 @@ void SubjectSetupWindow::classChosen()
         addSubjectButton->setEnabled(true);
         saveButton->setEnabled(true);
     }
-    FillTeacherGrid({gradeGroupCombo->currentText().trimmed(), classCombo->currentText().trimmed()});
+    FillTeacherGrid({chosenGradeGroup().trimmed(), chosenClass().trimmed()});
 
-    const ClassEntry entry = m_classes.at(classCombo->currentIndex());
-    gridHeading->setText(gradeGroupCombo->currentText().left(2) + classCombo->currentText() + QStringLiteral("(") + entry.actualName
+    const ClassEntry entry = m_classes.at(m_classIndex);
+    gridHeading->setText(chosenGradeGroup().left(2) + chosenClass() + QStringLiteral("(") + entry.actualName
                     + QStringLiteral(")任课教师 班主任") + entry.headTeacher);
 }
 
@@ -289,13 +293,13 @@ void SubjectSetupWindow::FillTeacherGrid(const TeachingScope &scope)
         tickByProgram(subjectList->item(i), false);
     captionLabels[5]->setText(QStringLiteral("0"));
     m_saved.clear();
-    m_shown = {gradeGroupCombo->currentText().trimmed(), classCombo->currentText().trimmed()};
-    m_shownGradeGroup = gradeGroupCombo->currentIndex();
-    m_shownClass = classCombo->currentIndex();
+    m_shown = {chosenGradeGroup().trimmed(), chosenClass().trimmed()};
+    m_shownGradeGroup = m_gradeGroupIndex;
+    m_shownClass = m_classIndex;
 
     if (records.isEmpty())
         return;
-    const QString gradeGroup = gradeGroupCombo->currentText();
+    const QString gradeGroup = chosenGradeGroup();
     int n = 0;
     teacherGrid->setUpdatesEnabled(false);
     setRowCount(int(records.size()));
@@ -337,7 +341,7 @@ void SubjectSetupWindow::subjectClicked(QListWidgetItem *item)
 
 void SubjectSetupWindow::RebuildTeacherGrid()
 {
-    if (classCombo->currentText().isEmpty())
+    if (chosenClass().isEmpty())
         return;   // no class chosen
     struct Kept {
         QString subject, teacher, password;
@@ -362,8 +366,8 @@ void SubjectSetupWindow::RebuildTeacherGrid()
     for (int k = 0; k < kept.size(); ++k) {
         const int r = k + 1;
         teacherGrid->setTextMatrix(r, kColNumber, QString::number(r));
-        teacherGrid->setTextMatrix(r, kColGradeGroup, gradeGroupCombo->currentText());
-        teacherGrid->setTextMatrix(r, kColClass, classCombo->currentText());
+        teacherGrid->setTextMatrix(r, kColGradeGroup, chosenGradeGroup());
+        teacherGrid->setTextMatrix(r, kColClass, chosenClass());
         teacherGrid->setTextMatrix(r, kColSubject, kept[k].subject);
         teacherGrid->setTextMatrix(r, kColTeacher, kept[k].teacher);
         teacherGrid->setTextMatrix(r, kColPassword, kept[k].password);
@@ -510,8 +514,10 @@ void SubjectSetupWindow::restoreShownChoice()
 {
     const QSignalBlocker blockGradeGroup(gradeGroupCombo);
     const QSignalBlocker blockClass(classCombo);
-    gradeGroupCombo->setCurrentIndex(m_shownGradeGroup);
-    classCombo->setCurrentIndex(m_shownClass);
+    m_gradeGroupIndex = m_shownGradeGroup;
+    m_classIndex = m_shownClass;
+    gradeGroupCombo->setCurrentIndex(m_gradeGroupIndex);
+    classCombo->setCurrentIndex(m_classIndex);
 }
 
 void SubjectSetupWindow::closeClicked()

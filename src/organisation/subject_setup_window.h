@@ -11,6 +11,7 @@
 #include "organisation/teaching_save.h"
 
 #include <QList>
+#include <QStringList>
 #include <QVector>
 #include <QWidget>
 
@@ -102,6 +103,13 @@ private:
     void setRowCount(int rows);
     SignInToggle *m_toggle = nullptr;
     CellEditor *m_editor = nullptr;
+    // The names the combos show; empty when none is chosen.
+    QString chosenGradeGroup() const { return m_gradeGroups.value(m_gradeGroupIndex); }
+    QString chosenClass() const { return m_classes.at(m_classIndex).name; }
+
+    QStringList m_gradeGroups;           // gradeGroupCombo's items
+    int m_gradeGroupIndex = -1;          // the entries the combos show; -1: none
+    int m_classIndex = -1;
     ClassList m_classes;   // 其它 and 其次 of each class of classCombo
     bool m_programTick = false;          // the program, not the user, changes a tick
     QVector<organisation::TeachingAssignment> m_saved;   // the grid as last loaded or saved

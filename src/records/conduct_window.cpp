@@ -197,7 +197,7 @@ bool ConductWindow::settleEvaluation()
 {
     if (!hasUnsavedEvaluation())
         return true;
-    const QString question = (studentNameBox->text().isEmpty() ? QString() : studentNameBox->text() + QStringLiteral("的"))
+    const QString question = (m_shownName.isEmpty() ? QString() : m_shownName + QStringLiteral("的"))
                              + QStringLiteral("评定内容还没有保存，要先保存吗?");
     if (!settleUnsavedChanges(this, question, [this] { return SaveEvaluation(); }))
         return false;
@@ -369,7 +369,8 @@ void ConductWindow::ShowStudentEvaluation()
     ShowRecordPosition(*studentData, PositionText::Students);
     const int k = currentStudent();
     studentNumberBox->setText(k >= 0 ? m_students[k].number : QString());
-    studentNameBox->setText(k >= 0 ? m_students[k].name : QString());
+    m_shownName = k >= 0 ? m_students[k].name : QString();
+    studentNameBox->setText(m_shownName);
     const QString column = chosenColumn();
     setBoxText(evaluationBox, k >= 0 && !column.isEmpty() ? m_students[k].texts.value(column) : QString());
     m_shownText = boxText(evaluationBox);
@@ -435,7 +436,7 @@ bool ConductWindow::SaveEvaluation()
         return false;
     }
     const int k = currentStudent();
-    if (studentNameBox->text().isEmpty() || k < 0) {
+    if (m_shownName.isEmpty() || k < 0) {
         showNotice(this, QStringLiteral("请移动学生名单，否则不知把您的评定内容记录给哪个学生。"), kTitleHint);
         return false;
     }

@@ -119,6 +119,7 @@ private:
     QVector<Student> m_students;
     QStringList m_columns;
     int m_column = -1;         // the chosen evaluation's position in m_columns
+    QString m_shownName;       // the student name studentNameBox shows
     QString m_shownText;       // the text shown for the current student, as stored
     records::EvaluationDraft m_draft;   // the evaluation the creation panel proposes
     bool m_creationShown = false;

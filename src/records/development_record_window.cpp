@@ -55,13 +55,13 @@ void DevelopmentRecordWindow::LoadRecordList(int mode)
 
 QString DevelopmentRecordWindow::listedSubject() const
 {
-    return m_mode == 1 ? personCombo->currentText() : QString();
+    return m_mode == 1 ? chosenStudent() : QString();
 }
 
 void DevelopmentRecordWindow::listFilled()
 {
     const int n = int(listedRows().size());
-    listCaption->setText(m_mode == 1 ? studentRecordCountText(personCombo->currentText(), n) : classRecordCountText(n));
+    listCaption->setText(m_mode == 1 ? studentRecordCountText(chosenStudent(), n) : classRecordCountText(n));
 }
 
 void DevelopmentRecordWindow::personChosen()
@@ -69,16 +69,15 @@ void DevelopmentRecordWindow::personChosen()
     const int index = personCombo->currentIndex();
     if (index < 0)
         return;
+    m_personIndex = index;
     LoadRecordList(index == 0 ? 0 : 1);
     recordBox->clear();
 }
 
 bool DevelopmentRecordWindow::addRefused()
 {
-    const int index = personCombo->currentIndex();
-    const QString shown = personCombo->currentText();
     // A student chosen from the class's list, not the whole class nor a typed name.
-    if (classShown() && index > 0 && shown == personCombo->itemText(index) && shown != kWholeClassEntry)
+    if (classShown() && m_personIndex > 0 && shownPerson() == chosenStudent() && chosenStudent() != kWholeClassEntry)
         return false;
     showNotice(this, QStringLiteral("只有选择一个学生个人名单，才能为其添加记录。"), kTitleHintDots);
     return true;
@@ -86,7 +85,7 @@ bool DevelopmentRecordWindow::addRefused()
 
 QString DevelopmentRecordWindow::newRecordSubject() const
 {
-    return personCombo->currentText();
+    return chosenStudent();
 }
 
 void DevelopmentRecordWindow::showDuplicate(const QString &displayName)
@@ -103,7 +102,7 @@ bool DevelopmentRecordWindow::confirmAdd(const QString &)
     return askYesNo(this,
                     QStringLiteral("尊敬的(") + context()->headTeacher() + QStringLiteral(")")
                         + school::teacherTitleAfter(context()->headTeacher()) + QStringLiteral(",您确实要为(")
-                        + personCombo->currentText() + QStringLiteral(")同学新添加一个行为记录吗?"),
+                        + chosenStudent() + QStringLiteral(")同学新添加一个行为记录吗?"),
                     kTitleHintDots);
 }
 
@@ -115,6 +114,8 @@ QString DevelopmentRecordWindow::printedHeadTeacher() const
 void DevelopmentRecordWindow::gradeGroupChosen()
 {
     personCombo->clear();
+    m_people.clear();
+    m_personIndex = -1;
     m_mode = 0;
     listCaption->setText(kListHeading);
     recordBox->clear();
@@ -122,13 +123,15 @@ void DevelopmentRecordWindow::gradeGroupChosen()
 
 void DevelopmentRecordWindow::classChosen()
 {
-    personCombo->clear();
-    personCombo->addItem(kWholeClassEntry);
+    m_people = QStringList{kWholeClassEntry};
     const school::MemberRows students =
         loadClassMembers(connection(), context()->identity(), {QStringLiteral("姓名")}, this);
     for (const QVector<QVariant> &s : students.rows)
-        personCombo->addItem(s.value(0).toString());
+        m_people << s.value(0).toString();
+    personCombo->clear();
+    personCombo->addItems(m_people);
     personCombo->setCurrentIndex(0);
+    m_personIndex = 0;
     LoadRecordList(0);
     recordBox->clear();
 }

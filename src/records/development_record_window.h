@@ -4,6 +4,8 @@
 // class or for the student chosen in personCombo, with their count above the list.
 #include "records/record_window.h"
 
+#include <QStringList>
+
 namespace tessaly {
 
 class DevelopmentRecordWindow : public RecordWindow {
@@ -11,7 +13,7 @@ class DevelopmentRecordWindow : public RecordWindow {
 public:
     explicit DevelopmentRecordWindow(WindowHost &host, QWidget *parent = nullptr);
 
-    // Lists the class's records: mode 0 the whole class, 1 the student personCombo shows.
+    // Lists the class's records: mode 0 the whole class, 1 the student chosen in personCombo.
     void LoadRecordList(int mode);
 
 public slots:
@@ -30,7 +32,12 @@ protected:
     void signInShown(bool signedIn, records::ClassContext::Shown when) override;
 
 private:
+    // The entry chosen in personCombo: the whole class or a student's name; empty when none.
+    QString chosenStudent() const { return m_people.value(m_personIndex); }
+
     int m_mode = 0;
+    QStringList m_people;     // personCombo's entries: the whole class, then the class's students
+    int m_personIndex = -1;   // the entry chosen; -1: none
 };
 
 } // namespace tessaly

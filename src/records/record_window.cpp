@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -44,6 +45,11 @@ RecordWindow::RecordWindow(WindowHost &host, QWidget *parent, const Texts &texts
         box->setInsertPolicy(QComboBox::NoInsert);   // a typed text makes no choice
         fitDropDown(box);
     }
+    // What each combo shows, chosen or typed, as its editor reports it: the print
+    // and the daily window's messages say that text.
+    connect(gradeGroupCombo->lineEdit(), &QLineEdit::textChanged, this, [this](const QString &t) { m_shownGradeGroup = t; });
+    connect(classCombo->lineEdit(), &QLineEdit::textChanged, this, [this](const QString &t) { m_shownClass = t; });
+    connect(personCombo->lineEdit(), &QLineEdit::textChanged, this, [this](const QString &t) { m_shownPerson = t; });
     listCaption = named(new QLabel(texts.listHeading, choiceFrame), "lblLabels1");
     recordList = named(new QListWidget(choiceFrame), "List1");
     recordList->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -283,7 +289,7 @@ void RecordWindow::editorLeft(const TwoModeEditor::Leave &how)
 
 void RecordWindow::printClicked()
 {
-    host().handToPrintPage(classPrintText(gradeGroupCombo->currentText(), classCombo->currentText(), m_texts.printTitle,
+    host().handToPrintPage(classPrintText(m_shownGradeGroup, m_shownClass, m_texts.printTitle,
                                           printedHeadTeacher(), boxText(recordBox)));
 }
 

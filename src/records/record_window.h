@@ -120,6 +120,8 @@ protected:
     // Whether the class combo shows the class whose context is held.
     bool classShown() const;
     const Texts &texts() const { return m_texts; }
+    // The text personCombo shows: the entry chosen or a text typed over it.
+    const QString &shownPerson() const { return m_shownPerson; }
 
 private:
     bool prepareRecord();
@@ -130,6 +132,9 @@ private:
     records::ClassContext *m_context = nullptr;
     records::TwoModeEditor *m_editor = nullptr;
     QVector<records::Document> m_listed;
+    QString m_shownGradeGroup;   // the combos' texts, followed as they change
+    QString m_shownClass;
+    QString m_shownPerson;
     QString m_newKind;   // kind code and display name of the record being added,
     QString m_newName;   // composed when the add was clicked
 };

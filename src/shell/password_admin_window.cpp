@@ -141,7 +141,8 @@ void PasswordAdminWindow::Form_Load()
         return;
 
     LoadAdminAccount(connection(), this);
-    FillGradeGroupCombo(connection(), gradeGroupCombo, GradeGroupVariant::PasswordSetup, this);
+    FillGradeGroupCombo(connection(), gradeGroupCombo, GradeGroupVariant::PasswordSetup, m_gradeGroups, this);
+    m_gradeGroupIndex = -1;
 
     passwordGrid->setFormatString(kPasswordGridFormatAtLoad);
     passwordGrid->setRows(1);
@@ -166,14 +167,15 @@ bool PasswordAdminWindow::refusedWhileSignedOut()
 
 void PasswordAdminWindow::categoryChosen()
 {
+    m_categoryIndex = categoryCombo->currentIndex();
     if (refusedWhileSignedOut())
         return;
-    if (categoryCombo->currentIndex() == 0 && !settleUnsaved()) {
+    if (m_categoryIndex == 0 && !settleUnsaved()) {
         restoreShownChoice();
         return;
     }
     gradeGroupCombo->setEnabled(true);
-    if (categoryCombo->currentIndex() != 0)
+    if (m_categoryIndex != 0)
         return;   // head teachers and teachers wait for a grade group
     showList(PasswordCategory::Admin, QString());
     listHeading->setText(QStringLiteral("管理员密码列表"));
@@ -182,6 +184,7 @@ void PasswordAdminWindow::categoryChosen()
 
 void PasswordAdminWindow::gradeGroupChosen()
 {
+    m_gradeGroupIndex = gradeGroupCombo->currentIndex();
     if (refusedWhileSignedOut())
         return;
     const QString gradeGroup = gradeGroupCombo->currentText().trimmed();
@@ -189,11 +192,11 @@ void PasswordAdminWindow::gradeGroupChosen()
         showNotice(this, QStringLiteral("请先选择年级组,才能查看和修改。"));
         return;
     }
-    if ((categoryCombo->currentIndex() == 1 || categoryCombo->currentIndex() == 2) && !settleUnsaved()) {
+    if ((m_categoryIndex == 1 || m_categoryIndex == 2) && !settleUnsaved()) {
         restoreShownChoice();
         return;
     }
-    switch (categoryCombo->currentIndex()) {
+    switch (m_categoryIndex) {
     case 1:
         showList(PasswordCategory::HeadTeachers, gradeGroup);
         listHeading->setText(gradeGroupCombo->currentText() + QStringLiteral("班主任密码列表"));
@@ -211,16 +214,18 @@ void PasswordAdminWindow::restoreShownChoice()
 {
     const QSignalBlocker blockCategory(categoryCombo);
     const QSignalBlocker blockGradeGroup(gradeGroupCombo);
-    categoryCombo->setCurrentIndex(m_shownCategory);
-    gradeGroupCombo->setCurrentIndex(gradeGroupCombo->findText(m_shownGradeGroup));
+    m_categoryIndex = m_shownCategory;
+    m_gradeGroupIndex = int(m_gradeGroups.indexOf(m_shownGradeGroup));
+    categoryCombo->setCurrentIndex(m_categoryIndex);
+    gradeGroupCombo->setCurrentIndex(m_gradeGroupIndex);
 }
 
 void PasswordAdminWindow::showList(PasswordCategory category, const QString &gradeGroup)
 {
     m_editor->cancel();
     m_category = category;
-    m_shownCategory = categoryCombo->currentIndex();
-    m_shownGradeGroup = gradeGroupCombo->currentText();
+    m_shownCategory = m_categoryIndex;
+    m_shownGradeGroup = m_gradeGroups.value(m_gradeGroupIndex);
     passwordGrid->setFormatString(passwordGridFormat(category));
     const std::optional<QVector<PasswordRow>> rows = readPasswordRows(connection(), category, gradeGroup);
     if (!rows)

@@ -10,6 +10,7 @@
 #include "shell/password_list.h"
 
 #include <QMap>
+#include <QStringList>
 #include <QVector>
 #include <QWidget>
 
@@ -74,6 +75,9 @@ private:
     CellEditor *m_editor = nullptr;
     PasswordCategory m_category = PasswordCategory::Admin;
     QVector<PasswordRow> m_listed;   // what each data row was listed from
+    QStringList m_gradeGroups;       // gradeGroupCombo's items
+    int m_categoryIndex = -1;        // the entries the combos show; -1: none
+    int m_gradeGroupIndex = -1;
     int m_shownCategory = -1;        // the choices of the list shown
     QString m_shownGradeGroup;
 };

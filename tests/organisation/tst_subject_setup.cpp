@@ -680,6 +680,12 @@ void TestSubjectSetup::otherChoiceWithUnsavedChangesAsks()
         QCOMPARE(w->classCombo->currentText(), QStringLiteral("三班"));
         QCOMPARE(column(w, W::kColTeacher), (QStringList{"新老师", "李老师"}));
         QVERIFY(w->hasUnsavedChanges());
+        // A tick rebuilds the rows for those choices, not the one cancelled.
+        auto *subjects = w->findChild<QListWidget *>(QStringLiteral("List1"));
+        QVERIFY(subjects);
+        tick(subjects, QStringLiteral("物理"));
+        QCOMPARE(column(w, W::kColGradeGroup), (QStringList{kGrade, kGrade, kGrade}));
+        QCOMPARE(column(w, W::kColClass), (QStringList{"三班", "三班", "三班"}));
         return;
     }
     QVERIFY(!w->hasUnsavedChanges());

@@ -174,6 +174,7 @@ private slots:
     void developmentAdd_data();
     void developmentAdd();
     void editCancelAndSave();
+    void typedStudentNameIsNoChoice();
     void deleteReloadsTheShownList();
     void writeFailureKeepsTheText();
     void twoComputersEditOneRecord();
@@ -187,6 +188,7 @@ private slots:
     void printBeforeAnyChoice_data();
     void printBeforeAnyChoice();
     void printARecord();
+    void printSaysWhatTheCombosShow();
     void shots();
 };
 
@@ -411,6 +413,39 @@ void TestRecordWindows::editCancelAndSave()
     QVERIFY(d.text().isEmpty());
     QCOMPARE(d.w->listCaption->text(), u"(张三)的行为记录(1)条"_s);
     QCOMPARE(s.rows().size(), 1);
+}
+
+// A name typed over the student combo chooses no one: adding is refused, and
+// the list reloaded after a save stays the chosen student's.
+void TestRecordWindows::typedStudentNameIsNoChoice()
+{
+    School s;
+    s.development(u"张三上课认真"_s, u"05-06(上)初一张三 10月10日"_s);
+    Development d(s, kOct15, u"王老师"_s);
+    d.chooseClass(kJunior, u"一班"_s);
+    auto *students = d.w->findChild<QComboBox *>(u"Combo3"_s);
+    auto *records = d.w->findChild<QListWidget *>(u"List1"_s);
+    auto *caption = d.w->findChild<QLabel *>(u"lblLabels1"_s);
+    auto *text = d.w->findChild<QPlainTextEdit *>(u"Text1"_s);
+    QVERIFY(students && students->lineEdit() && records && caption && text);
+    choose(students, u"张三"_s);
+    students->lineEdit()->selectAll();
+    QTest::keyClicks(students->lineEdit(), u"x"_s);
+    QCOMPARE(students->currentText(), u"x"_s);
+
+    d.h.responder.clear();
+    d.h.responder.answer(true);
+    d.w->findChild<QPushButton *>(u"CmdAdd"_s)->click();
+    QCOMPARE(d.h.responder.texts(), QStringList{u"只有选择一个学生个人名单，才能为其添加记录。"_s});
+
+    clickEntry(records, 0);
+    d.h.responder.answer(true);
+    d.w->findChild<QPushButton *>(u"Cmdedit"_s)->click();
+    text->setPlainText(u"上课更认真"_s);
+    d.w->findChild<QPushButton *>(u"cmdUpdate"_s)->click();
+    QCOMPARE(s.rows(), QStringList{u"W200501|上课更认真|05-06(上)初一张三 10月10日"_s});
+    QCOMPARE(itemTexts(records), QStringList{u"05-06(上)初一张三 10月10日"_s});
+    QCOMPARE(caption->text(), u"(张三)的行为记录(1)条"_s);
 }
 
 void TestRecordWindows::deleteReloadsTheShownList()
@@ -719,6 +754,32 @@ void TestRecordWindows::printARecord()
     clickEntry(daily->recordList, 0);
     daily->printButton->click();
     QCOMPARE(page->wenben, u"初一一班日常工作记录\r\n   班主任:王老师\r\n开班会"_s);
+}
+
+// The page heads with the texts the combos show: a text typed over them as
+// typed, and nothing for a combo a new grade group emptied.
+void TestRecordWindows::printSaysWhatTheCombosShow()
+{
+    School s;
+    Daily d(s, kOct15);
+    d.chooseClass(kJunior, u"一班"_s);
+    auto *grades = d.w->findChild<QComboBox *>(u"Combo1"_s);
+    auto *classes = d.w->findChild<QComboBox *>(u"Combo2"_s);
+    auto *teachers = d.w->findChild<QComboBox *>(u"Combo3"_s);
+    auto *print = d.w->findChild<QPushButton *>(u"Command2"_s);
+    QVERIFY(grades && classes && classes->lineEdit() && teachers && teachers->lineEdit() && print);
+    classes->lineEdit()->selectAll();
+    QTest::keyClicks(classes->lineEdit(), u"x"_s);
+    teachers->lineEdit()->selectAll();
+    QTest::keyClicks(teachers->lineEdit(), u"y"_s);
+    print->click();
+    auto *page = d.h.openWindow<PrintPage>(kPrintPage);
+    QVERIFY(page);
+    QVERIFY2(page->wenben.startsWith(u"初一x日常工作记录\r\n   班主任:y\r\n"_s), qPrintable(page->wenben));
+
+    choose(grades, kPrimary);
+    print->click();
+    QVERIFY2(page->wenben.startsWith(u"一年日常工作记录\r\n   班主任:\r\n"_s), qPrintable(page->wenben));
 }
 
 void TestRecordWindows::shots()
