@@ -2,9 +2,9 @@
 // Parts of the program whose libraries the main window's first paint does not
 // need (the key sounds' Qt Multimedia, the printer's Qt PrintSupport) are
 // modules of their own, libtessaly_<name>.so, built from a folder's
-// <name>_module.cpp and loaded the first time they are used. The executables'
-// run path names the folder they are in: the build's modules/, an installed
-// program's lib/tessaly.
+// <name>_module.cpp and loaded the first time they are used. They are looked
+// for in an installed program's lib/tessaly, then in the build's modules/, then
+// on the executable's run path.
 
 namespace tessaly {
 
