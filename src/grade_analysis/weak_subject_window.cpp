@@ -90,10 +90,10 @@ void WeakSubjectWindow::buildControls()
     titleLabel->setAlignment(Qt::AlignCenter);
     placeTwips(titleLabel, 0, 60, kWindowWidth, 390);
 
-    AverageChart = named(new chart::ChartSurface(grades::designAverageChart(), this), "Frame3");
-    StudentChart = named(new chart::ChartSurface(grades::designStudentChart(), this), "Frame3_1");
-    AverageChart->place();
-    StudentChart->place();
+    averageChart = named(new chart::ChartSurface(grades::designAverageChart(), this), "Frame3");
+    studentChart = named(new chart::ChartSurface(grades::designStudentChart(), this), "Frame3_1");
+    averageChart->place();
+    studentChart->place();
 
     // The choices, right of the charts.
     choiceFrame = named(new QGroupBox(QStringLiteral("选择分析内容"), this), "Frame2");
@@ -428,10 +428,10 @@ void WeakSubjectWindow::analyse()
     }
     resultGrid->setUpdatesEnabled(true);
 
-    grades::drawAverageBars(AverageChart->frame(), m_matrix, selected, m_choice->className(), n);
+    grades::drawAverageBars(averageChart->frame(), m_matrix, selected, m_choice->className(), n);
     const QString head = m_choice->gradeGroup().left(2) + m_choice->className() + m_exam.left(m_exam.size() - 2);
-    AverageChart->frame().caption = head + QStringLiteral("各学科平均分");
-    AverageChart->update();
+    averageChart->frame().caption = head + QStringLiteral("各学科平均分");
+    averageChart->update();
     resultFrame->setTitle(head + QStringLiteral("各薄弱学科统计(%1)人").arg(n));
     statisticsBox->setPlainText(shownLines(m_analysis.statistics));
     keyStudentsButton->setEnabled(true);
@@ -465,9 +465,9 @@ void WeakSubjectWindow::drawStudent()
     // its count check was just made.
     analyse();
     const QString rank = i < m_analysis.students.size() ? m_analysis.students[i].rawRank : QString();
-    grades::drawStudentBars(StudentChart->frame(), m_matrix, m_analysis.selected, i, shown, rank,
+    grades::drawStudentBars(studentChart->frame(), m_matrix, m_analysis.selected, i, shown, rank,
                             m_choice->className());
-    StudentChart->update();
+    studentChart->update();
 }
 
 void WeakSubjectWindow::gridClicked()

@@ -5,9 +5,9 @@
 // (examCombo: LoadExamSubjects, which lists its subjects ticked in subjectList and reads
 // the score matrix). analyseButton runs AnalyseWeakSubjects: raw and standard cells,
 // totals and ranks in resultGrid, the weak subjects in statisticsBox and the subject-average
-// bars (Frame3 item 0, here AverageChart). Choosing a student in studentCombo, or
+// bars (Frame3 item 0, here averageChart). Choosing a student in studentCombo, or
 // clicking either of the student's rows, draws the student's subject bars
-// (Frame3 item 1, here StudentChart). keyStudentsButton opens the key-student sheet
+// (Frame3 item 1, here studentChart). keyStudentsButton opens the key-student sheet
 // (sheetChart in a scrolling area, with the strip controlStrip). printButton hands the
 // statistics text to the print page. The window only reads.
 //
@@ -64,8 +64,8 @@ public:
     QPushButton *keyStudentsButton = nullptr;     // 重点生分析
     QPushButton *closeButton = nullptr;     // 关闭(&C)
 
-    chart::ChartSurface *AverageChart = nullptr;   // Frame3 item 0
-    chart::ChartSurface *StudentChart = nullptr;   // Frame3 item 1
+    chart::ChartSurface *averageChart = nullptr;   // Frame3 item 0
+    chart::ChartSurface *studentChart = nullptr;   // Frame3 item 1
 
     QGroupBox *resultFrame = nullptr;         // the grid and the statistics
     FlexGrid *resultGrid = nullptr;

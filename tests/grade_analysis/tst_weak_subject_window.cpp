@@ -182,10 +182,10 @@ void TestWeakSubjectWindow::analysisFillsGridTextAndBars()
                                       "\n科目:数学\n………………………\n张三(-1.00)\n"
                                       "\n科目:英语\n………………………\n李四(-1.22)\n"_s);
     QCOMPARE(w->resultFrame->title(), u"初二三班25-26(上)期中各薄弱学科统计(3)人"_s);
-    QCOMPARE(w->AverageChart->frame().caption, u"初二三班25-26(上)期中各学科平均分"_s);
+    QCOMPARE(w->averageChart->frame().caption, u"初二三班25-26(上)期中各学科平均分"_s);
     // m = 80, scale = 2200 / 80 -> 28 (27.5 to even).
-    QCOMPARE(label(w->AverageChart, u"Label4"_s, 1)->height, 28 * 70);
-    QCOMPARE(label(w->AverageChart, u"Label8"_s, 1)->caption, u"25.00分"_s);
+    QCOMPARE(label(w->averageChart, u"Label4"_s, 1)->height, 28 * 70);
+    QCOMPARE(label(w->averageChart, u"Label8"_s, 1)->caption, u"25.00分"_s);
     QVERIFY(w->keyStudentsButton->isEnabled());
 
     // A new exam removes the analysis's columns and resets the text.
@@ -218,7 +218,7 @@ void TestWeakSubjectWindow::studentBarsFromGridOrChoice()
     QTest::mouseClick(w->analyseButton, Qt::LeftButton);
     clickCell(w->resultGrid, 4, 3);   // 李四's standard row
     QCOMPARE(w->studentCombo->currentIndex(), 1);
-    chart::ChartSurface *c = w->StudentChart;
+    chart::ChartSurface *c = w->studentChart;
     QCOMPARE(label(c, u"Label7"_s, 20)->caption, u"李四 全班第(1)名"_s);
     QCOMPARE(label(c, u"Label9"_s, 1)->toolTip, u"三班3人 参考2人 语文平均70.00分 得80分全班第1名"_s);
     QCOMPARE(label(c, u"Label9"_s, 2)->toolTip, u"三班3人 参考2人 数学平均25.00分 得0分全班第2名"_s);
@@ -256,8 +256,8 @@ void TestWeakSubjectWindow::subjectCountChecks()
     QCOMPARE(h.responder.shown().size(), before + 1);
     QCOMPARE(h.responder.last().text, u"只选择一次考试进行分析，是看不出什么结果的。继续吗？"_s);
     QVERIFY(h.responder.last().isQuestion);
-    QCOMPARE(label(w->StudentChart, u"Label9"_s, 1)->width, 3690);
-    QVERIFY(!shown(w->StudentChart, u"Label9"_s, 2));
+    QCOMPARE(label(w->studentChart, u"Label9"_s, 1)->width, 3690);
+    QVERIFY(!shown(w->studentChart, u"Label9"_s, 2));
     QCOMPARE(w->resultGrid->Cols(), 3 + 1 + 2);
 }
 
