@@ -37,6 +37,24 @@ namespace tessaly {
 
 namespace {
 
+// The area's viewport holds the child windows and has no layout. A window whose
+// layout changes (a panel shown, a caption rewritten) posts the viewport a layout
+// request, which the area answers by placing its scroll bars again and
+// repainting them although nothing about them changed: a full repaint of both
+// bars at every such step. Their places follow the area's size and the windows'
+// geometry, which reach the area as resize and move events, so the request is
+// dropped here.
+class LayoutRequestSink : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        return event->type() == QEvent::LayoutRequest || QObject::eventFilter(watched, event);
+    }
+};
+
 QString u16(const char16_t *s)
 {
     return s ? QString::fromUtf16(s) : QString();
@@ -225,6 +243,7 @@ MainWindow::MainWindow(const QString &programFolder, QWidget *parent)
     // A window larger than the area is reached by scrolling.
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->viewport()->installEventFilter(new LayoutRequestSink(m_mdi));
     setCentralWidget(m_mdi);
     // Designed size until the start-up sets it: client area 11400 x 8310 twips.
     resize(twipsToPixels(11400), twipsToPixels(8310));

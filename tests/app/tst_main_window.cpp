@@ -2,6 +2,7 @@
 // the menu and toolbar tables, and the window registry.
 #include "fixtures/test_school.h"
 #include "fixtures/files.h"
+#include "fixtures/paint_counter.h"
 #include "fixtures/ui_helpers.h"
 #include "fixtures/window_harness.h"
 #include "kit/window_steps.h"
@@ -27,9 +28,11 @@
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace tessaly;
@@ -117,6 +120,7 @@ private slots:
     void closedWindowIsBuiltAgain();
     void closedWindowLeavesItsConnection();
     void formLoadRunsAfterPlacement();
+    void windowLayoutRepaintsNoAreaScrollBar();
     void modalPlainWidget();
     void exitEndsAtOnce();
     void endingAsksAboutUnsavedInput();
@@ -765,6 +769,41 @@ void TestMainWindow::formLoadRunsAfterPlacement()
     QVERIFY(dialog->topLevel);
     QVERIFY(!dialog->visibleAtLoad);
     dialog->close();
+}
+
+// A window larger than the area shows the area's scroll bars. A panel shown in
+// the window changes its layout, not the bars: they are not painted again.
+void TestMainWindow::windowLayoutRepaintsNoAreaScrollBar()
+{
+    TestSchool school;
+    MainWindow main(school.folder());
+    QWidget *panel = nullptr;
+    main.registerWindow(kRegisterWindow, [&](WindowHost &, QWidget *) {
+        auto *w = new QWidget;
+        auto *layout = new QVBoxLayout(w);
+        panel = new QLabel(QStringLiteral("面板"));
+        panel->hide();
+        layout->addWidget(panel);
+        layout->addWidget(new QLabel(QStringLiteral("学籍")));
+        layout->addStretch();
+        w->setMinimumSize(2000, 1500);
+        return w;
+    });
+    main.resize(640, 480);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QVERIFY(main.showWindow(kRegisterWindow));
+    QScrollBar *across = main.mdiArea()->horizontalScrollBar();
+    QScrollBar *down = main.mdiArea()->verticalScrollBar();
+    QTRY_VERIFY(across->isVisible() && down->isVisible());
+    QTest::qWait(20);   // the opening's paints are done
+
+    PaintCounter paints;
+    panel->show();
+    QTRY_VERIFY(paints.count(panel) > 0);
+    QApplication::processEvents();
+    QCOMPARE(paints.count(across), 0);
+    QCOMPARE(paints.count(down), 0);
 }
 
 void TestMainWindow::modalPlainWidget()
