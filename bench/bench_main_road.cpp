@@ -701,6 +701,7 @@ bool runCase(const Case &c, const QString &schools, const QString &work)
                 quizOption->click();
                 examNameBox->setText(QStringLiteral("测%1").arg(++round));
                 newFullMarkBox->setText(QStringLiteral("100"));
+                QCoreApplication::processEvents();   // the open panel is painted before the click
             });
         const int created = w->examCombo->count() - before;
         // The data layer: a connection on the file, then CreateExam.
