@@ -88,6 +88,23 @@ QHash<QString, ReadColumns> &readColumnsByTable()
     static QHash<QString, ReadColumns> read;   // by table name, case-folded
     return read;
 }
+
+// The text that creates `table` (empty for a table of another schema); false
+// when it could not be read.
+bool readCreatedText(Connection &c, const QString &table, QString &created)
+{
+    return c.readEachKept(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"), {table},
+                          [&](const EngineRow &r) { created = r.text(0); });
+}
+
+void keepReadColumns(const QString &table, const QString &created, const QStringList &columns)
+{
+    if (created.isEmpty() || columns.isEmpty())
+        return;
+    const QMutexLocker lock(&g_readColumnsLock);
+    readColumnsByTable().insert(table.toLower(), {created, columns});
+}
+
 } // namespace
 
 QStringList tableColumns(Connection &c, const QString &table)
@@ -98,13 +115,11 @@ QStringList tableColumns(Connection &c, const QString &table)
     // A table may hold 2,000 columns and windows ask at every click: its text is
     // compared instead. No text (a table of another schema): read each time.
     QString created;
-    if (!c.readEachKept(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"), {table},
-                        [&](const EngineRow &r) { created = r.text(0); }))
+    if (!readCreatedText(c, table, created))
         return {};
-    const QString key = table.toLower();
     if (!created.isEmpty()) {
         const QMutexLocker lock(&g_readColumnsLock);
-        const auto it = readColumnsByTable().constFind(key);
+        const auto it = readColumnsByTable().constFind(table.toLower());
         if (it != readColumnsByTable().cend() && it->created == created)
             return it->columns;
     }
@@ -113,10 +128,7 @@ QStringList tableColumns(Connection &c, const QString &table)
     if (!c.readEach(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table)), {},
                     [&](const EngineRow &r) { names << r.text(1); }))
         return {};
-    if (!created.isEmpty() && !names.isEmpty()) {
-        const QMutexLocker lock(&g_readColumnsLock);
-        readColumnsByTable().insert(key, {created, names});
-    }
+    keepReadColumns(table, created, names);
     return names;
 }
 
@@ -201,8 +213,16 @@ bool addColumn(Connection &c, const QString &table, const QString &column, Colum
     if (columns.size() >= limit)
         return c.fail(kErrSql, QStringLiteral("表“%1”的字段数已经达到上限(%2个)。").arg(table).arg(limit));
     const QString sqlType = type == ColumnType::Real ? QStringLiteral("REAL") : QStringLiteral("TEXT");
-    return c.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
-                      .arg(quoteIdentifier(table), quoteIdentifier(column), sqlType));
+    if (!c.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                    .arg(quoteIdentifier(table), quoteIdentifier(column), sqlType)))
+        return false;
+    // The new column comes last: its table's next reader need not ask the engine
+    // for all its columns again. Kept under the rewritten text, so a rollback
+    // leaves the entry unused.
+    QString created;
+    if (readCreatedText(c, table, created))
+        keepReadColumns(table, created, QStringList(columns) << column);
+    return true;
 }
 
 } // namespace tessaly::db

@@ -664,9 +664,18 @@ void TestDatabase::addColumnAppends()
              qPrintable(c.error().text));
     QVERIFY2(addColumn(c, QStringLiteral("名单"), QStringLiteral("操行评定"), ColumnType::Text),
              qPrintable(c.error().text));
-    QCOMPARE(tableColumns(c, QStringLiteral("名单")),
-             (QStringList{QStringLiteral("名称"), QStringLiteral("分数"), QStringLiteral("Z25S语文250915"),
-                          QStringLiteral("操行评定")}));
+    const QStringList added{QStringLiteral("名称"), QStringLiteral("分数"), QStringLiteral("Z25S语文250915"),
+                            QStringLiteral("操行评定")};
+    QCOMPARE(tableColumns(c, QStringLiteral("名单")), added);
+    QCOMPARE(tableColumns(c, QStringLiteral("main"), QStringLiteral("名单")), added);   // as the engine lists them
+    // A column added in a transaction that rolls back is not listed afterwards,
+    // on this connection or another.
+    QVERIFY(!c.transaction([&] {
+        return addColumn(c, QStringLiteral("名单"), QStringLiteral("C测验语文251010"), ColumnType::Real) && false;
+    }));
+    QCOMPARE(tableColumns(c, QStringLiteral("名单")), added);
+    Connection other(m_dbPath);
+    QCOMPARE(tableColumns(other, QStringLiteral("名单")), added);
     // Existing rows have no value in the new columns.
     QVERIFY(c.scalar(QStringLiteral(R"(SELECT "Z25S语文250915" FROM "名单")")).isNull());
     // A REAL column stores numbers as numbers, a TEXT column keeps the text as typed.
