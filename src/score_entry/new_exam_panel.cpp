@@ -2,6 +2,7 @@
 
 #include "kit/form_layout.h"
 #include "kit/window_base.h"
+#include "widgets/units.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,7 +33,6 @@ NewExamPanel::NewExamPanel(QWidget *parent) : QGroupBox(QStringLiteral("创建�
             [this] { m_fullMarkTypedFor = m_subject + QLatin1Char('\n') + m_teacher; });
     connect(m_createButton, &QPushButton::clicked, this, &NewExamPanel::createAsked);
     connect(m_cancelButton, &QPushButton::clicked, this, &NewExamPanel::cancelAsked);
-    hide();
 }
 
 void NewExamPanel::build()
@@ -55,11 +55,14 @@ void NewExamPanel::build()
     kinds->addWidget(m_finalOption);
     kinds->addWidget(m_quizOption);
     kinds->addStretch();
+    // The name box as wide as the design's (3795 twips); the row's rest stays empty.
+    m_nameBox->setMinimumWidth(twipsToPixels(3795));
     auto *name = new QHBoxLayout;
-    name->addWidget(m_nameBox, 1);
+    name->addWidget(m_nameBox);
     name->addWidget(m_quizLabel);
     name->addWidget(new QLabel(QStringLiteral("满分:"), this));
     name->addWidget(m_fullMarkBox);
+    name->addStretch();
     m_fullMarkBox->setMaximumWidth(m_fullMarkBox->fontMetrics().horizontalAdvance(QStringLiteral("00000000")));
     auto *creation = new QVBoxLayout(this);
     creation->addLayout(kinds);
@@ -78,7 +81,6 @@ void NewExamPanel::open(const QString &subject, const QString &teacher, const QD
         m_fullMarkBox->setText(usualFullMark());
         m_fullMarkTypedFor.clear();
     }
-    show();
 }
 
 void NewExamPanel::showDraft()

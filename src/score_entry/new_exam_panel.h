@@ -22,7 +22,7 @@ public:
     explicit NewExamPanel(QWidget *parent);
 
     const score::NewExamDraft &draft() const { return m_draft; }
-    // Shows the panel for the subject's exams of today. The full mark keeps what
+    // Sets the panel up for the subject's exams of today (the window shows it). The full mark keeps what
     // was typed for the same subject and teacher; for another it starts again
     // from `usualFullMark`.
     void open(const QString &subject, const QString &teacher, const QDate &today,

@@ -182,9 +182,12 @@ void ScoreEntryWindow::buildControls()
 
     signInButton = named(new QPushButton(this), "Command2");
 
-    // Entry frame.
-    entryFrame = new ScoreEntryBoxes(m_sheet, this);
-    newExamFrame = new NewExamPanel(this);
+    // Entry frame, and in its place while it is open the creation panel.
+    entryPlace = new QStackedWidget(this);
+    entryFrame = new ScoreEntryBoxes(m_sheet, entryPlace);
+    newExamFrame = new NewExamPanel(entryPlace);
+    entryPlace->addWidget(entryFrame);
+    entryPlace->addWidget(newExamFrame);
 
     // The score grid.
     gridCaption = label(kGridCaption, this, "Label7");
@@ -230,7 +233,6 @@ void ScoreEntryWindow::buildControls()
     right->addWidget(gridCaption);
     right->addWidget(examHint);
     right->addWidget(scoreGrid, 1);
-    right->addWidget(newExamFrame);
     right->addLayout(below);
 
     auto *body = new QHBoxLayout;
@@ -241,7 +243,7 @@ void ScoreEntryWindow::buildControls()
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(titleLabel);
     layout->addLayout(body, 1);
-    layout->addWidget(entryFrame);
+    layout->addWidget(entryPlace);
     layout->addWidget(statusLabel);
     buildStatisticsPanel();
 }
@@ -550,7 +552,7 @@ void ScoreEntryWindow::newExamClicked()
     newExamFrame->open(m_choice->subject(), chosenSubject().teacher, session().today(),
                        [this] { return usualFullMark(); });
     m_panelOpen = true;
-    entryFrame->hide();   // out of use while the panel is open: the panel takes its room
+    entryPlace->setCurrentWidget(newExamFrame);
     choiceFrame->setEnabled(false);
     updateEntryFrame();
 }
@@ -563,8 +565,7 @@ void ScoreEntryWindow::cancelNewExamClicked()
 void ScoreEntryWindow::closePanel()
 {
     m_panelOpen = false;
-    newExamFrame->hide();
-    entryFrame->show();
+    entryPlace->setCurrentWidget(entryFrame);
     choiceFrame->setEnabled(true);
     updateEntryFrame();
 }

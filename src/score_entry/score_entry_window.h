@@ -35,6 +35,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <QStackedWidget>
 #include <QWidget>
 #include <memory>
 
@@ -83,6 +84,9 @@ public:
 
     // Exam creation panel (hidden until the entry frame's 创建新的考试).
     NewExamPanel *newExamFrame = nullptr;
+    // The entry frame's place, which the creation panel takes while it is open:
+    // opening or closing the panel moves no other control.
+    QStackedWidget *entryPlace = nullptr;
 
     FlexGrid *scoreGrid = nullptr;         // the score grid
     QLineEdit *cellEditorBox = nullptr;        // the cell editor over the score column

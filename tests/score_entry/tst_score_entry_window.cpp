@@ -722,11 +722,19 @@ void TestScoreEntryWindow::looksRight()
     choose(w->examCombo, u"25-26(上)语文期中成绩"_s);
     check(u"exam open: "_s);
     saveShot(h.main.grab().toImage(), u"score_entry"_s);
+    // The creation panel takes the entry frame's place: the grid and the buttons
+    // stay where they are.
+    const QRect gridPlace = w->scoreGrid->geometry();
+    const QRect savePlace = w->saveButton->geometry();
     newExamButton(w)->click();
     quizOption(w)->click();
     check(u"creation panel: "_s);
+    QCOMPARE(w->scoreGrid->geometry(), gridPlace);
+    QCOMPARE(w->saveButton->geometry(), savePlace);
     saveShot(h.main.grab().toImage(), u"score_entry_creation"_s);
     cancelExamButton(w)->click();
+    QApplication::processEvents();
+    QCOMPARE(w->scoreGrid->geometry(), gridPlace);
 
     // Each input mode in use, and the statistics panel.
     seatBox(w)->setText(u"0"_s);
