@@ -17,25 +17,26 @@ double populationStdDev(int n, double sum, double sumOfSquares)
 
 namespace {
 
-// The standard score before rounding; none where a deviation shown as 0.00 gives 0.00.
-std::optional<double> standardScore(float score, float average, float stdDev)
+// The standard score before rounding, in single precision; none where a
+// deviation shown as 0.00 gives 0.00.
+std::optional<float> standardScore(float score, float average, float stdDev)
 {
     if (!std::isfinite(stdDev) || roundedFixed(std::fabs(stdDev), 2) == 0)
         return std::nullopt;
-    return double((score - average) / stdDev);
+    return (score - average) / stdDev;
 }
 
 } // namespace
 
 QString standardScoreText(float score, float average, float stdDev)
 {
-    const std::optional<double> z = standardScore(score, average, stdDev);
+    const std::optional<float> z = standardScore(score, average, stdDev);
     return z ? FormatFixed(*z, 2) : QStringLiteral("0.00");
 }
 
 double standardScoreValue(float score, float average, float stdDev)
 {
-    const std::optional<double> z = standardScore(score, average, stdDev);
+    const std::optional<float> z = standardScore(score, average, stdDev);
     return z ? roundedFixed(*z, 2) : 0.0;
 }
 

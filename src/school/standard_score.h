@@ -9,7 +9,8 @@ namespace tessaly::school {
 // no scores give 0.
 double populationStdDev(int n, double sum, double sumOfSquares);
 
-// (score − average) / deviation in single precision, written "0.00". A deviation
+// (score − average) / deviation in single precision, written "0.00" by the one
+// rounding of a single (FormatFixed of a float: one written 1.725 shows 1.73). A deviation
 // that shows as "0.00" (one participant, equal scores) gives "0.00", never a
 // division by zero.
 QString standardScoreText(float score, float average, float stdDev);

@@ -3,6 +3,7 @@
 #include "grade_analysis/weak_subject_window.h"
 #include "fixtures/test_school.h"
 #include "fixtures/ui_helpers.h"
+#include "fixtures/window_controls.h"
 #include "fixtures/window_harness.h"
 #include "kit/window_names.h"
 #include "widgets/chart_surface.h"
@@ -99,6 +100,7 @@ private slots:
     void openedFromTheMenu();
     void classAndExamFillTheMatrix();
     void analysisFillsGridTextAndBars();
+    void standardScoreAtAHalf();
     void printHandOff();
     void studentBarsFromGridOrChoice();
     void subjectCountChecks();
@@ -193,6 +195,32 @@ void TestWeakSubjectWindow::analysisFillsGridTextAndBars()
     QCOMPARE(w->resultGrid->Cols(), 4);
     QCOMPARE(w->statisticsBox->toPlainText(), u"     薄弱学科统计"_s);
     QCOMPARE(itemTexts(w->subjectList), QStringList({u"语文(共3人,1人参考)"_s}));
+}
+
+// 语文 98, 59, 55 and 55: 98's standard score in single precision is 1.725
+// (1.72499967 as a double), shown 1.73 by the one rounding of a single's text.
+void TestWeakSubjectWindow::standardScoreAtAHalf()
+{
+    School s;
+    s.school.addClass(kGrade, u"六班"_s, u"郑红"_s, u"z6"_s);
+    const QList<int> scores{98, 59, 55, 55};
+    for (int i = 0; i < scores.size(); ++i) {
+        const int id = s.school.addStudent(kJunior, u"2024060%1"_s.arg(i + 1), u"学生%1"_s.arg(i + 1));
+        s.school.setScore(kJunior, id, kChinese, scores[i]);
+    }
+    s.school.closeDb();
+    WindowHarness h(s.school, on());
+    auto *w = h.open<WeakSubjectWindow>(kWeakSubjectWindow);
+    choose(control<QComboBox>(w, "Combo1"), kGrade);
+    choose(control<QComboBox>(w, "Combo2"), u"六班"_s);
+    choose(control<QComboBox>(w, "Combo3"), kMidTerm);
+    QTest::mouseClick(control<QPushButton>(w, "Command3"), Qt::LeftButton);
+    auto *grid = control<FlexGrid>(w, "Grid1");
+    QCOMPARE(gridRow(grid, 1).mid(1, 3), QStringList({u"学生1"_s, u"原分"_s, u"98.0"_s}));
+    QCOMPARE(grid->TextMatrix(2, 3), u"1.73"_s);
+    const int total = int(gridRow(grid, 0).indexOf(u"总  分"_s));
+    QVERIFY(total > 3);
+    QCOMPARE(grid->TextMatrix(2, total), u"1.73"_s);   // the total adds the figure as shown
 }
 
 void TestWeakSubjectWindow::printHandOff()

@@ -27,6 +27,9 @@ private slots:
         QTest::newRow("below") << 67.f << 70.f << 10.f << "-0.30";
         QTest::newRow("zero deviation") << 85.f << 85.f << 0.f << "0.00";
         QTest::newRow("deviation shown as 0.00") << 85.f << 84.f << 0.004f << "0.00";
+        // 98 of 98, 59, 55, 55: 1.725 as a single (1.72499967 as a double).
+        QTest::newRow("a half, rounded from the single's text") << 98.f << 66.75f << 18.115946f << "1.73";
+        QTest::newRow("a half below zero") << 50.f << 81.25f << 18.115946f << "-1.73";
     }
     void text()
     {
