@@ -32,20 +32,33 @@ int boardingValue(const QString &shown)
 
 namespace tessaly::reg {
 
+namespace {
+
+// A two-value column: a key that types one of its values (or stands for it)
+// sets it; any other key cycles empty → first → second → first; another text stays.
+void setOrCycle(QChar key, QString &text, const QString &first, const QString &second, const QString &firstKeys,
+                const QString &secondKeys)
+{
+    if (firstKeys.contains(key))
+        text = first;
+    else if (secondKeys.contains(key))
+        text = second;
+    else if (text.isEmpty() || text == second)
+        text = first;
+    else if (text == first)
+        text = second;
+}
+
+} // namespace
+
 QChar registerKeyRule(int col, QChar key, QString &text)
 {
     switch (col) {
     case kColSex:
-        if (text.isEmpty() || text == QStringLiteral("女"))
-            text = QStringLiteral("男");
-        else if (text == QStringLiteral("男"))
-            text = QStringLiteral("女");
+        setOrCycle(key, text, QStringLiteral("男"), QStringLiteral("女"), QStringLiteral("男Mm"), QStringLiteral("女Ff"));
         return QChar();
     case kColBoarding:
-        if (text.isEmpty() || text == kNo)
-            text = kYes;
-        else if (text == kYes)
-            text = kNo;
+        setOrCycle(key, text, kYes, kNo, kYes, kNo);
         return QChar();
     case kColBirthDate:
     case kColPhone:

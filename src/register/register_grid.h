@@ -58,9 +58,10 @@ inline const QString kNewStudentSex = QStringLiteral("男");
 inline const QString kNewStudentBoarding = kYes;
 
 // The register's key rule for a character typed into the cell editor in column col:
-// 性别 cycles "" → 男 → 女 → 男 and 住宿 "" → 是 → 否 → 是 (the key itself is dropped;
-// another text stays); 出生日期 and 联系电话 take only digits, "/", "-" and Backspace;
-// every other column takes every key.
+// in 性别 a typed 男 (or M) sets 男 and a typed 女 (or F) sets 女, in 住宿 a typed
+// 是 or 否 sets it; any other key cycles 性别 "" → 男 → 女 → 男 and 住宿
+// "" → 是 → 否 → 是 (the key itself is dropped; another text stays); 出生日期 and
+// 联系电话 take only digits, "/", "-" and Backspace; every other column takes every key.
 QChar registerKeyRule(int col, QChar key, QString &text);
 
 // The cell editor of the register grid: columns 2 … 17 of the data rows, only while

@@ -176,6 +176,8 @@ private slots:
     void deleteNeedsAVisibleStudentRow();
     void editAddDeleteThenSave();
     void clickOnTheEditorActsOnItsCell();
+    void typedValueIsStored_data();
+    void typedValueIsStored();
     void failedSaveKeepsEveryState();
     void editingEndsWithTheSignIn();
     void saveRefusesAStudentWithoutAName();
@@ -745,6 +747,56 @@ void TestRegisterWindow::clickOnTheEditorActsOnItsCell()
     QCOMPARE(editor->text(), QStringLiteral("13900001111"));
     QTest::keyClick(editor, Qt::Key_Return);
     QCOMPARE(grid->TextMatrix(3, kColPhone), QStringLiteral("13900001111"));
+}
+
+void TestRegisterWindow::typedValueIsStored_data()
+{
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("stored");   // before
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("composed");   // committed by an input method, else typed as keys
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("女 typed over 男") << int(kColSex) << u"男"_s << u"女"_s << false << u"女"_s;
+    QTest::newRow("女 typed over 女") << int(kColSex) << u"女"_s << u"女"_s << false << u"女"_s;
+    QTest::newRow("女 typed into an empty cell") << int(kColSex) << QString() << u"女"_s << false << u"女"_s;
+    QTest::newRow("男 composed over 男") << int(kColSex) << u"男"_s << u"男"_s << true << u"男"_s;
+    QTest::newRow("女 composed over 女") << int(kColSex) << u"女"_s << u"女"_s << true << u"女"_s;
+    QTest::newRow("F typed over 男") << int(kColSex) << u"男"_s << u"F"_s << false << u"女"_s;
+    QTest::newRow("m typed over 男") << int(kColSex) << u"男"_s << u"m"_s << false << u"男"_s;
+    QTest::newRow("another key cycles 男 to 女") << int(kColSex) << u"男"_s << u"a"_s << false << u"女"_s;
+    QTest::newRow("another key cycles 女 to 男") << int(kColSex) << u"女"_s << u"1"_s << false << u"男"_s;
+    QTest::newRow("否 typed over 否") << int(kColBoarding) << u"0"_s << u"否"_s << false << u"0"_s;
+    QTest::newRow("是 composed over 是") << int(kColBoarding) << u"1"_s << u"是"_s << true << u"1"_s;
+    QTest::newRow("another key cycles 是 to 否") << int(kColBoarding) << u"1"_s << u"x"_s << false << u"0"_s;
+}
+
+// A head teacher fills in the 性别 the import asked for: what is typed is stored.
+void TestRegisterWindow::typedValueIsStored()
+{
+    QFETCH(int, col);
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    QFETCH(bool, composed);
+    QFETCH(QString, kept);
+    School s;
+    const QString field = col == kColSex ? u"性别"_s : u"住宿"_s;
+    QVERIFY(s.school.db().exec(uR"(UPDATE "初中" SET "%1" = ? WHERE "ID" = ?)"_s.arg(field),
+                               {stored.isEmpty() ? QVariant() : QVariant(stored), s.li}));
+    s.school.closeDb();
+    WindowHarness h(s.school, at(kWang));
+    QWidget *w = h.open<QWidget>(kRegisterWindow);
+    choose(control<QComboBox>(w, "Combo1"), kGrade2);
+    choose(control<QComboBox>(w, "Combo2"), kClass3);
+    auto *grid = control<FlexGrid>(w, "Grid1");
+    QLineEdit *editor = control<QLineEdit>(w, "Text1");
+    clickCell(grid, 2, col);   // 李四
+    if (composed)
+        commitText(editor, typed);
+    else
+        typeKeys(editor, typed);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::mouseClick(control<QPushButton>(w, "Command4"), Qt::LeftButton);
+    QCOMPARE(s.school.value(uR"(SELECT "%1" FROM "初中" WHERE "ID" = ?)"_s.arg(field), {s.li}).toString(), kept);
 }
 
 // The window edits only under the account signed in: a save checks it when it
