@@ -275,6 +275,7 @@ void ScoreReportWindow::groupNodeClicked(QTreeWidgetItem *node)
     subjectList->clear();
     examCombo->clear();
     m_exam.clear();
+    m_shownTitle.clear();
     classList->clear();
     m_subjectColumns.clear();
     m_listing = false;
@@ -328,7 +329,9 @@ void ScoreReportWindow::examChosen()
         addTicked(subjectList, s.subject);
     }
     m_listing = false;
-    gridTitle->setText(m_nodeKey + m_exam + QStringLiteral("报表"));
+    // A report shown keeps the heading of its exam until 显示报表 shows another.
+    if (m_shownTitle.isEmpty())
+        gridTitle->setText(m_nodeKey + m_exam + QStringLiteral("报表"));
     captionLabels[5]->setText(kAllSubjects);
 }
 
@@ -384,6 +387,8 @@ void ScoreReportWindow::showClicked()
     if (fill.error.isSet()) {
         resultGrid->setRows(2);
         m_rows = {m_rows.value(0)};
+        m_shownTitle.clear();
+        previewButton->setEnabled(false);
         reportReadFailure(this, fill.error);
         return;
     }
@@ -393,6 +398,8 @@ void ScoreReportWindow::showClicked()
         rows << (row ? grades::statisticsRowTexts(*row) : blankRow());
     m_rows = rows;
     showRows();
+    m_shownTitle = m_nodeKey + m_exam + QStringLiteral("报表");
+    gridTitle->setText(m_shownTitle);
     previewButton->setEnabled(true);
     if (fill.anyEmptyRow)
         showNotice(this, grades::kEmptyRowsNote, grades::kEmptyRowsTitle);
@@ -423,9 +430,9 @@ void ScoreReportWindow::fieldChecked(int index)
 
 void ScoreReportWindow::previewClicked()
 {
-    const QString title = m_exam.isEmpty()
+    const QString title = m_shownTitle.isEmpty()
         ? QString()
-        : QStringLiteral("    ") + gridTitle->text() + QStringLiteral("    ");
+        : QStringLiteral("    ") + m_shownTitle + QStringLiteral("    ");
     Preview->OpenPaperPreview(resultGrid, title, session().today());
 }
 

@@ -111,6 +111,7 @@ private:
     QString m_gradeGroup;
     QString m_nodeKey;
     QString m_exam;                 // the chosen exam's display name, empty when none
+    QString m_shownTitle;           // the heading of the report the grid shows, fixed by 显示报表; empty when none
     QString m_sectionTable;
     int m_cohortYear = 0;
     QStringList m_columns;          // the section table's columns, in order

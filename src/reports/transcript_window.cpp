@@ -243,6 +243,7 @@ void TranscriptWindow::groupNodeClicked(QTreeWidgetItem *node)
     subjectList->clear();
     examCombo->clear();
     m_exam.clear();
+    m_shownTitle.clear();
     classList->clear();
     m_subjects.clear();
 
@@ -311,7 +312,9 @@ void TranscriptWindow::examChosen()
         addTicked(subjectList, s.subject);
     }
     m_listing = false;
-    gridTitle->setText(m_nodeKey.left(4) + m_exam);
+    // A transcript shown keeps the caption of its exam until 显示成绩 shows another.
+    if (m_shownTitle.isEmpty())
+        gridTitle->setText(m_nodeKey.left(4) + m_exam);
     captionLabels[5]->setText(kAllSubjects);
 }
 
@@ -400,6 +403,8 @@ void TranscriptWindow::showClicked()
     });
     showProgress(last);
     showTranscript(m_transcript, int(subjects.size()));
+    m_shownTitle = m_nodeKey.left(4) + m_exam;
+    gridTitle->setText(m_shownTitle);
     captionLabels[5]->setText(kAllSubjects);
     finish();
 }
@@ -550,9 +555,9 @@ void TranscriptWindow::SortByKeyColumn(int source)
 
 void TranscriptWindow::previewClicked()
 {
-    const QString title = m_exam.isEmpty()
+    const QString title = m_shownTitle.isEmpty()
         ? QString()
-        : QStringLiteral("    ") + gridTitle->text() + QStringLiteral("报表    ");
+        : QStringLiteral("    ") + m_shownTitle + QStringLiteral("报表    ");
     Preview->OpenPaperPreview(resultGrid, title, session().today());
 }
 

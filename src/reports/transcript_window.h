@@ -117,6 +117,7 @@ private:
     QString m_gradeGroup;
     QString m_nodeKey;
     QString m_exam;                           // the chosen exam's display name, empty when none
+    QString m_shownTitle;   // the caption of the transcript the grid shows, fixed by 显示成绩; empty when none
     QString m_clickedClass;
     QString m_classCode;
     QString m_sectionTable;

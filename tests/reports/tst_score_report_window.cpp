@@ -1,5 +1,6 @@
 #include "fixtures/export_files.h"
 #include "fixtures/ui_helpers.h"
+#include "fixtures/window_controls.h"
 #include "fixtures/window_harness.h"
 #include "kit/window_names.h"
 #include "widgets/flex_grid.h"
@@ -163,6 +164,36 @@ private slots:
         QCOMPARE(w->columnWidths()[4], 300);
         QVERIFY(!w->fieldChecks[7]->isChecked());
         QCOMPARE(w->columnWidths()[11], 0);
+    }
+
+    // 显示报表 for the mid-term, then the final chosen without pressing it: the
+    // heading, the preview and the workbook still name the mid-term they show,
+    // until 显示报表 shows the final.
+    void titleNamesTheShownExam()
+    {
+        TestSchool school;
+        seed(school);
+        RecordedExports exports;
+        WindowHarness h(school, {.today = kToday});
+        auto *w = showReport(h);
+        const QString midTermTitle = u"初一年级组"_s + kExam + u"报表"_s;
+        auto *heading = control<QLabel>(w, "Label13");
+        QCOMPARE(heading->text(), midTermTitle);
+        choose(control<QComboBox>(w, "Combo1"), u"04-05(上)期末成绩"_s);
+        QCOMPARE(heading->text(), midTermTitle);
+        QTest::mouseClick(control<QPushButton>(w, "Command1"), Qt::LeftButton);
+        QCOMPARE(w->Preview->titleBox->text(), u"    "_s + midTermTitle + u"    "_s);
+        QTest::mouseClick(w->Preview->exportButton, Qt::LeftButton);
+        QCOMPARE(exports.opener.paths().size(), 1);
+        {
+            XlsxFile file(exports.opener.paths().first());
+            QCOMPARE(file.value(0, u"A1"_s), u"    "_s + midTermTitle + u"    "_s);
+        }
+        QTest::mouseClick(w->Preview->closePreviewButton, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(w, "Command11"), Qt::LeftButton);
+        QCOMPARE(heading->text(), u"初一年级组04-05(上)期末成绩报表"_s);
+        QTest::mouseClick(control<QPushButton>(w, "Command1"), Qt::LeftButton);
+        QCOMPARE(w->Preview->titleBox->text(), u"    初一年级组04-05(上)期末成绩报表    "_s);
     }
 
     void emptyOrganisationStillOpens()
