@@ -5,6 +5,7 @@
 
 #include "db/database.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 #include <cmath>
@@ -44,6 +45,9 @@ constexpr qsizetype kMostBoundColumns = 200;
 
 int registryCohort(const QString &gradeGroup, const QString &column)
 {
+    static const QRegularExpression cohortName(QStringLiteral("^(\\d{4})级$"));
+    if (const QRegularExpressionMatch m = cohortName.match(gradeGroup.trimmed()); m.hasMatch())
+        return m.captured(1).toInt();
     const int grade = gradeOf(gradeGroup);
     const std::optional<QDate> created = ExamColumn::parse(column).creationDay();
     return grade == 0 || !created ? 0 : cohortYear(grade, *created);
@@ -59,6 +63,17 @@ QString registryGradeGroup(const QString &sectionTable, int cohortYear, const QS
             return name;
     }
     return QString();
+}
+
+QString cohortGroupName(int cohortYear)
+{
+    return QString::number(cohortYear) + QStringLiteral("级");
+}
+
+QString registryGroupOf(const QString &sectionTable, int cohortYear, const QString &column)
+{
+    const QString gradeGroup = registryGradeGroup(sectionTable, cohortYear, column);
+    return gradeGroup.isEmpty() ? cohortGroupName(cohortYear) : gradeGroup;
 }
 
 std::optional<float> StoredFullMarks::own(const QString &column, const ClassIdentity &klass) const
@@ -167,9 +182,7 @@ std::optional<FullMarkRecord> recordClassFullMark(db::Connection &c, const Class
             return std::nullopt;
         return FullMarkRecord::Changed;
     }
-    const QString gradeGroup = registryGradeGroup(row.sectionTable, row.klass.cohortYear, row.column);
-    if (gradeGroup.isEmpty())
-        return FullMarkRecord::NoGradeGroup;
+    const QString gradeGroup = registryGroupOf(row.sectionTable, row.klass.cohortYear, row.column);
     if (!c.exec(QStringLiteral(R"(INSERT INTO %1 ("年级组","班级名","班主任","考试名","任课教师","满分") VALUES (?,?,?,?,?,?))")
                     .arg(registry),
                 {gradeGroup, row.className, row.headTeacher, row.column, row.teacher, row.fullMark}))

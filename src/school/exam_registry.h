@@ -28,17 +28,28 @@ QString registryTable(const QString &sectionTable);
 // that grade group had on that day, and the class number of its 班级名. A class
 // keeps its cohort (the first four digits of its 学籍号) from year to year while
 // its grade-group name changes, so last year's row of 初一年级组 一班 is this
-// year's 初二 一班's, never this year's 初一 一班's.
+// year's 初二 一班's, never this year's 初一 一班's. A class that was in no grade
+// group of the section that day (a column created in late August, a quiz name
+// used again the next year) names its cohort instead: "2025级".
 
-// The cohort year of `gradeGroup` on the day `column` was created; 0 when the
-// name is none of the fixed grade groups or the column's stamp is no day.
+// The cohort year of a registry row's 年级组: a cohort's name (cohortGroupName)
+// gives its year; a name of the fixed grade groups the cohort it had on the day
+// `column` was created. 0 for any other name, or a grade group with a column
+// whose stamp is no day.
 int registryCohort(const QString &gradeGroup, const QString &column);
 
+// The 年级组 of a row written for a class of `cohortYear` that had no grade group
+// of the section when the column was created: the year followed by 级 ("2025级").
+QString cohortGroupName(int cohortYear);
+
 // The grade group, as the fixed list names it, that a class of `cohortYear`
-// belonged to in `sectionTable` on the day `column` was created: what the
-// class's registry row of that column names. Empty when the class was in no
-// grade group of the section then, or the column's stamp is no day.
+// belonged to in `sectionTable` on the day `column` was created. Empty when the
+// class was in no grade group of the section then, or the column's stamp is no day.
 QString registryGradeGroup(const QString &sectionTable, int cohortYear, const QString &column);
+
+// What a class's registry row of `column` names as its 年级组: its grade group
+// on the column's creation day (registryGradeGroup), else its cohort's name.
+QString registryGroupOf(const QString &sectionTable, int cohortYear, const QString &column);
 
 // The stored full marks of a section's exams, read once for a window's fill,
 // each registry row placed on its class (registryCohort); rows newest first.
@@ -76,7 +87,7 @@ float examFullMark(const StoredFullMarks &stored, const QString &column, const C
                    const QList<std::optional<float>> &scores);
 
 // One class's registry row of an exam column, its grade group aside (that
-// follows from the class and the column: registryGradeGroup).
+// follows from the class and the column: registryGroupOf).
 struct ClassExamRow {
     QString sectionTable;
     QString column;        // 考试名
@@ -88,14 +99,14 @@ struct ClassExamRow {
 };
 
 enum class FullMarkRecord {
-    Added,          // the class had no row: one was added
-    Changed,        // the class's newest row took the full mark
-    Kept,           // the class's newest row holds it already, or the row was to be kept
-    NoGradeGroup,   // the class was in no grade group of the section when the exam was created
+    Added,     // the class had no row: one was added
+    Changed,   // the class's newest row took the full mark
+    Kept,      // the class's newest row holds it already, or the row was to be kept
 };
 
 // Stores a class's full mark of an exam column, on the caller's transaction:
-// the class's newest own row takes it, or a row is added for the class. With
+// the class's newest own row takes it, or a row is added for the class (its
+// 年级组 by registryGroupOf), whatever the column's creation day. With
 // `keepOwnRow` a row the class has already stays as it is. Nullopt when the
 // database refused (c.error()).
 std::optional<FullMarkRecord> recordClassFullMark(db::Connection &c, const ClassExamRow &row, bool keepOwnRow);

@@ -674,8 +674,7 @@ bool ScoreEntryWindow::recordExistingExam(const score::CreateExamOutcome &check,
         reportReadFailure(this, connection().error());
         return true;
     }
-    if (column.isEmpty() || stored->own(column, m_identity)
-        || school::registryGradeGroup(m_identity.sectionTable, m_identity.cohortYear, column).isEmpty())
+    if (column.isEmpty() || stored->own(column, m_identity))
         return false;
     if (!settleUnsavedScores())
         return true;
@@ -829,10 +828,7 @@ bool ScoreEntryWindow::SaveScores()
     if (!outcome.gone.isEmpty())
         report += QStringLiteral("\r%1的学籍已不在(可能已在别的电脑上删除),成绩没有保存。")
                       .arg(outcome.gone.join(QStringLiteral("、")));
-    if (outcome.fullMark == school::FullMarkRecord::NoGradeGroup)
-        report += QStringLiteral("\r这次考试创建时本班还不在任何年级组，满分%1分记不下，只在本窗口中使用。")
-                      .arg(fullMark->fullMark);
-    else if (outcome.fullMark)
+    if (outcome.fullMark)
         report += QStringLiteral("\r本班这次考试的满分%1分已记下。").arg(fullMark->fullMark);
     showNotice(this, report, kTitleHint);
     return true;

@@ -23,6 +23,7 @@ const QString kShared = u"Z25S数学251010"_s;     // created on 2025-10-10 by �
 const QString kQuiz = u"C一单元英语260320"_s;     // a quiz's stamp holds the calendar year
 const QString kAugust = u"Z25S语文250825"_s;     // before the cohorts turn in September
 const QString kNoDay = u"Z25S物理251340"_s;      // its stamp is no day
+const QString kOldQuiz = u"C一单元英语250320"_s;  // before this year's 初一 came
 
 ClassIdentity junior(int cohort, const QString &className)
 {
@@ -75,6 +76,11 @@ void TestExamRegistry::fullMarkOfAClass_data()
     QTest::newRow("August: the class of the cohort then") << 2024 << u"一班"_s << kAugust << high << 120.f;
     QTest::newRow("August: not the cohort that came after") << 2025 << u"一班"_s << kAugust << low << 100.f;
     QTest::newRow("a stamp that is no day places no row") << 2025 << u"一班"_s << kNoDay << high << 150.f;
+    // A row naming its cohort is that cohort's, whatever the column's day.
+    QTest::newRow("a quiz name used again: the cohort's own row") << 2025 << u"二班"_s << kOldQuiz << low << 110.f;
+    QTest::newRow("a quiz name used again: its cohort's row") << 2025 << u"一班"_s << kOldQuiz << low << 110.f;
+    QTest::newRow("a quiz name used again: not the cohort it names") << 2024 << u"二班"_s << kOldQuiz << high << 150.f;
+    QTest::newRow("a cohort's name on a stamp that is no day") << 2024 << u"二班"_s << kNoDay << low << 130.f;
 }
 
 void TestExamRegistry::fullMarkOfAClass()
@@ -96,6 +102,8 @@ void TestExamRegistry::fullMarkOfAClass()
                                    {u"初一年级组"_s, u"二班"_s, kQuiz, u"50"_s},
                                    {u"初一年级组"_s, u"一班"_s, kAugust, u"120"_s},
                                    {u"初一年级组"_s, u"一班"_s, kNoDay, u"120"_s},
+                                   {u"2025级"_s, u"二班"_s, kOldQuiz, u"110"_s},
+                                   {u"2024级"_s, u"二班"_s, kNoDay, u"130"_s},
                                }));
     const std::optional<StoredFullMarks> stored = readStoredFullMarks(school.db(), kJunior, {column});
     QVERIFY(stored);
@@ -104,7 +112,7 @@ void TestExamRegistry::fullMarkOfAClass()
 
 // The row a class writes names the grade group it had when the exam was created,
 // so the reads find it again in any later year; a class that was in no grade
-// group of the section then can have none.
+// group of the section then names its cohort.
 void TestExamRegistry::classRowWrittenForTheExamsYear()
 {
     QCOMPARE(registryGradeGroup(kJunior, 2024, kLastYear), u"初一年级组"_s);
@@ -136,9 +144,23 @@ void TestExamRegistry::classRowWrittenForTheExamsYear()
     QCOMPARE(record(false), int(FullMarkRecord::Kept));
     QCOMPARE(school.dump(u"初中考试结果"_s),
              (QStringList{u"1|初二年级组|一班|<null>|Z24X数学250520|<null>|100"_s, u"2|初一年级组|一班|王芳|Z24X数学250520|李明|130"_s}));
+    // This year's 初一 一班 was in no grade group when the column was created: its
+    // row names its cohort, and the reads place it on the class, not on cohort 2024's.
     row.klass = junior(2025, u"一班"_s);
-    QCOMPARE(record(false), int(FullMarkRecord::NoGradeGroup));
-    QCOMPARE(school.count(uR"(select count(*) from "初中考试结果")"_s), 2);
+    row.fullMark = u"120"_s;
+    QCOMPARE(record(false), int(FullMarkRecord::Added));
+    QCOMPARE(read(), 130.f);
+    QCOMPARE(record(false), int(FullMarkRecord::Kept));
+    row.fullMark = u"110"_s;
+    QCOMPARE(record(false), int(FullMarkRecord::Changed));
+    QCOMPARE(school.dump(u"初中考试结果"_s).last(), u"3|2025级|一班|王芳|Z24X数学250520|李明|110"_s);
+    const std::optional<StoredFullMarks> stored = readStoredFullMarks(school.db(), kJunior, {kLastYear});
+    QVERIFY(stored);
+    QCOMPARE(examFullMark(*stored, kLastYear, junior(2025, u"一班"_s), {}), 110.f);
+    QCOMPARE(examFullMark(*stored, kLastYear, junior(2025, u"二班"_s), {}), 110.f);   // its cohort's
+    QCOMPARE(examFullMark(*stored, kLastYear, junior(2024, u"一班"_s), {}), 130.f);
+    QCOMPARE(registryGroupOf(kJunior, 2025, kLastYear), u"2025级"_s);
+    QCOMPARE(registryGroupOf(kJunior, 2024, kLastYear), u"初一年级组"_s);
 }
 
 QTEST_GUILESS_MAIN(TestExamRegistry)

@@ -14,6 +14,7 @@
 #include "score_entry/score_entry_window.h"
 #include "school/score_sheet.h"
 #include "shell/sign_in_dialog.h"
+#include "class_analysis/single_exam_window.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -117,6 +118,8 @@ private slots:
     void sameExamIsRefused_data();
     void sameExamIsRefused();
     void existingExamRecordsTheClassFullMark();
+    void classOfNoGradeGroupRecordsItsFullMark_data();
+    void classOfNoGradeGroupRecordsItsFullMark();
     void newExamFullMarkStartsFromTheSubject();
     void sameQuizNameInAnotherSubject();
     void refusedInputKeepsTheQuizName_data();
@@ -532,6 +535,81 @@ void TestScoreEntryWindow::existingExamRecordsTheClassFullMark()
     choose(w->examCombo, u"一单元语文成绩"_s);
     QCOMPARE(h.responder.texts().value(0), u"改过的满分还没有保存，要先保存吗?"_s);
     QCOMPARE(s.school.value(uR"(SELECT "满分" FROM "初中考试结果" WHERE "ID" = 2)"_s).toString(), u"125"_s);
+}
+
+void TestScoreEntryWindow::classOfNoGradeGroupRecordsItsFullMark_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("shown");   // as score entry lists it
+    QTest::addColumn<bool>("byCreation");   // else by the full-mark box and the save
+    const QString august = u"Z25S语文250825"_s;   // named for 25-26, when the class had no grade group
+    const QString quiz = u"C一单元语文241015"_s;   // last year's 一单元
+    QTest::newRow("August mid-term, asked for again") << august << u"25-26(上)语文期中成绩"_s << true;
+    QTest::newRow("August mid-term, full mark saved") << august << u"25-26(上)语文期中成绩"_s << false;
+    QTest::newRow("quiz name used again, asked for again") << quiz << u"一单元语文成绩"_s << true;
+    QTest::newRow("quiz name used again, full mark saved") << quiz << u"一单元语文成绩"_s << false;
+}
+
+// This year's 初一 一班 (cohort 2025) writes a 120-point paper into a column that
+// last year's 初一 created with 100: its own full mark is recorded and every
+// window reads it, never the 100 of the class that is 初二 一班 now.
+void TestScoreEntryWindow::classOfNoGradeGroupRecordsItsFullMark()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, shown);
+    QFETCH(bool, byCreation);
+    const QString grade = u"初一年级组"_s;
+    TestSchool school;
+    school.addGradeGroup(grade);
+    school.addClass(grade, u"一班"_s, u"周平"_s, u"z1"_s, u"新"_s);
+    school.addTeaching(grade, u"一班"_s, u"语文"_s, u"吴静"_s, u"j1"_s);
+    school.addExamColumn(kJunior, column);
+    school.addStudent(kJunior, u"20250101"_s, u"甲"_s);
+    school.addStudent(kJunior, u"20250102"_s, u"乙"_s);
+    QVERIFY(school.db().exec(uR"(INSERT INTO "初中考试结果" ("年级组","班级名","考试名","满分") VALUES (?,?,?,?))"_s,
+                             {grade, u"一班"_s, column, u"100"_s}));
+    school.closeDb();
+    WindowHarness h(school, {.signedIn = u"吴静"_s, .shown = true, .today = kToday});
+    auto *w = openWindow(h);
+    choose(control<QComboBox>(w, "Combo1"), grade);
+    choose(control<QComboBox>(w, "Combo2"), u"一班"_s);
+    choose(control<QComboBox>(w, "Combo3"), u"语文"_s);
+    QComboBox *exams = control<QComboBox>(w, "Combo5");
+    if (byCreation) {
+        createExam(w, column.startsWith(u'C') ? 3 : 1, u"120"_s, u"一单元"_s);
+        const QString asked = column.startsWith(u'C') ? u"一单元语文测验"_s : shown;
+        QCOMPARE(h.responder.texts().value(0),
+                 u"尊敬的吴静老师,您要添加的考试（%1）已经存在了，已记下本班的满分120分，直接输入成绩即可。"_s.arg(asked));
+        QCOMPARE(exams->currentText(), shown);
+    } else {
+        choose(exams, shown);
+        QCOMPARE(fullMarkBox(w)->text(), u"100"_s);   // the rule: no row of its own yet
+        fullMarkBox(w)->setFocus();
+        fullMarkBox(w)->selectAll();
+        typeKeys(fullMarkBox(w), u"120"_s);
+        QTest::keyClick(fullMarkBox(w), Qt::Key_Tab);
+    }
+    QCOMPARE(fullMarkBox(w)->text(), u"120"_s);
+    auto *grid = control<FlexGrid>(w, "Grid1");
+    clickCell(grid, 1, school::kColScore);
+    typeKeys(control<QLineEdit>(w, "Text1"), u"118"_s);
+    QTest::keyClick(control<QLineEdit>(w, "Text1"), Qt::Key_Return);
+    h.responder.clear();
+    control<QPushButton>(w, "Command8")->click();
+    QCOMPARE(h.responder.texts(), QStringList{byCreation ? u"已经保存了1个学生的成绩。"_s
+                                                         : u"已经保存了1个学生的成绩。\r本班这次考试的满分120分已记下。"_s});
+    QCOMPARE(school.dump(u"初中考试结果"_s).last(), u"2|2025级|一班|周平|%1|吴静|120"_s.arg(column));
+
+    // 单科成绩分析 reads it for the class.
+    auto *analysis = h.open<SingleExamWindow>(kSingleExamWindow);
+    choose(control<QComboBox>(analysis, "Combo1"), grade);
+    choose(control<QComboBox>(analysis, "Combo2"), u"一班"_s);
+    choose(control<QComboBox>(analysis, "Combo3"), u"语文"_s);
+    QComboBox *analysed = control<QComboBox>(analysis, "Combo4");
+    QCOMPARE(analysed->count(), 1);
+    analysed->setCurrentIndex(0);
+    emit analysed->activated(0);
+    QCOMPARE(control<QLineEdit>(analysis, "Text1")->text(), u"120"_s);
 }
 
 // The new exam's full mark starts from the subject's usual one (the 100/150 rule
