@@ -218,6 +218,16 @@ void CellEditor::cancel()
         hideEditor();
 }
 
+void CellEditor::rowsChanged()
+{
+    if (!isOpen())
+        return;
+    if (m_editRow < m_grid->Rows() && m_grid->RowHeight(m_editRow) > 0)
+        place();
+    else
+        CloseCellEditor();
+}
+
 void CellEditor::applyTextCheck()
 {
     if ((!m_config.textCheck && !m_config.refuses) || m_inCheck)

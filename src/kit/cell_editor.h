@@ -146,6 +146,9 @@ public:
     void CloseCellEditor();
     // Hides the editor without writing anything (the grid is being refilled).
     void cancel();
+    // The grid's rows changed height: the editor follows its cell, and over a row
+    // now hidden it closes as before a window action (CloseCellEditor).
+    void rowsChanged();
 
     // The write-back step: when the editor's text (after commitText) differs from the
     // edit cell's text, or writeUnchanged is set, writes it into the cell, clears the

@@ -195,6 +195,7 @@ void ScoreEntryBoxes::clearSeatBox()
 
 bool ScoreEntryBoxes::enterScore(int index, double score, bool hide)
 {
+    emit enteringScore();
     if (m_sheet.enter(index, score) == score::ScoreEntrySheet::Entry::Refused) {
         tellAboveFullMark();   // the boxes refuse any other entry before asking
         return false;

@@ -51,6 +51,8 @@ signals:
     void statisticsAsked();
     // A search's grid row heights in twips, one a sheet row (0 hides the row).
     void rowHeightsChosen(const QList<int> &twips);
+    // A confirmed score is about to go into the sheet: the grid's editor ends first.
+    void enteringScore();
     // A score entered into the sheet: its grid row shows it again, or hides it.
     void scoreEntered(int index, bool hide);
 

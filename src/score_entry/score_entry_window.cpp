@@ -91,6 +91,8 @@ ScoreEntryWindow::ScoreEntryWindow(WindowHost &host, QWidget *parent) : QWidget(
     connect(entryFrame, &ScoreEntryBoxes::newExamAsked, this, &ScoreEntryWindow::newExamClicked);
     connect(entryFrame, &ScoreEntryBoxes::statisticsAsked, this, &ScoreEntryWindow::statisticsClicked);
     connect(entryFrame, &ScoreEntryBoxes::rowHeightsChosen, this, &ScoreEntryWindow::showRows);
+    // The editor's text, typed or left by a move, never lands on a score the boxes wrote.
+    connect(entryFrame, &ScoreEntryBoxes::enteringScore, this, [this] { m_editor->CloseCellEditor(); });
     connect(entryFrame, &ScoreEntryBoxes::scoreEntered, this, [this](int index, bool hide) {
         writeRow(index);
         if (hide)
@@ -720,6 +722,7 @@ void ScoreEntryWindow::showRows(const QList<int> &twips)
     for (int i = 0; i < twips.size(); ++i)
         showRow(i, twips[i]);
     scoreGrid->setUpdatesEnabled(true);
+    m_editor->rowsChanged();
 }
 
 void ScoreEntryWindow::rowWritten(int row)
@@ -825,6 +828,8 @@ bool ScoreEntryWindow::SaveScores()
     for (const int i : m_sheet.applySave(outcome))
         writeRow(i);
     QString report = QStringLiteral("已经保存了%1个学生的成绩。").arg(outcome.saved);
+    if (outcome.cleared > 0)
+        report += QStringLiteral("\r删去了%1个学生的成绩。").arg(outcome.cleared);
     if (!outcome.gone.isEmpty())
         report += QStringLiteral("\r%1的学籍已不在(可能已在别的电脑上删除),成绩没有保存。")
                       .arg(outcome.gone.join(QStringLiteral("、")));

@@ -18,13 +18,16 @@ ScoreSaveOutcome SaveScores(db::Connection &c, const QString &sectionTable, cons
     const QString sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE \"ID\" = ?")
                             .arg(db::quoteIdentifier(sectionTable), db::quoteIdentifier(examColumn));
     int saved = 0;
+    int cleared = 0;
     QStringList gone;
     std::optional<school::FullMarkRecord> recorded;
     outcome.ok = c.transaction([&] {
         saved = 0;
+        cleared = 0;
         gone.clear();
         recorded.reset();
         QStringList changed;
+        const auto written = [&](const school::ScoreRow &row) { ++(row.score ? saved : cleared); };
         for (const school::ScoreRow &row : rows) {
             if (row.state != kUnsavedRow)
                 continue;
@@ -34,7 +37,7 @@ ScoreSaveOutcome SaveScores(db::Connection &c, const QString &sectionTable, cons
                 if (!c.exec(sql, {score, row.id}))
                     return false;
                 if (c.rowsAffected() > 0)
-                    ++saved;
+                    written(row);
                 else
                     gone << row.name;
                 continue;
@@ -53,7 +56,7 @@ ScoreSaveOutcome SaveScores(db::Connection &c, const QString &sectionTable, cons
                 changed << row.name;
                 break;
             case db::RowUpdate::Updated:
-                ++saved;
+                written(row);
                 break;
             }
         }
@@ -71,6 +74,7 @@ ScoreSaveOutcome SaveScores(db::Connection &c, const QString &sectionTable, cons
     });
     if (outcome.ok) {
         outcome.saved = saved;
+        outcome.cleared = cleared;
         outcome.gone = gone;
         outcome.fullMark = recorded;
     } else {

@@ -14,13 +14,15 @@ namespace tessaly::score {
 inline const QString kUnsavedRow = QStringLiteral("1");
 
 struct ScoreSaveOutcome : db::SaveOutcome {
-    int saved = 0;        // rows written
+    int saved = 0;        // rows written with a score
+    int cleared = 0;      // rows whose score was emptied
     QStringList gone;     // names of marked rows whose student row no longer exists
     std::optional<school::FullMarkRecord> fullMark;   // what became of a full mark given to the save
 };
 
 // Writes every row marked kUnsavedRow into the exam column of its student's row (an
-// empty score as NULL), in one transaction: all rows or none. A student row
+// empty score as NULL), in one transaction: all rows or none. The rows written
+// are counted apart: those given a score and those emptied. A student row
 // deleted meanwhile (by another computer) is not counted as saved; its name goes
 // to `gone`. A row read with its score is written only while the stored score is
 // still the one read; one changed meanwhile fails the whole save, naming the

@@ -315,7 +315,8 @@ void TestEntryRules::saveWritesMarkedRowsOnly()
                                row(99.0, QString(), d)};
     const ScoreSaveOutcome out = SaveScores(school.db(), u"初中"_s, exam, rows);
     QVERIFY(out.ok);
-    QCOMPARE(out.saved, 3);
+    QCOMPARE(out.saved, 2);
+    QCOMPARE(out.cleared, 1);
     const auto stored = [&](int id) { return school.value(u"SELECT \"%1\" FROM 初中 WHERE ID = ?"_s.arg(exam), {id}); };
     QCOMPARE(stored(a).toDouble(), 85.3);   // the decimal as entered, not its single-precision neighbour
     QCOMPARE(stored(b).toDouble(), 0.0);

@@ -135,6 +135,8 @@ private slots:
     void saveNamesStudentsThatWereGone();
     void newExamShowsTheFirstRow();
     void entryEndsWithTheSignIn();
+    void boxesWriteWhileTheEditorStandsOnARow_data();
+    void boxesWriteWhileTheEditorStandsOnARow();
     void unsavedScoresAsk_data();
     void unsavedScoresAsk();
     void otherExamAsksFirst();
@@ -608,7 +610,8 @@ void TestScoreInputWindow::saveWritesTheMarkedRows()
     e.h.responder.clear();
 
     e.w->saveButton->click();
-    QCOMPARE(e.h.responder.texts(), QStringList{u"已经保存了3个学生的成绩。"_s});
+    // Two scores stored, one emptied: each said as it is.
+    QCOMPARE(e.h.responder.texts(), QStringList{u"已经保存了2个学生的成绩。\r删去了1个学生的成绩。"_s});
     QCOMPARE(e.s.stored(1).toDouble(), 95.0);
     QCOMPARE(e.s.stored(23).toDouble(), 0.0);
     QVERIFY(!e.s.stored(23).isNull());
@@ -757,6 +760,91 @@ void TestScoreInputWindow::newExamShowsTheFirstRow()
     QApplication::processEvents();
     QCOMPARE(bar->value(), 0);
     QCOMPARE(e.w->gridCaption->text(), u"录入初二三班(实验)25-26(下)语文期末成绩 任课教师:李明"_s);
+}
+
+void TestScoreInputWindow::boxesWriteWhileTheEditorStandsOnARow_data()
+{
+    QTest::addColumn<QString>("then");   // what the teacher does next
+    QTest::newRow("scroll") << u"scroll"_s;
+    QTest::newRow("click on another cell") << u"click"_s;
+    QTest::newRow("只显示未输分者") << u"unscored"_s;
+    QTest::newRow("显示全部学生") << u"all"_s;
+}
+
+// The grid's editor, moved by Enter onto seat 02, stays open while the teacher
+// turns to the boxes: the separate and the mixed entry for seat 02, a mixed
+// entry for seat 05, and after another Enter a mixed correction of seat 03's 66
+// where the editor stands. Whatever the teacher does next, every score stays,
+// and the save counts and stores them.
+void TestScoreInputWindow::boxesWriteWhileTheEditorStandsOnARow()
+{
+    QFETCH(QString, then);
+    Entry e;
+    QLineEdit *editor = control<QLineEdit>(e.w, "Text1");
+    auto *grid = control<FlexGrid>(e.w, "Grid1");
+    const auto mixed = [&](const QString &keys) {
+        QTest::mouseClick(mixedBox(e.w), Qt::LeftButton);
+        typeKeys(mixedBox(e.w), keys);
+        e.h.responder.answer(true);
+        e.pressEnter(mixedBox(e.w));
+    };
+    clickCell(grid, 1, school::kColScore);
+    typeKeys(editor, u"71"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(grid->Row(), 2);
+    QVERIFY(editor->isVisible());
+
+    QTest::mouseClick(seatBox(e.w), Qt::LeftButton);
+    typeKeys(seatBox(e.w), u"02"_s);
+    typeKeys(scoreBox(e.w), u"72"_s);
+    e.h.responder.answer(true);
+    e.pressEnter(scoreBox(e.w));
+    QCOMPARE(e.scoreOf(2), u"72"_s);
+    mixed(u"02/73"_s);
+    mixed(u"05/75"_s);
+    QCOMPARE(e.h.responder.texts(), (QStringList{u"(学生02)得分(72)对吗?"_s, u"(学生02)得分(73)对吗?"_s,
+                                                 u"(学生05)得分(75)对吗?"_s}));
+    // No editor is left drawn over a row it does not edit.
+    QVERIFY(!editor->isVisible() || editor->geometry() == grid->cellRect(grid->Row(), school::kColScore));
+
+    clickCell(grid, 2, school::kColScore);
+    QTest::keyClick(editor, Qt::Key_Return);   // on to seat 03, its 66 in the editor
+    QCOMPARE(grid->Row(), 3);
+    mixed(u"03/90"_s);
+    QCOMPARE(e.scoreOf(3), u"90"_s);
+
+    if (then == u"scroll"_s) {
+        QScrollBar *bar = grid->verticalScrollBar();
+        QApplication::processEvents();
+        QVERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        bar->setValue(0);
+    } else if (then == u"click"_s) {
+        clickCell(grid, 10, school::kColScore);
+        grid->setFocus();
+    } else if (then == u"unscored"_s) {
+        QTest::mouseClick(control<QRadioButton>(e.w, "Option4"), Qt::LeftButton);
+    } else {
+        QTest::mouseClick(control<QRadioButton>(e.w, "Option5"), Qt::LeftButton);
+    }
+    QApplication::processEvents();
+    for (const auto &[seat, score] : {std::pair{1, u"71"_s}, {2, u"73"_s}, {3, u"90"_s}, {5, u"75"_s}}) {
+        QCOMPARE(e.scoreOf(seat), score);
+        QCOMPARE(e.stateOf(seat), u"1"_s);
+    }
+    QTest::mouseClick(control<QRadioButton>(e.w, "Option4"), Qt::LeftButton);
+    QVERIFY(!e.shownSeats().contains(u"02"_s));
+    QVERIFY(!e.shownSeats().contains(u"05"_s));
+    QCOMPARE(e.shownSeats().size(), 21);
+
+    e.h.responder.clear();
+    QTest::mouseClick(control<QPushButton>(e.w, "Command8"), Qt::LeftButton);
+    QCOMPARE(e.h.responder.texts(), QStringList{u"已经保存了4个学生的成绩。"_s});
+    QCOMPARE(e.s.stored(1).toDouble(), 71.0);
+    QCOMPARE(e.s.stored(2).toDouble(), 73.0);
+    QCOMPARE(e.s.stored(3).toDouble(), 90.0);
+    QCOMPARE(e.s.stored(5).toDouble(), 75.0);
+    QCOMPARE(e.s.school.count(u"SELECT count(*) FROM 初中 WHERE \"%1\" IS NOT NULL"_s.arg(kMidTerm)), 4);
 }
 
 void TestScoreInputWindow::unsavedScoresAsk_data()
