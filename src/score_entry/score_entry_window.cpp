@@ -344,6 +344,11 @@ void ScoreEntryWindow::listExams(const QStringList &columns, bool afterCreation)
 
 void ScoreEntryWindow::examChosen()
 {
+    if (!settleUnsavedScores()) {
+        const QSignalBlocker block(examCombo);
+        examCombo->setCurrentIndex(openExamIndex());
+        return;
+    }
     openChosenExam(examCombo->currentIndex(), std::nullopt);
 }
 
@@ -351,11 +356,6 @@ void ScoreEntryWindow::openChosenExam(int j, std::optional<float> createdFullMar
 {
     if (j < 0 || j >= m_exams.size() || !m_identity.isValid())
         return;
-    if (!settleUnsavedScores()) {
-        const QSignalBlocker block(examCombo);
-        examCombo->setCurrentIndex(openExamIndex());
-        return;
-    }
     if (createdFullMark) {
         showCreatedExam(m_exams[j], *createdFullMark);
     } else {

@@ -148,8 +148,9 @@ private:
     void buildControls();
     void clearGrid(const QString &header);
     void setGridHeader(const QString &header);
-    // Opens exam j of m_exams, the one examCombo shows; one just created (with its
-    // full mark) is shown without reading: its column holds no score.
+    // Opens exam j of m_exams, the one examCombo shows, once the caller has settled
+    // the unsaved scores (settleUnsavedScores): what stays unsaved is dropped. One
+    // just created (with its full mark) is shown without reading: its column holds no score.
     void openChosenExam(int j, std::optional<float> createdFullMark);
     void showCreatedExam(const QString &column, float fullMark);
     // The title line and the caption over the grid.

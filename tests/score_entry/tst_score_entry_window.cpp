@@ -347,19 +347,29 @@ void TestScoreEntryWindow::createdExamComesLastAndOpens()
 
 void TestScoreEntryWindow::unsavedScoresAreSettledBeforeCreation_data()
 {
+    QTest::addColumn<bool>("existing");   // the 期中 another grade group created, else a new 期末
     QTest::addColumn<int>("answer");   // to the question about the unsaved score
     QTest::addColumn<bool>("created");
-    QTest::newRow("cancel creates nothing") << int(Answer::Cancel) << false;
-    QTest::newRow("yes saves into the open exam, then creates") << int(Answer::Yes) << true;
+    for (const bool existing : {false, true}) {
+        const char *road = existing ? "existing mid-term: " : "new final: ";
+        QTest::addRow("%scancel creates nothing", road) << existing << int(Answer::Cancel) << false;
+        QTest::addRow("%syes saves into the open exam, then creates", road) << existing << int(Answer::Yes) << true;
+        QTest::addRow("%sno drops the score, then creates", road) << existing << int(Answer::No) << true;
+    }
 }
 
 // A score typed for the mid-term (full mark 100) and not saved, then a 期末 of 120
-// asked for: the question about the score comes before anything is created.
+// asked for, or the 期中 that 初一 created: the question about the score is asked
+// once, before anything is created, and its answer holds.
 void TestScoreEntryWindow::unsavedScoresAreSettledBeforeCreation()
 {
+    QFETCH(bool, existing);
     QFETCH(int, answer);
     QFETCH(bool, created);
     School s;
+    if (existing)
+        QVERIFY(s.school.db().exec(uR"(INSERT INTO "初中考试结果" ("年级组","班级名","考试名","满分") VALUES (?,?,?,?))"_s,
+                                   {u"初一年级组"_s, u"一班"_s, kMidTerm, u"100"_s}));
     const QStringList columns = s.school.columns(kJunior);
     s.school.closeDb();
     WindowHarness h(s.school, {.signedIn = u"李明"_s, .shown = true, .today = kToday});
@@ -372,15 +382,19 @@ void TestScoreEntryWindow::unsavedScoresAreSettledBeforeCreation()
     QCOMPARE(w->scoreGrid->TextMatrix(1, school::kColRowState), u"1"_s);
 
     h.responder.clear();
-    h.responder.answer(true);
+    if (!existing)
+        h.responder.answer(true);
     h.responder.answer(Answer(answer));
-    createExam(w, 2, u"120"_s);
-    QCOMPARE(h.responder.texts().mid(0, 2), (QStringList{u"尊敬的李明老师,您要添加（25-26(下)语文期末成绩，满分120分）吗?"_s,
-                                                         u"录入的成绩还没有保存，要先保存吗?"_s}));
+    createExam(w, existing ? 1 : 2, u"120"_s);
+    const QString settle = u"录入的成绩还没有保存，要先保存吗?"_s;
+    QStringList asked = h.responder.texts().filter(u"吗?"_s);
+    if (!existing)
+        QCOMPARE(asked.takeFirst(), u"尊敬的李明老师,您要添加（25-26(下)语文期末成绩，满分120分）吗?"_s);
+    QCOMPARE(asked, QStringList{settle});
     const QVariant stored = s.school.value(u"SELECT \"%1\" FROM 初中 WHERE 姓名 = '张三'"_s.arg(kMidTerm));
     if (!created) {
         QCOMPARE(s.school.columns(kJunior), columns);
-        QCOMPARE(s.school.count(uR"(select count(*) from "初中考试结果")"_s), 0);
+        QCOMPARE(s.school.count(uR"(select count(*) from "初中考试结果")"_s), existing ? 1 : 0);
         QCOMPARE(w->examCombo->currentText(), u"25-26(上)语文期中成绩"_s);
         QCOMPARE(fullMarkBox(w)->text(), u"100"_s);   // the mid-term keeps its own full mark
         QCOMPARE(w->scoreGrid->TextMatrix(1, school::kColScore), u"95"_s);
@@ -388,12 +402,20 @@ void TestScoreEntryWindow::unsavedScoresAreSettledBeforeCreation()
         QCOMPARE(stored.toDouble(), 88.5);
         return;
     }
-    QCOMPARE(stored.toDouble(), 95.0);
-    QCOMPARE(s.school.columns(kJunior).last(), u"M25X语文251015"_s);
-    QCOMPARE(w->examCombo->currentText(), u"25-26(下)语文期末成绩"_s);
+    const bool saved = answer == int(Answer::Yes);
+    QCOMPARE(stored.toDouble(), saved ? 95.0 : 88.5);
+    QCOMPARE(w->examCombo->currentText(), existing ? u"25-26(上)语文期中成绩"_s : u"25-26(下)语文期末成绩"_s);
     QCOMPARE(fullMarkBox(w)->text(), u"120"_s);
-    choose(w->examCombo, u"25-26(上)语文期中成绩"_s);
-    QCOMPARE(fullMarkBox(w)->text(), u"100"_s);
+    if (!existing) {
+        QCOMPARE(s.school.columns(kJunior).last(), u"M25X语文251015"_s);
+        // Nothing typed is left to ask about.
+        h.responder.clear();
+        choose(w->examCombo, u"25-26(上)语文期中成绩"_s);
+        QCOMPARE(h.responder.texts().filter(settle), QStringList());
+        QCOMPARE(fullMarkBox(w)->text(), u"100"_s);
+    }
+    QCOMPARE(w->scoreGrid->TextMatrix(1, school::kColScore), saved ? u"95"_s : u"88.5"_s);
+    QCOMPARE(w->scoreGrid->TextMatrix(1, school::kColRowState), QString());
 }
 
 // A full mark stored with the exam is the exam's full mark: the class's own
