@@ -518,13 +518,13 @@ void ScoreEntryWindow::updateEntryFrame()
 {
     // Signed in is not enough: the entry frame also waits for a subject of a
     // class with a class code (a new grade group or class takes it away again)
-    // and stays off while the creation panel is open.
+    // and stays off while the creation panel is open. The sign-in toggle stays
+    // usable under the panel, whose draft waits for it.
     entryFrame->setEnabled(m_toggle->isSignedIn() && m_choice->subjectIndex() >= 0 && m_identity.isValid() && !m_panelOpen);
     entryFrame->setEditable(m_sheet.hasExam() && !m_sheet.isLocked());
     examHint->setVisible(m_identity.isValid() && m_choice->subjectIndex() >= 0 && !m_sheet.hasExam());
     if (m_sheet.isLocked())
         saveButton->setEnabled(false);
-    signInButton->setEnabled(!m_panelOpen);
 }
 
 // ---- Exam creation ----------------------------------------------------------

@@ -739,24 +739,50 @@ void TestScoreEntryWindow::failedCreationLeavesNothing()
     QVERIFY(!w->newExamFrame->isHidden());
 }
 
-// Another account signs in while the creation panel is open: nothing is created.
+// Another account signs in while the creation panel is open: nothing is created
+// until the teacher signs in again with the toggle, which the panel leaves usable
+// and whose sign-in keeps the panel's draft.
 void TestScoreEntryWindow::creationNeedsTheSignInAtItsSave()
 {
     School s;
     const QStringList columns = s.school.columns(kJunior);
     s.school.closeDb();
-    WindowHarness h(s.school, on(u"李明"_s));
+    WindowHarness h(s.school, {.signedIn = u"李明"_s, .shown = true, .today = kToday});
     ScoreEntryWindow *w = openWindow(h);
     chooseSubject(w, u"语文"_s);
-    newExamButton(w)->click();
-    finalOption(w)->click();
-    newFullMarkBox(w)->setText(u"100"_s);
+    QTest::mouseClick(newExamButton(w), Qt::LeftButton);
+    QTest::mouseClick(finalOption(w), Qt::LeftButton);
+    QTest::mouseClick(newFullMarkBox(w), Qt::LeftButton);
+    newFullMarkBox(w)->selectAll();
+    typeKeys(newFullMarkBox(w), u"120"_s);
     QVERIFY(signInElsewhere(h.main, u"孙丽"_s, u"s1"_s));
     h.responder.clear();
-    createExamButton(w)->click();
+    QTest::mouseClick(createExamButton(w), Qt::LeftButton);
     QCOMPARE(h.responder.texts(), QStringList{u"任课教师(李明)没有登陆，考试没有创建。请登陆后再创建。"_s});
     QCOMPARE(s.school.columns(kJunior), columns);
     QCOMPARE(itemTexts(w->examCombo).size(), 2);
+
+    QPushButton *toggle = control<QPushButton>(w, "Command2");
+    QVERIFY(toggle->isEnabled());
+    whenModal([](QWidget *modal) {
+        auto *d = qobject_cast<SignInDialog *>(modal);
+        QVERIFY(d);
+        d->passwordBox->setText(u"l1"_s);
+        d->okButton->click();
+    });
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QCOMPARE(h.session().denglu, u"李明"_s);
+    QVERIFY(!w->newExamFrame->isHidden());
+    QVERIFY(!w->entryFrame->isEnabled());
+    QVERIFY(finalOption(w)->isChecked());
+    QCOMPARE(newFullMarkBox(w)->text(), u"120"_s);
+    h.responder.clear();
+    h.responder.answer(true);
+    QTest::mouseClick(createExamButton(w), Qt::LeftButton);
+    QCOMPARE(h.responder.texts().value(0), u"尊敬的李明老师,您要添加（25-26(下)语文期末成绩，满分120分）吗?"_s);
+    QCOMPARE(s.school.columns(kJunior).last(), u"M25X语文251015"_s);
+    QVERIFY(w->newExamFrame->isHidden());
+    QVERIFY(w->entryFrame->isEnabled());
 }
 
 void TestScoreEntryWindow::fullMarkBoxRestoresABadValue_data()
