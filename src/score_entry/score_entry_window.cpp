@@ -531,9 +531,11 @@ void ScoreEntryWindow::updateEntryFrame()
 
 QString ScoreEntryWindow::usualFullMark()
 {
-    // The 100/150 rule on the class's scores of the subject's newest exam that has any.
+    // The class's full mark of the subject's newest exam it has scores or a
+    // registered full mark in (examFullMark: the 100/150 rule only without one).
     const auto read = school::readClassScores(connection(), m_identity.sectionTable, m_identity.classCode, m_exams);
-    if (!read) {
+    const auto stored = read ? school::readStoredFullMarks(connection(), m_identity.sectionTable, m_exams) : std::nullopt;
+    if (!stored) {
         reportReadFailure(this, connection().error());
         return QString::number(school::FullMarkOf({}));
     }
@@ -543,8 +545,8 @@ QString ScoreEntryWindow::usualFullMark()
             if (const std::optional<double> score = student.scores.value(e))
                 scores << float(*score);
         }
-        if (!scores.isEmpty())
-            return QString::number(school::FullMarkOf(scores));
+        if (!scores.isEmpty() || stored->of(m_exams[e], m_identity))
+            return formatSingle(school::examFullMark(*stored, m_exams[e], m_identity, scores));
     }
     return QString::number(school::FullMarkOf({}));
 }

@@ -169,7 +169,8 @@ private:
     // The exam asked for exists: records the class's full mark of it and opens
     // it when the class has none; false when the exam is to be refused instead.
     bool recordExistingExam(const score::CreateExamOutcome &check, const QString &shown, const QString &fullMark);
-    // The subject's usual full mark for the class: the 100/150 rule on its newest exam with scores.
+    // The subject's usual full mark for the class: its full mark of the newest exam
+    // it wrote scores into or has one registered for (school::examFullMark).
     QString usualFullMark();
 
     SignInToggle *m_toggle = nullptr;

@@ -121,6 +121,7 @@ private slots:
     void classOfNoGradeGroupRecordsItsFullMark_data();
     void classOfNoGradeGroupRecordsItsFullMark();
     void newExamFullMarkStartsFromTheSubject();
+    void newExamStartsFromTheRegisteredFullMark();
     void sameQuizNameInAnotherSubject();
     void refusedInputKeepsTheQuizName_data();
     void refusedInputKeepsTheQuizName();
@@ -659,6 +660,27 @@ void TestScoreEntryWindow::newExamFullMarkStartsFromTheSubject()
     choose(w->subjectCombo, u"语文"_s);
     w->newExamClicked();
     QCOMPARE(newFullMarkBox(w)->text(), u"100"_s);
+}
+
+// 张三's 120 in last year's 数学 final was out of the 120 the class registered in
+// 初一: the next exam starts from 120, not from the 150 the scores would give.
+void TestScoreEntryWindow::newExamStartsFromTheRegisteredFullMark()
+{
+    School s;
+    QVERIFY(s.school.db().exec(uR"(INSERT INTO "初中考试结果" ("年级组","班级名","考试名","满分") VALUES (?,?,?,?))"_s,
+                               {u"初一年级组"_s, kClass, kFinal, u"120"_s}));
+    s.school.closeDb();
+    WindowHarness h(s.school, {.signedIn = u"赵刚"_s, .shown = true, .today = kToday});
+    ScoreEntryWindow *w = openWindow(h);
+    chooseSubject(w, u"数学"_s);
+    QTest::mouseClick(newExamButton(w), Qt::LeftButton);
+    QCOMPARE(newFullMarkBox(w)->text(), u"120"_s);
+    QTest::mouseClick(midTermOption(w), Qt::LeftButton);
+    h.responder.answer(true);
+    QTest::mouseClick(createExamButton(w), Qt::LeftButton);
+    QCOMPARE(h.responder.texts().value(0), u"尊敬的赵刚老师,您要添加（25-26(上)数学期中成绩，满分120分）吗?"_s);
+    QCOMPARE(fullMarkBox(w)->text(), u"120"_s);
+    QCOMPARE(s.school.dump(u"初中考试结果"_s).last(), u"2|初二年级组|三班|王芳|Z25S数学251015|赵刚|120"_s);
 }
 
 void TestScoreEntryWindow::sameQuizNameInAnotherSubject()
