@@ -1,6 +1,6 @@
 #include "fixtures/export_files.h"
 #include "fixtures/ui_helpers.h"
-#include "fixtures/window_controls.h"
+#include "fixtures/report_titles.h"
 #include "fixtures/window_harness.h"
 #include "kit/window_names.h"
 #include "widgets/flex_grid.h"
@@ -176,24 +176,10 @@ private slots:
         RecordedExports exports;
         WindowHarness h(school, {.today = kToday});
         auto *w = showReport(h);
-        const QString midTermTitle = u"初一年级组"_s + kExam + u"报表"_s;
-        auto *heading = control<QLabel>(w, "Label13");
-        QCOMPARE(heading->text(), midTermTitle);
-        choose(control<QComboBox>(w, "Combo1"), u"04-05(上)期末成绩"_s);
-        QCOMPARE(heading->text(), midTermTitle);
-        QTest::mouseClick(control<QPushButton>(w, "Command1"), Qt::LeftButton);
-        QCOMPARE(w->Preview->titleBox->text(), u"    "_s + midTermTitle + u"    "_s);
-        QTest::mouseClick(w->Preview->exportButton, Qt::LeftButton);
-        QCOMPARE(exports.opener.paths().size(), 1);
-        {
-            XlsxFile file(exports.opener.paths().first());
-            QCOMPARE(file.value(0, u"A1"_s), u"    "_s + midTermTitle + u"    "_s);
-        }
-        QTest::mouseClick(w->Preview->closePreviewButton, Qt::LeftButton);
-        QTest::mouseClick(control<QPushButton>(w, "Command11"), Qt::LeftButton);
-        QCOMPARE(heading->text(), u"初一年级组04-05(上)期末成绩报表"_s);
-        QTest::mouseClick(control<QPushButton>(w, "Command1"), Qt::LeftButton);
-        QCOMPARE(w->Preview->titleBox->text(), u"    初一年级组04-05(上)期末成绩报表    "_s);
+        const QString midTerm = u"初一年级组"_s + kExam + u"报表"_s;
+        const QString finalTitle = u"初一年级组04-05(上)期末成绩报表"_s;
+        checkTitlesFollowTheFigures(w, w->Preview, exports, u"04-05(上)期末成绩"_s,
+                                    {midTerm, u"    "_s + midTerm + u"    "_s}, {finalTitle, u"    "_s + finalTitle + u"    "_s});
     }
 
     void emptyOrganisationStillOpens()

@@ -1,7 +1,7 @@
 #include "fixtures/export_files.h"
 #include "fixtures/paint_counter.h"
 #include "fixtures/ui_helpers.h"
-#include "fixtures/window_controls.h"
+#include "fixtures/report_titles.h"
 #include "fixtures/window_harness.h"
 #include "kit/window_names.h"
 #include "widgets/flex_grid.h"
@@ -177,31 +177,18 @@ private slots:
     {
         TestSchool school;
         seed(school);
-        const QString final = u"M25S语文260120"_s;
-        school.addExamColumn(u"初中"_s, final);
-        school.setScore(u"初中"_s, school.value(u"select ID from 初中 where 学籍号='20250101'"_s).toInt(), final, 60);
+        const QString finalColumn = u"M25S语文260120"_s;
+        school.addExamColumn(u"初中"_s, finalColumn);
+        school.setScore(u"初中"_s, school.value(u"select ID from 初中 where 学籍号='20250101'"_s).toInt(), finalColumn, 60);
         school.closeDb();
         RecordedExports exports;
         WindowHarness h(school, {.today = kToday});
         auto *w = showTranscript(h);
-        const QString midTermTitle = u"初一一班"_s + kExam;
-        auto *caption = control<QLabel>(w, "Label13");
-        QCOMPARE(caption->text(), midTermTitle);
-        choose(control<QComboBox>(w, "Combo1"), u"25-26(上)期末成绩"_s);
-        QCOMPARE(caption->text(), midTermTitle);
-        QTest::mouseClick(control<QPushButton>(w, "Command1"), Qt::LeftButton);
-        QCOMPARE(w->Preview->titleBox->text(), u"    "_s + midTermTitle + u"报表    "_s);
-        QTest::mouseClick(w->Preview->exportButton, Qt::LeftButton);
-        QCOMPARE(exports.opener.paths().size(), 1);
-        {
-            XlsxFile file(exports.opener.paths().first());
-            QCOMPARE(file.value(0, u"A1"_s), u"    "_s + midTermTitle + u"报表    "_s);
-        }
-        QTest::mouseClick(w->Preview->closePreviewButton, Qt::LeftButton);
-        QTest::mouseClick(control<QPushButton>(w, "Command11"), Qt::LeftButton);
-        QCOMPARE(caption->text(), u"初一一班25-26(上)期末成绩"_s);
-        QTest::mouseClick(control<QPushButton>(w, "Command1"), Qt::LeftButton);
-        QCOMPARE(w->Preview->titleBox->text(), u"    初一一班25-26(上)期末成绩报表    "_s);
+        const QString midTerm = u"初一一班"_s + kExam;
+        const QString finalTitle = u"初一一班25-26(上)期末成绩"_s;
+        checkTitlesFollowTheFigures(w, w->Preview, exports, u"25-26(上)期末成绩"_s,
+                                    {midTerm, u"    "_s + midTerm + u"报表    "_s},
+                                    {finalTitle, u"    "_s + finalTitle + u"报表    "_s});
     }
 
     void guards()
