@@ -1,5 +1,7 @@
 #include "kit/column_mapping.h"
 
+#include "school/fixed_lists.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -20,15 +22,56 @@ bool isClosing(QChar c)
 
 bool isKeyChar(QChar c)
 {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_'
+           || c == u'.' || c == u'[' || c == u']';
 }
 
-// A field key of a template: letters, digits and underscores, starting with a letter or
-// an underscore ("name", "real_name", "birthday2").
+// A field key of a template: letters, digits, underscores, dots and brackets, starting
+// with a letter or an underscore ("name", "real_name", "basicInfo.birthday", "stds[0].name").
 bool isFieldKey(const QString &text)
 {
     const QString t = text.trimmed();
-    return !t.isEmpty() && !(t[0] >= u'0' && t[0] <= u'9') && std::all_of(t.cbegin(), t.cend(), isKeyChar);
+    return !t.isEmpty() && (t[0].isLetter() || t[0] == u'_') && std::all_of(t.cbegin(), t.cend(), isKeyChar);
+}
+
+// Captions of other kinds than a subject that school lists hold: an examination's numbers
+// and places, a person's particulars, a table's own columns.
+const QStringList &listCaptions()
+{
+    static const QStringList captions{
+        QStringLiteral("序号"),     QStringLiteral("编号"),     QStringLiteral("学号"),       QStringLiteral("考号"),
+        QStringLiteral("准考证号"), QStringLiteral("考场"),     QStringLiteral("考场号"),     QStringLiteral("考场座位号"),
+        QStringLiteral("座位号"),   QStringLiteral("座号"),     QStringLiteral("考试地点"),   QStringLiteral("考试时间"),
+        QStringLiteral("科目"),     QStringLiteral("考试科目"), QStringLiteral("成绩"),       QStringLiteral("分数"),
+        QStringLiteral("总分"),     QStringLiteral("平均分"),   QStringLiteral("名次"),       QStringLiteral("排名"),
+        QStringLiteral("年级"),     QStringLiteral("班级"),     QStringLiteral("学校"),       QStringLiteral("年龄"),
+        QStringLiteral("描述"),     QStringLiteral("性别"),     QStringLiteral("民族"),       QStringLiteral("出生日期"),
+        QStringLiteral("身份证号"), QStringLiteral("身份证号码"), QStringLiteral("身份证件号码"), QStringLiteral("联系电话"),
+        QStringLiteral("手机号码"), QStringLiteral("家庭住址"), QStringLiteral("备注"),       QStringLiteral("学籍号"),
+    };
+    return captions;
+}
+
+bool isSubject(const QString &key)
+{
+    return school::subjectNames().contains(key);
+}
+
+// A text that cannot be the first student's name: a template's marker ("${…}", "<…>",
+// "{…}"), a text in brackets, a label of a form (a required-field mark, a colon at the
+// end), a sentence or the heading of a template's instructions.
+bool isNoName(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    static const QString kSentenceMarks = QStringLiteral("，。；！？、,;!?");
+    static const QStringList kHeadings{QStringLiteral("要求"), QStringLiteral("说明"), QStringLiteral("须知"),
+                                       QStringLiteral("注意事项")};
+    return t.contains(u"${") || t.contains(u"#{") || (isOpening(t.front()) && isClosing(t.back()))
+           || (t.front() == u'{' && t.back() == u'}') || t.contains(u'*') || t.contains(u'＊') || t.back() == u':'
+           || t.back() == u'：' || std::any_of(t.cbegin(), t.cend(), [](QChar c) { return kSentenceMarks.contains(c); })
+           || std::any_of(kHeadings.cbegin(), kHeadings.cend(), [&](const QString &h) { return t.endsWith(h); });
 }
 
 // A sub-caption: text that is no number, no date and no sex.
@@ -47,10 +90,23 @@ bool readsOneOf(const QString &text, const QStringList &captions)
 
 bool rowHoldsOneOf(const ImportWorkbook &book, int row, const QStringList &captions)
 {
-    for (int c = 1; c <= book.usedCols(); ++c)
-        if (readsOneOf(book.cell(row, c), captions))
-            return true;
-    return false;
+    const QList<int> held = book.rowColumns(row);
+    return std::any_of(held.cbegin(), held.cend(), [&](int c) { return readsOneOf(book.cell(row, c), captions); });
+}
+
+// A row of field keys: two or more cells, every one a key.
+bool isKeyRow(const ImportWorkbook &book, int row)
+{
+    int keys = 0;
+    for (int c : book.rowColumns(row)) {
+        const QString text = book.cell(row, c);
+        if (text.trimmed().isEmpty())
+            continue;
+        if (!isFieldKey(text))
+            return false;
+        ++keys;
+    }
+    return keys >= 2;
 }
 
 QString headerText(const QString &text, HeaderText form)
@@ -70,13 +126,11 @@ QString rowList(const QList<int> &rows)
 // (a caption of both rows) and an empty cell over a caption (under a merged group).
 bool groupsOver(const ImportWorkbook &book, int upper)
 {
-    bool spanning = false, grouped = false;
-    for (int c = 1; c <= book.usedCols(); ++c) {
-        const bool above = !book.cell(upper, c).isEmpty(), below = !book.cell(upper + 1, c).isEmpty();
-        spanning = spanning || (above && !below);
-        grouped = grouped || (below && !above);
-    }
-    return spanning && grouped;
+    const auto overEmpty = [&](int row, int other) {
+        const QList<int> held = book.rowColumns(row);
+        return std::any_of(held.cbegin(), held.cend(), [&](int c) { return book.cell(other, c).isEmpty(); });
+    };
+    return overEmpty(upper, upper + 1) && overEmpty(upper + 1, upper);
 }
 
 } // namespace
@@ -166,24 +220,32 @@ SheetHeader findSheetHeader(const ImportWorkbook &book, const CaptionSearch &sea
     SheetHeader header;
     const int row = header.row = search.keys.isEmpty() ? 1 : captionRow(book, search.known, search.keys);
     const int cols = book.usedCols();
-    for (int c = 1; c <= cols && !search.keys.isEmpty(); ++c)
+    // Of two columns captioned as the key, the one that holds texts (names), not numbers.
+    const auto holdsTexts = [&](int c) {
+        int texts = 0, numbers = 0;
+        for (int r = row + 1; r <= book.usedRows(); ++r) {
+            const QString text = book.cell(r, c).trimmed();
+            bool number = false;
+            text.toDouble(&number);
+            (number ? numbers : texts) += !text.isEmpty();
+        }
+        return texts > numbers;
+    };
+    for (int c : book.rowColumns(row))
         if (readsOneOf(book.cell(row, c), search.keys)) {
-            header.keyColumn = c;
-            break;
+            if (header.keyColumn == 0)
+                header.keyColumn = c;
+            else if (!holdsTexts(header.keyColumn) && holdsTexts(c))
+                header.keyColumn = c;
         }
     const auto filled = [&](int r, int c) { return r >= 1 && !book.cell(r, c).isEmpty(); };
 
     // A row of sub-captions below: its key cell empty, its other cells texts.
     bool lower = false;
     if (header.keyColumn > 0 && book.cell(row + 1, header.keyColumn).trimmed().isEmpty()) {
-        int held = 0;
-        bool texts = true;
-        for (int c = 1; c <= cols; ++c)
-            if (filled(row + 1, c)) {
-                ++held;
-                texts = texts && isSubCaption(book.cell(row + 1, c));
-            }
-        lower = held > 0 && texts;
+        const QList<int> held = book.rowColumns(row + 1);
+        lower = !held.isEmpty()
+                && std::all_of(held.cbegin(), held.cend(), [&](int c) { return isSubCaption(book.cell(row + 1, c)); });
     }
     // The run of captioned columns that holds the key (the first run without one).
     const auto runOf = [&](bool withUpper) {
@@ -254,7 +316,9 @@ QString captionRowNote(const SheetHeader &header)
     return text + QStringLiteral("，学生资料从第%1行读起。").arg(std::max(header.firstDataRow, header.row + 1));
 }
 
-ListRows listRows(const ImportWorkbook &book, int captionRow, int keyColumn, const QStringList &captions)
+namespace {
+
+ListRows findListRows(const ImportWorkbook &book, int captionRow, int keyColumn, const QStringList &captions)
 {
     ListRows list;
     const int last = book.usedRows();
@@ -263,20 +327,28 @@ ListRows listRows(const ImportWorkbook &book, int captionRow, int keyColumn, con
         const QString key = captionKey(text);
         return key == keyCaption || captions.contains(key);
     };
-    // A row of field keys: two or more cells, every one a key.
-    const auto isKeyRow = [&](int r) {
-        int keys = 0;
-        for (int c = 1; c <= book.usedCols(); ++c) {
-            const QString text = book.cell(r, c);
-            if (text.trimmed().isEmpty())
-                continue;
-            if (!isFieldKey(text))
-                return false;
-            ++keys;
-        }
-        return keys >= 2;
+    const auto passedOver = [&](int r) { return isCaption(book.cell(r, keyColumn)) || isKeyRow(book, r); };
+    // A caption of any kind the program knows.
+    const auto isAnyCaption = [&](const QString &key) {
+        return captions.contains(key) || listCaptions().contains(key) || isSubject(key);
     };
-    const auto passedOver = [&](int r) { return isCaption(book.cell(r, keyColumn)) || isKeyRow(r); };
+    // The first student's cell holds a name: no caption, no text that is none (isNoName),
+    // not in a row whose other cells read captions other than subjects.
+    const auto startsList = [&](int r) {
+        const QString text = book.cell(r, keyColumn);
+        if (isNoName(text) || isAnyCaption(captionKey(text)))
+            return false;
+        int others = 0;
+        for (int c : book.rowColumns(r)) {
+            const QString key = captionKey(book.cell(r, c));
+            if (c == keyColumn || key.isEmpty())
+                continue;
+            if (!captions.contains(key) && !listCaptions().contains(key))
+                return true;
+            ++others;
+        }
+        return others < 2;
+    };
 
     int r = captionRow + 1;
     for (; r <= last; ++r) {
@@ -287,43 +359,69 @@ ListRows listRows(const ImportWorkbook &book, int captionRow, int keyColumn, con
         list.repeated << r;
     }
     list.firstRow = r;
-    for (; r <= last && !book.cell(r, keyColumn).isEmpty(); ++r) {
-        if (passedOver(r))
-            list.repeated << r;
-        else
-            list.rows << r;
+    if (r <= last && !startsList(r)) {
+        list.endRow = r;   // no list: what stands under the captions is no student
+    } else {
+        for (; r <= last && !book.cell(r, keyColumn).isEmpty(); ++r) {
+            if (passedOver(r))
+                list.repeated << r;
+            else
+                list.rows << r;
+        }
+        list.endRow = r;
+        for (int below = r + 1; below <= last; ++below)
+            if (!book.cell(below, keyColumn).trimmed().isEmpty())
+                list.belowGap << below;
     }
-    list.endRow = r;
-    for (int below = r + 1; below <= last; ++below)
-        if (!book.cell(below, keyColumn).trimmed().isEmpty())
-            list.belowGap << below;
 
     // Sheets that hold captions where students should be.
     QSet<QString> others;   // other captions down the key column
-    int keyRepeats = 0, students = 0;
+    int keyRepeats = 0, students = 0, firstOther = 0;
     for (int s = captionRow + 1; s <= last; ++s) {
         const QString text = book.cell(s, keyColumn);
         if (text.trimmed().isEmpty())
             continue;
         const QString key = captionKey(text);
-        if (key == keyCaption)
+        if (key == keyCaption) {
             ++keyRepeats;
-        else if (captions.contains(key))
+        } else if (isAnyCaption(key)) {
             others.insert(key);
-        else if (!isKeyRow(s))
+            firstOther = firstOther ? firstOther : s;
+        } else if (!isKeyRow(book, s)) {
             ++students;
+        }
     }
     const QString caption = book.cell(captionRow, keyColumn).trimmed();
     if (others.size() >= 2 && int(others.size()) > students)
         list.notAList = QStringLiteral("所选的表不是学生名单：“%1”列下面是“%2”等列名，不是学生姓名，"
                                        "这是一张横排的表（列名在第一列，每人占一列）。\r"
                                        "请在电子表格程序中把它转置成每个学生一行、列名在最上面一行的名单，再导入。")
-                            .arg(caption, captionKey(book.cell(list.repeated.value(0, captionRow + 1), keyColumn)));
+                            .arg(caption, captionKey(book.cell(firstOther, keyColumn)));
     else if (keyRepeats >= 2 && keyRepeats + 1 >= students)
         list.notAList = QStringLiteral("所选的表不是学生名单：每个学生上面都重复着一行列名（“%1”），"
                                        "这是打印用的成绩条。\r请选用每个学生一行、列名只在最上面一行的名单，再导入。")
                             .arg(caption);
     return list;
+}
+
+} // namespace
+
+ListRows listRows(const ImportWorkbook &book, int captionRow, int keyColumn, const QStringList &captions)
+{
+    // One import asks for the list of its sheet and binding several times: it is found
+    // once, while the sheet's cells stay as they are.
+    struct Found {
+        quint64 revision = 0;
+        int captionRow = 0;
+        int keyColumn = 0;
+        QStringList captions;
+        ListRows list;
+    };
+    static thread_local Found last;
+    if (last.revision != book.revision() || last.captionRow != captionRow || last.keyColumn != keyColumn
+        || last.captions != captions)
+        last = Found{book.revision(), captionRow, keyColumn, captions, findListRows(book, captionRow, keyColumn, captions)};
+    return last.list;
 }
 
 QString passedRowsNote(const ListRows &list, int captionRow)

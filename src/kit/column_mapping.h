@@ -56,7 +56,8 @@ struct SheetHeader {
 
 // Finds the current sheet's captions: the caption row (captionRow), and the captions
 // from the first captioned column of the run that holds the key caption (the first run
-// without one) up to the next column without a caption. A header of two rows counts as
+// without one) up to the next column without a caption. Of two key captions, the key is
+// the first whose column holds more texts than numbers below it (the first when none does). A header of two rows counts as
 // one: where the caption row is empty under a caption of a row of group captions above
 // it, that caption is taken; a row of sub-captions below it (its key cell empty, texts
 // only) adds each sub-caption to its caption, or to the group caption on its left
@@ -71,14 +72,23 @@ QString captionRowNote(const SheetHeader &header);
 // The rows of a list below its caption row, read down its key (姓名) column: from the
 // first row that holds a student, up to the first empty key cell. Rows passed over are
 // no students: empty key cells above the first student, the key caption or another
-// caption repeated (a list printed in parts), a row of field keys (name | sex | birthday).
+// caption repeated (a list printed in parts), a row of field keys (name | sex |
+// basicInfo.birthday). The first student's cell must hold what can be a name: no
+// template marker ("${…}", "<…>", "{…}"), no text in brackets, with a required-field mark
+// or ending in a colon, no sentence or heading of instructions ("填表要求"), no caption
+// of any kind the program knows (subjects, 年龄, 准考证号 …), and not in a row whose
+// other cells read captions; else the sheet holds no students (rows stays empty).
+// Its rows are read as the sheet holds them: a row's cells, never every column up to
+// usedCols(). The last list found is kept while the sheet is unchanged, so the several
+// steps of one import find it once.
 struct ListRows {
     QList<int> rows;          // the students' rows, in sheet order
     int firstRow = 0;         // the first student's row (endRow when there is none)
     QList<int> repeated;      // rows inside the list, or above it, of captions or field keys
     int endRow = 0;           // the row of the empty key cell that ended the list
     QList<int> belowGap;      // rows below endRow whose key cell holds something
-    QString notAList;         // why the sheet holds no list of students; empty when it does
+    QString notAList;         // why the sheet holds no list of students (a transposed table,
+                              // a sheet of score slips); empty when it does
 };
 // `captions` are the captions a repeated caption row may show in the key column.
 ListRows listRows(const ImportWorkbook &book, int captionRow, int keyColumn, const QStringList &captions);

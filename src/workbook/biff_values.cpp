@@ -1,10 +1,14 @@
 #include "workbook/biff_values.h"
 
+#include "base/gbk.h"
+
 #include <bit>
 
 namespace tessaly::workbook {
 
-QByteArray charsetOf(quint16 codePage)
+namespace {
+
+QByteArray namedCharset(quint16 codePage)
 {
     switch (codePage) {
     case 367:
@@ -20,6 +24,14 @@ QByteArray charsetOf(quint16 codePage)
     default:
         return "CP" + QByteArray::number(codePage);
     }
+}
+
+} // namespace
+
+QByteArray charsetOf(quint16 codePage)
+{
+    const QByteArray charset = namedCharset(codePage);
+    return fromCharset(QByteArray(), charset.constData()) ? charset : QByteArray();
 }
 
 formula::Value errorValue(quint8 code)

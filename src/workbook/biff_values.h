@@ -7,7 +7,8 @@
 
 namespace tessaly::workbook {
 
-// The iconv name of a CODEPAGE record's value, for 8-bit text.
+// The iconv name of a CODEPAGE record's value, for 8-bit text; empty for a code page
+// that cannot be converted (the reader keeps its own).
 QByteArray charsetOf(quint16 codePage);
 
 // An error cell's value; Empty for a code that is none.

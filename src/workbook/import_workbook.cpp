@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <atomic>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -94,6 +95,12 @@ QString oldNotWorksheet(const QString &path, const workbook::OldBiff &old)
                                 .arg(what));
 }
 
+quint64 nextRevision()
+{
+    static std::atomic<quint64> next{1};
+    return next++;
+}
+
 void setError(QString *error, const QString &text)
 {
     if (error)
@@ -111,6 +118,7 @@ struct ImportWorkbook::Impl {
     QStringList names;
     std::vector<std::optional<SheetCells>> sheets;  // loaded on first selection
     int current = -1;
+    quint64 revision = nextRevision();
     BookEdits edits;
     QString error;
 
@@ -130,6 +138,7 @@ struct ImportWorkbook::Impl {
         if (cellEdits.count(key) || cells.value(row, col) != edit.text) {
             cellEdits[key] = edit;
             cells.set(row, col, edit.text);
+            revision = nextRevision();
         }
         return true;
     }
@@ -222,6 +231,7 @@ QStringList ImportWorkbook::sheetNames() const
 bool ImportWorkbook::selectSheet(int index)
 {
     d->current = -1;
+    d->revision = nextRevision();
     if (index < 0 || index >= d->names.size()) {
         d->error = QStringLiteral("没有第%1个工作表。").arg(index + 1);
         return false;
@@ -250,6 +260,7 @@ bool ImportWorkbook::selectSheet(const QString &name)
     const qsizetype index = d->names.indexOf(name);
     if (index < 0) {
         d->current = -1;
+        d->revision = nextRevision();
         d->error = QStringLiteral("工作表“%1”不存在。").arg(name);
         return false;
     }
@@ -277,6 +288,17 @@ int ImportWorkbook::usedCols() const
 {
     const SheetCells *cells = d->currentCells();
     return cells ? cells->usedCols() : 0;
+}
+
+QList<int> ImportWorkbook::rowColumns(int row) const
+{
+    const SheetCells *cells = d->currentCells();
+    return cells ? cells->columnsOf(row) : QList<int>();
+}
+
+quint64 ImportWorkbook::revision() const
+{
+    return d->revision;
 }
 
 bool ImportWorkbook::setCell(int row, int col, const QString &text)

@@ -49,6 +49,13 @@ public:
     // The last row and column that hold a non-empty text; 0 for an empty sheet.
     int usedRows() const;
     int usedCols() const;
+    // The columns of a row of the current sheet that hold a non-empty text, in order.
+    QList<int> rowColumns(int row) const;
+
+    // A number that changes whenever a cell may read otherwise: on opening, choosing a
+    // sheet, setting a cell and saving; never the same for two workbooks. What is
+    // derived from the current sheet's cells stays valid while it is unchanged.
+    quint64 revision() const;
 
     // Sets a cell of the current sheet (an empty text empties it). The workbook file
     // changes only when save() succeeds. False for a position outside the sheet or

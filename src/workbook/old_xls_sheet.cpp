@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <optional>
 
 namespace tessaly::workbook {
 
@@ -137,7 +136,7 @@ bool readOldWorksheet(const QByteArray &bytes, SheetCells *cells, Failure *failu
     Reading reading;
     reading.version = old.excelVersion;
     SheetCells result;
-    std::optional<std::pair<int, int>> pendingString;   // a formula's text result follows
+    int pendingRow = 0, pendingCol = 0;   // a formula's text result follows for this cell (row 0: none)
     const auto *base = reinterpret_cast<const uchar *>(bytes.constData());
     qsizetype at = 4 + get16(base + 2);
     bool ended = false;
@@ -155,16 +154,17 @@ bool readOldWorksheet(const QByteArray &bytes, SheetCells *cells, Failure *failu
         // Row and column of a cell record, from 1; its value after the attributes.
         const int row = size >= 4 ? get16(d) + 1 : 0, col = size >= 4 ? get16(d + 2) + 1 : 0;
         const int value = biff2 ? 7 : 6;
-        const auto put = [&](const QString &text) {
-            if (col <= excel::kMaxCols)
-                result.set(row, col, text);
+        const auto putAt = [&](int r, int c, const QString &text) {
+            if (c <= excel::kMaxCols)
+                result.set(r, c, text);
         };
+        const auto put = [&](const QString &text) { putAt(row, col, text); };
         if (id != kString2 && id != kString)
-            pendingString.reset();
+            pendingRow = 0;
         switch (id) {
         case kCodePage:
-            if (size >= 2)
-                reading.charset = charsetOf(get16(d));
+            if (const QByteArray charset = size >= 2 ? charsetOf(get16(d)) : QByteArray(); !charset.isEmpty())
+                reading.charset = charset;
             break;
         case kDateMode:
             reading.date1904 = size >= 2 && get16(d) == 1;
@@ -226,7 +226,8 @@ bool readOldWorksheet(const QByteArray &bytes, SheetCells *cells, Failure *failu
             }
             switch (r[0]) {   // a result that is no number
             case 0:
-                pendingString = std::make_pair(row, col);
+                pendingRow = row;
+                pendingCol = col;
                 break;
             case 1:
                 put(r[2] ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
@@ -241,15 +242,15 @@ bool readOldWorksheet(const QByteArray &bytes, SheetCells *cells, Failure *failu
         }
         case kString2:
         case kString:
-            if (pendingString) {
+            if (pendingRow) {
                 const int lengthBytes = id == kString2 ? 1 : 2;
                 if (size >= lengthBytes) {
                     const qsizetype count = lengthBytes == 1 ? d[0] : get16(d);
-                    result.set(pendingString->first, pendingString->second,
-                               reading.text(d + lengthBytes, std::min<qsizetype>(count, size - lengthBytes)));
+                    putAt(pendingRow, pendingCol,
+                          reading.text(d + lengthBytes, std::min<qsizetype>(count, size - lengthBytes)));
                 }
             }
-            pendingString.reset();
+            pendingRow = 0;
             break;
         default:
             break;

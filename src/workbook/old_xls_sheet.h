@@ -3,7 +3,8 @@
 // stream, not a compound file, that holds one worksheet. Labels, numbers (dates as their
 // number format shows them), booleans, errors and formulas' stored results are read;
 // formatting beyond the number format is not. Text is in the file's code page, or GBK
-// where the file names none (that of the Chinese systems these files come from).
+// where the file names none or one that cannot be converted (GBK is that of the Chinese
+// systems these files come from).
 #include "workbook/workbook_cells.h"
 
 #include <QByteArray>

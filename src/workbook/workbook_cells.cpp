@@ -8,6 +8,7 @@ void SheetCells::set(int row, int col, const QString &text)
 {
     if (row < 1 || col < 1)
         return;
+    m_ordered.clear();
     if (!text.isEmpty()) {
         m_cells.insert(key(row, col), text);
         m_rows = std::max(m_rows, row);
@@ -22,6 +23,23 @@ QString SheetCells::value(int row, int col) const
     if (row < 1 || col < 1)
         return QString();
     return m_cells.value(key(row, col));
+}
+
+QList<int> SheetCells::columnsOf(int row) const
+{
+    QList<int> columns;
+    if (row < 1 || row > m_rows)
+        return columns;
+    if (m_ordered.empty()) {
+        m_ordered.reserve(size_t(m_cells.size()));
+        for (auto it = m_cells.keyBegin(); it != m_cells.keyEnd(); ++it)
+            m_ordered.push_back(*it);
+        std::sort(m_ordered.begin(), m_ordered.end());
+    }
+    for (auto it = std::lower_bound(m_ordered.cbegin(), m_ordered.cend(), key(row, 0));
+         it != m_ordered.cend() && int(*it >> 32) == row; ++it)
+        columns << int(*it & 0xffffffffu);
+    return columns;
 }
 
 void SheetCells::recomputeExtent()

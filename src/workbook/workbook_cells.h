@@ -3,7 +3,10 @@
 // Cells are held sparsely: only cells with a non-empty text are kept, so a sheet costs
 // memory for what it holds, never for what it declares.
 #include <QHash>
+#include <QList>
 #include <QString>
+
+#include <vector>
 
 namespace tessaly::workbook {
 
@@ -21,6 +24,9 @@ public:
     // Row and column from 1. An empty text removes the cell.
     void set(int row, int col, const QString &text);
     QString value(int row, int col) const;
+    // The columns of a row that hold a text, in order: what a row holds, read without
+    // asking for every column up to usedCols().
+    QList<int> columnsOf(int row) const;
     int usedRows() const { return m_rows; }
     int usedCols() const { return m_cols; }
     qsizetype count() const { return m_cells.size(); }
@@ -30,6 +36,7 @@ private:
     void recomputeExtent();
 
     QHash<quint64, QString> m_cells;
+    mutable std::vector<quint64> m_ordered;   // the keys in order, built on demand; empty when stale
     int m_rows = 0;
     int m_cols = 0;
 };

@@ -387,8 +387,8 @@ struct XlsBook::Stream {
             case kFilePass:
                 return Failure::Protected;
             case kCodePage:
-                if (r.size >= 2)
-                    charset = charsetOf(get16(r.data));
+                if (const QByteArray named = r.size >= 2 ? charsetOf(get16(r.data)) : QByteArray(); !named.isEmpty())
+                    charset = named;
                 break;
             case kDateMode:
                 date1904 = r.size >= 2 && get16(r.data) == 1;

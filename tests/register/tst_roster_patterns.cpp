@@ -3,6 +3,7 @@
 // rows that are no students, sheets that are no lists, and what is refused.
 #include "fixtures/xlsx_file.h"
 #include "kit/column_mapping.h"
+#include "organisation/new_students.h"
 #include "workbook/import_workbook.h"
 #include "register/register_grid.h"
 #include "register/register_import.h"
@@ -55,6 +56,53 @@ class TestRosterPatterns : public QObject {
     static SheetHeader headerOf(const ImportWorkbook &book)
     {
         return findSheetHeader(book, {registerCaptions(), nameCaptions()});
+    }
+
+    // 学籍管理's mapping with 姓名 bound to the header `nameHeader` of its caption search.
+    static ImportMapping registerMapping(const ImportWorkbook &book, const QString &nameHeader)
+    {
+        const SheetHeader header = headerOf(book);
+        ImportMapping mapping;
+        mapping.captionRow = header.row;
+        mapping.firstColumn = header.firstColumn;
+        bindColumn(mapping[kFieldName], header.headers, int(header.headers.indexOf(nameHeader)));
+        return mapping;
+    }
+
+    // 新生分班's mapping with 姓名 bound the same way, from its own caption search.
+    static organisation::StudentMapping newStudentMapping(const ImportWorkbook &book, const QString &nameHeader)
+    {
+        const SheetHeader header = findSheetHeader(
+            book, {organisation::studentListCaptions(), studentNameCaptions()}, HeaderText::AsStored);
+        organisation::StudentMapping mapping;
+        mapping.captionRow = header.row;
+        mapping.firstColumn = header.firstColumn;
+        bindColumn(mapping.name, header.headers, int(header.headers.indexOf(nameHeader)));
+        return mapping;
+    }
+
+    // The names each import takes from the book; empty with the refusal in *refused.
+    static QStringList registerNames(const ImportWorkbook &book, const QString &nameHeader, QString *refused)
+    {
+        const ImportMapping mapping = registerMapping(book, nameHeader);
+        *refused = importRefusal(ImportMode::Fresh, book, mapping);
+        QList<RegisterRow> grid;
+        if (refused->isEmpty())
+            freshImport(grid, book, mapping, QStringLiteral("200501"));
+        QStringList names;
+        for (const RegisterRow &r : grid)
+            names << r.name();
+        return names;
+    }
+    static QStringList newStudentNames(const ImportWorkbook &book, const QString &nameHeader, QString *refused)
+    {
+        const organisation::StudentMapping mapping = newStudentMapping(book, nameHeader);
+        *refused = organisation::listRefusal(book, mapping);
+        QStringList names;
+        if (refused->isEmpty())
+            for (const organisation::NewStudent &row : organisation::importStudents(book, mapping, nullptr).rows)
+                names << row.name.trimmed();
+        return names;
     }
 
 private slots:
@@ -212,6 +260,220 @@ private slots:
             const QString text = importReport(summarizeImport(ImportMode::Fresh, int(grid.size()), 0, *book, mapping, grid));
             QVERIFY2(text.contains(report), qPrintable(text));
         }
+    }
+
+    // Sheets whose rows under the captions are no students: templates, forms and
+    // transposed tables. Both imports refuse them as a sheet without students (or as a
+    // transposed table) and store nothing.
+    void noStudents_data()
+    {
+        QTest::addColumn<Rows>("rows");
+        QTest::addColumn<QString>("nameHeader");
+        QTest::addColumn<QString>("refusal");      // a part of 学籍管理's refusal
+        QTest::addColumn<QString>("newRefusal");   // a part of 新生分班's
+
+        const QString none = u("列下面没有学生姓名，全新导入没有进行");
+        const QString newNone = u("对应为姓名的“姓名”列下面没有学生姓名");
+        const QString transposed = u("横排的表");
+        QTest::newRow("instructions, heading with a colon")
+            << Rows{row({"姓名", "性别", "出生日期"}), row({"填表要求：", "", ""}),
+                    row({"1、汉字间不能有空格", "", ""})}
+            << u("姓名") << none << newNone;
+        QTest::newRow("instructions, heading")
+            << Rows{row({"姓名", "性别"}), {}, row({"填表要求"}), row({"备注：汉字间不能有空格，所有表格用文本格式"})}
+            << u("姓名") << none << newNone;
+        QTest::newRow("instructions, a sentence")
+            << Rows{row({"姓名", "性别"}), row({"备注：汉字间不能有空格，所有表格用文本格式"})} << u("姓名") << none
+            << newNone;
+        QTest::newRow("report template")
+            << Rows{row({"序号", "姓名", "性别"}), row({"<jx:forEach items=\"${subClass.stds}\" var=\"std\">"}),
+                    row({"${index}", "${subClass.stds[index].name}", "${subClass.stds[index].sex}"}), row({"</jx:forEach>"})}
+            << u("姓名") << none << newNone;
+        QTest::newRow("template tag in the name column")
+            << Rows{row({"姓名", "性别"}), row({"<jx:forEach items=\"${stds}\" var=\"s\">"}), row({"${s.name}", "${s.sex}"})}
+            << u("姓名") << none << newNone;
+        QTest::newRow("template braces") << Rows{row({"姓名", "性别"}), row({"{{name}}", "{{sex}}"})} << u("姓名") << none
+                                         << newNone;
+        QTest::newRow("admission ticket, second caption row")
+            << Rows{row({"姓名", "性别", "学校", "班级", "照片"}), row({"准考证号", "科目", "考场", "考场座位号", "考试地点"}),
+                    row({"", "语文", "1", "1", "一号楼"})}
+            << u("姓名") << none << newNone;
+        QTest::newRow("caption row under the captions")
+            << Rows{row({"姓名", "性别", "学校"}), row({"考生", "科目", "考场", "考试地点"}), row({"", "语文", "1", "一号楼"})}
+            << u("姓名") << none << newNone;
+        Rows form{row({"姓名*", "", "性别*", ""})};
+        for (const char *label : {"国家或地区*", "身份证件号码*", "导师姓名*", "出生日期*"})
+            form << row({label, "", "联系电话*", ""});
+        QTest::newRow("one person's form") << form << u("姓名*") << none << u("对应为姓名的“姓名*”列下面没有学生姓名");
+        QTest::newRow("form labels with colons")
+            << Rows{row({"姓名", "性别"}), row({"籍贯：", "民族："}), row({"住址：", ""})} << u("姓名") << none << newNone;
+        QTest::newRow("form labels in brackets")
+            << Rows{row({"姓名", "性别"}), row({"（必填）", "（选填）"})} << u("姓名") << none << newNone;
+        // Field keys with dots and brackets are keys, not names.
+        QTest::newRow("dotted field keys")
+            << Rows{row({"姓名", "院系", "生日"}), row({"name", "department.code", "basicInfo.birthday"})} << u("姓名")
+            << none << newNone;
+        QTest::newRow("indexed field keys")
+            << Rows{row({"姓名", "性别"}), row({"stds[0].name", "stds[0].sex"})} << u("姓名") << none << newNone;
+        // Transposed tables whose row labels are captions of other kinds.
+        QTest::newRow("scores transposed")
+            << Rows{row({"成绩\\姓名", "张三", "李四", "王五"}), row({"语文", "90", "80", "70"}), row({"数学", "91", "81", "71"}),
+                    row({"英语", "92", "82", "72"})}
+            << u("成绩\\姓名") << transposed << transposed;
+        QTest::newRow("particulars transposed")
+            << Rows{row({"姓名", "张三", "李四"}), row({"年龄", "12", "13"}), row({"描述", "班长", "学习委员"})} << u("姓名")
+            << transposed << transposed;
+    }
+    void noStudents()
+    {
+        QFETCH(Rows, rows);
+        QFETCH(QString, nameHeader);
+        QFETCH(QString, refusal);
+        QFETCH(QString, newRefusal);
+        const auto book = openRows(rows);
+        QString refused;
+        QCOMPARE(registerNames(*book, nameHeader, &refused), QStringList{});
+        QVERIFY2(refused.contains(refusal), qPrintable(refused));
+        QCOMPARE(newStudentNames(*book, nameHeader, &refused), QStringList{});
+        QVERIFY2(refused.contains(newRefusal), qPrintable(refused));
+    }
+
+    // Lists that look odd but are lists: both imports take every student, as before.
+    void stillStudents_data()
+    {
+        QTest::addColumn<Rows>("rows");
+        QTest::addColumn<QString>("nameHeader");
+        QTest::addColumn<QStringList>("students");
+
+        Rows numbers{row({"姓名", "性别"})};
+        QStringList numberNames;
+        for (int i = 1; i <= 6; ++i) {
+            numberNames << QString::number(i * 11);
+            numbers << QStringList{numberNames.last(), i % 2 ? u("男") : u("女")};
+        }
+        QTest::newRow("numbers as names") << numbers << u("姓名") << numberNames;
+        QTest::newRow("example row")
+            << Rows{row({"姓名", "性别"}), row({"例：张三", "男"}), row({"李四", "女"})} << u("姓名")
+            << QStringList{u("例：张三"), u("李四")};
+        QTest::newRow("subjects chosen")
+            << Rows{row({"姓名", "选科1", "选科2", "选科3"}), row({"张三", "物理", "化学", "生物"}),
+                    row({"李四", "历史", "政治", "地理"})}
+            << u("姓名") << QStringList{u("张三"), u("李四")};
+        QTest::newRow("names of several parts")
+            << Rows{row({"姓名", "性别"}), row({"买买提·艾力", "男"}), row({"Li Lei", "男"}), row({"欧阳娜娜", "女"})}
+            << u("姓名") << QStringList{u("买买提·艾力"), u("Li Lei"), u("欧阳娜娜")};
+        QTest::newRow("a student beside captions of data")
+            << Rows{row({"姓名", "班级", "学校"}), row({"张三", "初一(1)班", "城关中学"}), row({"李四", "初一(1)班", "城关中学"})}
+            << u("姓名") << QStringList{u("张三"), u("李四")};
+        QTest::newRow("dotted field keys above the students")
+            << Rows{row({"姓名", "院系"}), row({"name", "department.code"}), row({"张三", "01"}), row({"李四", "02"})}
+            << u("姓名") << QStringList{u("张三"), u("李四")};
+    }
+    void stillStudents()
+    {
+        QFETCH(Rows, rows);
+        QFETCH(QString, nameHeader);
+        QFETCH(QStringList, students);
+        const auto book = openRows(rows);
+        QString refused;
+        QCOMPARE(registerNames(*book, nameHeader, &refused), students);
+        QCOMPARE(refused, QString());
+        QCOMPARE(newStudentNames(*book, nameHeader, &refused), students);
+        QCOMPARE(refused, QString());
+    }
+
+    // The real workbooks import whole through both windows.
+    void realWorkbooks_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("students");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        for (const char *file : {"roster-45.xlsx", "roster-45.xls", "roster-45-messy.xlsx"})
+            QTest::newRow(file) << u(file) << 45 << u("杜英") << u("邹建明");
+        for (const char *file : {"scores-40.xlsx", "scores-40.xls"})
+            QTest::newRow(file) << u(file) << 40 << QString() << QString();
+    }
+    void realWorkbooks()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, students);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        QString error;
+        const auto book = ImportWorkbook::open(QStringLiteral(TESSALY_WORKBOOKS "/rosters/") + file, &error);
+        QVERIFY2(book, qPrintable(error));
+        QVERIFY(book->selectSheet(0));
+        QString refused;
+        const QStringList names = registerNames(*book, u("姓名"), &refused);
+        QCOMPARE(refused, QString());
+        QCOMPARE(names.size(), students);
+        if (!first.isEmpty()) {
+            QCOMPARE(names.first(), first);
+            QCOMPARE(names.last(), last);
+        }
+        QCOMPARE(newStudentNames(*book, u("姓名"), &refused), names);
+        QCOMPARE(refused, QString());
+    }
+
+    // Of two columns captioned 姓名, the one holding names is the key; of two holding
+    // names, the first.
+    void twoNameColumns_data()
+    {
+        QTest::addColumn<Rows>("rows");
+        QTest::addColumn<int>("keyColumn");
+        Rows numbered{row({"姓名", "姓名", "性别"}), row({"序号", "", ""})};
+        for (int i = 1; i <= 40; ++i)
+            numbered << QStringList{QString::number(i), QStringLiteral("学生%1").arg(i), u("男")};
+        QTest::newRow("numbers, then names") << numbered << 2;
+        QTest::newRow("names, then numbers")
+            << Rows{row({"姓名", "性别", "姓名"}), row({"张三", "男", "1"}), row({"李四", "女", "2"})} << 1;
+        QTest::newRow("names twice")
+            << Rows{row({"姓名", "性别", "姓名"}), row({"张三", "男", "张三"}), row({"李四", "女", "李四"})} << 1;
+    }
+    void twoNameColumns()
+    {
+        QFETCH(Rows, rows);
+        QFETCH(int, keyColumn);
+        const auto book = openRows(rows);
+        const SheetHeader header = headerOf(*book);
+        QCOMPARE(header.keyColumn, keyColumn);
+        ImportMapping mapping;
+        mapping.captionRow = header.row;
+        mapping.firstColumn = header.firstColumn;
+        QVERIFY(bindColumn(mapping[kFieldName], header.headers, header.keyColumn - header.firstColumn));
+        QList<RegisterRow> grid;
+        QVERIFY(freshImport(grid, *book, mapping, QStringLiteral("200501")) >= 2);
+        for (const RegisterRow &r : grid) {
+            bool number = false;
+            r.name().toInt(&number);
+            QVERIFY2(!number, qPrintable(r.name()));
+        }
+    }
+
+    // The list follows the sheet: a cell set, or another sheet chosen, gives the list anew.
+    void listFollowsTheSheet()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("two-sheets.xlsx"));
+        tessaly::test::writeWorkbook(path, {{QStringLiteral("一班"), {row({"姓名"}), row({"张三"}), row({"李四"})}},
+                                            {QStringLiteral("二班"), {row({"姓名"}), row({"王五"})}}});
+        QString error;
+        const auto book = ImportWorkbook::open(path, &error);
+        QVERIFY2(book, qPrintable(error));
+        QVERIFY(book->selectSheet(0));
+        const QStringList captions = registerCaptions() + nameCaptions();
+        QCOMPARE(listRows(*book, 1, 1, captions).rows, (QList<int>{2, 3}));
+        QVERIFY(book->setCell(4, 1, u("赵六")));
+        QCOMPARE(listRows(*book, 1, 1, captions).rows, (QList<int>{2, 3, 4}));
+        QVERIFY(book->setCell(3, 1, QString()));
+        QCOMPARE(listRows(*book, 1, 1, captions).rows, (QList<int>{2}));
+        QCOMPARE(book->rowColumns(4), QList<int>{1});
+        QVERIFY(book->selectSheet(1));
+        QCOMPARE(listRows(*book, 1, 1, captions).rows, (QList<int>{2}));
+        QCOMPARE(book->cell(2, 1), u("王五"));
+        QVERIFY(book->selectSheet(0));
+        QCOMPARE(listRows(*book, 1, 1, captions).rows, (QList<int>{2}));
+        QCOMPARE(listRows(*book, 1, 1, captions).belowGap, (QList<int>{4}));
     }
 
     // The fields of a two-row header come from the students' rows, not the sub-captions.

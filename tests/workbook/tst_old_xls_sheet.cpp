@@ -86,13 +86,14 @@ struct OldSheet {
     QByteArray file() const { return records + kEof; }
 };
 
-// A small roster in an old format: GBK captions and names, a date, a formula's number and text.
-QByteArray roster(int version, bool withCodePage)
+// A small roster in an old format: GBK captions and names, a date, a formula's number and
+// text; a CODEPAGE record of `codePage` (none for 0).
+QByteArray roster(int version, int codePage)
 {
     OldSheet s{version};
     s.bof();
-    if (withCodePage)
-        s.codePage(936);
+    if (codePage)
+        s.codePage(codePage);
     s.format("General", 0);
     s.format("yyyy-mm-dd", 1);
     s.xf(0);
@@ -140,16 +141,19 @@ private slots:
     void readsTheSheet_data()
     {
         QTest::addColumn<int>("version");
-        QTest::addColumn<bool>("codePage");
-        QTest::newRow("BIFF2") << 2 << true;
-        QTest::newRow("BIFF2 without a code page") << 2 << false;
-        QTest::newRow("BIFF3") << 3 << true;
-        QTest::newRow("BIFF4") << 4 << true;
+        QTest::addColumn<int>("codePage");
+        QTest::newRow("BIFF2") << 2 << 936;
+        QTest::newRow("BIFF2 without a code page") << 2 << 0;
+        QTest::newRow("BIFF3") << 3 << 936;
+        QTest::newRow("BIFF4") << 4 << 936;
+        // A code page no converter knows reads as GBK, not as Latin-1.
+        QTest::newRow("BIFF3, code page unknown") << 3 << 4242;
+        QTest::newRow("BIFF2, code page unknown") << 2 << 65535;
     }
     void readsTheSheet()
     {
         QFETCH(int, version);
-        QFETCH(bool, codePage);
+        QFETCH(int, codePage);
         QString error;
         const auto book = ImportWorkbook::open(put(u"初一名单.xls"_s, roster(version, codePage)), &error);
         QVERIFY2(book, qPrintable(error));
@@ -170,6 +174,33 @@ private slots:
         QVERIFY(!book->save(&error));
     }
 
+    // A formula's text result stays within the sheet's columns, as every other cell: one
+    // written past the last column is not read.
+    void formulaTextPastTheLastColumn_data()
+    {
+        QTest::addColumn<int>("version");
+        for (int version : {2, 3, 4})
+            QTest::addRow("BIFF%d", version) << version;
+    }
+    void formulaTextPastTheLastColumn()
+    {
+        QFETCH(int, version);
+        OldSheet s{version};
+        s.bof();
+        s.label(0, 0, toGbk(u"姓名"_s));
+        s.label(1, 0, toGbk(u"张三"_s));
+        s.textFormula(1, 16383, "XFD");   // the last column
+        s.textFormula(1, 16384, "beyond");
+        s.textFormula(1, 65535, "far beyond");
+        QString error;
+        const auto book = ImportWorkbook::open(put(u"wide.xls"_s, s.file()), &error);
+        QVERIFY2(book, qPrintable(error));
+        QVERIFY(book->selectSheet(0));
+        QCOMPARE(book->usedCols(), 16384);
+        QCOMPARE(book->cell(2, 16384), u"XFD"_s);
+        QCOMPARE(book->rowColumns(2), (QList<int>{1, 16384}));
+    }
+
     // Old files that hold no worksheet say what they are and how to save them anew; a
     // cut file is damaged. None is called "not an Excel file".
     void refusals_data()
@@ -182,7 +213,7 @@ private slots:
         OldSheet chart{2};
         chart.bof(0x0020);
         QTest::newRow("Excel 2.x chart") << chart.file() << u"这是Excel 2.x格式的图表或宏表"_s;
-        const QByteArray whole = roster(2, true);
+        const QByteArray whole = roster(2, 936);
         QTest::newRow("cut") << whole.left(whole.size() - 9) << u"文件已损坏"_s;
     }
     void refusals()
@@ -200,7 +231,7 @@ private slots:
     {
         QRandomGenerator random(57);
         for (int version : {2, 3, 4}) {
-            const QByteArray whole = roster(version, true);
+            const QByteArray whole = roster(version, 936);
             for (int i = 0; i < 400; ++i) {
                 QByteArray bytes = whole.left(8 + random.bounded(whole.size() - 7));
                 for (int k = random.bounded(4); k > 0; --k)
