@@ -6,12 +6,15 @@
 
 #include <QAtomicInt>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 #include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
 
 #include <sqlite3.h>
+#include <unistd.h>
 #include <atomic>
 
 namespace tessaly::db {
@@ -132,6 +135,7 @@ int defaultBusyTimeout()
 
 bool Connection::open(const QString &path, Access access)
 {
+    const QScopedValueRollback opening(m_opening, true);
     const bool readOnly = access == Access::ReadOnly;
     close();
     m_error = {};
@@ -561,6 +565,23 @@ QVariant Connection::scalar(const QString &sql, const QVariantList &params)
     return value;
 }
 
+bool Connection::reopenIfWritableNow()
+{
+    sqlite3 *raw = rawHandle(m_db);
+    if (m_readOnly || m_opening || !raw || sqlite3_db_readonly(raw, "main") != 1 || !holdsNothing()
+        || sqlite3_db_name(raw, 2) != nullptr || !isCurrentFile()
+        || ::access(QFile::encodeName(resolvePath(m_path)).constData(), W_OK) != 0)
+        return true;
+    const QString path = m_path;
+    const int busyTimeout = m_busyTimeout;
+    const bool recording = m_recording;
+    if (!open(path))
+        return false;
+    if (!recording)
+        stopRecordingChanges();
+    return m_busyTimeout == busyTimeout || setBusyTimeout(busyTimeout);
+}
+
 bool Connection::transaction(const std::function<bool()> &body)
 {
     m_error = {};
@@ -568,6 +589,8 @@ bool Connection::transaction(const std::function<bool()> &body)
         setError(kErrPathNotFound, QStringLiteral("数据库没有打开。"));
         return false;
     }
+    if (!reopenIfWritableNow())
+        return false;
     // Take the write lock first (waiting up to the busy timeout): a deferred
     // transaction that reads and then writes can fail half-way without waiting.
     if (!exec(QStringLiteral("BEGIN IMMEDIATE")))

@@ -120,6 +120,9 @@ public:
     // otherwise or when the commit fails. False when anything failed (see error()).
     // The write lock is taken before body runs; while another user holds it the
     // call waits up to the busy timeout and then fails with kErrLocked.
+    // A read-write connection on a file that was write-protected when it opened
+    // (the engine then opens it read-only) first opens the file again when it
+    // may be written now: a file made writable meanwhile takes the save.
     bool transaction(const std::function<bool()> &body);
     // Runs body's reads as one read transaction: they see one state of the file,
     // take its lock once, and hold off other users' commits until body returns.
@@ -171,6 +174,13 @@ private:
     QString queueTriggerSql();
     void setError(int number, const QString &text);
     void setError(const QSqlError &e);
+
+    // Opens the file again read-write when the engine opened it read-only and it
+    // may be written now; the connection keeps its busy timeout and recording.
+    // Not while open() runs, a transaction or read is under way, or other
+    // databases are attached. False (and error()) when the new opening failed.
+    bool reopenIfWritableNow();
+    bool m_opening = false;
 
     // What open() was asked and set up, for IdleConnections.
     friend class IdleConnections;

@@ -42,19 +42,6 @@ void fitDropDown(QComboBox *combo)
 
 namespace {
 
-QString noGradeGroupMessage(GradeGroupVariant variant)
-{
-    switch (variant) {
-    case GradeGroupVariant::ClassSetup:
-        return QStringLiteral("目前还不能加入班级名称，请先进行年级组设置。");
-    case GradeGroupVariant::PasswordSetup:
-        return QStringLiteral("目前还不能设置密码，请先进行年级组设置。");
-    case GradeGroupVariant::Common:
-        break;
-    }
-    return QStringLiteral("目前教导处还没进行年级组设置。");
-}
-
 ClassEntry entryOf(const school::ClassRow &row, ClassVariant variant)
 {
     ClassEntry e;
@@ -72,6 +59,19 @@ ClassEntry entryOf(const school::ClassRow &row, ClassVariant variant)
 
 } // namespace
 
+QString noGradeGroupMessage(GradeGroupVariant variant)
+{
+    switch (variant) {
+    case GradeGroupVariant::ClassSetup:
+        return QStringLiteral("目前还不能加入班级名称，请先进行年级组设置。");
+    case GradeGroupVariant::PasswordSetup:
+        return QStringLiteral("目前还不能设置密码，请先进行年级组设置。");
+    case GradeGroupVariant::Common:
+        break;
+    }
+    return QStringLiteral("目前教导处还没进行年级组设置。");
+}
+
 bool ReadGradeGroups(db::Connection &c, GradeGroupVariant variant, QStringList &names, QWidget *parent)
 {
     names.clear();
@@ -80,7 +80,7 @@ bool ReadGradeGroups(db::Connection &c, GradeGroupVariant variant, QStringList &
         reportReadFailure(parent, c.error());
         return false;
     }
-    if (read->isEmpty())
+    if (read->isEmpty() && variant != GradeGroupVariant::PasswordSetup)
         showNotice(parent, noGradeGroupMessage(variant));
     names = QStringList(read->begin(), read->end());
     return true;

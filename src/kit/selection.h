@@ -48,8 +48,13 @@ AdminAccount LoadAdminAccount(db::Connection &c, QWidget *parent);
 enum class GradeGroupVariant {
     Common,         // "目前教导处还没进行年级组设置。"
     ClassSetup,     // 班级设置, 学科设置: "目前还不能加入班级名称，请先进行年级组设置。"
-    PasswordSetup,  // 系统安全密码设置: "目前还不能设置密码，请先进行年级组设置。"
+    // 系统安全密码设置: nothing when its combo is filled (the administrator's own
+    // password needs no grade group); the window says "目前还不能设置密码，请先进行
+    // 年级组设置。" when head teachers or teachers are chosen.
+    PasswordSetup,
 };
+// A variant's message.
+QString noGradeGroupMessage(GradeGroupVariant variant);
 
 // The fills below read 教导处 on the calling window's connection
 // (FormWindow::connection), not on whichever database openpath names now. A
@@ -58,7 +63,8 @@ enum class GradeGroupVariant {
 
 // Fills the grade-group combo with 名称 of the 年级组名 rows, in table order.
 // The combo is cleared first; the window clears the combos that depend on it.
-// With no grade group the window's message is shown and the combo stays empty.
+// With no grade group the window's message is shown (none for PasswordSetup)
+// and the combo stays empty.
 bool FillGradeGroupCombo(db::Connection &c, QComboBox *combo, GradeGroupVariant variant, QWidget *parent);
 // The same, keeping the names listed in `names` (the combo's items, in order).
 bool FillGradeGroupCombo(db::Connection &c, QComboBox *combo, GradeGroupVariant variant, QStringList &names,

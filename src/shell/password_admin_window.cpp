@@ -175,8 +175,12 @@ void PasswordAdminWindow::categoryChosen()
         return;
     }
     gradeGroupCombo->setEnabled(true);
-    if (m_categoryIndex != 0)
-        return;   // head teachers and teachers wait for a grade group
+    if (m_categoryIndex != 0) {
+        // Head teachers and teachers wait for a grade group.
+        if (m_gradeGroups.isEmpty())
+            showNotice(this, noGradeGroupMessage(GradeGroupVariant::PasswordSetup));
+        return;
+    }
     showList(PasswordCategory::Admin, QString());
     listHeading->setText(QStringLiteral("管理员密码列表"));
     gradeGroupCombo->setEnabled(false);

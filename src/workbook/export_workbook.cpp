@@ -422,6 +422,21 @@ WorkbookOpener installWorkbookOpener(WorkbookOpener opener)
     return previous;
 }
 
+namespace {
+// The folder exports go to, made when missing (with the folders above it): its
+// user's alone, as the workbooks hold the students' registers and scores. One
+// that exists keeps its permissions. False when it is no folder and cannot be made.
+bool makeExportFolder(const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (info.exists())
+        return info.isDir();
+    if (!QDir().mkpath(info.absolutePath()))
+        return false;
+    return QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) || QFileInfo(folder).isDir();
+}
+} // namespace
+
 QString exportFolder()
 {
     const QString env = qEnvironmentVariable("TESSALY_EXPORTS");
@@ -1121,8 +1136,7 @@ bool ExportWorkbook::saveAndOpen(QString *pathOut, QString *error)
     };
 
     const QString folder = exportFolder();
-    const QFileInfo folderInfo(folder);
-    if ((folderInfo.exists() && !folderInfo.isDir()) || !QDir().mkpath(folder))
+    if (!makeExportFolder(folder))
         return fail(QStringLiteral("无法创建导出文件夹“%1”，工作簿没有保存。")
                         .arg(QDir::toNativeSeparators(folder)));
 

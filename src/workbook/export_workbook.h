@@ -192,7 +192,8 @@ bool openWithDesktop(const QString &path);
 WorkbookOpener installWorkbookOpener(WorkbookOpener opener);
 
 // The folder exports are written to: $TESSALY_EXPORTS when set, otherwise
-// "Tessaly导出" in the user's documents folder.
+// "Tessaly导出" in the user's documents folder. An export that has to make it
+// makes it readable by its user alone.
 QString exportFolder();
 
 class ExportWorkbook {

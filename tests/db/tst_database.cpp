@@ -19,6 +19,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace tessaly::db;
 using tessaly::test::fileBytes;
 
@@ -35,6 +39,33 @@ bool makeDatabase(const QString &path)
     Connection c(path);
     return c.ok() && c.exec(QStringLiteral(R"(CREATE TABLE "名单" ("名称" TEXT NOT NULL, "分数" REAL))"));
 }
+
+// While it lives the test acts as an ordinary user (nobody) when it runs as
+// root, who writes every file whatever its mode: the given files become that
+// user's first.
+class OrdinaryUser {
+public:
+    explicit OrdinaryUser(const QStringList &paths)
+    {
+        const passwd *nobody = geteuid() == 0 ? getpwnam("nobody") : nullptr;
+        if (!nobody)
+            return;
+        for (const QString &path : paths)
+            m_ok = ::chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid) == 0 && m_ok;
+        m_switched = m_ok && ::seteuid(nobody->pw_uid) == 0;
+        m_ok = m_switched;
+    }
+    ~OrdinaryUser()
+    {
+        if (m_switched && ::seteuid(0) != 0)
+            qFatal("cannot act as root again");
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    bool m_ok = true;
+    bool m_switched = false;
+};
 
 QStringList folderEntries(const QString &folder)
 {
@@ -102,6 +133,7 @@ private slots:
     void changeQueueRecordsEachRowOnce_data();
     void changeQueueRecordsEachRowOnce();
     void readOnlyConnectionRecordsNothing();
+    void fileMadeWritableTakesTheNextSave();
     void queueUpgradeIsAllOrNothing();
 };
 
@@ -906,6 +938,41 @@ void TestDatabase::readOnlyConnectionRecordsNothing()
     QVERIFY(!none.ok());
     QCOMPARE(none.error().number, kErrPathNotFound);
     QVERIFY(!QFile::exists(missing));
+}
+
+void TestDatabase::fileMadeWritableTakesTheNextSave()
+{
+    // The engine opens a write-protected file read-only even for a read-write
+    // connection. Once the file may be written again, the next save on that
+    // connection writes it, with its change queued and the busy timeout kept.
+    using tessaly::test::TestSchool;
+    TestSchool school;
+    school.closeDb();
+    setChangeQueueFile(school.dbPath());
+    const auto stop = qScopeGuard([] { setChangeQueueFile(QString()); });
+    const QByteArray file = QFile::encodeName(school.dbPath());
+    OrdinaryUser user({school.folder(), school.dbPath()});
+    QVERIFY(user.ok());
+    QVERIFY(::chmod(file.constData(), 0444) == 0);
+    const QString insert = QStringLiteral(R"(INSERT INTO "教导处" ("类别","名称") VALUES ('年级组名', ?))");
+
+    Connection c(school.dbPath());
+    QVERIFY(c.ok());
+    QVERIFY(c.recordsChanges());
+    QVERIFY(c.setBusyTimeout(1234));
+    QVERIFY(!c.transaction([&] { return c.exec(insert, {QStringLiteral("初一年级组")}); }));
+    QVERIFY2(c.error().text.contains(QStringLiteral("只读")), qPrintable(c.error().text));
+
+    QVERIFY(::chmod(file.constData(), 0644) == 0);
+    QVERIFY2(c.transaction([&] { return c.exec(insert, {QStringLiteral("初二年级组")}); }),
+             qPrintable(c.error().text));
+    QCOMPARE(c.scalar(QStringLiteral("PRAGMA busy_timeout")).toInt(), 1234);
+    QVERIFY(c.recordsChanges());
+    Connection reader(school.dbPath(), Connection::Access::ReadOnly);
+    QCOMPARE(reader.scalar(QStringLiteral(R"(SELECT group_concat("名称") FROM "教导处" WHERE "类别"='年级组名')"))
+                 .toString(),
+             QStringLiteral("初二年级组"));
+    QCOMPARE(reader.scalar(QStringLiteral(R"(SELECT count(*) FROM "上传表" WHERE "表名"='教导处')")).toInt(), 1);
 }
 
 void TestDatabase::queueUpgradeIsAllOrNothing()

@@ -72,19 +72,20 @@ void TestSelection::adminAccountMissing()
 void TestSelection::gradeGroups_data()
 {
     QTest::addColumn<int>("variant");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("messages");   // shown when there is no grade group
     QTest::newRow("common") << int(GradeGroupVariant::Common)
-                            << QStringLiteral("目前教导处还没进行年级组设置。");
+                            << QStringList{QStringLiteral("目前教导处还没进行年级组设置。")};
     QTest::newRow("class setup") << int(GradeGroupVariant::ClassSetup)
-                                 << QStringLiteral("目前还不能加入班级名称，请先进行年级组设置。");
-    QTest::newRow("password setup") << int(GradeGroupVariant::PasswordSetup)
-                                    << QStringLiteral("目前还不能设置密码，请先进行年级组设置。");
+                                 << QStringList{QStringLiteral("目前还不能加入班级名称，请先进行年级组设置。")};
+    // The password window lists the administrator without a grade group: it
+    // says so itself when teachers are chosen.
+    QTest::newRow("password setup") << int(GradeGroupVariant::PasswordSetup) << QStringList();
 }
 
 void TestSelection::gradeGroups()
 {
     QFETCH(int, variant);
-    QFETCH(QString, message);
+    QFETCH(QStringList, messages);
     const auto v = GradeGroupVariant(variant);
     TestSchool school;
     Session s;
@@ -96,8 +97,9 @@ void TestSelection::gradeGroups()
 
     // No grade group: the window's message, once, and an empty combo.
     FillGradeGroupCombo(data, &combo, v, nullptr);
-    QCOMPARE(responder.texts(), QStringList{message});
-    QCOMPARE(responder.last().title, kProgramTitle);
+    QCOMPARE(responder.texts(), messages);
+    if (!messages.isEmpty())
+        QCOMPARE(responder.last().title, kProgramTitle);
     QCOMPARE(combo.count(), 0);
 
     // With grade groups: no message, names listed, nothing chosen.

@@ -3,6 +3,7 @@
 #include "fixtures/sign_in_steps.h"
 #include "fixtures/test_school.h"
 #include "fixtures/ui_helpers.h"
+#include "fixtures/window_controls.h"
 #include "fixtures/window_harness.h"
 #include "widgets/flex_grid.h"
 #include "widgets/messages.h"
@@ -612,14 +613,36 @@ void TestPasswordAdmin::signInElsewhereEndsThisOne()
 
 void TestPasswordAdmin::noGradeGroup()
 {
+    // The delivered database: the administrator with an empty password, no grade
+    // group. The administrator's own password is set without a word about grade
+    // groups; the teachers' lists say what they wait for.
     TestSchool school;
-    school.setAdminPassword(QStringLiteral("adm"));
-    school.closeDb();
-    WindowHarness h(school, {.shown = false});
-    auto *w = h.open<PasswordAdminWindow>(kPasswordAdminWindow);
-    QCOMPARE(h.responder.texts(), QStringList{QStringLiteral("目前还不能设置密码，请先进行年级组设置。")});
+    WindowHarness h(school, signedIn(false));
+    auto *w = openFromMenu(h);
     QVERIFY(w);
-    QCOMPARE(w->gradeGroupCombo->count(), 0);
+    QVERIFY(h.responder.shown().isEmpty());
+    QCOMPARE(passwordGradeGroupCombo(w)->count(), 0);
+
+    QVERIFY(signInThrough(adminSignInButton(w), QString()));
+    QCOMPARE(h.session().denglu, QStringLiteral("管理员"));
+    choose(passwordCategoryCombo(w), QStringLiteral("管理员"));
+    auto *grid = control<FlexGrid>(w, "Grid1");
+    QCOMPARE(grid->Rows(), 2);
+    QCOMPARE(grid->TextMatrix(1, 1), QStringLiteral("管理员"));
+    clickCell(grid, 1, grid->Cols() - 1);
+    typeKeys(passwordCellBox(w), QStringLiteral("adm1"));
+    QTest::keyClick(passwordCellBox(w), Qt::Key_Return);
+    savePasswordsButton(w)->click();
+    QCOMPARE(h.responder.texts(), QStringList{QStringLiteral("设定的密码,已经保存。")});
+    QCOMPARE(school.value(QStringLiteral(R"(select "密码" from "教导处" where "名称"='管理员')")).toString(),
+             QStringLiteral("adm1"));
+
+    for (const QString &category : {QStringLiteral("班主任"), QStringLiteral("任课教师")}) {
+        h.responder.clear();
+        choose(passwordCategoryCombo(w), category);
+        QCOMPARE(h.responder.texts(), QStringList{QStringLiteral("目前还不能设置密码，请先进行年级组设置。")});
+        QCOMPARE(passwordGradeGroupCombo(w)->count(), 0);
+    }
 }
 
 void TestPasswordAdmin::looksRight()

@@ -617,6 +617,10 @@ private slots:
         QString path, error;
         QVERIFY2(book.saveAndOpen(&path, &error), qPrintable(error));
         QCOMPARE(path, QDir(folder).filePath(QStringLiteral("三班学籍表_20240901_083005.xlsx")));
+        // The folder it made is its user's alone: registers and scores are no one else's to read.
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                          | QFile::WriteOther | QFile::ExeOther;
+        QCOMPARE(QFileInfo(folder).permissions() & others, QFile::Permissions());
         QCOMPARE(opener.paths(), QStringList{path});
         XlsxFile x(path);
         QCOMPARE(x.value(0, "A1"), QStringLiteral("初一年级组三班学生学籍表"));
@@ -650,6 +654,9 @@ private slots:
     {
         const QString folder = file(QStringLiteral("不覆盖"));
         QVERIFY(QDir().mkpath(folder));
+        const QFile::Permissions chosen = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                          | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+        QVERIFY(QFile::setPermissions(folder, chosen));
         ExportsFolder env(folder);
         RecordingWorkbookOpener opener;
         const QString taken = QDir(folder).filePath(QStringLiteral("成绩单_20240901_083005.xlsx"));
@@ -674,6 +681,8 @@ private slots:
         QVERIFY(QFileInfo(link).isSymLink());
         QVERIFY(!QFileInfo::exists(file(QStringLiteral("nowhere"))));
         QCOMPARE(opener.paths(), QStringList({first, second}));
+        // A folder that was there keeps what its owner chose.
+        QCOMPARE(QFileInfo(folder).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), chosen);
     }
 
     void openerFailureKeepsTheFile()
