@@ -37,6 +37,22 @@ void paintButton(QPushButton *button, const QColor &color, bool highlighted = fa
     button->setPalette(p);
 }
 
+// A panel of one line: its heading, the fields, and 确定 and 取消 at the right end;
+// hidden until it is asked for.
+void lineUp(QFrame *panel, QLabel *heading, const QList<QWidget *> &fields, QPushButton *confirm, QPushButton *cancel)
+{
+    auto *row = new QHBoxLayout(panel);
+    row->setContentsMargins(8, 6, 8, 6);
+    row->addWidget(heading);
+    row->addSpacing(12);
+    for (QWidget *field : fields)
+        row->addWidget(field);
+    row->addStretch();
+    row->addWidget(confirm);
+    row->addWidget(cancel);
+    panel->hide();
+}
+
 } // namespace
 
 void setUpPanel(QFrame *panel, const char *name)
@@ -288,16 +304,7 @@ ClassCountPanel::ClassCountPanel(PlacementSheet &sheet, QWidget *parent)
     m_classCountBox->setFixedWidth(m_classCountBox->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
     auto *confirm = named(new QPushButton(QStringLiteral("确定"), this), "Command18");
     auto *cancel = named(new QPushButton(QStringLiteral("取消"), this), "Command17");
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 6, 8, 6);
-    row->addWidget(heading);
-    row->addSpacing(12);
-    row->addWidget(new QLabel(QStringLiteral("分班数目是:"), this));
-    row->addWidget(m_classCountBox);
-    row->addStretch();
-    row->addWidget(confirm);
-    row->addWidget(cancel);
-    hide();
+    lineUp(this, heading, {new QLabel(QStringLiteral("分班数目是:"), this), m_classCountBox}, confirm, cancel);
     connect(m_classCountBox, &QLineEdit::textChanged, this, [this](const QString &text) { m_sheet.setClassCountText(text); });
     connect(confirm, &QPushButton::clicked, this, &ClassCountPanel::confirmClicked);
     connect(cancel, &QPushButton::clicked, this, &QWidget::hide);
@@ -332,17 +339,7 @@ PlacementOutputPanel::PlacementOutputPanel(QWidget *parent)
     byClass->setChecked(true);
     auto *confirm = named(new QPushButton(QStringLiteral("确定"), this), "Command14");
     auto *cancel = named(new QPushButton(QStringLiteral("取消"), this), "Command20");
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 6, 8, 6);
-    row->addWidget(heading);
-    row->addSpacing(12);
-    row->addWidget(writeBack);
-    row->addWidget(byClass);
-    row->addWidget(originalOrder);
-    row->addStretch();
-    row->addWidget(confirm);
-    row->addWidget(cancel);
-    hide();
+    lineUp(this, heading, {writeBack, byClass, originalOrder}, confirm, cancel);
     const std::array<std::pair<QRadioButton *, Output>, 3> options{
         {{writeBack, Output::WriteBack}, {byClass, Output::ByClass}, {originalOrder, Output::OriginalOrder}}};
     for (const auto &[option, output] : options)
