@@ -5,6 +5,7 @@
 // 确定 of the class-count panel; 确定 of the output panel with the class lists chosen).
 // The new students are not in the school's database: the list is generated here.
 #include "run_benchmarks.h"
+#include "fixtures/window_controls.h"
 
 #include "kit/window_names.h"
 #include "app/main_window.h"
@@ -29,6 +30,7 @@
 
 using namespace tessaly;
 using namespace tessaly::organisation;
+namespace ui = tessaly::test::new_students;
 
 namespace {
 
@@ -117,33 +119,34 @@ struct Window {
     Window()
     {
         w = qobject_cast<NewStudentWindow *>(main.showWindow(kNewStudentWindow));
-        w->importButton->click();
+        ui::importButton(w)->click();
         chooser.answer(g_list);
-        w->browseButton->click();
-        w->sheetCombo->setCurrentIndex(0);
-        w->sheetChosen();
-        auto map = [this](QRadioButton *option, int position) {
+        ui::browseButton(w)->click();
+        ui::sheetCombo(w)->setCurrentIndex(0);
+        emit ui::sheetCombo(w)->activated(0);
+        QListWidget *headers = ui::sheetHeaderList(w);
+        auto map = [headers](QRadioButton *option, int position) {
             option->setChecked(true);
-            w->sheetHeaderList->setCurrentRow(position);
-            w->sheetHeaderChosen();
+            headers->setCurrentRow(position);
+            emit headers->itemClicked(headers->item(position));
         };
-        map(w->codeOption, 0);
-        map(w->nameOption, 1);
-        map(w->sexOption, 2);
+        map(ui::codeOption(w), 0);
+        map(ui::nameOption(w), 1);
+        map(ui::sexOption(w), 2);
         for (int k = 0; k < kSubjects.size(); ++k)
-            map(w->scoreOption, 3 + k);
-        w->startImportButton->click();
-        w->classCountBox->setText(QString::number(kClasses));
+            map(ui::scoreOption(w), 3 + k);
+        ui::startImportButton(w)->click();
+        ui::classCountBox(w)->setText(QString::number(kClasses));
     }
 };
 
 void BM_PlaceStudents_Window(benchmark::State &state)
 {
     Window win;
-    if (win.w->studentGrid->Rows() != kStudents + 1)
+    if (ui::studentGrid(win.w)->Rows() != kStudents + 1)
         state.SkipWithError("intake not imported");
     for (auto _ : state) {
-        win.w->confirmClassCountButton->click();
+        ui::confirmClassCountButton(win.w)->click();
         QCoreApplication::processEvents();
     }
 }
@@ -153,11 +156,11 @@ void BM_WriteClassLists_Window(benchmark::State &state)
 {
     Window win;
     RecordingWorkbookOpener opener;
-    win.w->confirmClassCountButton->click();
+    ui::confirmClassCountButton(win.w)->click();
     for (auto _ : state) {
-        win.w->saveResultButton->click();
-        win.w->byClassOption->setChecked(true);
-        win.w->confirmOutputButton->click();
+        ui::saveResultButton(win.w)->click();
+        ui::byClassOption(win.w)->setChecked(true);
+        ui::confirmOutputButton(win.w)->click();
     }
     if (opener.paths().isEmpty())
         state.SkipWithError("class lists not handed over");

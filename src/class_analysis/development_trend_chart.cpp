@@ -136,6 +136,26 @@ ChartFrame designDevelopmentChart()
     return f;
 }
 
+QList<TrendPointCells> trendPoints(const ClassTotals &totals, int student, const QList<int> &exams)
+{
+    QList<TrendPointCells> points;
+    for (int e : exams) {
+        TrendPointCells &p = points.emplace_back();
+        p.exam = totals.exams.value(e);
+        p.participants = countText(totals.participants.value(e));
+        p.average = averageText(totals.averages.value(e));
+        if (student < 0) {
+            p.rank = p.participants;
+            p.total = p.average;
+        } else {
+            const StudentTotals &s = totals.students.at(student);
+            p.rank = countText(s.ranks.value(e));
+            p.total = totalText(s.totals.value(e));
+        }
+    }
+    return points;
+}
+
 void drawDevelopmentTrend(ChartFrame &f, const QString &name, const QList<TrendPointCells> &points)
 {
     QList<StudentTrendPoint> curves;

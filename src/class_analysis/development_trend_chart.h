@@ -3,6 +3,7 @@
 // student's class rank (red squares, Label1) and exam total (black circles,
 // Shape2) across the ticked exams, each total drawn against the exam's class
 // average. The figures are the totals grid's cell texts, as the grid shows them.
+#include "class_analysis/development_trend.h"
 #include "class_analysis/trend_axis.h"
 #include "widgets/chart_surface.h"
 
@@ -21,6 +22,11 @@ struct TrendPointCells {
     QString total;
     QString average;
 };
+
+// The points of a student's ticked exams (exam indices into totals.exams), with the
+// texts the totals grid shows. `student` -1 is the class's row pair: its participants
+// stand as the rank and its average as the total.
+QList<TrendPointCells> trendPoints(const ClassTotals &totals, int student, const QList<int> &exams);
 
 // The frame as the window shows it before a student is drawn.
 chart::ChartFrame designDevelopmentChart();

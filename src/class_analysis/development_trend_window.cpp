@@ -28,6 +28,7 @@ const QString kTitle = QStringLiteral("学 生 发 展 趋 势");
 const QString kTotalsTitle = QStringLiteral("学生姓名");
 const QString kNoneAnalysed = QStringLiteral("②需分析的考试(分析0次)");
 const QString kAllAnalysed = QStringLiteral("②去掉你不分析的考试");
+const QString kClassRowName = QStringLiteral("平均分 ");
 
 // totalsGrid: the header row and columns 0 to 2 are fixed; exam i is column 3 + i.
 constexpr int kFirstExamCol = 3;
@@ -195,7 +196,7 @@ void DevelopmentTrendWindow::LoadClassTotals(QTreeWidgetItem *node)
     const int averageRow = countRow + 1;
     for (int r : {countRow, averageRow}) {
         totalsGrid->setTextMatrix(r, 0, QStringLiteral("  全班"));
-        totalsGrid->setTextMatrix(r, 1, QStringLiteral("平均分 "));
+        totalsGrid->setTextMatrix(r, 1, kClassRowName);
     }
     totalsGrid->setTextMatrix(countRow, 2, QStringLiteral("人数"));
     totalsGrid->setTextMatrix(averageRow, 2, QStringLiteral("分数"));
@@ -234,7 +235,10 @@ void DevelopmentTrendWindow::LoadClassTotals(QTreeWidgetItem *node)
     m_filling = true;
     listExams(totals.exams);
     m_filling = false;
-    m_analysed = exams;
+    m_totals = kept;
+    m_tickedExams.clear();
+    for (int e = 0; e < exams; ++e)
+        m_tickedExams.append(e);
 }
 
 // Every exam ticked, none current. The exams are the section table's columns, the
@@ -265,15 +269,14 @@ void DevelopmentTrendWindow::examTicked()
 {
     if (m_filling)
         return;
-    int unticked = 0;
+    m_tickedExams.clear();
     for (int i = 0; i < examList->count(); ++i) {
         const bool on = examList->item(i)->checkState() == Qt::Checked;
         totalsGrid->setColWidth(kFirstExamCol + i, on ? m_examWidths.value(i, kExamWidth) : 0);
-        if (!on)
-            ++unticked;
+        if (on)
+            m_tickedExams.append(i);
     }
-    examListHeading->setText(untickedHeading(unticked));
-    m_analysed = examList->count() - unticked;
+    examListHeading->setText(untickedHeading(examList->count() - int(m_tickedExams.size())));
 }
 
 void DevelopmentTrendWindow::DrawDevelopmentTrend()
@@ -282,21 +285,17 @@ void DevelopmentTrendWindow::DrawDevelopmentTrend()
     const int clicked = totalsGrid->MouseRow();
     if (totalsGrid->Cols() == kFirstExamCol + 1 || rows <= 1 || clicked < 1)
         return;
-    if (!analysis::confirmStudentTrendCount(this, m_analysed))
+    if (!m_totals || !analysis::confirmStudentTrendCount(this, analysedExams()))
         return;
 
-    // Either row of a student draws the same chart: the rank row is the odd one.
-    const int rankRow = clicked % 2 == 1 ? clicked : clicked - 1;
-    const int totalRow = rankRow + 1;
-    QList<analysis::TrendPointCells> points;
-    for (int i = 0; i < examList->count(); ++i) {
-        if (examList->item(i)->checkState() != Qt::Checked)
-            continue;
-        const int c = kFirstExamCol + i;
-        points.append({examList->item(i)->text(), totalsGrid->TextMatrix(rows - 2, c), totalsGrid->TextMatrix(rankRow, c),
-                       totalsGrid->TextMatrix(totalRow, c), totalsGrid->TextMatrix(rows - 1, c)});
-    }
-    analysis::drawDevelopmentTrend(trendChart->frame(), totalsGrid->TextMatrix(clicked, 1), points);
+    // Either row of a student draws the same chart: the rank row is the odd one. The
+    // rows below the students' are the class's.
+    const int student = (clicked - 1) / 2;
+    const bool classRow = student >= m_totals->students.size();
+    const QList<analysis::TrendPointCells> points =
+        analysis::trendPoints(*m_totals, classRow ? -1 : student, m_tickedExams);
+    analysis::drawDevelopmentTrend(trendChart->frame(),
+                                   classRow ? kClassRowName : m_totals->students.at(student).name, points);
     trendChart->update();
 }
 

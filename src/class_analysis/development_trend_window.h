@@ -6,12 +6,14 @@
 // and average rows (development_trend.h), and lists its exams in examList, all
 // ticked. Unticking an exam hides its column and leaves it out of the chart. A
 // click on either row of a student, or on a class row, draws the development
-// chart trendChart (development_trend_chart.h) from the grid's cells. The window
+// chart trendChart (development_trend_chart.h) from the class's totals. The window
 // only reads and needs no sign-in.
 #include "kit/window_base.h"
 
 #include <QList>
 #include <QWidget>
+
+#include <memory>
 
 class QLabel;
 class QListWidget;
@@ -23,6 +25,9 @@ namespace tessaly {
 
 class ClassTree;
 class FlexGrid;
+namespace analysis {
+struct ClassTotals;
+}
 namespace chart {
 class ChartSurface;
 }
@@ -50,7 +55,7 @@ public:
     chart::ChartSurface *trendChart = nullptr;   // 成绩发展趋势图
 
     // Ticked exams: the exams the chart draws.
-    int analysedExams() const { return m_analysed; }
+    int analysedExams() const { return int(m_tickedExams.size()); }
 
 public slots:
     void Form_Load() override;
@@ -64,7 +69,8 @@ private:
     void emptyGrid();
     void listExams(const QStringList &exams);
 
-    int m_analysed = 0;
+    std::shared_ptr<const analysis::ClassTotals> m_totals;   // the class shown; none before one
+    QList<int> m_tickedExams;   // the exams the chart draws, indices into m_totals->exams
     QList<int> m_examWidths;   // twips of each exam's column while ticked
     bool m_filling = false;   // examList is being filled: its tick changes are the window's own
 };

@@ -56,6 +56,7 @@ SingleExamWindow::SingleExamWindow(WindowHost &host, QWidget *parent) : QWidget(
                                                                 .classes = ClassVariant::WithPassword,
                                                                 .noticeWhenNoSubject = false},
                                              *this, this);
+    connect(fullMarkBox, &QLineEdit::textChanged, this, &SingleExamWindow::fullMarkTyped);
     connect(fullMarkBox, &QLineEdit::editingFinished, this, &SingleExamWindow::fullMarkEdited);
     connect(scoreGrid, &FlexGrid::Click, this, &SingleExamWindow::PickChartStudent);
     connect(sortButton, &QPushButton::clicked, this, &SingleExamWindow::ToggleRankOrder);
@@ -210,17 +211,24 @@ void SingleExamWindow::forgetExam()
     m_examName.clear();
 }
 
-void SingleExamWindow::fullMarkEdited()
+void SingleExamWindow::fullMarkTyped(const QString &text)
 {
     // Only a full mark of 1 up to below 155 (at most 15 bands) is taken.
-    if (!analysis::parseFullMarkBox(fullMarkBox->text()))
+    m_fullMark = analysis::parseFullMarkBox(text);
+    if (m_fullMark)
+        m_fullMarkText = text.trimmed();
+}
+
+void SingleExamWindow::fullMarkEdited()
+{
+    if (!m_fullMark)
         fullMarkBox->setText(m_computedFullMark);
 }
 
 float SingleExamWindow::fullMark()
 {
     fullMarkEdited();
-    return *analysis::parseFullMarkBox(fullMarkBox->text());
+    return *m_fullMark;
 }
 
 QString SingleExamWindow::classPart() const
@@ -305,7 +313,7 @@ void SingleExamWindow::AnalyseSingleExam()
         m_selectedRow = 0;
         return;
     }
-    summaryBox->setPlainText(analysis::examSummaryText(m_stats, fullMarkBox->text().trimmed()));
+    summaryBox->setPlainText(analysis::examSummaryText(m_stats, m_fullMarkText));
 
     const analysis::ExamRow *student = picked >= 1 && picked <= m_rows.size() ? &m_rows[picked - 1] : nullptr;
     analysis::drawSingleStudentChart(studentChart->frame(), m_stats, m_rows, student);

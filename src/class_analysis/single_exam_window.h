@@ -20,6 +20,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QGroupBox;
@@ -77,6 +78,7 @@ public slots:
     void classChosen(int index);
     void subjectChosen(int index);
     void examChosen();
+    // The box left with no full mark shows the computed one again.
     void fullMarkEdited();
     void AnalyseSingleExam();
     void ToggleRankOrder();       // sortButton
@@ -89,6 +91,9 @@ private:
     void loadExam();
     void forgetExam();              // examCombo was emptied
     void showRows();
+    // Holds the full mark of the box's text, when it is one.
+    void fullMarkTyped(const QString &text);
+    // The full mark held; a box left without one shows the computed one first.
     float fullMark();
     QString classPart() const;    // "分析" + grade + class + "(" + actual name + ")"
     ClassEntry chosenClass() const { return m_choice->classEntry(); }
@@ -102,6 +107,8 @@ private:
     QList<analysis::ExamRow> m_rows;
     analysis::ExamStatistics m_stats;
     QString m_computedFullMark = QStringLiteral("100");
+    std::optional<float> m_fullMark = 100.0f;   // the box's full mark; none while it holds none
+    QString m_fullMarkText = QStringLiteral("100");   // as typed, for the summary
     int m_selectedRow = 0;
 };
 

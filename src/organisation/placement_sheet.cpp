@@ -13,9 +13,15 @@ PlacementSheet::PlacementSheet()
 void PlacementSheet::chooseSheet(const QStringList &headers, int captionRow, int firstColumn)
 {
     m_headers = headers;
-    m_mapping.clear();
+    clearMapping();
     m_mapping.captionRow = captionRow;
     m_mapping.firstColumn = firstColumn;
+}
+
+void PlacementSheet::clearMapping()
+{
+    m_mapping.clear();
+    m_field = Field::Code;
 }
 
 PlacementSheet::Binding PlacementSheet::bind(Field field, int position)

@@ -29,13 +29,18 @@ public:
     enum class Field { Code, Name, Sex, Score };
     enum class Binding { Bound, NotBound, TooManyScores };
     // The headers of the worksheet chosen, from its caption row and first column; the
-    // mapping starts empty.
+    // mapping starts empty (see clearMapping).
     void chooseSheet(const QStringList &headers, int captionRow, int firstColumn = 1);
     const QStringList &sheetHeaders() const { return m_headers; }
     // Binds `field` to the header at `position`; a score is added to the scores bound,
     // at most kMaxScoreColumns of them.
     Binding bind(Field field, int position);
-    void clearMapping() { m_mapping.clear(); }
+    // The field a click on a header binds (bindChosen); 代码 when the mapping is cleared.
+    void chooseField(Field field) { m_field = field; }
+    Field chosenField() const { return m_field; }
+    Binding bindChosen(int position) { return bind(m_field, position); }
+    // Clears the bindings and chooses 代码; the caption row stays.
+    void clearMapping();
     bool canImport() const { return m_mapping.complete(); }
 
     // --- The list ---
@@ -98,6 +103,7 @@ private:
 
     NewStudentTable m_table;
     StudentMapping m_mapping;
+    Field m_field = Field::Code;
     QStringList m_headers;
     QStringList m_priorities;
     QString m_classCountText;

@@ -37,29 +37,6 @@ public:
     // Whether the editor holds changes the user made since a document was opened or saved.
     bool hasUnsavedChanges() const { return m_unsaved; }
 
-    QFrame *choicePanel = nullptr;             // selection panel
-    QLabel *choiceHeading = nullptr;             // its heading
-    QComboBox *gradeGroupCombo = nullptr;          // grade groups
-    QComboBox *classCombo = nullptr;          // classes
-    QComboBox *headTeacherCombo = nullptr;          // their head teachers, at the same positions
-    QLabel *usageNote = nullptr;             // instructions
-    QLabel *editorHeading = nullptr;             // header of the editing side
-    QLabel *titleLabel = nullptr;             // title line above the editor
-    QPlainTextEdit *documentBox = nullptr;      // the editor: writable while signed in
-    QFrame *editorPanel = nullptr;             // editing panel: enabled while signed in
-    QLabel *documentListLabel = nullptr;         // label of the document list
-    QComboBox *documentCombo = nullptr;          // the class's documents
-    QLabel *creationLabel = nullptr;         // label of the creation row
-    QLineEdit *newDocumentBox = nullptr;           // display name of the document to create
-    QLineEdit *newKindBox = nullptr;           // its kind code (hidden)
-    QPushButton *createButton = nullptr;      // 创建
-    QPushButton *saveButton = nullptr;      // 保存内容
-    QPushButton *openTemplatesButton = nullptr;      // 打开模板
-    QPushButton *printButton = nullptr;      // 打印
-    QPushButton *signInButton = nullptr;     // sign-in toggle
-    QPushButton *closeButton = nullptr;
-    QLabel *statusLabel = nullptr;             // status line
-
 public slots:
     void Form_Load() override;
     void documentChosen();            // OpenClassDocument of the chosen entry
@@ -95,6 +72,29 @@ public:
     bool mayClose() override;
 
 private:
+    QFrame *choicePanel = nullptr;             // selection panel
+    QLabel *choiceHeading = nullptr;             // its heading
+    QComboBox *gradeGroupCombo = nullptr;          // grade groups
+    QComboBox *classCombo = nullptr;          // classes
+    QComboBox *headTeacherCombo = nullptr;          // their head teachers, at the same positions
+    QLabel *usageNote = nullptr;             // instructions
+    QLabel *editorHeading = nullptr;             // header of the editing side
+    QLabel *titleLabel = nullptr;             // title line above the editor
+    QPlainTextEdit *documentBox = nullptr;      // the editor: writable while signed in
+    QFrame *editorPanel = nullptr;             // editing panel: enabled while signed in
+    QLabel *documentListLabel = nullptr;         // label of the document list
+    QComboBox *documentCombo = nullptr;          // the class's documents
+    QLabel *creationLabel = nullptr;         // label of the creation row
+    QLineEdit *newDocumentBox = nullptr;           // display name of the document to create
+    QLineEdit *newKindBox = nullptr;           // its kind code (hidden)
+    QPushButton *createButton = nullptr;      // 创建
+    QPushButton *saveButton = nullptr;      // 保存内容
+    QPushButton *openTemplatesButton = nullptr;      // 打开模板
+    QPushButton *printButton = nullptr;      // 打印
+    QPushButton *signInButton = nullptr;     // sign-in toggle
+    QPushButton *closeButton = nullptr;
+    QLabel *statusLabel = nullptr;             // status line
+
     void gradeGroupChosen();
     void classChosen();
     void signInShown(bool signedIn, records::ClassContext::Shown when);

@@ -49,6 +49,24 @@ public:
     bool isCreationPanelShown() const;
     bool isPhrasePanelShown() const;
 
+public slots:
+    void Form_Load() override;
+    void evaluationChosen();
+    void ShowStudentEvaluation();
+    void ProposeEvaluationColumn();   // createButton
+    void CreateEvaluationColumn();    // confirmCreateButton
+    // False when refused or failed (the user has been told).
+    bool SaveEvaluation();            // saveButton
+    void AppendPhrase(const QString &phrase);
+    void PrintEvaluations();          // printButton
+    void OpenPhrasePanel();           // openPhrasesButton
+    void ClosePhrasePanel();          // closePhrasesButton
+
+public:
+    // An unsaved phrase or evaluation text is asked about first, with Cancel to stay.
+    bool mayClose() override;
+
+private:
     QWidget *mainPanel = nullptr;            // everything but the panels
     QComboBox *gradeGroupCombo = nullptr;          // grade group
     QComboBox *classCombo = nullptr;          // class
@@ -73,24 +91,6 @@ public:
     records::PhrasePanel *phrasesFrame = nullptr;
     QPushButton *closePhrasesButton = nullptr;      // 关闭模板
 
-public slots:
-    void Form_Load() override;
-    void evaluationChosen();
-    void ShowStudentEvaluation();
-    void ProposeEvaluationColumn();   // createButton
-    void CreateEvaluationColumn();    // confirmCreateButton
-    // False when refused or failed (the user has been told).
-    bool SaveEvaluation();            // saveButton
-    void AppendPhrase(const QString &phrase);
-    void PrintEvaluations();          // printButton
-    void OpenPhrasePanel();           // openPhrasesButton
-    void ClosePhrasePanel();          // closePhrasesButton
-
-public:
-    // An unsaved phrase or evaluation text is asked about first, with Cancel to stay.
-    bool mayClose() override;
-
-private:
     QVector<QVector<QVariant>> openClassMembers();
     // Whether the evaluation text differs from the one shown for the student.
     bool hasUnsavedEvaluation() const;

@@ -15,9 +15,6 @@ class NoticeAdminWindow : public NoticeViewer {
 public:
     explicit NoticeAdminWindow(WindowHost &host, QWidget *parent = nullptr);
 
-    QPushButton *signInButton = nullptr;   // administrator sign-in toggle
-    QPushButton *deleteButton = nullptr;   // 删除
-
     SignInToggle *signInToggle() const { return m_toggle; }
     // The row 删除 removes (index into notices()); -1 for none.
     int currentRow() const { return m_current; }
@@ -29,6 +26,8 @@ protected:
     void placeAndPrepare() override;
 
 private:
+    QPushButton *signInButton = nullptr;   // administrator sign-in toggle
+    QPushButton *deleteButton = nullptr;   // 删除
     SignInToggle *m_toggle = nullptr;
 };
 

@@ -21,19 +21,6 @@ namespace tessaly {
 class NoticeViewer : public QWidget, public FormWindow {
     Q_OBJECT
 public:
-    QLabel *headingLabel = nullptr;           // heading
-    QLabel *titleListLabel = nullptr;           // 请选择教务信息题目：
-    QListWidget *titleList = nullptr;       // titles, last row first
-    QListWidget *searchResultList = nullptr;       // search results, over titleList while shown
-    QLabel *keywordLabel = nullptr;           // 请输入关键字：
-    QLineEdit *keywordBox = nullptr;         // keyword
-    QLabel *unitLabel = nullptr;           // 发布单位 shown
-    QLabel *timeLabel = nullptr;          // 发布时间 shown
-    QPlainTextEdit *contentBox = nullptr;    // 发布内容 shown; never saved
-    QPushButton *searchButton = nullptr;    // 搜  索
-    QPushButton *showAllButton = nullptr;    // 显示全部
-    QPushButton *closeButton = nullptr;    // 关闭
-
     // The notices as read at the last load, in table order.
     const QVector<records::StoredNotice> &notices() const { return m_rows; }
     // The details shown now.
@@ -54,6 +41,10 @@ protected:
     // Reads 信息 again and shows its titles and its last notice; the details are
     // emptied first, so none of a notice no longer stored stays on screen.
     void loadNotices();
+    // The controls the management window also sets (tests find every control by its name).
+    QListWidget *searchResultList = nullptr;       // search results, over titleList while shown
+    QPushButton *showAllButton = nullptr;    // 显示全部
+
     // Management window: the row 删除 removes; -1 for none.
     int m_current = -1;
     QVector<records::StoredNotice> m_rows;
@@ -63,6 +54,17 @@ protected:
     virtual void placeAndPrepare() = 0;
 
 private:
+    QLabel *headingLabel = nullptr;           // heading
+    QLabel *titleListLabel = nullptr;           // 请选择教务信息题目：
+    QListWidget *titleList = nullptr;       // titles, last row first
+    QLabel *keywordLabel = nullptr;           // 请输入关键字：
+    QLineEdit *keywordBox = nullptr;         // keyword
+    QLabel *unitLabel = nullptr;           // 发布单位 shown
+    QLabel *timeLabel = nullptr;          // 发布时间 shown
+    QPlainTextEdit *contentBox = nullptr;    // 发布内容 shown; never saved
+    QPushButton *searchButton = nullptr;    // 搜  索
+    QPushButton *closeButton = nullptr;    // 关闭
+
     void showDetails(const records::NoticeDetails &d);
     void showNoticeByTitle(const QString &title);
 

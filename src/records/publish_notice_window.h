@@ -21,6 +21,14 @@ class PublishNoticeWindow : public QWidget, public FormWindow {
 public:
     explicit PublishNoticeWindow(WindowHost &host, QWidget *parent = nullptr);
 
+public slots:
+    void Form_Load() override;
+    bool mayClose() override;
+    void publishClicked();
+    void closeClicked();
+    void viewClicked();
+
+private:
     QLabel *headingLabel = nullptr;            // heading
     QLineEdit *titleBox = nullptr;          // 发布题目
     QLineEdit *unitBox = nullptr;          // 发布单位
@@ -30,14 +38,6 @@ public:
     QPushButton *publishButton = nullptr;     // 发  布
     QPushButton *closeButton = nullptr;     // 关  闭
 
-public slots:
-    void Form_Load() override;
-    bool mayClose() override;
-    void publishClicked();
-    void closeClicked();
-    void viewClicked();
-
-private:
     // Whether a title, unit or content is typed (the offered time alone is no notice).
     bool hasTypedNotice() const;
     // Publishes the four boxes; false when refused or failed (the user has been told).

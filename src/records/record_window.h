@@ -40,26 +40,6 @@ public:
     records::ClassContext *context() const { return m_context; }
     records::TwoModeEditor *editor() const { return m_editor; }
 
-    QGroupBox *choiceFrame = nullptr;          // selection
-    QGroupBox *editorFrame = nullptr;          // editor
-    QComboBox *gradeGroupCombo = nullptr;          // grade group
-    QComboBox *classCombo = nullptr;          // class
-    QComboBox *personCombo = nullptr;          // students (development) or head teachers (daily)
-    QLabel *listCaption = nullptr;         // heading of the list
-    QListWidget *recordList = nullptr;         // display names
-    QPushButton *signInButton = nullptr;     // sign-in toggle
-    QPushButton *printButton = nullptr;      // 打印
-    QPushButton *closeButton = nullptr;
-    QLabel *recordTitle = nullptr;             // class heading, then the record's title
-    QPlainTextEdit *recordBox = nullptr;      // the record text; hints and sign-in status
-    QPushButton *addButton = nullptr;
-    QPushButton *editButton = nullptr;
-    QPushButton *deleteButton = nullptr;
-    QPushButton *updateButton = nullptr;
-    QPushButton *refreshButton = nullptr;
-    QLabel *headingLabel = nullptr;             // heading
-    QLabel *usageNote = nullptr;             // usage note
-
 public slots:
     void Form_Load() override;
     void recordChosen();
@@ -88,6 +68,13 @@ protected:
     };
 
     RecordWindow(WindowHost &host, QWidget *parent, const Texts &texts);
+
+    // The controls the twins fill (tests find every control by its name).
+    QComboBox *personCombo = nullptr;          // students (development) or head teachers (daily)
+    QLabel *listCaption = nullptr;         // heading of the list
+    QListWidget *recordList = nullptr;         // display names
+    QPlainTextEdit *recordBox = nullptr;      // the record text; hints and sign-in status
+
     // A record typed while adding or editing is settled first (two_mode_editor.h).
     bool mayClose() override;
 
@@ -124,6 +111,22 @@ protected:
     const QString &shownPerson() const { return m_shownPerson; }
 
 private:
+    QGroupBox *choiceFrame = nullptr;          // selection
+    QGroupBox *editorFrame = nullptr;          // editor
+    QComboBox *gradeGroupCombo = nullptr;          // grade group
+    QComboBox *classCombo = nullptr;          // class
+    QPushButton *signInButton = nullptr;     // sign-in toggle
+    QPushButton *printButton = nullptr;      // 打印
+    QPushButton *closeButton = nullptr;
+    QLabel *recordTitle = nullptr;             // class heading, then the record's title
+    QPushButton *addButton = nullptr;
+    QPushButton *editButton = nullptr;
+    QPushButton *deleteButton = nullptr;
+    QPushButton *updateButton = nullptr;
+    QPushButton *refreshButton = nullptr;
+    QLabel *headingLabel = nullptr;             // heading
+    QLabel *usageNote = nullptr;             // usage note
+
     bool prepareRecord();
     void editorLeft(const records::TwoModeEditor::Leave &how);
     QString classHeading() const;

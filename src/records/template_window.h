@@ -29,16 +29,6 @@ public:
     int currentTemplate() const { return m_current; }
     records::TwoModeEditor *editor() const { return m_editor; }
 
-    QLabel *headingLabel = nullptr;           // title
-    QLabel *usageNote = nullptr;           // usage
-    QComboBox *templateCombo = nullptr;        // 模板内容 1 … n
-    QPlainTextEdit *templateBox = nullptr;    // the template's text
-    QPushButton *addButton = nullptr;
-    QPushButton *editButton = nullptr;
-    QPushButton *updateButton = nullptr;
-    QPushButton *refreshButton = nullptr;
-    QPushButton *closeButton = nullptr;
-
 public slots:
     void Form_Load() override;
     void templateChosen();   // PickRecordByPosition
@@ -59,6 +49,16 @@ protected:
     TemplateWindow(const Library &library, WindowHost &host, QWidget *parent);
 
 private:
+    QLabel *headingLabel = nullptr;           // title
+    QLabel *usageNote = nullptr;           // usage
+    QComboBox *templateCombo = nullptr;        // 模板内容 1 … n
+    QPlainTextEdit *templateBox = nullptr;    // the template's text
+    QPushButton *addButton = nullptr;
+    QPushButton *editButton = nullptr;
+    QPushButton *updateButton = nullptr;
+    QPushButton *refreshButton = nullptr;
+    QPushButton *closeButton = nullptr;
+
     // Reads the library again and lists it; nothing is chosen afterwards.
     void loadTemplates();
     // Makes the template at that picker position current and shows it (-1: none).

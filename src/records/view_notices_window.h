@@ -11,13 +11,14 @@ class ViewNoticesWindow : public NoticeViewer {
 public:
     explicit ViewNoticesWindow(WindowHost &host, QWidget *parent = nullptr);
 
-    QPushButton *publishButton = nullptr;   // 发布信息
-
 public slots:
     void publishClicked();
 
 protected:
     void placeAndPrepare() override;
+
+private:
+    QPushButton *publishButton = nullptr;   // 发布信息
 };
 
 } // namespace tessaly

@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <algorithm>
 #include <memory>
+#include <numeric>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -190,6 +191,8 @@ void TranscriptWindow::buildHeader(int cols)
 {
     resultGrid->clearMerges();
     resultGrid->clearTexts();
+    m_shownRows.reset();
+    m_order.clear();
     resultGrid->setCols(cols);
     resultGrid->setRows(3);
     resultGrid->setFixedRows(2);
@@ -215,15 +218,21 @@ void TranscriptWindow::buildHeader(int cols)
         resultGrid->mergeCol(c);
 }
 
-bool TranscriptWindow::isSummaryRow(int row) const
+const TranscriptRow *TranscriptWindow::studentAt(int row) const
 {
-    return resultGrid->TextMatrix(row, 0) == kSummaryRowLabel;
+    const int i = row - 2;
+    return m_shownRows && i >= 0 && i < m_order.size() ? &m_shownRows->at(m_order[i]) : nullptr;
 }
 
 bool TranscriptWindow::shownByOptions(int row) const
 {
-    return !m_topFilter || isSummaryRow(row)
-        || keptByTopCount(resultGrid->TextMatrix(row, m_topFilter->rankColumn), m_topFilter->count);
+    if (!m_topFilter)
+        return true;
+    const TranscriptRow *student = studentAt(row);
+    if (!student)   // a summary row
+        return true;
+    const int rank = m_topFilter->rankColumn == 4 ? student->classRank : student->gradeRank;
+    return keptByTopCount(rankText(rank), m_topFilter->count);
 }
 
 void TranscriptWindow::groupNodeClicked(QTreeWidgetItem *node)
@@ -439,6 +448,27 @@ TranscriptCell transcriptCell(const TranscriptRow &row, int col)
     default: return {nullptr, cells.gradeRank};
     }
 }
+
+enum class StudentOrder { ByNumber, ByGradeRank };
+
+// The students' order, as the grid's sort compares its texts: by 学号 or by 年级名次,
+// ascending, equal ones in their order; a student without one goes last.
+QVector<int> studentOrder(const QVector<TranscriptRow> &rows, StudentOrder by)
+{
+    QVector<GridTextKey> keys;
+    keys.reserve(rows.size());
+    for (const TranscriptRow &row : rows)
+        keys << gridTextKey(by == StudentOrder::ByNumber ? row.shownId : rankText(row.gradeRank));
+    QVector<int> order(rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const bool aEmpty = keys[a].text.isEmpty(), bEmpty = keys[b].text.isEmpty();
+        if (aEmpty != bEmpty)
+            return bEmpty;
+        return compareGridKeys(keys[a], keys[b]) < 0;
+    });
+    return order;
+}
 } // namespace
 
 void TranscriptWindow::showTranscript(const Transcript &t, int n)
@@ -479,10 +509,10 @@ void TranscriptWindow::showTranscript(const Transcript &t, int n)
         if (highestRank[c] > 0)
             m_longest[c] = rankText(highestRank[c]);
     if (rows > 0) {
-        const auto kept = std::make_shared<const QVector<TranscriptRow>>(t.rows);
-        resultGrid->setTextSource({2, 0, 1 + rows, cols - 1, [kept](int row, int col) {
-                                       return transcriptCell(kept->at(row - 2), col).shown();
-                                   }});
+        m_shownRows = std::make_shared<const QVector<TranscriptRow>>(t.rows);
+        m_order.resize(rows);
+        std::iota(m_order.begin(), m_order.end(), 0);
+        showStudents();
         const int first = 2 + rows;
         for (int i = 0; i < 3; ++i) {
             resultGrid->setTextMatrix(first + i, 0, kSummaryRowLabel);
@@ -542,14 +572,24 @@ void TranscriptWindow::fieldChecked(int index)
     setColumnWidth(kSortKeyColumn, 0);
 }
 
+void TranscriptWindow::showStudents()
+{
+    const auto rows = m_shownRows;
+    const auto order = std::make_shared<const QVector<int>>(m_order);
+    resultGrid->setTextSource({2, 0, 1 + int(order->size()), resultGrid->Cols() - 1, [rows, order](int row, int col) {
+                                   return transcriptCell(rows->at(order->at(row - 2)), col).shown();
+                               }});
+}
+
 void TranscriptWindow::SortByKeyColumn(int source)
 {
     resultGrid->setUpdatesEnabled(false);
-    for (int r = 2; r < resultGrid->Rows(); ++r) {
+    for (int r = 2; r < resultGrid->Rows(); ++r)
         resultGrid->setRowHeight(r, kPageRowHeight);
-        resultGrid->setTextMatrix(r, kSortKeyColumn, sortKeyOf(resultGrid->TextMatrix(r, source), isSummaryRow(r)));
+    if (m_shownRows) {
+        m_order = studentOrder(*m_shownRows, source == 0 ? StudentOrder::ByNumber : StudentOrder::ByGradeRank);
+        showStudents();
     }
-    resultGrid->sortRows(kSortKeyColumn, kSortKeyColumn, true);
     resultGrid->setUpdatesEnabled(true);
 }
 

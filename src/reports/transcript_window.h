@@ -20,6 +20,7 @@
 #include <QVector>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -104,9 +105,13 @@ private:
     // Widens the shown columns whose texts the grid's font cuts off.
     void fitColumnsToTexts();
     void showTranscript(const reports::Transcript &t, int subjects);
+    // The students' rows drawn from the transcript's rows in m_order.
+    void showStudents();
+    // The students in the order of column `source` (0 学号, 5 年级名次), every row shown.
     void SortByKeyColumn(int source);
     void ClosePreview();
-    bool isSummaryRow(int row) const;
+    // The student shown on grid row `row`; nullptr for a header or summary row.
+    const reports::TranscriptRow *studentAt(int row) const;
     // Whether the options show the row (the top-N filter in force); the preview's
     // page turns hide rows from the screen only.
     bool shownByOptions(int row) const;
@@ -127,6 +132,8 @@ private:
     std::optional<reports::TopFilter> m_topFilter;   // none: every row
     double m_fontSize = 9;                    // the grid's font size at 正常
     QVector<QString> m_longest;               // each column's longest student text
+    std::shared_ptr<const QVector<reports::TranscriptRow>> m_shownRows;   // the students the grid shows
+    QVector<int> m_order;                     // grid row 2 + i shows m_shownRows[m_order[i]]
     bool m_listing = false;
     QVBoxLayout *m_gridLayout = nullptr;
 };

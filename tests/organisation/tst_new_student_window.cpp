@@ -3,6 +3,7 @@
 // rules, the placement with its class count, and the outputs.
 #include "fixtures/test_school.h"
 #include "fixtures/ui_helpers.h"
+#include "fixtures/window_controls.h"
 #include "fixtures/window_harness.h"
 #include "fixtures/xlsx_file.h"
 #include "widgets/messages.h"
@@ -29,6 +30,7 @@ using namespace Qt::StringLiterals;
 using namespace tessaly;
 using namespace tessaly::organisation;
 using namespace tessaly::test;
+namespace ui = tessaly::test::new_students;
 
 namespace {
 
@@ -67,48 +69,48 @@ bool barFull(const QProgressBar *bar)
 void clickHeader(NewStudentWindow *w, QRadioButton *option, const QString &header)
 {
     option->click();
-    const QList<QListWidgetItem *> items = w->sheetHeaderList->findItems(header, Qt::MatchExactly);
+    const QList<QListWidgetItem *> items = ui::sheetHeaderList(w)->findItems(header, Qt::MatchExactly);
     QVERIFY2(!items.isEmpty(), qPrintable(header));
-    w->sheetHeaderList->scrollToItem(items.first());
-    QTest::mouseClick(w->sheetHeaderList->viewport(), Qt::LeftButton, {}, w->sheetHeaderList->visualItemRect(items.first()).center());
+    ui::sheetHeaderList(w)->scrollToItem(items.first());
+    QTest::mouseClick(ui::sheetHeaderList(w)->viewport(), Qt::LeftButton, {}, ui::sheetHeaderList(w)->visualItemRect(items.first()).center());
 }
 
 // The import panel opened on a workbook and one of its sheets.
 void openSheet(NewStudentWindow *w, ScriptedFileChooser &chooser, const QString &path, const QString &sheet)
 {
-    w->importButton->click();
+    ui::importButton(w)->click();
     chooser.answer(path);
-    w->browseButton->click();
-    choose(w->sheetCombo, sheet);
+    ui::browseButton(w)->click();
+    choose(ui::sheetCombo(w), sheet);
 }
 
 // The sheet 新生 of the workbook read with 代码, 姓名, 性别 and 总分 bound.
 void importList(NewStudentWindow *w, ScriptedFileChooser &chooser, const QString &path)
 {
     openSheet(w, chooser, path, u"新生"_s);
-    clickHeader(w, w->codeOption, u"代码"_s);
-    clickHeader(w, w->nameOption, u"姓名"_s);
-    clickHeader(w, w->sexOption, u"性别"_s);
-    clickHeader(w, w->scoreOption, u"总分"_s);
-    w->startImportButton->click();
+    clickHeader(w, ui::codeOption(w), u"代码"_s);
+    clickHeader(w, ui::nameOption(w), u"姓名"_s);
+    clickHeader(w, ui::sexOption(w), u"性别"_s);
+    clickHeader(w, ui::scoreOption(w), u"总分"_s);
+    ui::startImportButton(w)->click();
 }
 
 // Places the list into `classes` classes (继续分班 answered 是).
 void placeInto(WindowHarness &h, NewStudentWindow *w, int classes)
 {
     h.responder.answer(true);
-    w->placeButton->click();
-    w->classCountBox->setText(QString::number(classes));
-    w->confirmClassCountButton->click();
+    ui::placeButton(w)->click();
+    ui::classCountBox(w)->setText(QString::number(classes));
+    ui::confirmClassCountButton(w)->click();
 }
 
 // Places the list into 2 classes and writes the classes back into its worksheet.
 void placeInTwoAndWriteBack(WindowHarness &h, NewStudentWindow *w)
 {
     placeInto(h, w, 2);
-    w->saveResultButton->click();
-    w->writeBackOption->click();
-    w->confirmOutputButton->click();
+    ui::saveResultButton(w)->click();
+    ui::writeBackOption(w)->click();
+    ui::confirmOutputButton(w)->click();
     QVERIFY2(h.responder.last().text.contains(u"分班结果已经存入"_s), qPrintable(h.responder.last().text));
 }
 
@@ -151,43 +153,43 @@ private slots:
         auto *w = h.openWindow<NewStudentWindow>(kNewStudentWindow);
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), u"新生分班"_s);
-        QCOMPARE(buttonColour(w->importButton), QColor(192, 192, 192));
+        QCOMPARE(buttonColour(ui::importButton(w)), QColor(192, 192, 192));
         saveShot(h.main.grab().toImage(), u"新生分班-打开"_s);
-        QCOMPARE(w->studentGrid->Rows(), 4);
-        QCOMPARE(gridRow(w->studentGrid, 0).mid(0, 8),
+        QCOMPARE(ui::studentGrid(w)->Rows(), 4);
+        QCOMPARE(gridRow(ui::studentGrid(w), 0).mid(0, 8),
                  (QStringList{u"代码"_s, u"姓  名 "_s, u"分班"_s, u"择班"_s, u"性别"_s, u"总分"_s, u"成绩1"_s,
                               u"成绩2"_s}));
-        for (QFrame *panel : {w->importFrame, w->reportFrame, w->classCountFrame, w->manualFrame, w->outputFrame})
+        for (QFrame *panel : {ui::importFrame(w), ui::reportFrame(w), ui::classCountFrame(w), ui::manualFrame(w), ui::outputFrame(w)})
             QVERIFY(panel->isHidden());
 
-        w->manualEntryButton->click();
-        QVERIFY(!w->manualFrame->isHidden());
-        QVERIFY(!w->stepsFrame->isEnabled() && !w->showErrorsButton->isEnabled());
-        QCOMPARE(buttonColour(w->manualEntryButton), kGreen);
-        QCOMPARE(buttonColour(w->importButton), buttonColour(w->checkButton));
-        QVERIFY2(stepContrast(w->manualEntryButton) >= 4.5, qPrintable(QString::number(stepContrast(w->manualEntryButton))));
-        saveShot(w->stepsFrame->grab().toImage(), u"新生分班-步骤"_s);
-        w->cancelManualButton->click();
-        QVERIFY(w->manualFrame->isHidden() && w->stepsFrame->isEnabled() && w->showAllButton->isEnabled());
+        ui::manualEntryButton(w)->click();
+        QVERIFY(!ui::manualFrame(w)->isHidden());
+        QVERIFY(!ui::stepsFrame(w)->isEnabled() && !ui::showErrorsButton(w)->isEnabled());
+        QCOMPARE(buttonColour(ui::manualEntryButton(w)), kGreen);
+        QCOMPARE(buttonColour(ui::importButton(w)), buttonColour(ui::checkButton(w)));
+        QVERIFY2(stepContrast(ui::manualEntryButton(w)) >= 4.5, qPrintable(QString::number(stepContrast(ui::manualEntryButton(w)))));
+        saveShot(ui::stepsFrame(w)->grab().toImage(), u"新生分班-步骤"_s);
+        ui::cancelManualButton(w)->click();
+        QVERIFY(ui::manualFrame(w)->isHidden() && ui::stepsFrame(w)->isEnabled() && ui::showAllButton(w)->isEnabled());
 
         // The priority list moves its items and nothing else.
-        w->priorityList->setCurrentRow(2);
-        w->priorityUpButton->click();
-        QCOMPARE(itemTexts(w->priorityList),
+        ui::priorityList(w)->setCurrentRow(2);
+        ui::priorityUpButton(w)->click();
+        QCOMPARE(itemTexts(ui::priorityList(w)),
                  (QStringList{u"保证择班生"_s, u"总分均衡"_s, u"男女生均衡"_s, u"单科成绩均衡"_s}));
-        w->priorityUpButton->click();
-        w->priorityUpButton->click();
-        QCOMPARE(w->priorityList->currentRow(), 0);
-        QCOMPARE(w->priorityList->item(0)->text(), u"总分均衡"_s);
+        ui::priorityUpButton(w)->click();
+        ui::priorityUpButton(w)->click();
+        QCOMPARE(ui::priorityList(w)->currentRow(), 0);
+        QCOMPARE(ui::priorityList(w)->item(0)->text(), u"总分均衡"_s);
 
         // Nothing to check, place or output yet.
-        for (QPushButton *b : {w->checkButton, w->saveResultButton}) {
+        for (QPushButton *b : {ui::checkButton(w), ui::saveResultButton(w)}) {
             h.responder.clear();
             b->click();
             QCOMPARE(h.responder.last().text, kNoStudents);
             QCOMPARE(h.responder.last().title, u"提示……"_s);
         }
-        QVERIFY(w->outputFrame->isHidden());
+        QVERIFY(ui::outputFrame(w)->isHidden());
     }
 
     // The shared roster (.xls) through the panel: sheets, headers as stored, mapping,
@@ -200,37 +202,37 @@ private slots:
         auto *w = h.open<NewStudentWindow>(kNewStudentWindow);
         openSheet(w, chooser, kRosters + u"roster-45.xls"_s, u"初一(1)班"_s);
         QCOMPARE(chooser.requests().first().title, u"打开"_s);
-        QVERIFY(w->studentGrid->isHidden());
-        QCOMPARE(itemTexts(w->sheetCombo), (QStringList{u"初一(1)班"_s, u"说明"_s}));
-        QCOMPARE(w->sheetHeaderList->count(), 17);
-        clickHeader(w, w->codeOption, u"序号"_s);
+        QVERIFY(ui::studentGrid(w)->isHidden());
+        QCOMPARE(itemTexts(ui::sheetCombo(w)), (QStringList{u"初一(1)班"_s, u"说明"_s}));
+        QCOMPARE(ui::sheetHeaderList(w)->count(), 17);
+        clickHeader(w, ui::codeOption(w), u"序号"_s);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         saveShot(h.main.grab().toImage(), u"新生分班-导入"_s);
-        QCOMPARE(w->importFrame->height() >= w->importFrame->minimumSizeHint().height(), true);
-        clickHeader(w, w->nameOption, u"姓名"_s);
-        w->startImportButton->click();
+        QCOMPARE(ui::importFrame(w)->height() >= ui::importFrame(w)->minimumSizeHint().height(), true);
+        clickHeader(w, ui::nameOption(w), u"姓名"_s);
+        ui::startImportButton(w)->click();
         QCOMPARE(h.responder.last().text, u"没有新生分班所需要的全部信息，请按要求设置好全部内容。"_s);
-        QVERIFY(!w->importFrame->isHidden());
+        QVERIFY(!ui::importFrame(w)->isHidden());
 
-        clickHeader(w, w->sexOption, u"性别"_s);
-        QCOMPARE(w->codeColumnLabel->text(), u"序号"_s);
-        QCOMPARE(w->sexColumnLabel->text(), u"性别"_s);
-        w->startImportButton->click();
-        QVERIFY(w->importFrame->isHidden() && !w->studentGrid->isHidden() && w->stepsFrame->isEnabled());
-        QVERIFY(!w->reportFrame->isHidden());
-        QCOMPARE(itemTexts(w->importResultList), (QStringList{u"代码→序号"_s, u"姓名→姓名"_s, u"性别→性别"_s}));
-        QCOMPARE(w->studentGrid->Rows(), 46);
-        QCOMPARE(gridRow(w->studentGrid, 1).mid(0, 6), (QStringList{u"1"_s, u"杜英"_s, u""_s, u""_s, u"男"_s, u"0"_s}));
-        QCOMPARE(w->studentGrid->Cols(), 7);
-        QCOMPARE(w->reportBox->toPlainText(), u"\n恭喜您！\n\n　　新生人数共：45人,无任何数据错误。"_s);
-        QCOMPARE(w->progressLabel->text(), u"总计45人现45人"_s);
-        QVERIFY(barFull(w->reportProgress));
+        clickHeader(w, ui::sexOption(w), u"性别"_s);
+        QCOMPARE(ui::codeColumnLabel(w)->text(), u"序号"_s);
+        QCOMPARE(ui::sexColumnLabel(w)->text(), u"性别"_s);
+        ui::startImportButton(w)->click();
+        QVERIFY(ui::importFrame(w)->isHidden() && !ui::studentGrid(w)->isHidden() && ui::stepsFrame(w)->isEnabled());
+        QVERIFY(!ui::reportFrame(w)->isHidden());
+        QCOMPARE(itemTexts(ui::importResultList(w)), (QStringList{u"代码→序号"_s, u"姓名→姓名"_s, u"性别→性别"_s}));
+        QCOMPARE(ui::studentGrid(w)->Rows(), 46);
+        QCOMPARE(gridRow(ui::studentGrid(w), 1).mid(0, 6), (QStringList{u"1"_s, u"杜英"_s, u""_s, u""_s, u"男"_s, u"0"_s}));
+        QCOMPARE(ui::studentGrid(w)->Cols(), 7);
+        QCOMPARE(ui::reportBox(w)->toPlainText(), u"\n恭喜您！\n\n　　新生人数共：45人,无任何数据错误。"_s);
+        QCOMPARE(ui::progressLabel(w)->text(), u"总计45人现45人"_s);
+        QVERIFY(barFull(ui::reportProgress(w)));
 
         // 重填 clears the mapping; choosing the sheet again clears it too.
-        w->importButton->click();
-        w->resetImportButton->click();
-        QCOMPARE(w->codeColumnLabel->text(), QString());
-        QVERIFY(w->codeOption->isChecked());
+        ui::importButton(w)->click();
+        ui::resetImportButton(w)->click();
+        QCOMPARE(ui::codeColumnLabel(w)->text(), QString());
+        QVERIFY(ui::codeOption(w)->isChecked());
     }
 
     // Headers listed as stored; the 23rd score column is refused; the placement written
@@ -245,23 +247,23 @@ private slots:
         QVERIFY(!path.isEmpty());
         auto *w = h.open<NewStudentWindow>(kNewStudentWindow);
         openSheet(w, chooser, path, u"新生"_s);
-        QCOMPARE(w->sheetHeaderList->item(2)->text(), u" 性别"_s);
-        clickHeader(w, w->codeOption, u"代码"_s);
-        clickHeader(w, w->nameOption, u"姓名"_s);
-        clickHeader(w, w->sexOption, u" 性别"_s);
+        QCOMPARE(ui::sheetHeaderList(w)->item(2)->text(), u" 性别"_s);
+        clickHeader(w, ui::codeOption(w), u"代码"_s);
+        clickHeader(w, ui::nameOption(w), u"姓名"_s);
+        clickHeader(w, ui::sexOption(w), u" 性别"_s);
         for (int k = 1; k <= 22; ++k)
-            clickHeader(w, w->scoreOption, u"科%1"_s.arg(k));
-        QCOMPARE(w->scoreColumnList->count(), 22);
+            clickHeader(w, ui::scoreOption(w), u"科%1"_s.arg(k));
+        QCOMPARE(ui::scoreColumnList(w)->count(), 22);
         h.responder.clear();
-        clickHeader(w, w->scoreOption, u"科23"_s);
-        QCOMPARE(w->scoreColumnList->count(), 22);
+        clickHeader(w, ui::scoreOption(w), u"科23"_s);
+        QCOMPARE(ui::scoreColumnList(w)->count(), 22);
         QCOMPARE(h.responder.shown().size(), 1);
         QVERIFY(h.responder.last().text.contains(u"22"_s));
-        w->startImportButton->click();
-        QCOMPARE(w->table().scoreCount(), 22);
-        QCOMPARE(w->studentGrid->TextMatrix(0, 27), u"科22"_s);
-        QCOMPARE(w->studentGrid->TextMatrix(4, 28), u"无性别 "_s);   // "男 " is no sex
-        QCOMPARE(w->studentGrid->TextMatrix(1, 5), u"1980"_s);
+        ui::startImportButton(w)->click();
+        QCOMPARE(w->sheet().table().scoreCount(), 22);
+        QCOMPARE(ui::studentGrid(w)->TextMatrix(0, 27), u"科22"_s);
+        QCOMPARE(ui::studentGrid(w)->TextMatrix(4, 28), u"无性别 "_s);   // "男 " is no sex
+        QCOMPARE(ui::studentGrid(w)->TextMatrix(1, 5), u"1980"_s);
 
         // Placed, then written back: the classes land beside the students.
         placeInTwoAndWriteBack(h, w);
@@ -270,9 +272,9 @@ private slots:
         QVERIFY(reread && reread->selectSheet(0));
         QCOMPARE(reread->cell(1, 27), u"分班结果"_s);
         for (int r = 2; r <= 5; ++r) {
-            const int row = findRow(w->studentGrid, kColCode, reread->cell(r, 1));
+            const int row = findRow(ui::studentGrid(w), kColCode, reread->cell(r, 1));
             QVERIFY(row > 0);
-            QCOMPARE(reread->cell(r, 27), w->studentGrid->TextMatrix(row, kColPlaced));
+            QCOMPARE(reread->cell(r, 27), ui::studentGrid(w)->TextMatrix(row, kColPlaced));
         }
 
     }
@@ -306,22 +308,22 @@ private slots:
         }
         auto *w = h.open<NewStudentWindow>(kNewStudentWindow);
         openSheet(w, chooser, path, u"新生"_s);
-        QCOMPARE(itemTexts(w->sheetHeaderList), (QStringList{u"代码"_s, u"姓 名"_s, u"性别"_s, u"总分"_s}));
-        QVERIFY(w->captionRowLabel->isVisible());
-        QCOMPARE(w->captionRowLabel->text(), u"表的第1行不是列名：已把第2行作为列名行，学生资料从第3行读起。"_s);
-        clickHeader(w, w->codeOption, u"代码"_s);
-        clickHeader(w, w->nameOption, u"姓 名"_s);
-        clickHeader(w, w->sexOption, u"性别"_s);
-        clickHeader(w, w->scoreOption, u"总分"_s);
-        w->resetImportButton->click();   // 重填: the bindings go, the caption row stays
-        clickHeader(w, w->codeOption, u"代码"_s);
-        clickHeader(w, w->nameOption, u"姓 名"_s);
-        clickHeader(w, w->sexOption, u"性别"_s);
-        clickHeader(w, w->scoreOption, u"总分"_s);
-        w->startImportButton->click();
-        QCOMPARE(w->table().rows.size(), 3);
-        QCOMPARE(w->table().rows.first().name, u"甲"_s);
-        QCOMPARE(w->table().rows.first().sheetRow, 3);
+        QCOMPARE(itemTexts(ui::sheetHeaderList(w)), (QStringList{u"代码"_s, u"姓 名"_s, u"性别"_s, u"总分"_s}));
+        QVERIFY(ui::captionRowLabel(w)->isVisible());
+        QCOMPARE(ui::captionRowLabel(w)->text(), u"表的第1行不是列名：已把第2行作为列名行，学生资料从第3行读起。"_s);
+        clickHeader(w, ui::codeOption(w), u"代码"_s);
+        clickHeader(w, ui::nameOption(w), u"姓 名"_s);
+        clickHeader(w, ui::sexOption(w), u"性别"_s);
+        clickHeader(w, ui::scoreOption(w), u"总分"_s);
+        ui::resetImportButton(w)->click();   // 重填: the bindings go, the caption row stays
+        clickHeader(w, ui::codeOption(w), u"代码"_s);
+        clickHeader(w, ui::nameOption(w), u"姓 名"_s);
+        clickHeader(w, ui::sexOption(w), u"性别"_s);
+        clickHeader(w, ui::scoreOption(w), u"总分"_s);
+        ui::startImportButton(w)->click();
+        QCOMPARE(w->sheet().table().rows.size(), 3);
+        QCOMPARE(w->sheet().table().rows.first().name, u"甲"_s);
+        QCOMPARE(w->sheet().table().rows.first().sheetRow, 3);
 
         placeInTwoAndWriteBack(h, w);
         QString error;
@@ -330,9 +332,9 @@ private slots:
         QCOMPARE(reread->cell(1, 5), QString());
         QCOMPARE(reread->cell(2, 5), u"分班结果"_s);
         for (int r = 3; r <= 5; ++r) {
-            const int row = findRow(w->studentGrid, kColCode, reread->cell(r, 1));
+            const int row = findRow(ui::studentGrid(w), kColCode, reread->cell(r, 1));
             QVERIFY(row > 0);
-            QCOMPARE(reread->cell(r, 5), w->studentGrid->TextMatrix(row, kColPlaced));
+            QCOMPARE(reread->cell(r, 5), ui::studentGrid(w)->TextMatrix(row, kColPlaced));
         }
     }
 
@@ -356,37 +358,37 @@ private slots:
         writeWorkbook(path, {{u"全年级"_s, rows}, {u"模板"_s, {{u"代码"_s, u"姓名"_s, u"性别"_s}}}});
         auto *w = h.open<NewStudentWindow>(kNewStudentWindow);
         openSheet(w, chooser, path, u"全年级"_s);
-        QCOMPARE(itemTexts(w->sheetHeaderList),
+        QCOMPARE(itemTexts(ui::sheetHeaderList(w)),
                  (QStringList{u"代码"_s, u"姓名*"_s, u"性别*"_s, u"中考成绩语文"_s, u"中考成绩数学"_s}));
-        QCOMPARE(w->captionRowLabel->text(), u"表的第1行不是列名：已把第2行作为列名行（从第2列起），学生资料从第4行读起。"_s);
-        clickHeader(w, w->codeOption, u"代码"_s);
-        clickHeader(w, w->nameOption, u"姓名*"_s);
-        clickHeader(w, w->sexOption, u"性别*"_s);
-        clickHeader(w, w->scoreOption, u"中考成绩语文"_s);
+        QCOMPARE(ui::captionRowLabel(w)->text(), u"表的第1行不是列名：已把第2行作为列名行（从第2列起），学生资料从第4行读起。"_s);
+        clickHeader(w, ui::codeOption(w), u"代码"_s);
+        clickHeader(w, ui::nameOption(w), u"姓名*"_s);
+        clickHeader(w, ui::sexOption(w), u"性别*"_s);
+        clickHeader(w, ui::scoreOption(w), u"中考成绩语文"_s);
         saveShot(h.main.grab().toImage(), u"新生分班-两行列名"_s);
-        w->startImportButton->click();
-        QCOMPARE(w->table().rows.size(), 4);
-        QCOMPARE(w->table().rows.first().name, u"生1"_s);
-        QCOMPARE(w->table().rows.first().scores, QStringList{u"90"_s});
-        const QString report = w->reportBox->toPlainText();
+        ui::startImportButton(w)->click();
+        QCOMPARE(w->sheet().table().rows.size(), 4);
+        QCOMPARE(w->sheet().table().rows.first().name, u"生1"_s);
+        QCOMPARE(w->sheet().table().rows.first().scores, QStringList{u"90"_s});
+        const QString report = ui::reportBox(w)->toPlainText();
         QVERIFY2(!report.contains(u"恭喜您"_s), qPrintable(report));
         QVERIFY2(report.contains(u"表中第8行的姓名是空的，导入到此为止，下面1行没有导入：第9行生6。"_s), qPrintable(report));
         saveShot(h.main.grab().toImage(), u"新生分班-名单中断"_s);
 
         // Captions only: refused, nothing changes.
-        w->importButton->click();
-        choose(w->sheetCombo, u"模板"_s);
-        clickHeader(w, w->codeOption, u"代码"_s);
-        clickHeader(w, w->nameOption, u"姓名"_s);
-        clickHeader(w, w->sexOption, u"性别"_s);
+        ui::importButton(w)->click();
+        choose(ui::sheetCombo(w), u"模板"_s);
+        clickHeader(w, ui::codeOption(w), u"代码"_s);
+        clickHeader(w, ui::nameOption(w), u"姓名"_s);
+        clickHeader(w, ui::sexOption(w), u"性别"_s);
         h.responder.clear();
-        w->startImportButton->click();
+        ui::startImportButton(w)->click();
         QCOMPARE(h.responder.shown().size(), 1);
         QVERIFY2(h.responder.last().text.startsWith(u"所选的表中，对应为姓名的“姓名”列下面没有学生姓名，导入没有进行，新生名单没有改动。"_s),
                  qPrintable(h.responder.last().text));
-        QVERIFY(!w->importFrame->isHidden());
-        QCOMPARE(w->table().rows.size(), 4);
-        QCOMPARE(w->reportBox->toPlainText(), report);
+        QVERIFY(!ui::importFrame(w)->isHidden());
+        QCOMPARE(w->sheet().table().rows.size(), 4);
+        QCOMPARE(ui::reportBox(w)->toPlainText(), report);
     }
 
     void manualEntryAndEditor()
@@ -394,38 +396,38 @@ private slots:
         TestSchool school;
         WindowHarness h(school);
         auto *w = h.open<NewStudentWindow>(kNewStudentWindow);
-        w->manualEntryButton->click();
-        w->subjectsBox->setText(u"语文*数学*"_s);
-        w->confirmManualButton->click();
+        ui::manualEntryButton(w)->click();
+        ui::subjectsBox(w)->setText(u"语文*数学*"_s);
+        ui::confirmManualButton(w)->click();
         QCOMPARE(h.responder.last().text, u"请输入所需要内容"_s);
-        QVERIFY(!w->manualFrame->isHidden());
-        typeKeys(w->studentCountBox, u"3a"_s);
-        QCOMPARE(w->studentCountBox->text(), u"3"_s);
-        w->confirmManualButton->click();
-        QVERIFY(w->manualFrame->isHidden());
-        QCOMPARE(gridColumn(w->studentGrid, kColCode), (QStringList{u"1"_s, u"2"_s, u"3"_s}));
-        QCOMPARE(gridRow(w->studentGrid, 0).mid(6), (QStringList{u"语文"_s, u"数学"_s, u"　　　　数   据   错   误　　　　"_s}));
+        QVERIFY(!ui::manualFrame(w)->isHidden());
+        typeKeys(ui::studentCountBox(w), u"3a"_s);
+        QCOMPARE(ui::studentCountBox(w)->text(), u"3"_s);
+        ui::confirmManualButton(w)->click();
+        QVERIFY(ui::manualFrame(w)->isHidden());
+        QCOMPARE(gridColumn(ui::studentGrid(w), kColCode), (QStringList{u"1"_s, u"2"_s, u"3"_s}));
+        QCOMPARE(gridRow(ui::studentGrid(w), 0).mid(6), (QStringList{u"语文"_s, u"数学"_s, u"　　　　数   据   错   误　　　　"_s}));
 
         // Right after the set-up there is no name: nothing to check.
-        w->checkButton->click();
+        ui::checkButton(w)->click();
         QCOMPARE(h.responder.last().text, kNoStudents);
 
         // 代码 and the error column open no editor.
-        clickCell(w->studentGrid, 1, kColCode);
-        QVERIFY(w->cellEditorBox->isHidden());
-        clickCell(w->studentGrid, 1, 8);
-        QVERIFY(w->cellEditorBox->isHidden());
+        clickCell(ui::studentGrid(w), 1, kColCode);
+        QVERIFY(ui::cellEditorBox(w)->isHidden());
+        clickCell(ui::studentGrid(w), 1, 8);
+        QVERIFY(ui::cellEditorBox(w)->isHidden());
 
         // Types into a cell and leaves it; the editor's text as typed ("<closed>" when
         // no editor opened).
         auto type = [&](int row, int col, const QString &keys) -> QString {
-            clickCell(w->studentGrid, row, col);
-            if (!w->cellEditorBox->isVisible())
+            clickCell(ui::studentGrid(w), row, col);
+            if (!ui::cellEditorBox(w)->isVisible())
                 return u"<closed>"_s;
-            w->cellEditorBox->selectAll();
-            typeKeys(w->cellEditorBox, keys);
-            const QString shown = w->cellEditorBox->text();
-            w->studentGrid->setFocus();
+            ui::cellEditorBox(w)->selectAll();
+            typeKeys(ui::cellEditorBox(w), keys);
+            const QString shown = ui::cellEditorBox(w)->text();
+            ui::studentGrid(w)->setFocus();
             QTest::qWait(0);
             return shown;
         };
@@ -433,34 +435,34 @@ private slots:
         type(1, kColSex, u"女"_s);
         type(2, kColName, u"李四"_s);
         type(2, kColSex, u"x"_s);
-        QCOMPARE(w->studentGrid->TextMatrix(2, kColSex), QString());
+        QCOMPARE(ui::studentGrid(w)->TextMatrix(2, kColSex), QString());
         QCOMPARE(type(1, 6, u"8。5a"_s), u"8.5"_s);
         type(2, 6, u"90"_s);
         type(1, 7, u"8.5.5"_s);
-        w->classCountBox->setText(u"2"_s);
+        ui::classCountBox(w)->setText(u"2"_s);
         QCOMPARE(type(1, kColChosen, u"3"_s), QString());
         QCOMPARE(type(1, kColChosen, u"2x"_s), u"2"_s);
-        QCOMPARE(w->table().rows[0].chosen, u"2"_s);
-        QCOMPARE(w->table().rows[0].name, u"张三"_s);
+        QCOMPARE(w->sheet().table().rows[0].chosen, u"2"_s);
+        QCOMPARE(w->sheet().table().rows[0].name, u"张三"_s);
 
-        w->checkButton->click();
-        QCOMPARE(buttonColour(w->checkButton), kGreen);
-        QVERIFY(barFull(w->reportProgress));
-        QCOMPARE(w->studentGrid->TextMatrix(1, 7), QString());
-        QCOMPARE(w->studentGrid->TextMatrix(1, kColTotal), u"8.5"_s);
-        QCOMPARE(w->studentGrid->TextMatrix(1, 8), u"缺成绩 "_s);
-        QCOMPARE(w->studentGrid->TextMatrix(3, 8), u"无姓名 无性别 缺成绩 "_s);
-        QVERIFY(w->reportBox->toPlainText().startsWith(u"新生人数共：3人,其中（3）人数据错误"_s));
+        ui::checkButton(w)->click();
+        QCOMPARE(buttonColour(ui::checkButton(w)), kGreen);
+        QVERIFY(barFull(ui::reportProgress(w)));
+        QCOMPARE(ui::studentGrid(w)->TextMatrix(1, 7), QString());
+        QCOMPARE(ui::studentGrid(w)->TextMatrix(1, kColTotal), u"8.5"_s);
+        QCOMPARE(ui::studentGrid(w)->TextMatrix(1, 8), u"缺成绩 "_s);
+        QCOMPARE(ui::studentGrid(w)->TextMatrix(3, 8), u"无姓名 无性别 缺成绩 "_s);
+        QVERIFY(ui::reportBox(w)->toPlainText().startsWith(u"新生人数共：3人,其中（3）人数据错误"_s));
 
         // The row filter hides the rows without errors; 显示全部情况 shows them again.
         type(2, kColSex, u"男"_s);
         type(2, 7, u"80"_s);
-        w->checkButton->click();
-        w->showErrorsButton->click();
-        QCOMPARE(w->studentGrid->RowHeight(2), 0);
-        QVERIFY(w->studentGrid->RowHeight(1) > 0);
-        w->showAllButton->click();
-        QVERIFY(w->studentGrid->RowHeight(2) > 0);
+        ui::checkButton(w)->click();
+        ui::showErrorsButton(w)->click();
+        QCOMPARE(ui::studentGrid(w)->RowHeight(2), 0);
+        QVERIFY(ui::studentGrid(w)->RowHeight(1) > 0);
+        ui::showAllButton(w)->click();
+        QVERIFY(ui::studentGrid(w)->RowHeight(2) > 0);
     }
 
     // More classes than students: every student is placed, the classes left over stay
@@ -472,23 +474,23 @@ private slots:
         ScriptedFileChooser chooser;
         auto *w = h.open<NewStudentWindow>(kNewStudentWindow);
         openSheet(w, chooser, kRosters + u"roster-45.xlsx"_s, u"初一(1)班"_s);
-        clickHeader(w, w->codeOption, u"序号"_s);
-        clickHeader(w, w->nameOption, u"姓名"_s);
-        clickHeader(w, w->sexOption, u"性别"_s);
-        w->startImportButton->click();
+        clickHeader(w, ui::codeOption(w), u"序号"_s);
+        clickHeader(w, ui::nameOption(w), u"姓名"_s);
+        clickHeader(w, ui::sexOption(w), u"性别"_s);
+        ui::startImportButton(w)->click();
         h.responder.answer(true);
-        w->placeButton->click();
-        QVERIFY(!w->classCountFrame->isHidden());
+        ui::placeButton(w)->click();
+        QVERIFY(!ui::classCountFrame(w)->isHidden());
         h.responder.clear();
-        w->classCountBox->setText(u"46"_s);
-        w->confirmClassCountButton->click();
+        ui::classCountBox(w)->setText(u"46"_s);
+        ui::confirmClassCountButton(w)->click();
         QVERIFY(h.responder.texts().isEmpty());
-        QVERIFY(w->classCountFrame->isHidden() && !w->reportFrame->isHidden());
-        const QString report = w->reportBox->toPlainText();
+        QVERIFY(ui::classCountFrame(w)->isHidden() && !ui::reportFrame(w)->isHidden());
+        const QString report = ui::reportBox(w)->toPlainText();
         QVERIFY(report.startsWith(u"新生人数共：45人"_s));
         const QString lastClass = report.mid(report.indexOf(u"46班情况："_s));
         QVERIFY2(lastClass.contains(u"班内总人数：0(男0 女0 不详0人)"_s), qPrintable(lastClass));
-        const QStringList placed = gridColumn(w->studentGrid, kColPlaced).mid(0, 45);
+        const QStringList placed = gridColumn(ui::studentGrid(w), kColPlaced).mid(0, 45);
         QVERIFY(!placed.contains(QString()));
         QVERIFY(!placed.contains(u"46"_s));
     }
@@ -505,61 +507,61 @@ private slots:
         RecordingWorkbookOpener opener;
         auto *w = h.open<NewStudentWindow>(kNewStudentWindow);
         openSheet(w, chooser, kRosters + u"roster-45.xlsx"_s, u"初一(1)班"_s);
-        clickHeader(w, w->codeOption, u"序号"_s);
-        clickHeader(w, w->nameOption, u"姓名"_s);
-        clickHeader(w, w->sexOption, u"性别"_s);
-        clickHeader(w, w->scoreOption, u"序号"_s);
-        w->startImportButton->click();
+        clickHeader(w, ui::codeOption(w), u"序号"_s);
+        clickHeader(w, ui::nameOption(w), u"姓名"_s);
+        clickHeader(w, ui::sexOption(w), u"性别"_s);
+        clickHeader(w, ui::scoreOption(w), u"序号"_s);
+        ui::startImportButton(w)->click();
 
-        w->placeButton->click();   // No: nothing more
+        ui::placeButton(w)->click();   // No: nothing more
         QCOMPARE(h.responder.last().text, u"是否继续分班？"_s);
-        QVERIFY(w->classCountFrame->isHidden() && w->reportFrame->isHidden());
+        QVERIFY(ui::classCountFrame(w)->isHidden() && ui::reportFrame(w)->isHidden());
         h.responder.answer(true);
-        w->placeButton->click();
-        QVERIFY(!w->classCountFrame->isHidden());
-        QCOMPARE(buttonColour(w->placeButton), kGreen);
+        ui::placeButton(w)->click();
+        QVERIFY(!ui::classCountFrame(w)->isHidden());
+        QCOMPARE(buttonColour(ui::placeButton(w)), kGreen);
 
         for (const QString &bad : {u"0.4"_s, u"两"_s}) {
-            w->classCountBox->setText(bad);
-            w->confirmClassCountButton->click();
+            ui::classCountBox(w)->setText(bad);
+            ui::confirmClassCountButton(w)->click();
             QCOMPARE(h.responder.last().text, u"请输入数字"_s);
             QCOMPARE(h.responder.last().title, u"Tessaly"_s);
-            QCOMPARE(w->classCountBox->text(), QString());
-            QVERIFY(!w->classCountFrame->isHidden());
+            QCOMPARE(ui::classCountBox(w)->text(), QString());
+            QVERIFY(!ui::classCountFrame(w)->isHidden());
         }
-        QCOMPARE(gridColumn(w->studentGrid, kColPlaced).first(), QString());
-        w->classCountBox->setText(u"4"_s);
-        w->confirmClassCountButton->click();
-        QVERIFY(w->classCountFrame->isHidden() && !w->reportFrame->isHidden());
-        QVERIFY(w->reportBox->toPlainText().startsWith(u"新生人数共：45人"_s));
-        QVERIFY(barFull(w->reportProgress));
-        QStringList codes = gridColumn(w->studentGrid, kColCode);
+        QCOMPARE(gridColumn(ui::studentGrid(w), kColPlaced).first(), QString());
+        ui::classCountBox(w)->setText(u"4"_s);
+        ui::confirmClassCountButton(w)->click();
+        QVERIFY(ui::classCountFrame(w)->isHidden() && !ui::reportFrame(w)->isHidden());
+        QVERIFY(ui::reportBox(w)->toPlainText().startsWith(u"新生人数共：45人"_s));
+        QVERIFY(barFull(ui::reportProgress(w)));
+        QStringList codes = gridColumn(ui::studentGrid(w), kColCode);
         QCOMPARE(codes.first(), u"1"_s);
         QCOMPARE(codes.last(), u"45"_s);
-        QVERIFY(!gridColumn(w->studentGrid, kColPlaced).contains(QString()));
+        QVERIFY(!gridColumn(ui::studentGrid(w), kColPlaced).contains(QString()));
         saveShot(h.main.grab().toImage(), u"新生分班-分班"_s);
 
-        w->saveResultButton->click();
-        QVERIFY(!w->outputFrame->isHidden() && !w->stepsFrame->isEnabled());
-        QVERIFY(w->byClassOption->isChecked());
-        w->confirmOutputButton->click();
-        QVERIFY(w->outputFrame->isHidden() && w->stepsFrame->isEnabled());
+        ui::saveResultButton(w)->click();
+        QVERIFY(!ui::outputFrame(w)->isHidden() && !ui::stepsFrame(w)->isEnabled());
+        QVERIFY(ui::byClassOption(w)->isChecked());
+        ui::confirmOutputButton(w)->click();
+        QVERIFY(ui::outputFrame(w)->isHidden() && ui::stepsFrame(w)->isEnabled());
         QCOMPARE(opener.paths().size(), 1);
         XlsxFile x(opener.paths().first());
         QCOMPARE(x.sheetNames(), (QStringList{u"第1班"_s, u"第2班"_s, u"第3班"_s, u"第4班"_s}));
 
         // A class count above the number of students, typed after the placement, is not
         // used: the lists follow the classes placed.
-        w->classCountBox->setText(u"46"_s);
-        w->saveResultButton->click();
-        QVERIFY(w->byClassOption->isChecked());
-        w->confirmOutputButton->click();
+        ui::classCountBox(w)->setText(u"46"_s);
+        ui::saveResultButton(w)->click();
+        QVERIFY(ui::byClassOption(w)->isChecked());
+        ui::confirmOutputButton(w)->click();
         QCOMPARE(opener.paths().size(), 2);
         QCOMPARE(XlsxFile(opener.paths().last()).sheetNames(), x.sheetNames());
 
-        w->saveResultButton->click();
-        w->originalOrderOption->click();
-        w->confirmOutputButton->click();
+        ui::saveResultButton(w)->click();
+        ui::originalOrderOption(w)->click();
+        ui::confirmOutputButton(w)->click();
         QCOMPARE(opener.paths().size(), 3);
         QString error;
         auto list = ImportWorkbook::open(opener.paths().last(), &error);
@@ -568,13 +570,13 @@ private slots:
         QCOMPARE(list->usedCols(), 7);
 
         // Opening another workbook releases the roster: the list is no longer from an open one.
-        w->importButton->click();
+        ui::importButton(w)->click();
         chooser.answer(kRosters + u"roster-45.xls"_s);
-        w->browseButton->click();
-        w->cancelImportButton->click();
-        w->saveResultButton->click();
-        w->writeBackOption->click();
-        w->confirmOutputButton->click();
+        ui::browseButton(w)->click();
+        ui::cancelImportButton(w)->click();
+        ui::saveResultButton(w)->click();
+        ui::writeBackOption(w)->click();
+        ui::confirmOutputButton(w)->click();
         QVERIFY(h.responder.last().text.contains(u"无法把分班结果存回原表"_s));
     }
 
@@ -599,27 +601,27 @@ private slots:
         auto *w = h.open<NewStudentWindow>(kNewStudentWindow);
         importList(w, chooser, path);
         placeInto(h, w, 3);
-        QCOMPARE(w->studentGrid->TextMatrix(1, kColCode), QString());
-        QCOMPARE(w->studentGrid->TextMatrix(1, kColName), u"丁"_s);
+        QCOMPARE(ui::studentGrid(w)->TextMatrix(1, kColCode), QString());
+        QCOMPARE(ui::studentGrid(w)->TextMatrix(1, kColName), u"丁"_s);
 
         h.responder.clear();
-        w->checkButton->click();
+        ui::checkButton(w)->click();
         QVERIFY(h.responder.shown().isEmpty());
-        QVERIFY(w->reportBox->toPlainText().contains(u"新生人数共：6人"_s));
+        QVERIFY(ui::reportBox(w)->toPlainText().contains(u"新生人数共：6人"_s));
 
         // 进行分班 again, 2 typed into the box, then 取消: the placement into 3 stands.
         h.responder.answer(true);
-        w->placeButton->click();
+        ui::placeButton(w)->click();
         QCOMPARE(h.responder.last().text, u"是否继续分班？"_s);
-        QVERIFY(!w->classCountFrame->isHidden());
-        w->classCountBox->setText(u"2"_s);
-        w->cancelClassCountButton->click();
+        QVERIFY(!ui::classCountFrame(w)->isHidden());
+        ui::classCountBox(w)->setText(u"2"_s);
+        ui::cancelClassCountButton(w)->click();
 
         h.responder.clear();
-        w->saveResultButton->click();
+        ui::saveResultButton(w)->click();
         QVERIFY(h.responder.shown().isEmpty());
-        QVERIFY(!w->outputFrame->isHidden());
-        w->confirmOutputButton->click();
+        QVERIFY(!ui::outputFrame(w)->isHidden());
+        ui::confirmOutputButton(w)->click();
         QCOMPARE(opener.paths().size(), 1);
         QString error;
         auto lists = ImportWorkbook::open(opener.paths().first(), &error);
@@ -655,40 +657,40 @@ private slots:
         auto *w = h.open<NewStudentWindow>(kNewStudentWindow);
         openSheet(w, chooser, path, u"新生"_s);
         QCOMPARE(w->sheet().sheetHeaders(), (QStringList{u"代码"_s, u"姓名"_s, u"性别"_s, u"总分"_s}));
-        clickHeader(w, w->codeOption, u"代码"_s);
-        clickHeader(w, w->nameOption, u"姓名"_s);
-        clickHeader(w, w->sexOption, u"性别"_s);
-        clickHeader(w, w->scoreOption, u"总分"_s);
-        w->startImportButton->click();
+        clickHeader(w, ui::codeOption(w), u"代码"_s);
+        clickHeader(w, ui::nameOption(w), u"姓名"_s);
+        clickHeader(w, ui::sexOption(w), u"性别"_s);
+        clickHeader(w, ui::scoreOption(w), u"总分"_s);
+        ui::startImportButton(w)->click();
         QVERIFY(w->sheet().listFromBook());
         QVERIFY(!w->sheet().hasUnsaved());
 
         h.responder.answer(true);
-        w->placeButton->click();
-        w->classCountBox->setText(u"2"_s);
+        ui::placeButton(w)->click();
+        ui::classCountBox(w)->setText(u"2"_s);
         QCOMPARE(w->sheet().classCount(), std::optional<int>(2));
-        w->confirmClassCountButton->click();
+        ui::confirmClassCountButton(w)->click();
         QCOMPARE(w->sheet().placedClasses(), 2);
         QVERIFY(w->sheet().hasUnsaved());
         for (int r = 0; r < 4; ++r)
-            QCOMPARE(w->studentGrid->TextMatrix(r + 1, kColPlaced), w->sheet().table().rows[r].placed);
+            QCOMPARE(ui::studentGrid(w)->TextMatrix(r + 1, kColPlaced), w->sheet().table().rows[r].placed);
 
-        w->saveResultButton->click();
-        w->writeBackOption->click();
-        w->confirmOutputButton->click();
+        ui::saveResultButton(w)->click();
+        ui::writeBackOption(w)->click();
+        ui::confirmOutputButton(w)->click();
         QVERIFY2(h.responder.last().text.contains(u"分班结果已经存入"_s), qPrintable(h.responder.last().text));
         QVERIFY(!w->sheet().hasUnsaved());
 
         // A class typed into 分班 goes to the sheet and waits for the next write-back.
         const QString other = w->sheet().table().rows[0].placed == u"1"_s ? u"2"_s : u"1"_s;
-        clickCell(w->studentGrid, 1, kColPlaced);
-        QVERIFY(w->cellEditorBox->isVisible());
-        w->cellEditorBox->selectAll();
-        typeKeys(w->cellEditorBox, other);
-        w->studentGrid->setFocus();
+        clickCell(ui::studentGrid(w), 1, kColPlaced);
+        QVERIFY(ui::cellEditorBox(w)->isVisible());
+        ui::cellEditorBox(w)->selectAll();
+        typeKeys(ui::cellEditorBox(w), other);
+        ui::studentGrid(w)->setFocus();
         QTest::qWait(0);
         QCOMPARE(w->sheet().table().rows[0].placed, other);
-        QCOMPARE(w->studentGrid->TextMatrix(1, kColPlaced), other);
+        QCOMPARE(ui::studentGrid(w)->TextMatrix(1, kColPlaced), other);
         QVERIFY(w->sheet().hasUnsaved());
     }
 
@@ -732,17 +734,17 @@ private slots:
                                {u"2"_s, u"乙"_s, u"女"_s, u"580"_s}}}});
         auto *w = h.open<NewStudentWindow>(kNewStudentWindow);
         if (list == u"typed"_s || list == u"written"_s) {
-            w->manualEntryButton->click();
-            w->studentCountBox->setText(u"2"_s);
-            w->subjectsBox->setText(u"语文"_s);
-            w->confirmManualButton->click();
-            clickCell(w->studentGrid, 1, kColName);
-            QVERIFY(w->cellEditorBox->isVisible());
-            typeKeys(w->cellEditorBox, u"张三"_s);   // still in the editor when closing
+            ui::manualEntryButton(w)->click();
+            ui::studentCountBox(w)->setText(u"2"_s);
+            ui::subjectsBox(w)->setText(u"语文"_s);
+            ui::confirmManualButton(w)->click();
+            clickCell(ui::studentGrid(w), 1, kColName);
+            QVERIFY(ui::cellEditorBox(w)->isVisible());
+            typeKeys(ui::cellEditorBox(w), u"张三"_s);   // still in the editor when closing
             if (list == u"written"_s) {
-                w->saveResultButton->click();
-                w->originalOrderOption->click();
-                w->confirmOutputButton->click();
+                ui::saveResultButton(w)->click();
+                ui::originalOrderOption(w)->click();
+                ui::confirmOutputButton(w)->click();
                 QCOMPARE(opener.paths().size(), 1);
             }
         } else if (list == u"read"_s) {
@@ -752,14 +754,14 @@ private slots:
         }
         h.responder.clear();
         h.responder.answer(Answer(answer));
-        w->closeButton->click();
+        ui::closeButton(w)->click();
         QCOMPARE(!h.responder.shown().isEmpty() && h.responder.shown().first().isQuestion, asked);
         if (asked)
             QCOMPARE(h.responder.shown().first().text, u"新生名单/分班结果还没有保存，要先保存吗?"_s);
         if (staysOpen) {
             QCoreApplication::processEvents();
             QVERIFY(h.isOpen(kNewStudentWindow));
-            QCOMPARE(w->table().rows[0].name, u"张三"_s);
+            QCOMPARE(w->sheet().table().rows[0].name, u"张三"_s);
         } else {
             QTRY_VERIFY(!h.isOpen(kNewStudentWindow));
         }

@@ -99,6 +99,29 @@ private slots:
         QCOMPARE(sheet.bind(Field::Name, 1), Binding::NotBound);
     }
 
+    // A click on a header binds the field the sheet holds as chosen: 代码 at first and
+    // again after the mapping is cleared or another sheet chosen.
+    void chosenFieldBinds()
+    {
+        PlacementSheet sheet;
+        sheet.chooseSheet({u"代码"_s, u"姓名"_s, u"性别"_s, u"总分"_s}, 1);
+        QCOMPARE(sheet.chosenField(), Field::Code);
+        QCOMPARE(sheet.bindChosen(0), Binding::Bound);
+        QCOMPARE(sheet.mapping().code.label, u"代码"_s);
+        sheet.chooseField(Field::Score);
+        QCOMPARE(sheet.bindChosen(3), Binding::Bound);
+        QCOMPARE(sheet.mapping().scores.size(), 1);
+        QVERIFY(!sheet.mapping().name.isBound());
+        sheet.clearMapping();
+        QCOMPARE(sheet.chosenField(), Field::Code);
+        QVERIFY(sheet.mapping().scores.isEmpty());
+        sheet.chooseField(Field::Sex);
+        sheet.chooseSheet({u"性别"_s}, 2);
+        QCOMPARE(sheet.chosenField(), Field::Code);
+        QCOMPARE(sheet.bindChosen(0), Binding::Bound);
+        QVERIFY(!sheet.mapping().sex.isBound());
+    }
+
     // A list read from the workbook: placed, written back, edited in 分班, and what waits
     // to be written each time.
     void importPlaceAndWriteBack()

@@ -5,6 +5,7 @@
 #include "fixtures/test_school.h"
 #include "fixtures/ui_helpers.h"
 #include "fixtures/window_harness.h"
+#include "fixtures/window_controls.h"
 #include "kit/window_names.h"
 #include "kit/window_steps.h"
 #include "records/data_control.h"
@@ -23,6 +24,7 @@
 
 using namespace tessaly;
 using namespace tessaly::test;
+namespace ui = tessaly::test::conduct_window;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -59,26 +61,26 @@ struct Conduct {
     }
     void chooseClass(const QString &klass)
     {
-        choose(w->gradeGroupCombo, kGrade);
-        choose(w->classCombo, klass);
+        choose(ui::gradeGroupCombo(w), kGrade);
+        choose(ui::classCombo(w), klass);
     }
-    void signIn(const QString &password) { QVERIFY(signInThrough(w->signInButton, password)); }
+    void signIn(const QString &password) { QVERIFY(signInThrough(ui::signInButton(w), password)); }
     // 王老师 signed in on 一班, evaluating 05-06上学年.
     void evaluate()
     {
         chooseClass(u"一班"_s);
         signIn(u"111"_s);
-        choose(w->evaluationCombo, u"初二一班05-06上学年操行评定"_s);
+        choose(ui::evaluationCombo(w), u"初二一班05-06上学年操行评定"_s);
     }
     // Proposes and creates the evaluation of today, answering the question with yes.
     void create()
     {
-        w->createButton->click();
+        ui::createButton(w)->click();
         h.responder.answer(true);
-        w->confirmCreateButton->click();
+        ui::confirmCreateButton(w)->click();
     }
-    void moveTo(int student) { w->studentData->setAbsolutePosition(student); }
-    void type(const QString &text) { w->evaluationBox->setPlainText(text); }
+    void moveTo(int student) { ui::studentData(w)->setAbsolutePosition(student); }
+    void type(const QString &text) { ui::evaluationBox(w)->setPlainText(text); }
 };
 
 } // namespace
@@ -113,14 +115,14 @@ void TestConductWindow::menuItemOpensIt()
     h.trigger(u"caoxing"_s);
     auto *w = h.openWindow<ConductWindow>(kConductWindow);
     QVERIFY(w);
-    QCOMPARE(itemTexts(w->gradeGroupCombo), QStringList{kGrade});
-    QCOMPARE(w->gradeGroupCombo->currentIndex(), -1);
-    QCOMPARE(w->signInButton->text(), u"班主任登陆 修改(&K)"_s);
-    QVERIFY(!w->createButton->isEnabled());
-    QVERIFY(!w->phrasesFrame->isEnabled());
+    QCOMPARE(itemTexts(ui::gradeGroupCombo(w)), QStringList{kGrade});
+    QCOMPARE(ui::gradeGroupCombo(w)->currentIndex(), -1);
+    QCOMPARE(ui::signInButton(w)->text(), u"班主任登陆 修改(&K)"_s);
+    QVERIFY(!ui::createButton(w)->isEnabled());
+    QVERIFY(!ui::phrasesFrame(w)->isEnabled());
     QVERIFY(!w->isPhrasePanelShown() && !w->isCreationPanelShown());
-    QCOMPARE(w->phrasesFrame->phraseKindCombo->currentText(), u"学习方面"_s);
-    QCOMPARE(w->studentGrid->Rows(), 1);
+    QCOMPARE(ui::phrasesFrame(w)->phraseKindCombo->currentText(), u"学习方面"_s);
+    QCOMPARE(ui::studentGrid(w)->Rows(), 1);
     QVERIFY(h.responder.shown().isEmpty());
 }
 
@@ -129,17 +131,17 @@ void TestConductWindow::classShowsItsStudentsOnly()
     School s;
     Conduct c(s, QDate(2005, 10, 15));
     c.chooseClass(u"一班"_s);
-    QCOMPARE(gridRows(c.w->studentGrid, 0, 4), (QStringList{u"1|20040101|张三|男|回"_s, u"2|20040102|李四|女|汉"_s}));
-    QCOMPARE(gridRow(c.w->studentGrid, 0), (QStringList{u"编号"_s, u"学 籍 号"_s, u" 姓  名 "_s, u"性别"_s, u"民族"_s}));
-    QCOMPARE(c.w->studentData->Caption(), u"共2人 第1人"_s);
-    QCOMPARE(c.w->studentNameBox->text(), u"张三"_s);
-    QCOMPARE(c.w->evaluationCombo->count(), 0);   // the quiz column is no evaluation
+    QCOMPARE(gridRows(ui::studentGrid(c.w), 0, 4), (QStringList{u"1|20040101|张三|男|回"_s, u"2|20040102|李四|女|汉"_s}));
+    QCOMPARE(gridRow(ui::studentGrid(c.w), 0), (QStringList{u"编号"_s, u"学 籍 号"_s, u" 姓  名 "_s, u"性别"_s, u"民族"_s}));
+    QCOMPARE(ui::studentData(c.w)->Caption(), u"共2人 第1人"_s);
+    QCOMPARE(ui::studentNameBox(c.w)->text(), u"张三"_s);
+    QCOMPARE(ui::evaluationCombo(c.w)->count(), 0);   // the quiz column is no evaluation
     c.chooseClass(u"二班"_s);
-    QCOMPARE(gridColumn(c.w->studentGrid, 2), QStringList{u"赵六"_s});
+    QCOMPARE(gridColumn(ui::studentGrid(c.w), 2), QStringList{u"赵六"_s});
     // A new grade-group choice empties the class's lists.
-    choose(c.w->gradeGroupCombo, kGrade);
-    QCOMPARE(c.w->studentGrid->Rows(), 1);
-    QVERIFY(c.w->studentNameBox->text().isEmpty());
+    choose(ui::gradeGroupCombo(c.w), kGrade);
+    QCOMPARE(ui::studentGrid(c.w)->Rows(), 1);
+    QVERIFY(ui::studentNameBox(c.w)->text().isEmpty());
 }
 
 void TestConductWindow::createListsAndChoosesTheEvaluation()
@@ -147,36 +149,36 @@ void TestConductWindow::createListsAndChoosesTheEvaluation()
     School s;
     Conduct c(s, QDate(2005, 10, 15));
     c.chooseClass(u"一班"_s);
-    QVERIFY(!c.w->createButton->isEnabled());
+    QVERIFY(!ui::createButton(c.w)->isEnabled());
     c.signIn(u"111"_s);
-    QVERIFY(c.w->createButton->isEnabled());
-    c.w->createButton->click();
+    QVERIFY(ui::createButton(c.w)->isEnabled());
+    ui::createButton(c.w)->click();
     QVERIFY(c.w->isCreationPanelShown());
-    QCOMPARE(c.w->newColumnBox->text(), u"P05S051015"_s);
-    QCOMPARE(c.w->newEvaluationBox->text(), u"初二一班05-06上学年操行评定"_s);
+    QCOMPARE(ui::newColumnBox(c.w)->text(), u"P05S051015"_s);
+    QCOMPARE(ui::newEvaluationBox(c.w)->text(), u"初二一班05-06上学年操行评定"_s);
     c.h.responder.answer(true);
-    c.w->confirmCreateButton->click();
+    ui::confirmCreateButton(c.w)->click();
     QCOMPARE(c.h.responder.last().text, u"尊敬的王老师,您要添加\r（初二一班05-06上学年操行评定）吗?"_s);
     QCOMPARE(c.h.responder.last().title, u"提示……"_s);
     const QStringList columns = s.school.columns(u"初中"_s);
     s.school.closeDb();
     QCOMPARE(columns.size(), 20);
     QCOMPARE(columns.last(), u"P05S051015"_s);
-    QCOMPARE(itemTexts(c.w->evaluationCombo), QStringList{u"初二一班05-06上学年操行评定"_s});
-    QCOMPARE(c.w->evaluationCombo->currentIndex(), 0);
-    QCOMPARE(c.w->gridHeading->text(), u"初二一班05-06上学年操行评定"_s);
-    QCOMPARE(c.w->studentGrid->Cols(), 4);
+    QCOMPARE(itemTexts(ui::evaluationCombo(c.w)), QStringList{u"初二一班05-06上学年操行评定"_s});
+    QCOMPARE(ui::evaluationCombo(c.w)->currentIndex(), 0);
+    QCOMPARE(ui::gridHeading(c.w)->text(), u"初二一班05-06上学年操行评定"_s);
+    QCOMPARE(ui::studentGrid(c.w)->Cols(), 4);
     QVERIFY(!c.w->isCreationPanelShown());
 
     // Declined: nothing added, the students are there again.
     QVERIFY(s.school.db().exec(uR"(alter table "初中" drop column "P05S051015")"_s));
     s.school.closeDb();
-    c.w->createButton->click();
+    ui::createButton(c.w)->click();
     c.h.responder.answer(false);
-    c.w->confirmCreateButton->click();
+    ui::confirmCreateButton(c.w)->click();
     QCOMPARE(s.school.columns(u"初中"_s).size(), 19);
     s.school.closeDb();
-    QCOMPARE(c.w->studentData->RecordCount(), 2);
+    QCOMPARE(ui::studentData(c.w)->RecordCount(), 2);
 }
 
 // The boxes only show the proposal: a text put in them behind the window's
@@ -211,16 +213,16 @@ void TestConductWindow::duplicateNamesTheChosenHeadTeacher()
     Conduct c(s, QDate(2006, 1, 9));
     c.chooseClass(u"二班"_s);
     c.signIn(u"222"_s);
-    c.w->createButton->click();
-    QCOMPARE(c.w->newColumnBox->text(), u"P05S060109"_s);
+    ui::createButton(c.w)->click();
+    QCOMPARE(ui::newColumnBox(c.w)->text(), u"P05S060109"_s);
     c.h.responder.clear();
-    c.w->confirmCreateButton->click();
+    ui::confirmCreateButton(c.w)->click();
     QCOMPARE(c.h.responder.texts(),
              QStringList{u"尊敬的李老师,您要添加的评定（初二二班05-06上学年操行评定）\r已经存在了,直接进行评定即可。"_s});
     QCOMPARE(c.h.responder.last().title, kProgramTitle);
     QCOMPARE(s.school.columns(u"初中"_s).size(), 20);
     s.school.closeDb();
-    QCOMPARE(c.w->evaluationCombo->currentText(), u"初二二班05-06上学年操行评定"_s);
+    QCOMPARE(ui::evaluationCombo(c.w)->currentText(), u"初二二班05-06上学年操行评定"_s);
 }
 
 void TestConductWindow::creationBlockedIsReported()
@@ -239,8 +241,8 @@ void TestConductWindow::creationBlockedIsReported()
     QCOMPARE(s.school.columns(u"初中"_s).size(), 19);
     s.school.closeDb();
     // Still usable: the students are back and the creation works now.
-    QCOMPARE(c.w->studentData->RecordCount(), 2);
-    QVERIFY(c.w->mainPanel->isEnabled());
+    QCOMPARE(ui::studentData(c.w)->RecordCount(), 2);
+    QVERIFY(ui::mainPanel(c.w)->isEnabled());
     c.create();
     QCOMPARE(c.w->evaluationColumns(), QStringList{u"P05S051015"_s});
 }
@@ -256,9 +258,9 @@ void TestConductWindow::evaluationsListedByCohort()
     Conduct c(s, QDate(2005, 10, 15));
     c.chooseClass(u"一班"_s);   // cohort 2004
     QCOMPARE(c.w->evaluationColumns(), (QStringList{u"P04S041015"_s, u"P05S051015"_s}));
-    QCOMPARE(itemTexts(c.w->evaluationCombo), (QStringList{u"初二一班04-05上学年操行评定"_s, u"初二一班05-06上学年操行评定"_s}));
-    choose(c.w->gradeGroupCombo, u"初一年级组"_s);   // cohort 2005
-    choose(c.w->classCombo, u"一班"_s);
+    QCOMPARE(itemTexts(ui::evaluationCombo(c.w)), (QStringList{u"初二一班04-05上学年操行评定"_s, u"初二一班05-06上学年操行评定"_s}));
+    choose(ui::gradeGroupCombo(c.w), u"初一年级组"_s);   // cohort 2005
+    choose(ui::classCombo(c.w), u"一班"_s);
     QCOMPARE(c.w->evaluationColumns(), QStringList{u"P05S051015"_s});
 }
 
@@ -270,40 +272,40 @@ void TestConductWindow::saveWritesAndPatchesTheGrid()
     s.school.closeDb();
     Conduct c(s, QDate(2005, 10, 15));
     c.evaluate();
-    QCOMPARE(gridRows(c.w->studentGrid, 1, 3), (QStringList{u"20040101|张三|"_s, u"20040102|李四|已有评定"_s}));
-    QVERIFY(c.w->evaluationBox->toPlainText().isEmpty());
+    QCOMPARE(gridRows(ui::studentGrid(c.w), 1, 3), (QStringList{u"20040101|张三|"_s, u"20040102|李四|已有评定"_s}));
+    QVERIFY(ui::evaluationBox(c.w)->toPlainText().isEmpty());
     c.moveTo(1);
-    QCOMPARE(c.w->evaluationBox->toPlainText(), u"已有评定"_s);
-    QCOMPARE(c.w->studentData->Caption(), u"共2人 第2人"_s);
+    QCOMPARE(ui::evaluationBox(c.w)->toPlainText(), u"已有评定"_s);
+    QCOMPARE(ui::studentData(c.w)->Caption(), u"共2人 第2人"_s);
 
     c.moveTo(0);
     const QString full(records::kEvaluationLength, u'优');
     c.type(full);
     c.h.responder.clear();
-    c.w->saveButton->click();
+    ui::saveButton(c.w)->click();
     QVERIFY(c.h.responder.shown().isEmpty());
     QCOMPARE(s.school.value(uR"(select "P05S051015" from "初中" where "ID"=?)"_s, {s.zhang}).toString(), full);
     s.school.closeDb();
-    QCOMPARE(c.w->studentGrid->TextMatrix(1, 3), full);
+    QCOMPARE(ui::studentGrid(c.w)->TextMatrix(1, 3), full);
     // The box takes no more typing at 225 characters.
-    c.w->evaluationBox->moveCursor(QTextCursor::End);
-    typeKeys(c.w->evaluationBox, u"多"_s);
-    QCOMPARE(c.w->evaluationBox->toPlainText(), full);
+    ui::evaluationBox(c.w)->moveCursor(QTextCursor::End);
+    typeKeys(ui::evaluationBox(c.w), u"多"_s);
+    QCOMPARE(ui::evaluationBox(c.w)->toPlainText(), full);
     // Moving away and back shows the saved text.
     c.moveTo(1);
-    QCOMPARE(c.w->evaluationBox->toPlainText(), u"已有评定"_s);
+    QCOMPARE(ui::evaluationBox(c.w)->toPlainText(), u"已有评定"_s);
     c.moveTo(0);
-    QCOMPARE(c.w->evaluationBox->toPlainText(), full);
+    QCOMPARE(ui::evaluationBox(c.w)->toPlainText(), full);
     c.moveTo(1);
     QVERIFY(c.h.responder.shown().isEmpty());
 
     // 226 characters (phrases appended): refused with a message, nothing cut or stored.
     c.type(full + u"多"_s);
-    c.w->saveButton->click();
+    ui::saveButton(c.w)->click();
     QCOMPARE(c.h.responder.texts(), QStringList{records::evaluationTooLongMessage(226)});
     QCOMPARE(s.school.value(uR"(select "P05S051015" from "初中" where "ID"=?)"_s, {s.li}).toString(), u"已有评定"_s);
     s.school.closeDb();
-    QCOMPARE(c.w->evaluationBox->toPlainText().size(), 226);
+    QCOMPARE(ui::evaluationBox(c.w)->toPlainText().size(), 226);
 }
 
 void TestConductWindow::saveRefusals()
@@ -312,14 +314,14 @@ void TestConductWindow::saveRefusals()
     s.school.addEvaluationColumn(u"初中"_s, u"P05S051015"_s);
     s.school.closeDb();
     Conduct c(s, QDate(2005, 10, 15));
-    c.w->saveButton->click();
+    ui::saveButton(c.w)->click();
     c.chooseClass(u"一班"_s);
     c.signIn(u"111"_s);
-    c.w->saveButton->click();
-    choose(c.w->evaluationCombo, u"初二一班05-06上学年操行评定"_s);
-    c.w->studentData->MoveLast();
-    c.w->studentData->MoveNext();   // past the last student
-    c.w->saveButton->click();
+    ui::saveButton(c.w)->click();
+    choose(ui::evaluationCombo(c.w), u"初二一班05-06上学年操行评定"_s);
+    ui::studentData(c.w)->MoveLast();
+    ui::studentData(c.w)->MoveNext();   // past the last student
+    ui::saveButton(c.w)->click();
     QCOMPARE(c.h.responder.texts(), (QStringList{u"如果您是班主任，请先登陆，然后再做相应的工作。"_s,
                                                  u"请选择原有评定或创建新评定，否则不知记录在那次评定上。"_s,
                                                  u"请移动学生名单，否则不知把您的评定内容记录给哪个学生。"_s}));
@@ -342,7 +344,7 @@ void TestConductWindow::twoComputersEvaluateOneStudent()
     c.moveTo(0);
     for (const QString &text : {u"甲"_s, u"乙"_s}) {
         c.type(text);
-        c.w->saveButton->click();
+        ui::saveButton(c.w)->click();
         QCOMPARE(stored(s.zhang), text);
     }
     QVERIFY(c.h.responder.shown().isEmpty());
@@ -352,13 +354,13 @@ void TestConductWindow::twoComputersEvaluateOneStudent()
     s.school.setScore(u"初中"_s, s.li, u"P05S051015"_s, u"别处的评定"_s);
     s.school.closeDb();
     c.type(u"我的评定"_s);
-    c.w->saveButton->click();
+    ui::saveButton(c.w)->click();
     QCOMPARE(c.h.responder.shown().size(), 1);
     QVERIFY2(c.h.responder.last().text.contains(u"学生(李四)的这次评定在您读出之后已被其他电脑修改"_s),
              qPrintable(c.h.responder.last().text));
     QCOMPARE(stored(s.li), u"别处的评定"_s);
-    QCOMPARE(c.w->evaluationBox->toPlainText(), u"我的评定"_s);
-    QCOMPARE(c.w->studentGrid->TextMatrix(2, 3), u"已有评定"_s);
+    QCOMPARE(ui::evaluationBox(c.w)->toPlainText(), u"我的评定"_s);
+    QCOMPARE(ui::studentGrid(c.w)->TextMatrix(2, 3), u"已有评定"_s);
 }
 
 void TestConductWindow::printHandsOverTheTexts()
@@ -369,12 +371,12 @@ void TestConductWindow::printHandsOverTheTexts()
     s.school.closeDb();
     Conduct c(s, QDate(2005, 10, 15));
     // Nothing chosen, then a class without students: nothing is printed.
-    c.w->printButton->click();
+    ui::printButton(c.w)->click();
     c.chooseClass(u"一班"_s);
-    c.w->printButton->click();
+    ui::printButton(c.w)->click();
     QVERIFY(!c.h.isOpen(kPrintPage));
-    choose(c.w->evaluationCombo, u"初二一班05-06上学年操行评定"_s);
-    c.w->printButton->click();
+    choose(ui::evaluationCombo(c.w), u"初二一班05-06上学年操行评定"_s);
+    ui::printButton(c.w)->click();
     auto *page = c.h.openWindow<PrintPage>(kPrintPage);
     QVERIFY(page);
     QCOMPARE(page->wenben, u"初二一班李四操行评定\r\n团结同学\r\n"_s);
@@ -391,11 +393,11 @@ void TestConductWindow::phrasePanel()
         s.school.closeDb();
     }
     Conduct c(s, QDate(2005, 10, 15));
-    records::PhrasePanel *p = c.w->phrasesFrame;
+    records::PhrasePanel *p = ui::phrasesFrame(c.w);
     QVERIFY(!c.w->isPhrasePanelShown());
     QCOMPARE(p->phraseKindCombo->currentText(), u"学习方面"_s);
     c.chooseClass(u"一班"_s);
-    c.w->openPhrasesButton->click();
+    ui::openPhrasesButton(c.w)->click();
     QVERIFY(c.w->isPhrasePanelShown());
     QVERIFY(!p->isEnabled());   // signed out
     QCOMPARE(gridRows(p->phraseGrid, 0, 1), QStringList{u"1|热爱祖国"_s});
@@ -408,26 +410,26 @@ void TestConductWindow::phrasePanel()
     c.type(u"该生"_s);
     clickCell(p->phraseGrid, 1, 1);
     clickCell(p->phraseGrid, 2, 1);
-    QCOMPARE(c.w->evaluationBox->toPlainText(), u"该生爱好体育擅长书法"_s);
+    QCOMPARE(ui::evaluationBox(c.w)->toPlainText(), u"该生爱好体育擅长书法"_s);
     QCOMPARE(p->currentPhrase(), 1);
     // A click on a number picks that phrase and appends nothing.
     clickCell(p->phraseGrid, 1, 0);
     QCOMPARE(p->currentPhrase(), 0);
     clickCell(p->phraseGrid, 2, 0);
     QCOMPARE(p->currentPhrase(), 1);
-    QCOMPARE(c.w->evaluationBox->toPlainText(), u"该生爱好体育擅长书法"_s);
+    QCOMPARE(ui::evaluationBox(c.w)->toPlainText(), u"该生爱好体育擅长书法"_s);
     c.h.responder.clear();
     c.h.responder.answer(true);
     p->editButton->click();
     QCOMPARE(c.h.responder.last().text, u"确定要修改(擅长书法...)内容吗?"_s);
-    QVERIFY(!c.w->mainPanel->isEnabled());
-    QVERIFY(!c.w->signInButton->isEnabled());
+    QVERIFY(!ui::mainPanel(c.w)->isEnabled());
+    QVERIFY(!ui::signInButton(c.w)->isEnabled());
     QVERIFY(p->phraseBox->isVisible());
     QCOMPARE(p->phraseBox->text(), u"擅长书法"_s);
     p->phraseBox->setText(u"擅长书法和绘画"_s);
     p->updateButton->click();
     QCOMPARE(gridColumn(p->phraseGrid, 1), (QStringList{u"爱好体育"_s, u"擅长书法和绘画"_s}));
-    QVERIFY(c.w->mainPanel->isEnabled());
+    QVERIFY(ui::mainPanel(c.w)->isEnabled());
     QVERIFY(!p->phraseBox->isVisible());
 
     // A new phrase goes to the category chosen when it is saved.
@@ -447,7 +449,7 @@ void TestConductWindow::phrasePanel()
     p->deleteButton->click();
     QCOMPARE(c.h.responder.last().text, u"确实要删除(遵守纪律...)内容吗?"_s);
     QCOMPARE(p->phraseGrid->Rows(), 1);
-    QCOMPARE(c.w->evaluationBox->toPlainText(), u"该生爱好体育擅长书法"_s);
+    QCOMPARE(ui::evaluationBox(c.w)->toPlainText(), u"该生爱好体育擅长书法"_s);
 }
 
 void TestConductWindow::hidingThePanelEndsTheMode()
@@ -456,26 +458,26 @@ void TestConductWindow::hidingThePanelEndsTheMode()
     Conduct c(s, QDate(2005, 10, 15));
     c.chooseClass(u"一班"_s);
     c.signIn(u"111"_s);
-    c.w->openPhrasesButton->click();
-    records::PhrasePanel *p = c.w->phrasesFrame;
+    ui::openPhrasesButton(c.w)->click();
+    records::PhrasePanel *p = ui::phrasesFrame(c.w);
     p->addButton->click();
-    QVERIFY(!c.w->mainPanel->isEnabled());
+    QVERIFY(!ui::mainPanel(c.w)->isEnabled());
     p->phraseBox->setText(u"不要了"_s);
     // The typed phrase is asked about: Cancel keeps the panel adding, No drops it.
     c.h.responder.answer(Answer::Cancel);
-    c.w->closePhrasesButton->click();
+    ui::closePhrasesButton(c.w)->click();
     QCOMPARE(c.h.responder.texts(), QStringList{u"评语还没有保存，要先保存吗?"_s});
     QVERIFY(c.w->isPhrasePanelShown());
     QVERIFY(p->editor()->inMode());
     c.h.responder.answer(Answer::No);
-    c.w->closePhrasesButton->click();
+    ui::closePhrasesButton(c.w)->click();
     QVERIFY(!c.w->isPhrasePanelShown());
     QVERIFY(!p->editor()->inMode());
-    QVERIFY(c.w->mainPanel->isEnabled());
-    QVERIFY(c.w->openPhrasesButton->isEnabled());
+    QVERIFY(ui::mainPanel(c.w)->isEnabled());
+    QVERIFY(ui::openPhrasesButton(c.w)->isEnabled());
     QCOMPARE(s.school.count(uR"(select count(*) from "班主任")"_s), 0);
     s.school.closeDb();
-    c.w->openPhrasesButton->click();
+    ui::openPhrasesButton(c.w)->click();
     QVERIFY(c.w->isPhrasePanelShown());
 }
 
@@ -502,26 +504,26 @@ void TestConductWindow::leavingTheTypedTextAsks()
     s.school.closeDb();
     Conduct c(s, QDate(2005, 10, 15));
     c.evaluate();
-    QCOMPARE(c.w->studentNameBox->text(), u"张三"_s);
-    c.w->evaluationBox->setFocus();
-    typeKeys(c.w->evaluationBox, u"好学生"_s);
+    QCOMPARE(ui::studentNameBox(c.w)->text(), u"张三"_s);
+    ui::evaluationBox(c.w)->setFocus();
+    typeKeys(ui::evaluationBox(c.w), u"好学生"_s);
     const auto run = [&] {
         switch (step) {
         case 0:
-            c.w->studentData->MoveNext();
+            ui::studentData(c.w)->MoveNext();
             break;
         case 1:
-            choose(c.w->evaluationCombo, u"初二一班04-05上学年操行评定"_s);
+            choose(ui::evaluationCombo(c.w), u"初二一班04-05上学年操行评定"_s);
             break;
         case 2:
-            choose(c.w->classCombo, u"二班"_s);
+            choose(ui::classCombo(c.w), u"二班"_s);
             break;
         case 3:
-            choose(c.w->gradeGroupCombo, kGrade);
+            choose(ui::gradeGroupCombo(c.w), kGrade);
             break;
         case 4:
-            c.w->createButton->click();
-            c.w->confirmCreateButton->click();
+            ui::createButton(c.w)->click();
+            ui::confirmCreateButton(c.w)->click();
             break;
         case 5:
             CloseWindow(c.w);
@@ -535,12 +537,12 @@ void TestConductWindow::leavingTheTypedTextAsks()
     QCOMPARE(c.h.responder.texts(), QStringList{question});
     QVERIFY(c.h.responder.last().hasCancel);
     QVERIFY(c.h.isOpen(kConductWindow));
-    QCOMPARE(c.w->evaluationBox->toPlainText(), u"好学生"_s);
-    QCOMPARE(c.w->studentNameBox->text(), u"张三"_s);
-    QCOMPARE(c.w->studentData->Caption(), u"共2人 第1人"_s);
-    QCOMPARE(c.w->evaluationCombo->currentText(), u"初二一班05-06上学年操行评定"_s);
-    QCOMPARE(c.w->gridHeading->text(), u"初二一班05-06上学年操行评定"_s);
-    QCOMPARE(c.w->classCombo->currentText(), u"一班"_s);
+    QCOMPARE(ui::evaluationBox(c.w)->toPlainText(), u"好学生"_s);
+    QCOMPARE(ui::studentNameBox(c.w)->text(), u"张三"_s);
+    QCOMPARE(ui::studentData(c.w)->Caption(), u"共2人 第1人"_s);
+    QCOMPARE(ui::evaluationCombo(c.w)->currentText(), u"初二一班05-06上学年操行评定"_s);
+    QCOMPARE(ui::gridHeading(c.w)->text(), u"初二一班05-06上学年操行评定"_s);
+    QCOMPARE(ui::classCombo(c.w)->currentText(), u"一班"_s);
     QCOMPARE(c.w->students().size(), 2);
 
     c.h.responder.clear();
@@ -550,7 +552,7 @@ void TestConductWindow::leavingTheTypedTextAsks()
     if (step == 5)
         QTRY_VERIFY(!c.h.isOpen(kConductWindow));
     else
-        QVERIFY(c.w->evaluationBox->toPlainText() != u"好学生"_s);
+        QVERIFY(ui::evaluationBox(c.w)->toPlainText() != u"好学生"_s);
     QVERIFY(s.school.value(uR"(select "P05S051015" from "初中" where "ID"=?)"_s, {s.zhang}).isNull());
     s.school.closeDb();
 }
@@ -564,22 +566,22 @@ void TestConductWindow::yesSavesBeforeTheMove()
     c.evaluate();
     c.type(u"好学生"_s);
     c.h.responder.answer(Answer::Yes);
-    c.w->studentData->MoveNext();
+    ui::studentData(c.w)->MoveNext();
     QCOMPARE(s.school.value(uR"(select "P05S051015" from "初中" where "ID"=?)"_s, {s.zhang}).toString(), u"好学生"_s);
     s.school.closeDb();
-    QCOMPARE(c.w->studentNameBox->text(), u"李四"_s);
-    QCOMPARE(c.w->studentGrid->TextMatrix(1, 3), u"好学生"_s);
+    QCOMPARE(ui::studentNameBox(c.w)->text(), u"李四"_s);
+    QCOMPARE(ui::studentGrid(c.w)->TextMatrix(1, 3), u"好学生"_s);
 
     // A save refused after signing out keeps the student and the text.
-    c.w->signInButton->click();
+    ui::signInButton(c.w)->click();
     c.type(u"也好"_s);
     c.h.responder.clear();
     c.h.responder.answer(Answer::Yes);
-    c.w->studentData->MovePrevious();
+    ui::studentData(c.w)->MovePrevious();
     QCOMPARE(c.h.responder.texts(), (QStringList{u"李四的评定内容还没有保存，要先保存吗?"_s,
                                                  u"如果您是班主任，请先登陆，然后再做相应的工作。"_s}));
-    QCOMPARE(c.w->studentNameBox->text(), u"李四"_s);
-    QCOMPARE(c.w->evaluationBox->toPlainText(), u"也好"_s);
+    QCOMPARE(ui::studentNameBox(c.w)->text(), u"李四"_s);
+    QCOMPARE(ui::evaluationBox(c.w)->toPlainText(), u"也好"_s);
 }
 
 void TestConductWindow::shot()
@@ -595,13 +597,13 @@ void TestConductWindow::shot()
     c.moveTo(1);
     QCoreApplication::processEvents();
     saveShot(c.w->grab().toImage(), u"conduct_window"_s);
-    c.w->openPhrasesButton->click();
+    ui::openPhrasesButton(c.w)->click();
     QCoreApplication::processEvents();
     saveShot(c.w->grab().toImage(), u"conduct_window_phrases"_s);
-    c.w->createButton->click();
+    ui::createButton(c.w)->click();
     QCoreApplication::processEvents();
     saveShot(c.w->grab().toImage(), u"conduct_window_creation"_s);
-    QVERIFY(c.w->evaluationCombo->width() > c.w->evaluationCombo->fontMetrics().horizontalAdvance(c.w->evaluationCombo->currentText()));
+    QVERIFY(ui::evaluationCombo(c.w)->width() > ui::evaluationCombo(c.w)->fontMetrics().horizontalAdvance(ui::evaluationCombo(c.w)->currentText()));
 }
 
 QTEST_MAIN(TestConductWindow)

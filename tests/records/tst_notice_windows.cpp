@@ -5,6 +5,7 @@
 #include "fixtures/test_school.h"
 #include "fixtures/ui_helpers.h"
 #include "fixtures/window_harness.h"
+#include "fixtures/window_controls.h"
 #include "kit/window_names.h"
 #include "widgets/messages.h"
 #include "records/notice_admin_window.h"
@@ -24,6 +25,8 @@
 
 using namespace tessaly;
 using namespace tessaly::test;
+namespace ui = tessaly::test::notice_viewers;
+namespace pub = tessaly::test::publish_notice;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -43,7 +46,7 @@ void seed(TestSchool &school, const QList<QStringList> &notices)
 
 QStringList shownDetails(NoticeViewer *w)
 {
-    return {w->unitLabel->text(), w->timeLabel->text(), w->contentBox->toPlainText()};
+    return {ui::unitLabel(w)->text(), ui::timeLabel(w)->text(), ui::contentBox(w)->toPlainText()};
 }
 
 // Answers the next 登陆 with the password, or with 取消 when it is null.
@@ -121,18 +124,18 @@ void TestNoticeWindows::publishRefusesInOrder()
     WindowHarness h(school, {.today = kToday});
     auto *w = h.open<PublishNoticeWindow>(kPublishNoticeWindow);
     QVERIFY(w);
-    w->titleBox->setText(boxes[0]);
-    w->unitBox->setText(boxes[1]);
-    w->timeBox->setText(boxes[2]);
-    w->contentBox->setPlainText(boxes[3]);
-    w->publishButton->click();
+    pub::titleBox(w)->setText(boxes[0]);
+    pub::unitBox(w)->setText(boxes[1]);
+    pub::timeBox(w)->setText(boxes[2]);
+    pub::contentBox(w)->setPlainText(boxes[3]);
+    pub::publishButton(w)->click();
     QCOMPARE(h.responder.texts(), QStringList{message});
     QCOMPARE(h.responder.last().title, u"提示"_s);
     QVERIFY(QApplication::focusWidget());
     QCOMPARE(QApplication::focusWidget()->objectName(), focus);
     QCOMPARE(school.count(uR"(select count(*) from "信息")"_s), 0);
-    QCOMPARE(w->titleBox->text(), boxes[0]);   // nothing emptied
-    QCOMPARE(w->contentBox->toPlainText(), boxes[3]);
+    QCOMPARE(pub::titleBox(w)->text(), boxes[0]);   // nothing emptied
+    QCOMPARE(pub::contentBox(w)->toPlainText(), boxes[3]);
 }
 
 void TestNoticeWindows::publishStoresTextsExactly()
@@ -140,25 +143,25 @@ void TestNoticeWindows::publishStoresTextsExactly()
     TestSchool school;
     WindowHarness h(school, {.today = kToday});
     auto *w = h.open<PublishNoticeWindow>(kPublishNoticeWindow);
-    QCOMPARE(w->timeBox->text(), u"2026/11/5"_s);
+    QCOMPARE(pub::timeBox(w)->text(), u"2026/11/5"_s);
     const QString title = u"关于\"期末考试\"的 '通知'"_s;
-    typeKeys(w->titleBox, title);
-    w->unitBox->setText(u" 教导处 "_s);
-    w->contentBox->setPlainText(u"第一行\n\"第二行\"\n\n  第四行"_s);
-    w->publishButton->click();
+    typeKeys(pub::titleBox(w), title);
+    pub::unitBox(w)->setText(u" 教导处 "_s);
+    pub::contentBox(w)->setPlainText(u"第一行\n\"第二行\"\n\n  第四行"_s);
+    pub::publishButton(w)->click();
     QCOMPARE(h.responder.texts(), QStringList{u"发布成功！"_s});
     QCOMPARE(school.dump(u"信息"_s),
              QStringList{u"1|%1| 教导处 |2026/11/5|第一行\r\n\"第二行\"\r\n\r\n  第四行"_s.arg(title)});
-    QCOMPARE(w->titleBox->text(), QString());
-    QCOMPARE(w->unitBox->text(), QString());
-    QCOMPARE(w->contentBox->toPlainText(), QString());
-    QCOMPARE(w->timeBox->text(), u"2026/11/5"_s);   // the time stays for the next notice
+    QCOMPARE(pub::titleBox(w)->text(), QString());
+    QCOMPARE(pub::unitBox(w)->text(), QString());
+    QCOMPARE(pub::contentBox(w)->toPlainText(), QString());
+    QCOMPARE(pub::timeBox(w)->text(), u"2026/11/5"_s);   // the time stays for the next notice
 
     // The viewer shows it back as typed.
-    w->viewButton->click();
+    pub::viewButton(w)->click();
     auto *v = h.openWindow<ViewNoticesWindow>(kViewNoticesWindow);
     QVERIFY(v);
-    QCOMPARE(v->titleList->item(0)->text(), title);
+    QCOMPARE(ui::titleList(v)->item(0)->text(), title);
     QCOMPARE(shownDetails(v), (QStringList{u" 教导处 "_s, u"2026/11/5"_s, u"第一行\n\"第二行\"\n\n  第四行"_s}));
 }
 
@@ -169,16 +172,16 @@ void TestNoticeWindows::failedPublishShowsNoSuccess()
     school.closeDb();
     WindowHarness h(school, {.today = kToday});
     auto *w = h.open<PublishNoticeWindow>(kPublishNoticeWindow);
-    w->titleBox->setText(u"题"_s);
-    w->unitBox->setText(u"教导处"_s);
-    w->contentBox->setPlainText(u"内容"_s);
-    w->publishButton->click();
+    pub::titleBox(w)->setText(u"题"_s);
+    pub::unitBox(w)->setText(u"教导处"_s);
+    pub::contentBox(w)->setPlainText(u"内容"_s);
+    pub::publishButton(w)->click();
     QCOMPARE(h.responder.shown().size(), 1);
     QVERIFY(!h.responder.texts().contains(u"发布成功！"_s));
     QVERIFY2(h.responder.last().text.contains(u"拒绝写入"_s), qPrintable(h.responder.last().text));
     QCOMPARE(school.count(uR"(select count(*) from "信息")"_s), 0);
-    QCOMPARE(w->titleBox->text(), u"题"_s);   // what was typed is kept for another try
-    QCOMPARE(w->contentBox->toPlainText(), u"内容"_s);
+    QCOMPARE(pub::titleBox(w)->text(), u"题"_s);   // what was typed is kept for another try
+    QCOMPARE(pub::contentBox(w)->toPlainText(), u"内容"_s);
 }
 
 // A typed notice is never dropped unasked: on 关闭, on 查看信息, at the program's end.
@@ -190,14 +193,14 @@ void TestNoticeWindows::unpublishedNoticeIsAskedAbout()
     h.main.setQuitHandler([&] { ++quits; });
     const QString question = u"教务信息还没有发布，要先发布吗?"_s;
     auto *w = h.open<PublishNoticeWindow>(kPublishNoticeWindow);
-    w->titleBox->setText(u"放假通知"_s);
-    w->contentBox->setPlainText(u"周五放假"_s);
+    pub::titleBox(w)->setText(u"放假通知"_s);
+    pub::contentBox(w)->setPlainText(u"周五放假"_s);
 
     // Cancel stays with the notice, and the viewer is not opened.
     h.responder.answer(Answer::Cancel);
-    w->closeButton->click();
+    pub::closeButton(w)->click();
     h.responder.answer(Answer::Cancel);
-    w->viewButton->click();
+    pub::viewButton(w)->click();
     h.responder.answer(Answer::Cancel);
     h.trigger(u"tuichu"_s);
     QCOMPARE(h.responder.texts(), QStringList(3, question));
@@ -205,31 +208,31 @@ void TestNoticeWindows::unpublishedNoticeIsAskedAbout()
     QCOMPARE(quits, 0);
     QVERIFY(h.isOpen(kPublishNoticeWindow));
     QVERIFY(!h.isOpen(kViewNoticesWindow));
-    QCOMPARE(w->titleBox->text(), u"放假通知"_s);
+    QCOMPARE(pub::titleBox(w)->text(), u"放假通知"_s);
 
     // Yes publishes: without a unit that is refused, and the window stays.
     h.responder.clear();
     h.responder.answer(Answer::Yes);
-    w->closeButton->click();
+    pub::closeButton(w)->click();
     QCOMPARE(h.responder.texts(), (QStringList{question, u"请填写发布单位"_s}));
     QVERIFY(h.isOpen(kPublishNoticeWindow));
     QCOMPARE(school.count(uR"(select count(*) from "信息")"_s), 0);
 
     // With the unit, Yes publishes it before the viewer opens on the notices.
-    w->unitBox->setText(u"教导处"_s);
+    pub::unitBox(w)->setText(u"教导处"_s);
     h.responder.clear();
     h.responder.answer(Answer::Yes);
-    w->viewButton->click();
+    pub::viewButton(w)->click();
     QCOMPARE(h.responder.texts(), (QStringList{question, u"发布成功！"_s}));
     QTRY_VERIFY(!h.isOpen(kPublishNoticeWindow));
     auto *v = h.openWindow<ViewNoticesWindow>(kViewNoticesWindow);
     QVERIFY(v);
-    QCOMPARE(itemTexts(v->titleList), QStringList{u"放假通知"_s});
+    QCOMPARE(itemTexts(ui::titleList(v)), QStringList{u"放假通知"_s});
 
     // The offered time alone is no notice: closing asks nothing.
     w = h.open<PublishNoticeWindow>(kPublishNoticeWindow);
     h.responder.clear();
-    w->closeButton->click();
+    pub::closeButton(w)->click();
     QTRY_VERIFY(!h.isOpen(kPublishNoticeWindow));
     QVERIFY(h.responder.shown().isEmpty());
 }
@@ -244,39 +247,39 @@ void TestNoticeWindows::listSearchAndShowAll()
     for (const QString &name : {QString::fromUtf16(kViewNoticesWindow), QString::fromUtf16(kNoticeAdminWindow)}) {
         auto *w = qobject_cast<NoticeViewer *>(h.main.showWindow(name));
         QVERIFY(w);
-        QCOMPARE(itemTexts(w->titleList), (QStringList{u"运动会通知"_s, u"Exam week"_s, u"期末考试安排"_s}));
+        QCOMPARE(itemTexts(ui::titleList(w)), (QStringList{u"运动会通知"_s, u"Exam week"_s, u"期末考试安排"_s}));
         // The last notice; its empty unit leaves the label empty.
         QCOMPARE(shownDetails(w), (QStringList{u""_s, u"11月3日"_s, u"C"_s}));
-        QVERIFY(w->searchResultList->isHidden());
-        QVERIFY(!w->showAllButton->isEnabled());
+        QVERIFY(ui::searchResultList(w)->isHidden());
+        QVERIFY(!ui::showAllButton(w)->isEnabled());
 
-        w->keywordBox->setText(u"考试"_s);
-        w->searchButton->click();
-        QVERIFY(w->searchResultList->isVisible());
-        QCOMPARE(itemTexts(w->searchResultList), QStringList{u"期末考试安排"_s});
+        ui::keywordBox(w)->setText(u"考试"_s);
+        ui::searchButton(w)->click();
+        QVERIFY(ui::searchResultList(w)->isVisible());
+        QCOMPARE(itemTexts(ui::searchResultList(w)), QStringList{u"期末考试安排"_s});
         QCOMPARE(shownDetails(w), (QStringList{u""_s, u""_s, u""_s}));
-        QVERIFY(w->showAllButton->isEnabled());
-        clickTitle(w->searchResultList, u"期末考试安排"_s);
+        QVERIFY(ui::showAllButton(w)->isEnabled());
+        clickTitle(ui::searchResultList(w), u"期末考试安排"_s);
         QCOMPARE(shownDetails(w), (QStringList{u"教导处"_s, u"11月1日"_s, u"A"_s}));
 
         // Case matters: nothing found, the titles show again, 显示全部 as it was.
-        w->keywordBox->setText(u"EXAM"_s);
-        w->searchButton->click();
+        ui::keywordBox(w)->setText(u"EXAM"_s);
+        ui::searchButton(w)->click();
         QCOMPARE(h.responder.texts(), QStringList{u"您要找的内容不存在！"_s});
         QCOMPARE(h.responder.last().title, u"提示"_s);
-        QVERIFY(w->searchResultList->isHidden());
-        QVERIFY(w->showAllButton->isEnabled());
+        QVERIFY(ui::searchResultList(w)->isHidden());
+        QVERIFY(ui::showAllButton(w)->isEnabled());
         QCOMPARE(shownDetails(w), (QStringList{u"教导处"_s, u"11月1日"_s, u"A"_s}));
-        w->showAllButton->click();
-        QVERIFY(!w->showAllButton->isEnabled());
+        ui::showAllButton(w)->click();
+        QVERIFY(!ui::showAllButton(w)->isEnabled());
 
         // An empty keyword lists every title.
-        w->keywordBox->clear();
-        w->searchButton->click();
-        QCOMPARE(itemTexts(w->searchResultList), itemTexts(w->titleList));
-        w->showAllButton->click();
-        QVERIFY(w->searchResultList->isHidden());
-        QVERIFY(!w->showAllButton->isEnabled());
+        ui::keywordBox(w)->clear();
+        ui::searchButton(w)->click();
+        QCOMPARE(itemTexts(ui::searchResultList(w)), itemTexts(ui::titleList(w)));
+        ui::showAllButton(w)->click();
+        QVERIFY(ui::searchResultList(w)->isHidden());
+        QVERIFY(!ui::showAllButton(w)->isEnabled());
         h.responder.clear();
     }
 }
@@ -286,12 +289,12 @@ void TestNoticeWindows::emptyTable()
     TestSchool school;
     WindowHarness h(school, {.signedIn = WindowHarness::kAdmin});
     auto *w = h.open<NoticeAdminWindow>(kNoticeAdminWindow);
-    QCOMPARE(w->titleList->count(), 0);
+    QCOMPARE(ui::titleList(w)->count(), 0);
     QCOMPARE(shownDetails(w), (QStringList{u""_s, u""_s, u""_s}));
     answerSignIn(QString());   // the administrator signed in elsewhere: Cancel signs in here
-    w->signInButton->click();
-    QVERIFY(w->deleteButton->isEnabled());
-    w->deleteButton->click();   // nothing to delete: no question, no message
+    ui::signInButton(w)->click();
+    QVERIFY(ui::deleteButton(w)->isEnabled());
+    ui::deleteButton(w)->click();   // nothing to delete: no question, no message
     QVERIFY(h.responder.shown().isEmpty());
 }
 
@@ -304,25 +307,25 @@ void TestNoticeWindows::equalTitles()
                   {u"同名"_s, u"后"_s, u"3日"_s, u"晚的"_s}});
     WindowHarness h(school);
     auto *v = h.open<ViewNoticesWindow>(kViewNoticesWindow);
-    clickTitle(v->titleList, u"别的"_s);
-    clickTitle(v->titleList, u"同名"_s);
+    clickTitle(ui::titleList(v), u"别的"_s);
+    clickTitle(ui::titleList(v), u"同名"_s);
     QCOMPARE(shownDetails(v), (QStringList{u"后"_s, u"3日"_s, u"晚的"_s}));
 
     auto *a = h.open<NoticeAdminWindow>(kNoticeAdminWindow);
-    clickTitle(a->titleList, u"同名"_s);
+    clickTitle(ui::titleList(a), u"同名"_s);
     QCOMPARE(shownDetails(a), (QStringList{u"先"_s, u"1日"_s, u"早的"_s}));
     answerSignIn(u"adm"_s);
-    a->signInButton->click();
-    QVERIFY(a->deleteButton->isEnabled());
+    ui::signInButton(a)->click();
+    QVERIFY(ui::deleteButton(a)->isEnabled());
     h.responder.answer(true);
-    a->deleteButton->click();
+    ui::deleteButton(a)->click();
     QCOMPARE(h.responder.last().text, u" 确 实 要 删 除 (同名) 这 一 记 录 ？"_s);
     QCOMPARE(h.responder.last().title, u"提示……"_s);
     QCOMPARE(school.dump(u"信息"_s), (QStringList{u"2|别的|中|2日|中间"_s, u"3|同名|后|3日|晚的"_s}));
-    QCOMPARE(itemTexts(a->titleList), (QStringList{u"同名"_s, u"别的"_s}));
+    QCOMPARE(itemTexts(ui::titleList(a)), (QStringList{u"同名"_s, u"别的"_s}));
     QCOMPARE(shownDetails(a), (QStringList{u"后"_s, u"3日"_s, u"晚的"_s}));
-    QCOMPARE(a->signInButton->text(), u"管理员退出登陆(&K)"_s);
-    QVERIFY(a->deleteButton->isEnabled());
+    QCOMPARE(ui::signInButton(a)->text(), u"管理员退出登陆(&K)"_s);
+    QVERIFY(ui::deleteButton(a)->isEnabled());
 }
 
 void TestNoticeWindows::onlyTheAdministratorUnlocksDelete_data()
@@ -350,23 +353,23 @@ void TestNoticeWindows::onlyTheAdministratorUnlocksDelete()
     WindowHarness h(school);
     auto *w = h.open<NoticeAdminWindow>(kNoticeAdminWindow);
     // Signed out when it opens, whoever is signed in.
-    QCOMPARE(w->signInButton->text(), u"管理员登陆"_s);
-    QVERIFY(!w->deleteButton->isEnabled());
+    QCOMPARE(ui::signInButton(w)->text(), u"管理员登陆"_s);
+    QVERIFY(!ui::deleteButton(w)->isEnabled());
     // Another window has signed its account in since.
     Session &s = h.session();
     s.denglu = signedInElsewhere;
     QString offered;
     answerSignIn(password, &offered);
-    w->signInButton->click();
+    ui::signInButton(w)->click();
     QCOMPARE(offered, u"管理员"_s);
-    QCOMPARE(w->deleteButton->isEnabled(), unlocked);
-    QCOMPARE(w->signInButton->text(), unlocked ? u"管理员退出登陆(&K)"_s : u"管理员登陆"_s);
+    QCOMPARE(ui::deleteButton(w)->isEnabled(), unlocked);
+    QCOMPARE(ui::signInButton(w)->text(), unlocked ? u"管理员退出登陆(&K)"_s : u"管理员登陆"_s);
     QCOMPARE(s.denglu == u"管理员"_s, unlocked);
     if (!unlocked)
         return;
-    w->signInButton->click();
-    QCOMPARE(w->signInButton->text(), u"管理员 登陆(&K)"_s);
-    QVERIFY(!w->deleteButton->isEnabled());
+    ui::signInButton(w)->click();
+    QCOMPARE(ui::signInButton(w)->text(), u"管理员 登陆(&K)"_s);
+    QVERIFY(!ui::deleteButton(w)->isEnabled());
     QCOMPARE(s.denglu, QString());
 }
 
@@ -377,21 +380,21 @@ void TestNoticeWindows::deleteAnsweredNoProposesTheFirstRow()
     WindowHarness h(school, {.signedIn = WindowHarness::kAdmin});
     auto *w = h.open<NoticeAdminWindow>(kNoticeAdminWindow);
     answerSignIn(QString());
-    w->signInButton->click();
-    QVERIFY(w->deleteButton->isEnabled());
+    ui::signInButton(w)->click();
+    QVERIFY(ui::deleteButton(w)->isEnabled());
     h.responder.answer(false);
-    w->deleteButton->click();   // the last row after loading
+    ui::deleteButton(w)->click();   // the last row after loading
     QCOMPARE(h.responder.last().text, u" 确 实 要 删 除 (C) 这 一 记 录 ？"_s);
     h.responder.answer(false);
-    w->deleteButton->click();   // after a No, the first row
+    ui::deleteButton(w)->click();   // after a No, the first row
     QCOMPARE(h.responder.last().text, u" 确 实 要 删 除 (A) 这 一 记 录 ？"_s);
     QCOMPARE(school.count(uR"(select count(*) from "信息")"_s), 3);
 
     // A title click that finds no equal row leaves no current row.
-    w->titleList->addItem(u"不存在"_s);
-    clickTitle(w->titleList, u"不存在"_s);
+    ui::titleList(w)->addItem(u"不存在"_s);
+    clickTitle(ui::titleList(w), u"不存在"_s);
     h.responder.clear();
-    w->deleteButton->click();
+    ui::deleteButton(w)->click();
     QCOMPARE(h.responder.texts(), QStringList{u" 无 当 前 记 录"_s});
     QCOMPARE(h.responder.last().title, kProgramTitle);
     QCOMPARE(school.count(uR"(select count(*) from "信息")"_s), 3);
@@ -404,20 +407,20 @@ void TestNoticeWindows::deletingTheLastNoticeEmptiesTheDetails()
     WindowHarness h(school, {.signedIn = WindowHarness::kAdmin});
     auto *w = h.open<NoticeAdminWindow>(kNoticeAdminWindow);
     answerSignIn(QString());
-    w->signInButton->click();
-    w->keywordBox->clear();
-    w->searchButton->click();   // results shown, 显示全部 enabled
-    QVERIFY(w->showAllButton->isEnabled());
+    ui::signInButton(w)->click();
+    ui::keywordBox(w)->clear();
+    ui::searchButton(w)->click();   // results shown, 显示全部 enabled
+    QVERIFY(ui::showAllButton(w)->isEnabled());
     h.responder.answer(true);
-    w->deleteButton->click();
+    ui::deleteButton(w)->click();
     QCOMPARE(school.count(uR"(select count(*) from "信息")"_s), 0);
-    QCOMPARE(w->titleList->count(), 0);
-    QVERIFY(w->searchResultList->isHidden());
-    QVERIFY(!w->showAllButton->isEnabled());
+    QCOMPARE(ui::titleList(w)->count(), 0);
+    QVERIFY(ui::searchResultList(w)->isHidden());
+    QVERIFY(!ui::showAllButton(w)->isEnabled());
     QCOMPARE(shownDetails(w), (QStringList{u""_s, u""_s, u""_s}));
-    QVERIFY(w->deleteButton->isEnabled());
+    QVERIFY(ui::deleteButton(w)->isEnabled());
     h.responder.clear();
-    w->deleteButton->click();   // nothing left: nothing asked
+    ui::deleteButton(w)->click();   // nothing left: nothing asked
     QVERIFY(h.responder.shown().isEmpty());
 }
 
@@ -442,11 +445,11 @@ void TestNoticeWindows::failedDeleteIsReported()
     WindowHarness h(school, {.signedIn = WindowHarness::kAdmin});
     auto *w = h.open<NoticeAdminWindow>(kNoticeAdminWindow);
     answerSignIn(QString());
-    w->signInButton->click();
+    ui::signInButton(w)->click();
     QVERIFY(school.db().exec(meanwhile));
     school.closeDb();
     h.responder.answer(true);
-    w->deleteButton->click();   // the last row, B
+    ui::deleteButton(w)->click();   // the last row, B
     QCOMPARE(h.responder.shown().size(), 2);
     QVERIFY2(h.responder.last().text.contains(message), qPrintable(h.responder.last().text));
     QCOMPARE(h.responder.last().title, kProgramTitle);
@@ -477,9 +480,9 @@ void TestNoticeWindows::deleteStaysOnTheDatabaseTheWindowOpened()
     auto *w = h.open<NoticeAdminWindow>(kNoticeAdminWindow);
     h.session().openpath = openedOnServer ? localPath : serverPath;
     answerSignIn(QString());
-    w->signInButton->click();
+    ui::signInButton(w)->click();
     h.responder.answer(true);
-    w->deleteButton->click();
+    ui::deleteButton(w)->click();
     const QString kept = openedOnServer ? u"本地通知A"_s : u"服务器通知X"_s;
     const QString removed = openedOnServer ? u"服务器通知X"_s : u"本地通知A"_s;
     QCOMPARE(h.responder.shown().value(0).text, u" 确 实 要 删 除 (%1) 这 一 记 录 ？"_s.arg(removed));
@@ -502,26 +505,26 @@ void TestNoticeWindows::windowsOpenEachOther()
     h.trigger(u"fabuxinxi"_s);
     auto *p = h.openWindow<PublishNoticeWindow>(kPublishNoticeWindow);
     QVERIFY(p);
-    p->titleBox->setText(u"没发布的"_s);
+    pub::titleBox(p)->setText(u"没发布的"_s);
     h.responder.answer(Answer::No);
-    p->viewButton->click();   // No drops the notice: the window closes and the viewer opens
+    pub::viewButton(p)->click();   // No drops the notice: the window closes and the viewer opens
     QTRY_VERIFY(!h.isOpen(kPublishNoticeWindow));
     auto *v = h.openWindow<ViewNoticesWindow>(kViewNoticesWindow);
     QVERIFY(v);
-    QCOMPARE(itemTexts(v->titleList), QStringList{u"A"_s});
+    QCOMPARE(itemTexts(ui::titleList(v)), QStringList{u"A"_s});
 
     // A second open only brings it to the front: nothing is read again.
     school.db().exec(uR"(delete from "信息")"_s);
     school.closeDb();
     h.trigger(u"chakanxinxi"_s);
     QCOMPARE(h.openWindow<ViewNoticesWindow>(kViewNoticesWindow), v);
-    QCOMPARE(itemTexts(v->titleList), QStringList{u"A"_s});
+    QCOMPARE(itemTexts(ui::titleList(v)), QStringList{u"A"_s});
 
-    v->publishButton->click();
+    ui::publishButton(v)->click();
     QTRY_VERIFY(!h.isOpen(kViewNoticesWindow));
     p = h.openWindow<PublishNoticeWindow>(kPublishNoticeWindow);
     QVERIFY(p);
-    QCOMPARE(p->titleBox->text(), QString());
+    QCOMPARE(pub::titleBox(p)->text(), QString());
     QCOMPARE(school.count(uR"(select count(*) from "信息")"_s), 0);
 }
 

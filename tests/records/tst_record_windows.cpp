@@ -6,6 +6,7 @@
 #include "fixtures/test_school.h"
 #include "fixtures/ui_helpers.h"
 #include "fixtures/window_harness.h"
+#include "fixtures/window_controls.h"
 #include "kit/window_names.h"
 #include "kit/window_steps.h"
 #include "records/daily_record_window.h"
@@ -24,6 +25,7 @@
 
 using namespace tessaly;
 using namespace tessaly::test;
+namespace ui = tessaly::test::record_windows;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -89,11 +91,11 @@ struct Records {
     }
     void chooseClass(const QString &grade, const QString &klass)
     {
-        choose(w->gradeGroupCombo, grade);
-        choose(w->classCombo, klass);
+        choose(ui::gradeGroupCombo(w), grade);
+        choose(ui::classCombo(w), klass);
     }
-    void click(int entry) { clickEntry(w->recordList, entry); }
-    QString text() const { return w->recordBox->toPlainText(); }
+    void click(int entry) { clickEntry(ui::recordList(w), entry); }
+    QString text() const { return ui::recordBox(w)->toPlainText(); }
     void setDay(QDate day) { h.session().today = fixedToday(day); }
 };
 
@@ -112,28 +114,28 @@ struct Daily : Records<DailyRecordWindow> {
 void typedRecordOutlivesSignIn(WindowHarness &h, RecordWindow *w, School &s, const QString &typed,
                                const QStringList &savedRows)
 {
-    choose(w->gradeGroupCombo, kJunior);
-    choose(w->classCombo, u"一班"_s);
+    choose(ui::gradeGroupCombo(w), kJunior);
+    choose(ui::classCombo(w), u"一班"_s);
     h.responder.answer(true);
     if (qobject_cast<DailyRecordWindow *>(w)) {
-        w->addButton->click();
+        ui::addButton(w)->click();
     } else {
-        clickEntry(w->recordList, 0);
-        w->editButton->click();
+        clickEntry(ui::recordList(w), 0);
+        ui::editButton(w)->click();
     }
     QVERIFY(w->editor()->inMode());
-    w->recordBox->setPlainText(typed);
+    ui::recordBox(w)->setPlainText(typed);
     const QStringList stored = s.rows();
 
     QVERIFY(signInElsewhere(h.main, u"李老师"_s, u"222"_s));
-    QCOMPARE(w->recordBox->toPlainText(), typed);
-    QCOMPARE(w->signInButton->text(), u"班主任登陆 修改(&K)"_s);
-    QVERIFY(!w->editorFrame->isEnabled());
+    QCOMPARE(ui::recordBox(w)->toPlainText(), typed);
+    QCOMPARE(ui::signInButton(w)->text(), u"班主任登陆 修改(&K)"_s);
+    QVERIFY(!ui::editorFrame(w)->isEnabled());
     // The toggle is the one way out of the selection area; the rest stays locked.
-    QVERIFY(w->signInButton->isEnabled());
-    for (QWidget *locked : {static_cast<QWidget *>(w->gradeGroupCombo), static_cast<QWidget *>(w->classCombo),
-                            static_cast<QWidget *>(w->recordList), static_cast<QWidget *>(w->closeButton),
-                            static_cast<QWidget *>(w->printButton)})
+    QVERIFY(ui::signInButton(w)->isEnabled());
+    for (QWidget *locked : {static_cast<QWidget *>(ui::gradeGroupCombo(w)), static_cast<QWidget *>(ui::classCombo(w)),
+                            static_cast<QWidget *>(ui::recordList(w)), static_cast<QWidget *>(ui::closeButton(w)),
+                            static_cast<QWidget *>(ui::printButton(w))})
         QVERIFY2(!locked->isEnabled(), qPrintable(locked->objectName()));
 
     // Yes to the closing question cannot save: the window stays with the text.
@@ -144,21 +146,21 @@ void typedRecordOutlivesSignIn(WindowHarness &h, RecordWindow *w, School &s, con
                                                u"班主任(王老师)没有登陆，修改没有保存。请登陆后再保存。"_s}));
     QVERIFY(h.isOpen(w->objectName()));
     QCOMPARE(s.rows(), stored);
-    QCOMPARE(w->recordBox->toPlainText(), typed);
+    QCOMPARE(ui::recordBox(w)->toPlainText(), typed);
     QVERIFY(w->editor()->inMode());
 
     // Signed in again: the selection area is locked as before, and the record saves.
-    QVERIFY(signInThrough(w->signInButton, u"111"_s));
-    QVERIFY(w->editorFrame->isEnabled());
-    QVERIFY(!w->choiceFrame->isEnabled());
-    QVERIFY(w->gradeGroupCombo->isEnabledTo(w->choiceFrame));
-    QCOMPARE(w->recordBox->toPlainText(), typed);
-    w->updateButton->click();
+    QVERIFY(signInThrough(ui::signInButton(w), u"111"_s));
+    QVERIFY(ui::editorFrame(w)->isEnabled());
+    QVERIFY(!ui::choiceFrame(w)->isEnabled());
+    QVERIFY(ui::gradeGroupCombo(w)->isEnabledTo(ui::choiceFrame(w)));
+    QCOMPARE(ui::recordBox(w)->toPlainText(), typed);
+    ui::updateButton(w)->click();
     QCOMPARE(w->editor()->mode(), records::TwoModeEditor::Mode::Browsing);
     QCOMPARE(s.rows(), savedRows);
-    QVERIFY(w->choiceFrame->isEnabled());
-    QVERIFY(w->closeButton->isEnabled());
-    QVERIFY(w->classCombo->isEnabled());
+    QVERIFY(ui::choiceFrame(w)->isEnabled());
+    QVERIFY(ui::closeButton(w)->isEnabled());
+    QVERIFY(ui::classCombo(w)->isEnabled());
 }
 
 } // namespace
@@ -216,13 +218,13 @@ void TestRecordWindows::menuItemsOpenThem()
     auto *w = h.openWindow<RecordWindow>(name);
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), caption);
-    QCOMPARE(w->recordBox->toPlainText(), hint);
-    QVERIFY(w->recordBox->isReadOnly());
-    QVERIFY(!w->editorFrame->isEnabled());
-    QCOMPARE(itemTexts(w->gradeGroupCombo), (QStringList{kJunior, kPrimary}));
-    QCOMPARE(w->signInButton->text(), u"班主任登陆 修改(&K)"_s);
-    QCOMPARE(w->updateButton->text(), u"更新(&U)"_s);
-    QCOMPARE(w->refreshButton->text(), u"刷新(&R)"_s);
+    QCOMPARE(ui::recordBox(w)->toPlainText(), hint);
+    QVERIFY(ui::recordBox(w)->isReadOnly());
+    QVERIFY(!ui::editorFrame(w)->isEnabled());
+    QCOMPARE(itemTexts(ui::gradeGroupCombo(w)), (QStringList{kJunior, kPrimary}));
+    QCOMPARE(ui::signInButton(w)->text(), u"班主任登陆 修改(&K)"_s);
+    QCOMPARE(ui::updateButton(w)->text(), u"更新(&U)"_s);
+    QCOMPARE(ui::refreshButton(w)->text(), u"刷新(&R)"_s);
     QVERIFY(h.responder.shown().isEmpty());
 }
 
@@ -237,7 +239,7 @@ void TestRecordWindows::dailyOnUnreachableDatabase()
     auto *w = h.open<DailyRecordWindow>(kDailyRecordWindow);
     QVERIFY(w);
     QCOMPARE(modal, QString::fromUtf16(kConnectionFailureDialog));
-    QCOMPARE(w->gradeGroupCombo->count(), 0);
+    QCOMPARE(ui::gradeGroupCombo(w)->count(), 0);
     QVERIFY(h.responder.shown().isEmpty());
 }
 
@@ -250,42 +252,42 @@ void TestRecordWindows::developmentLists()
     s.development(u"李四进步大"_s, u"05-06(上)初一李四 10月12日"_s);
     Development d(s, kOct15);
     d.chooseClass(kJunior, u"一班"_s);
-    QCOMPARE(itemTexts(d.w->personCombo), (QStringList{u"全班所有记录"_s, u"张三"_s, u"张三丰"_s, u"李四"_s, u"赵六"_s}));
-    QCOMPARE(d.w->personCombo->currentText(), u"全班所有记录"_s);
-    QCOMPARE(itemTexts(d.w->recordList), (QStringList{u"05-06(上)初一张三 10月10日"_s, u"05-06(上)初一张三丰 10月10日"_s,
+    QCOMPARE(itemTexts(ui::personCombo(d.w)), (QStringList{u"全班所有记录"_s, u"张三"_s, u"张三丰"_s, u"李四"_s, u"赵六"_s}));
+    QCOMPARE(ui::personCombo(d.w)->currentText(), u"全班所有记录"_s);
+    QCOMPARE(itemTexts(ui::recordList(d.w)), (QStringList{u"05-06(上)初一张三 10月10日"_s, u"05-06(上)初一张三丰 10月10日"_s,
                                                  u"05-06(上)初一李四 10月12日"_s}));
-    QCOMPARE(d.w->listCaption->text(), u"本班所有行为记录(3)条"_s);
-    QCOMPARE(d.w->recordTitle->text(), u"初一年级组一班(实验班)记录  班主任:王老师"_s);
-    QVERIFY(d.w->recordList->selectedItems().isEmpty());
+    QCOMPARE(ui::listCaption(d.w)->text(), u"本班所有行为记录(3)条"_s);
+    QCOMPARE(ui::recordTitle(d.w)->text(), u"初一年级组一班(实验班)记录  班主任:王老师"_s);
+    QVERIFY(ui::recordList(d.w)->selectedItems().isEmpty());
     // The third entry is the fourth row of the class code.
     d.click(2);
     QCOMPARE(d.text(), u"李四进步大"_s);
-    QCOMPARE(d.w->recordTitle->text(), u"05-06(上)初一李四 10月12日行为记录--王老师"_s);
+    QCOMPARE(ui::recordTitle(d.w)->text(), u"05-06(上)初一李四 10月12日行为记录--王老师"_s);
 
-    choose(d.w->personCombo, u"张三"_s);
-    QCOMPARE(itemTexts(d.w->recordList), QStringList{u"05-06(上)初一张三 10月10日"_s});
-    QCOMPARE(d.w->listCaption->text(), u"(张三)的行为记录(1)条"_s);
+    choose(ui::personCombo(d.w), u"张三"_s);
+    QCOMPARE(itemTexts(ui::recordList(d.w)), QStringList{u"05-06(上)初一张三 10月10日"_s});
+    QCOMPARE(ui::listCaption(d.w)->text(), u"(张三)的行为记录(1)条"_s);
     QVERIFY(d.text().isEmpty());
     d.click(0);
     QCOMPARE(d.text(), u"张三上课认真"_s);
-    choose(d.w->personCombo, u"赵六"_s);
-    QCOMPARE(d.w->recordList->count(), 0);
-    QCOMPARE(d.w->listCaption->text(), u"(赵六)的行为记录(0)条"_s);
-    choose(d.w->personCombo, u"全班所有记录"_s);
-    QCOMPARE(d.w->listCaption->text(), u"本班所有行为记录(3)条"_s);
+    choose(ui::personCombo(d.w), u"赵六"_s);
+    QCOMPARE(ui::recordList(d.w)->count(), 0);
+    QCOMPARE(ui::listCaption(d.w)->text(), u"(赵六)的行为记录(0)条"_s);
+    choose(ui::personCombo(d.w), u"全班所有记录"_s);
+    QCOMPARE(ui::listCaption(d.w)->text(), u"本班所有行为记录(3)条"_s);
 
     // The primary class lists its own row only.
     d.chooseClass(kPrimary, u"一班"_s);
-    QCOMPARE(itemTexts(d.w->recordList), QStringList{u"05-06(上)一年王小 10月11日"_s});
-    QCOMPARE(d.w->listCaption->text(), u"本班所有行为记录(1)条"_s);
+    QCOMPARE(itemTexts(ui::recordList(d.w)), QStringList{u"05-06(上)一年王小 10月11日"_s});
+    QCOMPARE(ui::listCaption(d.w)->text(), u"本班所有行为记录(1)条"_s);
     d.click(0);
     QCOMPARE(d.text(), u"王小爱读书"_s);
     // A new grade group empties the student list, the records and the text.
-    choose(d.w->gradeGroupCombo, kJunior);
-    QCOMPARE(d.w->personCombo->count(), 0);
-    QCOMPARE(d.w->recordList->count(), 0);
+    choose(ui::gradeGroupCombo(d.w), kJunior);
+    QCOMPARE(ui::personCombo(d.w)->count(), 0);
+    QCOMPARE(ui::recordList(d.w)->count(), 0);
     QVERIFY(d.text().isEmpty());
-    QCOMPARE(d.w->recordTitle->text(), kJunior);
+    QCOMPARE(ui::recordTitle(d.w)->text(), kJunior);
 }
 
 void TestRecordWindows::developmentAdd_data()
@@ -309,46 +311,46 @@ void TestRecordWindows::developmentAdd()
     School s(2004);   // 初一 until the end of August 2005
     Development d(s, day, u"王老师"_s);
     d.chooseClass(kJunior, u"一班"_s);
-    QVERIFY(d.w->editorFrame->isEnabled());
+    QVERIFY(ui::editorFrame(d.w)->isEnabled());
 
     // The whole class is no student.
-    d.w->addButton->click();
+    ui::addButton(d.w)->click();
     QCOMPARE(d.h.responder.texts(), QStringList{u"只有选择一个学生个人名单，才能为其添加记录。"_s});
     QCOMPARE(d.h.responder.last().title, u"提示……"_s);
     QCOMPARE(d.w->editor()->mode(), records::TwoModeEditor::Mode::Browsing);
 
-    choose(d.w->personCombo, u"张三"_s);
+    choose(ui::personCombo(d.w), u"张三"_s);
     d.h.responder.clear();
     d.h.responder.answer(true);
-    d.w->addButton->click();
+    ui::addButton(d.w)->click();
     QCOMPARE(d.h.responder.texts(), QStringList{u"尊敬的(王老师),您确实要为(张三)同学新添加一个行为记录吗?"_s});
     QCOMPARE(d.h.responder.last().title, u"提示……"_s);
-    QCOMPARE(d.w->recordTitle->text(), name + u"行为记录--王老师"_s);
-    QVERIFY(!d.w->choiceFrame->isEnabled());
-    QVERIFY(!d.w->recordBox->isReadOnly());
-    QCOMPARE(d.w->updateButton->text(), u"保存(&U)"_s);
+    QCOMPARE(ui::recordTitle(d.w)->text(), name + u"行为记录--王老师"_s);
+    QVERIFY(!ui::choiceFrame(d.w)->isEnabled());
+    QVERIFY(!ui::recordBox(d.w)->isReadOnly());
+    QCOMPARE(ui::updateButton(d.w)->text(), u"保存(&U)"_s);
     // Saved after midnight: the name keeps the day of the click.
     d.setDay(day.addDays(1));
-    d.w->recordBox->setPlainText(u"主动值日"_s);
-    d.w->updateButton->click();
+    ui::recordBox(d.w)->setPlainText(u"主动值日"_s);
+    ui::updateButton(d.w)->click();
     QCOMPARE(s.rows(), QStringList{u"W200401|主动值日|"_s + name});
-    QCOMPARE(itemTexts(d.w->recordList), QStringList{name});
-    QCOMPARE(d.w->recordList->currentRow(), 0);
-    QCOMPARE(d.w->listCaption->text(), u"(张三)的行为记录(1)条"_s);
+    QCOMPARE(itemTexts(ui::recordList(d.w)), QStringList{name});
+    QCOMPARE(ui::recordList(d.w)->currentRow(), 0);
+    QCOMPARE(ui::listCaption(d.w)->text(), u"(张三)的行为记录(1)条"_s);
     QCOMPARE(d.text(), u"主动值日"_s);
-    QVERIFY(d.w->recordBox->isReadOnly());
-    QVERIFY(d.w->choiceFrame->isEnabled());
-    QCOMPARE(d.w->updateButton->text(), u"刷新(&U)"_s);
-    QCOMPARE(d.w->refreshButton->text(), u"更新(&R)"_s);
+    QVERIFY(ui::recordBox(d.w)->isReadOnly());
+    QVERIFY(ui::choiceFrame(d.w)->isEnabled());
+    QCOMPARE(ui::updateButton(d.w)->text(), u"刷新(&U)"_s);
+    QCOMPARE(ui::refreshButton(d.w)->text(), u"更新(&R)"_s);
 
     // The next day a new record is added; a second one that day is refused.
     d.h.responder.answer(true);
-    d.w->addButton->click();
-    d.w->recordBox->setPlainText(u"帮助同学"_s);
-    d.w->updateButton->click();
-    QCOMPARE(itemTexts(d.w->recordList), (QStringList{name, nextName}));
+    ui::addButton(d.w)->click();
+    ui::recordBox(d.w)->setPlainText(u"帮助同学"_s);
+    ui::updateButton(d.w)->click();
+    QCOMPARE(itemTexts(ui::recordList(d.w)), (QStringList{name, nextName}));
     d.h.responder.clear();
-    d.w->addButton->click();
+    ui::addButton(d.w)->click();
     QCOMPARE(d.h.responder.texts(), QStringList{u"尊敬的(王老师),您要添加的（"_s + nextName
                                                  + u"）已存在了,直接选中进行“修改记录”即可。"_s});
     QCOMPARE(d.h.responder.last().title, u"提示……"_s);
@@ -365,53 +367,53 @@ void TestRecordWindows::editCancelAndSave()
     const qint64 second = s.development(longText, u"05-06(上)初一张三 10月11日"_s);
     Development d(s, kOct15, u"王老师"_s);
     d.chooseClass(kJunior, u"一班"_s);
-    choose(d.w->personCombo, u"张三"_s);
+    choose(ui::personCombo(d.w), u"张三"_s);
 
     // Nothing chosen: edit and delete say so.
-    d.w->editButton->click();
-    d.w->deleteButton->click();
+    ui::editButton(d.w)->click();
+    ui::deleteButton(d.w)->click();
     QCOMPARE(d.h.responder.texts(), (QStringList{u"没有选择要修改的记录，请从右侧选择记录内容。"_s,
                                                  u"没有选择要删除的记录，请从右侧选择记录内容。"_s}));
 
     d.click(1);
     d.h.responder.clear();
     d.h.responder.answer(true);
-    d.w->editButton->click();
+    ui::editButton(d.w)->click();
     QCOMPARE(d.h.responder.texts(), QStringList{u"确定要修改(一二三四五六七八九十甲乙丙丁戊己庚辛壬癸...)内容吗?"_s});
-    QCOMPARE(d.w->updateButton->text(), u"保存(&B)"_s);
-    QCOMPARE(d.w->refreshButton->text(), u"不改(&R)"_s);
+    QCOMPARE(ui::updateButton(d.w)->text(), u"保存(&B)"_s);
+    QCOMPARE(ui::refreshButton(d.w)->text(), u"不改(&R)"_s);
     // An empty text is refused and the edit goes on.
-    d.w->recordBox->clear();
-    d.w->updateButton->click();
+    ui::recordBox(d.w)->clear();
+    ui::updateButton(d.w)->click();
     QCOMPARE(d.h.responder.last().text, u"请填写新的行为记录后再保存"_s);
     QCOMPARE(d.w->editor()->mode(), records::TwoModeEditor::Mode::Editing);
 
     // Another computer deletes the first record meanwhile; cancelling shows the
     // edited record's stored text, not what now stands at its place.
-    d.w->recordBox->setPlainText(u"改了又不要"_s);
+    ui::recordBox(d.w)->setPlainText(u"改了又不要"_s);
     QVERIFY(s.school.db().exec(uR"(delete from "班主任" where "内容"='第一条')"_s));
     s.school.closeDb();
-    d.w->refreshButton->click();
-    QCOMPARE(itemTexts(d.w->recordList), QStringList{u"05-06(上)初一张三 10月11日"_s});
+    ui::refreshButton(d.w)->click();
+    QCOMPARE(itemTexts(ui::recordList(d.w)), QStringList{u"05-06(上)初一张三 10月11日"_s});
     QCOMPARE(d.w->chosenRow()->id, second);
     QCOMPARE(d.text(), longText);
-    QVERIFY(d.w->recordBox->isReadOnly());
+    QVERIFY(ui::recordBox(d.w)->isReadOnly());
 
     d.h.responder.answer(true);
-    d.w->editButton->click();
-    d.w->recordBox->setPlainText(u"改好了"_s);
-    d.w->updateButton->click();
+    ui::editButton(d.w)->click();
+    ui::recordBox(d.w)->setPlainText(u"改好了"_s);
+    ui::updateButton(d.w)->click();
     QCOMPARE(s.rows(), QStringList{u"W200501|改好了|05-06(上)初一张三 10月11日"_s});
     QCOMPARE(d.text(), u"改好了"_s);
     QCOMPARE(d.w->chosenRow()->id, second);
 
     // Cancelling an add empties the text and lists the student's records.
     d.h.responder.answer(true);
-    d.w->addButton->click();
-    d.w->recordBox->setPlainText(u"不存了"_s);
-    d.w->refreshButton->click();
+    ui::addButton(d.w)->click();
+    ui::recordBox(d.w)->setPlainText(u"不存了"_s);
+    ui::refreshButton(d.w)->click();
     QVERIFY(d.text().isEmpty());
-    QCOMPARE(d.w->listCaption->text(), u"(张三)的行为记录(1)条"_s);
+    QCOMPARE(ui::listCaption(d.w)->text(), u"(张三)的行为记录(1)条"_s);
     QCOMPARE(s.rows().size(), 1);
 }
 
@@ -459,23 +461,23 @@ void TestRecordWindows::deleteReloadsTheShownList()
     // The whole class listed: the whole class again.
     d.click(1);
     d.h.responder.answer(true);
-    d.w->deleteButton->click();
+    ui::deleteButton(d.w)->click();
     QCOMPARE(d.h.responder.last().text, u"确实要删除(李四一...)内容吗?"_s);
-    QCOMPARE(itemTexts(d.w->recordList), (QStringList{u"05-06(上)初一张三 10月10日"_s, u"05-06(上)初一张三 10月11日"_s}));
-    QCOMPARE(d.w->listCaption->text(), u"本班所有行为记录(2)条"_s);
+    QCOMPARE(itemTexts(ui::recordList(d.w)), (QStringList{u"05-06(上)初一张三 10月10日"_s, u"05-06(上)初一张三 10月11日"_s}));
+    QCOMPARE(ui::listCaption(d.w)->text(), u"本班所有行为记录(2)条"_s);
     QVERIFY(d.text().isEmpty());
     // One student listed: that student's list.
-    choose(d.w->personCombo, u"张三"_s);
+    choose(ui::personCombo(d.w), u"张三"_s);
     d.click(0);
     d.h.responder.answer(true);
-    d.w->deleteButton->click();
-    QCOMPARE(itemTexts(d.w->recordList), QStringList{u"05-06(上)初一张三 10月11日"_s});
-    QCOMPARE(d.w->listCaption->text(), u"(张三)的行为记录(1)条"_s);
-    QCOMPARE(d.w->recordTitle->text(), u"初一年级组一班(实验班)记录  班主任:王老师"_s);
+    ui::deleteButton(d.w)->click();
+    QCOMPARE(itemTexts(ui::recordList(d.w)), QStringList{u"05-06(上)初一张三 10月11日"_s});
+    QCOMPARE(ui::listCaption(d.w)->text(), u"(张三)的行为记录(1)条"_s);
+    QCOMPARE(ui::recordTitle(d.w)->text(), u"初一年级组一班(实验班)记录  班主任:王老师"_s);
     // Answered No: nothing deleted.
     d.click(0);
     d.h.responder.answer(false);
-    d.w->deleteButton->click();
+    ui::deleteButton(d.w)->click();
     QCOMPARE(s.rows(), QStringList{u"W200501|张三二|05-06(上)初一张三 10月11日"_s});
 }
 
@@ -485,19 +487,19 @@ void TestRecordWindows::writeFailureKeepsTheText()
     School s;
     Development d(s, kOct15, u"王老师"_s);
     d.chooseClass(kJunior, u"一班"_s);
-    choose(d.w->personCombo, u"李四"_s);
+    choose(ui::personCombo(d.w), u"李四"_s);
     d.h.responder.answer(true);
-    d.w->addButton->click();
-    d.w->recordBox->setPlainText(u"写不进去的记录"_s);
+    ui::addButton(d.w)->click();
+    ui::recordBox(d.w)->setPlainText(u"写不进去的记录"_s);
     db::Connection other(s.school.dbPath());
     QVERIFY(other.exec(u"begin immediate"_s));
-    d.w->updateButton->click();
+    ui::updateButton(d.w)->click();
     QVERIFY(other.exec(u"rollback"_s));
     QCOMPARE(d.h.responder.last().text, u"没有保存：数据库正被其他用户使用，暂时不能读写，请稍后再试。"_s);
     QCOMPARE(d.w->editor()->mode(), records::TwoModeEditor::Mode::Adding);
     QCOMPARE(d.text(), u"写不进去的记录"_s);
     QVERIFY(s.rows().isEmpty());
-    d.w->updateButton->click();
+    ui::updateButton(d.w)->click();
     QCOMPARE(s.rows(), QStringList{u"W200501|写不进去的记录|05-06(上)初一李四 10月15日"_s});
 }
 
@@ -507,15 +509,15 @@ void TestRecordWindows::twoComputersEditOneRecord()
     const qint64 id = s.development(u"第一条"_s, u"05-06(上)初一张三 10月10日"_s);
     Development d(s, kOct15, u"王老师"_s);
     d.chooseClass(kJunior, u"一班"_s);
-    choose(d.w->personCombo, u"张三"_s);
+    choose(ui::personCombo(d.w), u"张三"_s);
     d.click(0);
     d.h.responder.answer(true);
-    d.w->editButton->click();
+    ui::editButton(d.w)->click();
     // Another computer saves the same record while this one edits it.
     QVERIFY(s.school.db().exec(uR"(update "班主任" set "内容"='别处改过' where "ID"=?)"_s, {id}));
     s.school.closeDb();
-    d.w->recordBox->setPlainText(u"我改的"_s);
-    d.w->updateButton->click();
+    ui::recordBox(d.w)->setPlainText(u"我改的"_s);
+    ui::updateButton(d.w)->click();
     QVERIFY2(d.h.responder.last().text.contains(u"这条内容(第一条...)在您读出之后已被其他电脑修改"_s),
              qPrintable(d.h.responder.last().text));
     QCOMPARE(s.rows(), QStringList{u"W200501|别处改过|05-06(上)初一张三 10月10日"_s});
@@ -531,10 +533,10 @@ void TestRecordWindows::closingWhileEditingAsks()
     d.chooseClass(kJunior, u"一班"_s);
     d.click(0);
     d.h.responder.answer(true);
-    d.w->editButton->click();
-    d.w->recordBox->setPlainText(u"第一条，补充"_s);
+    ui::editButton(d.w)->click();
+    ui::recordBox(d.w)->setPlainText(u"第一条，补充"_s);
     // 关闭 is locked with the selection area; the frame's close box asks.
-    QVERIFY(!d.w->closeButton->isEnabled());
+    QVERIFY(!ui::closeButton(d.w)->isEnabled());
     d.h.responder.clear();
     d.h.responder.answer(Answer::Cancel);
     CloseWindow(d.w);
@@ -581,27 +583,27 @@ void TestRecordWindows::dailyListsAndHeadTeachers()
     s.daily(u"开班会"_s, u"05-06(上)初一一班 10月10日"_s);
     s.daily(u"小学的班会"_s, u"05-06(上)一年一班 10月10日"_s);   // the primary class, same code
     Daily d(s, kOct15);
-    choose(d.w->gradeGroupCombo, kJunior);
-    QCOMPARE(itemTexts(d.w->personCombo), (QStringList{u"王老师"_s, u"李老师"_s}));
-    QCOMPARE(d.w->recordTitle->text(), kJunior);
+    choose(ui::gradeGroupCombo(d.w), kJunior);
+    QCOMPARE(itemTexts(ui::personCombo(d.w)), (QStringList{u"王老师"_s, u"李老师"_s}));
+    QCOMPARE(ui::recordTitle(d.w)->text(), kJunior);
     // Choosing a head teacher chooses the class.
-    choose(d.w->personCombo, u"王老师"_s);
-    QCOMPARE(d.w->classCombo->currentText(), u"一班"_s);
-    QCOMPARE(itemTexts(d.w->recordList), QStringList{u"05-06(上)初一一班 10月10日"_s});
-    QCOMPARE(d.w->recordTitle->text(), u"初一年级组一班(实验班)  班主任:王老师"_s);
+    choose(ui::personCombo(d.w), u"王老师"_s);
+    QCOMPARE(ui::classCombo(d.w)->currentText(), u"一班"_s);
+    QCOMPARE(itemTexts(ui::recordList(d.w)), QStringList{u"05-06(上)初一一班 10月10日"_s});
+    QCOMPARE(ui::recordTitle(d.w)->text(), u"初一年级组一班(实验班)  班主任:王老师"_s);
     QCOMPARE(d.text(), u"班主任(王老师)没有登陆\n　　还不可以进行工作记录编辑。"_s);
-    QCOMPARE(d.w->listCaption->text(), u"原有工作记录:"_s);
+    QCOMPARE(ui::listCaption(d.w)->text(), u"原有工作记录:"_s);
     d.click(0);
     QCOMPARE(d.text(), u"开班会"_s);
-    QCOMPARE(d.w->recordTitle->text(), u"05-06(上)初一一班 10月10日日记--王老师"_s);
+    QCOMPARE(ui::recordTitle(d.w)->text(), u"05-06(上)初一一班 10月10日日记--王老师"_s);
     d.chooseClass(kPrimary, u"一班"_s);
-    QCOMPARE(itemTexts(d.w->recordList), QStringList{u"05-06(上)一年一班 10月10日"_s});
-    QCOMPARE(d.w->personCombo->currentText(), u"赵老师"_s);
+    QCOMPARE(itemTexts(ui::recordList(d.w)), QStringList{u"05-06(上)一年一班 10月10日"_s});
+    QCOMPARE(ui::personCombo(d.w)->currentText(), u"赵老师"_s);
     // The text stays across a change of grade group.
     d.click(0);
-    choose(d.w->gradeGroupCombo, kJunior);
+    choose(ui::gradeGroupCombo(d.w), kJunior);
     QCOMPARE(d.text(), u"小学的班会"_s);
-    QCOMPARE(d.w->recordList->count(), 0);
+    QCOMPARE(ui::recordList(d.w)->count(), 0);
 }
 
 void TestRecordWindows::dailyAddAndDelete()
@@ -611,22 +613,22 @@ void TestRecordWindows::dailyAddAndDelete()
     Daily d(s, kOct15, u"王老师"_s);
     d.chooseClass(kJunior, u"一班"_s);
     QCOMPARE(d.text(), u"班主任(王老师)已经登陆\n　　可以编写日常工作记录了。"_s);
-    QCOMPARE(d.w->recordList->count(), 0);
+    QCOMPARE(ui::recordList(d.w)->count(), 0);
     d.h.responder.answer(true);
-    d.w->addButton->click();
+    ui::addButton(d.w)->click();
     QCOMPARE(d.h.responder.texts(),
              QStringList{u"尊敬的王老师,您确实要新创建一个名称为（05-06(上)初一一班 10月15日）的日常工作记录吗?"_s});
-    QCOMPARE(d.w->recordTitle->text(), u"05-06(上)初一一班 10月15日工作日记--王老师"_s);
-    d.w->updateButton->click();
+    QCOMPARE(ui::recordTitle(d.w)->text(), u"05-06(上)初一一班 10月15日工作日记--王老师"_s);
+    ui::updateButton(d.w)->click();
     QCOMPARE(d.h.responder.last().text, u"请填加新的工作记录后再保存"_s);
-    d.w->recordBox->setPlainText(u"家访两名学生"_s);
-    d.w->updateButton->click();
-    QCOMPARE(itemTexts(d.w->recordList), QStringList{u"05-06(上)初一一班 10月15日"_s});
-    QCOMPARE(d.w->recordList->currentRow(), 0);
+    ui::recordBox(d.w)->setPlainText(u"家访两名学生"_s);
+    ui::updateButton(d.w)->click();
+    QCOMPARE(itemTexts(ui::recordList(d.w)), QStringList{u"05-06(上)初一一班 10月15日"_s});
+    QCOMPARE(ui::recordList(d.w)->currentRow(), 0);
 
     // The same day again: the duplicate notice, under the program's title.
     d.h.responder.clear();
-    d.w->addButton->click();
+    ui::addButton(d.w)->click();
     QCOMPARE(d.h.responder.texts(), QStringList{u"尊敬的王老师,您要添加的（05-06(上)初一一班 10月15日）已经存在了,"
                                                  u"直接选中它进行“修改记录”即可。"_s});
     QCOMPARE(d.h.responder.last().title, kProgramTitle);
@@ -635,18 +637,18 @@ void TestRecordWindows::dailyAddAndDelete()
     // class's row of the same code stays unlisted.
     d.click(0);
     d.h.responder.answer(true);
-    d.w->deleteButton->click();
-    QCOMPARE(d.w->recordList->count(), 0);
+    ui::deleteButton(d.w)->click();
+    QCOMPARE(ui::recordList(d.w)->count(), 0);
     QVERIFY(d.text().isEmpty());
-    QCOMPARE(d.w->recordTitle->text(), u"初一年级组一班(实验班)  班主任:王老师"_s);
+    QCOMPARE(ui::recordTitle(d.w)->text(), u"初一年级组一班(实验班)  班主任:王老师"_s);
     QCOMPARE(s.rows(), QStringList{u"JL200501|小学的班会|05-06(上)一年一班 10月15日"_s});
 
     // After a new grade group no class is shown: no add, nothing stored.
-    choose(d.w->gradeGroupCombo, kPrimary);
-    QVERIFY(d.w->editorFrame->isEnabled());
+    choose(ui::gradeGroupCombo(d.w), kPrimary);
+    QVERIFY(ui::editorFrame(d.w)->isEnabled());
     d.h.responder.clear();
     d.h.responder.answer(true);
-    d.w->addButton->click();
+    ui::addButton(d.w)->click();
     QCOMPARE(d.h.responder.texts(), QStringList{u"请至少选择一个班级。"_s});
     QCOMPARE(d.w->editor()->mode(), records::TwoModeEditor::Mode::Browsing);
     QCOMPARE(s.rows().size(), 1);
@@ -683,17 +685,17 @@ void TestRecordWindows::signInTexts()
 {
     School s;
     Daily d(s, kOct15);
-    choose(d.w->gradeGroupCombo, kJunior);
-    d.w->signInButton->click();
+    choose(ui::gradeGroupCombo(d.w), kJunior);
+    ui::signInButton(d.w)->click();
     QCOMPARE(d.h.responder.texts(), QStringList{u"请至少选择一个班级名或班主任名。"_s});
     d.chooseClass(kJunior, u"一班"_s);
-    QVERIFY(signInThrough(d.w->signInButton, u"111"_s));
-    QCOMPARE(d.w->signInButton->text(), u"退出登陆 修改(&K)"_s);
-    QVERIFY(d.w->editorFrame->isEnabled());
+    QVERIFY(signInThrough(ui::signInButton(d.w), u"111"_s));
+    QCOMPARE(ui::signInButton(d.w)->text(), u"退出登陆 修改(&K)"_s);
+    QVERIFY(ui::editorFrame(d.w)->isEnabled());
     QCOMPARE(d.text(), u"班主任(王老师)已经登陆\n　　可以进行本班日常工作记录编写了。"_s);
-    d.w->signInButton->click();
+    ui::signInButton(d.w)->click();
     QCOMPARE(d.text(), u"班主任(王老师)退出了登陆\n　　不可以进行日常工作记录编写了。"_s);
-    QVERIFY(!d.w->editorFrame->isEnabled());
+    QVERIFY(!ui::editorFrame(d.w)->isEnabled());
     QVERIFY(d.h.session().denglu.isEmpty());
 
     // The development window: its own lines, and the chosen record let go.
@@ -702,9 +704,9 @@ void TestRecordWindows::signInTexts()
     v.chooseClass(kJunior, u"一班"_s);
     QVERIFY(v.text().isEmpty());
     v.click(0);
-    QVERIFY(signInThrough(v.w->signInButton, u"111"_s));
+    QVERIFY(signInThrough(ui::signInButton(v.w), u"111"_s));
     QCOMPARE(v.text(), u"班主任(王老师)已经登陆\n　　可以为本班学生编写发展记录了。"_s);
-    QVERIFY(v.w->recordList->selectedItems().isEmpty());
+    QVERIFY(ui::recordList(v.w)->selectedItems().isEmpty());
 }
 
 void TestRecordWindows::printBeforeAnyChoice_data()
@@ -726,13 +728,13 @@ void TestRecordWindows::printBeforeAnyChoice()
     School s;
     WindowHarness h(s.school);
     auto *w = h.open<RecordWindow>(name);
-    w->printButton->click();
+    ui::printButton(w)->click();
     auto *page = h.openWindow<PrintPage>(kPrintPage);
     QVERIFY(page);
     QCOMPARE(page->wenben, title + u"\r\n   班主任:\r\n提示：\r\n"_s + hint);
     // A grade group only: its first two characters lead the title.
-    choose(w->gradeGroupCombo, kJunior);
-    w->printButton->click();
+    choose(ui::gradeGroupCombo(w), kJunior);
+    ui::printButton(w)->click();
     QVERIFY(page->wenben.startsWith(u"初一"_s + title + u"\r\n   班主任:\r\n"_s));
 }
 
@@ -744,15 +746,15 @@ void TestRecordWindows::printARecord()
     Development d(s, kOct15);
     d.chooseClass(kJunior, u"一班"_s);
     d.click(0);
-    d.w->printButton->click();
+    ui::printButton(d.w)->click();
     auto *page = d.h.openWindow<PrintPage>(kPrintPage);
     QVERIFY(page);
     QCOMPARE(page->wenben, u"初一一班学生行为记录\r\n   班主任:王老师\r\n第一行\r\n第二行"_s);
     auto *daily = d.h.open<DailyRecordWindow>(kDailyRecordWindow);
-    choose(daily->gradeGroupCombo, kJunior);
-    choose(daily->classCombo, u"一班"_s);
-    clickEntry(daily->recordList, 0);
-    daily->printButton->click();
+    choose(ui::gradeGroupCombo(daily), kJunior);
+    choose(ui::classCombo(daily), u"一班"_s);
+    clickEntry(ui::recordList(daily), 0);
+    ui::printButton(daily)->click();
     QCOMPARE(page->wenben, u"初一一班日常工作记录\r\n   班主任:王老师\r\n开班会"_s);
 }
 
@@ -795,12 +797,12 @@ void TestRecordWindows::shots()
     QCoreApplication::processEvents();
     saveShot(d.w->grab().toImage(), u"development_record_window"_s);
     auto *daily = d.h.open<DailyRecordWindow>(kDailyRecordWindow);
-    choose(daily->gradeGroupCombo, kJunior);
-    choose(daily->classCombo, u"一班"_s);
+    choose(ui::gradeGroupCombo(daily), kJunior);
+    choose(ui::classCombo(daily), u"一班"_s);
     QCoreApplication::processEvents();
     saveShot(daily->grab().toImage(), u"daily_record_window"_s);
     // Nothing of the texts is cut: every button shows its caption whole.
-    for (QPushButton *b : {d.w->addButton, d.w->editButton, d.w->deleteButton, d.w->signInButton, daily->signInButton})
+    for (QPushButton *b : {ui::addButton(d.w), ui::editButton(d.w), ui::deleteButton(d.w), ui::signInButton(d.w), ui::signInButton(daily)})
         QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(b->text()));
 }
 

@@ -5,6 +5,7 @@
 #include "fixtures/test_school.h"
 #include "fixtures/ui_helpers.h"
 #include "fixtures/window_harness.h"
+#include "fixtures/window_controls.h"
 #include "kit/window_names.h"
 #include "records/class_document_window.h"
 #include "records/head_teacher_documents.h"
@@ -22,6 +23,8 @@
 
 using namespace tessaly;
 using namespace tessaly::test;
+namespace ui = tessaly::test::template_window;
+namespace doc = tessaly::test::class_document_window;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -78,31 +81,31 @@ void TestTemplateWindow::emptyLibrary()
     auto *w = h.open<TemplateWindow>(name);
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), name);
-    QCOMPARE(w->headingLabel->text(), title);
-    QCOMPARE(w->templateCombo->count(), 0);
-    QVERIFY(w->templateBox->toPlainText().isEmpty());
-    QVERIFY(w->templateBox->isReadOnly());
-    QCOMPARE(w->updateButton->text(), u"更新(&U)"_s);
-    QCOMPARE(w->refreshButton->text(), u"刷新(&R)"_s);
+    QCOMPARE(ui::headingLabel(w)->text(), title);
+    QCOMPARE(ui::templateCombo(w)->count(), 0);
+    QVERIFY(ui::templateBox(w)->toPlainText().isEmpty());
+    QVERIFY(ui::templateBox(w)->isReadOnly());
+    QCOMPARE(ui::updateButton(w)->text(), u"更新(&U)"_s);
+    QCOMPARE(ui::refreshButton(w)->text(), u"刷新(&R)"_s);
 
-    w->editButton->click();
+    ui::editButton(w)->click();
     QCOMPARE(h.responder.texts(), QStringList{noRow});
     QCOMPARE(h.responder.last().title, u"提示"_s);
 
     // Saving an empty text is refused and stays adding.
-    w->addButton->click();
-    QVERIFY(!w->templateCombo->isEnabled());
-    QVERIFY(!w->templateBox->isReadOnly());
-    w->updateButton->click();
+    ui::addButton(w)->click();
+    QVERIFY(!ui::templateCombo(w)->isEnabled());
+    QVERIFY(!ui::templateBox(w)->isReadOnly());
+    ui::updateButton(w)->click();
     QCOMPARE(h.responder.last().text, u"请填加新的内容后再保存"_s);
-    QCOMPARE(w->updateButton->text(), u"保存(&U)"_s);
+    QCOMPARE(ui::updateButton(w)->text(), u"保存(&U)"_s);
 
-    w->templateBox->setPlainText(u"第一条\n第二行"_s);
-    w->updateButton->click();
-    QCOMPARE(itemTexts(w->templateCombo), QStringList{u"模板内容 1"_s});
-    QCOMPARE(w->templateCombo->currentIndex(), 0);
-    QVERIFY(w->templateBox->isReadOnly());
-    QVERIFY(w->templateCombo->isEnabled());
+    ui::templateBox(w)->setPlainText(u"第一条\n第二行"_s);
+    ui::updateButton(w)->click();
+    QCOMPARE(itemTexts(ui::templateCombo(w)), QStringList{u"模板内容 1"_s});
+    QCOMPARE(ui::templateCombo(w)->currentIndex(), 0);
+    QVERIFY(ui::templateBox(w)->isReadOnly());
+    QVERIFY(ui::templateCombo(w)->isEnabled());
     QCOMPARE(school.dump(u"班主任"_s).last(), u"3|"_s + kind + u"|第一条\n第二行|<null>"_s);
 }
 
@@ -113,45 +116,45 @@ void TestTemplateWindow::pickAddAndRevise()
     WindowHarness h(school);
     auto *w = h.open<PlanTemplateWindow>(kPlanTemplateWindow);
     QVERIFY(w);
-    QCOMPARE(itemTexts(w->templateCombo), (QStringList{u"模板内容 1"_s, u"模板内容 2"_s, u"模板内容 3"_s}));
-    QCOMPARE(w->templateCombo->currentText(), u"模板内容 1"_s);
-    QCOMPARE(w->templateBox->toPlainText(), u"甲模板"_s);
-    choose(w->templateCombo, u"模板内容 2"_s);
-    QCOMPARE(w->templateBox->toPlainText(), u"乙模板"_s);
+    QCOMPARE(itemTexts(ui::templateCombo(w)), (QStringList{u"模板内容 1"_s, u"模板内容 2"_s, u"模板内容 3"_s}));
+    QCOMPARE(ui::templateCombo(w)->currentText(), u"模板内容 1"_s);
+    QCOMPARE(ui::templateBox(w)->toPlainText(), u"甲模板"_s);
+    choose(ui::templateCombo(w), u"模板内容 2"_s);
+    QCOMPARE(ui::templateBox(w)->toPlainText(), u"乙模板"_s);
 
     // A new template is the fourth entry and is shown at once.
-    w->addButton->click();
-    QVERIFY(w->templateBox->toPlainText().isEmpty());
-    w->templateBox->setPlainText(u"丁模板"_s);
-    w->updateButton->click();
-    QCOMPARE(w->templateCombo->count(), 4);
-    QCOMPARE(w->templateCombo->currentText(), u"模板内容 4"_s);
-    QCOMPARE(w->templateBox->toPlainText(), u"丁模板"_s);
-    QCOMPARE(w->updateButton->text(), u"刷新(&U)"_s);
-    QCOMPARE(w->refreshButton->text(), u"更新(&R)"_s);
+    ui::addButton(w)->click();
+    QVERIFY(ui::templateBox(w)->toPlainText().isEmpty());
+    ui::templateBox(w)->setPlainText(u"丁模板"_s);
+    ui::updateButton(w)->click();
+    QCOMPARE(ui::templateCombo(w)->count(), 4);
+    QCOMPARE(ui::templateCombo(w)->currentText(), u"模板内容 4"_s);
+    QCOMPARE(ui::templateBox(w)->toPlainText(), u"丁模板"_s);
+    QCOMPARE(ui::updateButton(w)->text(), u"刷新(&U)"_s);
+    QCOMPARE(ui::refreshButton(w)->text(), u"更新(&R)"_s);
 
     // A cancelled add shows the last template, not the one shown before.
-    choose(w->templateCombo, u"模板内容 1"_s);
-    w->addButton->click();
-    w->templateBox->setPlainText(u"不要了"_s);
-    w->refreshButton->click();
-    QCOMPARE(w->templateCombo->currentText(), u"模板内容 4"_s);
-    QCOMPARE(w->templateBox->toPlainText(), u"丁模板"_s);
+    choose(ui::templateCombo(w), u"模板内容 1"_s);
+    ui::addButton(w)->click();
+    ui::templateBox(w)->setPlainText(u"不要了"_s);
+    ui::refreshButton(w)->click();
+    QCOMPARE(ui::templateCombo(w)->currentText(), u"模板内容 4"_s);
+    QCOMPARE(ui::templateBox(w)->toPlainText(), u"丁模板"_s);
 
     // Revising: a cancelled edit shows the stored text; a saved one replaces it.
-    choose(w->templateCombo, u"模板内容 2"_s);
+    choose(ui::templateCombo(w), u"模板内容 2"_s);
     h.responder.answer(true);
-    w->editButton->click();
+    ui::editButton(w)->click();
     QCOMPARE(h.responder.last().text, u"确定要修改(乙模板...)内容吗?"_s);
-    w->templateBox->setPlainText(u"改了没存"_s);
-    w->refreshButton->click();
-    QCOMPARE(w->templateBox->toPlainText(), u"乙模板"_s);
+    ui::templateBox(w)->setPlainText(u"改了没存"_s);
+    ui::refreshButton(w)->click();
+    QCOMPARE(ui::templateBox(w)->toPlainText(), u"乙模板"_s);
     h.responder.answer(true);
-    w->editButton->click();
-    w->templateBox->setPlainText(u"乙模板（修订）"_s);
-    w->updateButton->click();
-    QCOMPARE(w->templateCombo->currentText(), u"模板内容 2"_s);
-    QCOMPARE(w->templateCombo->count(), 4);
+    ui::editButton(w)->click();
+    ui::templateBox(w)->setPlainText(u"乙模板（修订）"_s);
+    ui::updateButton(w)->click();
+    QCOMPARE(ui::templateCombo(w)->currentText(), u"模板内容 2"_s);
+    QCOMPARE(ui::templateCombo(w)->count(), 4);
     QCOMPARE(school.value(uR"(select "内容" from "班主任" where "类别"='J' order by "ID" limit 1 offset 1)"_s).toString(),
              u"乙模板（修订）"_s);
     QCOMPARE(school.count(uR"(select count(*) from "班主任" where "类别"='J')"_s), 4);
@@ -173,24 +176,24 @@ void TestTemplateWindow::closingAsksAboutTypedText()
     };
 
     // Cancel keeps the window with the typed text; No closes it and writes nothing.
-    w->addButton->click();
-    w->templateBox->setPlainText(u"关窗前"_s);
+    ui::addButton(w)->click();
+    ui::templateBox(w)->setPlainText(u"关窗前"_s);
     h.responder.answer(Answer::Cancel);
-    w->closeButton->click();
+    ui::closeButton(w)->click();
     QCOMPARE(h.responder.texts(), QStringList{question});
     QVERIFY(h.isOpen(kPlanTemplateWindow));
     QVERIFY(w->editor()->inMode());
-    QCOMPARE(w->templateBox->toPlainText(), u"关窗前"_s);
+    QCOMPARE(ui::templateBox(w)->toPlainText(), u"关窗前"_s);
     h.responder.answer(Answer::No);
-    w->closeButton->click();
+    ui::closeButton(w)->click();
     QTRY_VERIFY(!h.isOpen(kPlanTemplateWindow));
     QCOMPARE(stored(), 1);
 
     // The program's end asks too; Yes saves the revision before it ends.
     w = h.open<PlanTemplateWindow>(kPlanTemplateWindow);
     h.responder.answer(true);
-    w->editButton->click();
-    w->templateBox->setPlainText(u"甲模板（修订）"_s);
+    ui::editButton(w)->click();
+    ui::templateBox(w)->setPlainText(u"甲模板（修订）"_s);
     int quits = 0;
     h.main.setQuitHandler([&] { ++quits; });
     h.responder.clear();
@@ -208,9 +211,9 @@ void TestTemplateWindow::closingAsksAboutTypedText()
     // Nothing typed: closing asks nothing.
     QTRY_VERIFY(!h.isOpen(kPlanTemplateWindow));
     w = h.open<PlanTemplateWindow>(kPlanTemplateWindow);
-    w->addButton->click();
+    ui::addButton(w)->click();
     h.responder.clear();
-    w->closeButton->click();
+    ui::closeButton(w)->click();
     QTRY_VERIFY(!h.isOpen(kPlanTemplateWindow));
     QVERIFY(h.responder.shown().isEmpty());
 }
@@ -222,15 +225,15 @@ void TestTemplateWindow::readOnlyTextIsCopied()
     WindowHarness h(school);
     auto *w = h.open<SummaryTemplateWindow>(kSummaryTemplateWindow);
     QVERIFY(w);
-    QVERIFY(w->templateBox->isReadOnly());
+    QVERIFY(ui::templateBox(w)->isReadOnly());
     QGuiApplication::clipboard()->clear();
-    w->templateBox->setFocus();
-    QTest::keySequence(w->templateBox, QKeySequence::SelectAll);
-    QTest::keySequence(w->templateBox, QKeySequence::Copy);
+    ui::templateBox(w)->setFocus();
+    QTest::keySequence(ui::templateBox(w), QKeySequence::SelectAll);
+    QTest::keySequence(ui::templateBox(w), QKeySequence::Copy);
     QCOMPARE(QGuiApplication::clipboard()->text(), u"总结的第一段。\n总结的第二段。"_s);
     // Typing while browsing changes nothing.
-    QTest::keyClicks(w->templateBox, u"x"_s);
-    QCOMPARE(w->templateBox->toPlainText(), u"总结的第一段。\n总结的第二段。"_s);
+    QTest::keyClicks(ui::templateBox(w), u"x"_s);
+    QCOMPARE(ui::templateBox(w)->toPlainText(), u"总结的第一段。\n总结的第二段。"_s);
 }
 
 void TestTemplateWindow::oneWindowOfEachKind()
@@ -247,21 +250,21 @@ void TestTemplateWindow::oneWindowOfEachKind()
     auto *summary = h.openWindow<SummaryWindow>(kSummaryWindow);
     QVERIFY(plan && summary);
     // 打开模板 lies in the editing panel: usable once the class's head teacher is signed in.
-    QVERIFY(!plan->openTemplatesButton->isEnabled());
+    QVERIFY(!doc::openTemplatesButton(plan)->isEnabled());
     for (ClassDocumentWindow *w : {static_cast<ClassDocumentWindow *>(plan), static_cast<ClassDocumentWindow *>(summary)}) {
-        choose(w->gradeGroupCombo, u"初一年级组"_s);
-        choose(w->classCombo, u"一班"_s);
-        QVERIFY(w->openTemplatesButton->isEnabled());
+        choose(doc::gradeGroupCombo(w), u"初一年级组"_s);
+        choose(doc::classCombo(w), u"一班"_s);
+        QVERIFY(doc::openTemplatesButton(w)->isEnabled());
     }
-    plan->openTemplatesButton->click();
+    doc::openTemplatesButton(plan)->click();
     auto *library = h.openWindow<PlanTemplateWindow>(kPlanTemplateWindow);
     QVERIFY(library);
-    choose(library->templateCombo, u"模板内容 1"_s);
-    library->addButton->click();
-    plan->openTemplatesButton->click();
+    choose(ui::templateCombo(library), u"模板内容 1"_s);
+    ui::addButton(library)->click();
+    doc::openTemplatesButton(plan)->click();
     QCOMPARE(h.openWindow<PlanTemplateWindow>(kPlanTemplateWindow), library);
     QVERIFY(library->editor()->inMode());   // the same window, with its state
-    summary->openTemplatesButton->click();
+    doc::openTemplatesButton(summary)->click();
     auto *summaries = h.openWindow<SummaryTemplateWindow>(kSummaryTemplateWindow);
     QVERIFY(summaries);
     QVERIFY(h.isOpen(kPlanWindow) && h.isOpen(kSummaryWindow) && h.isOpen(kPlanTemplateWindow));
@@ -285,7 +288,7 @@ void TestTemplateWindow::lockedLibraryIsReported()
     QVERIFY(w);
     QCOMPARE(h.responder.texts(),
              QStringList{u"数据错误事件命中错误：数据库正被其他用户使用，暂时不能读写，请稍后再试。"_s});
-    QCOMPARE(w->templateCombo->count(), 0);
+    QCOMPARE(ui::templateCombo(w)->count(), 0);
 }
 
 void TestTemplateWindow::shot()
@@ -301,7 +304,7 @@ void TestTemplateWindow::shot()
     QVERIFY(w);
     QCoreApplication::processEvents();
     saveShot(w->grab().toImage(), u"plan_template_window"_s);
-    QVERIFY(w->usageNote->height() >= w->usageNote->heightForWidth(w->usageNote->width()));
+    QVERIFY(ui::usageNote(w)->height() >= ui::usageNote(w)->heightForWidth(ui::usageNote(w)->width()));
 }
 
 QTEST_MAIN(TestTemplateWindow)

@@ -335,6 +335,26 @@ private slots:
         QCOMPARE(shownColumn(w->resultGrid, 4).mid(0, 3), (QStringList{u"1"_s, u"2"_s, u"2"_s}));
     }
 
+    // A 学号 that is no number sorts after the numbers; the summary rows stay last in
+    // either order.
+    void summaryRowsStayLast()
+    {
+        TestSchool school;
+        seed(school);
+        const int id = school.addStudent(u"初中"_s, u"2025010A"_s, u"庚"_s);
+        school.setScore(u"初中"_s, id, kChinese, 60);
+        school.closeDb();
+        WindowHarness h(school, {.today = kToday});
+        auto *w = showTranscript(h);
+        const QStringList summary{u"平均分数"_s, u"参考人数"_s, u"标 准 差"_s};
+        w->byNumberOption->setChecked(true);
+        applyOptions(w);
+        QCOMPARE(gridColumn(w->resultGrid, 1), QStringList({u"甲"_s, u"乙"_s, u"丙"_s, u"丁"_s, u"庚"_s}) + summary);
+        w->byRankOption->setChecked(true);
+        applyOptions(w);
+        QCOMPARE(gridColumn(w->resultGrid, 1).mid(5), summary);
+    }
+
     void previewPagingAndClosing()
     {
         TestSchool school;

@@ -1,0 +1,202 @@
+#include "organisation/student_list_import_panel.h"
+
+#include "kit/import_panel.h"
+#include "kit/window_base.h"
+#include "organisation/placement_panels.h"
+#include "organisation/placement_sheet.h"
+#include "widgets/messages.h"
+#include "workbook/import_workbook.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace tessaly {
+
+using namespace organisation;
+using Field = PlacementSheet::Field;
+
+StudentListImportPanel::StudentListImportPanel(PlacementSheet &sheet, QWidget *parent)
+    : QFrame(parent), m_sheet(sheet)
+{
+    setUpPanel(this, "Frame1");
+    build();
+    connect(m_sheetCombo, &QComboBox::activated, this, &StudentListImportPanel::sheetChosen);
+    connect(m_headerList, &QListWidget::itemClicked, this, &StudentListImportPanel::sheetHeaderChosen);
+    for (std::size_t f = 0; f < m_fieldOptions.size(); ++f)
+        connect(m_fieldOptions[f], &QRadioButton::toggled, this, [this, f](bool on) {
+            if (on)
+                m_sheet.chooseField(Field(f));
+        });
+    hide();
+}
+
+StudentListImportPanel::~StudentListImportPanel() = default;
+
+void StudentListImportPanel::build()
+{
+    auto *heading = panelHeading(QStringLiteral("导入电子表格Excel文件"), this, "Label1");
+    m_pathBox = named(new QLineEdit(this), "Text2");
+    m_pathBox->setReadOnly(true);
+    auto *browse = named(new QPushButton(QStringLiteral("浏览"), this), "Command2");
+    m_sheetCombo = named(new QComboBox(this), "Combo1");
+    m_headerList = named(new QListWidget(this), "List3");
+    m_fieldOptions = {named(new QRadioButton(QStringLiteral("代码"), this), "Option1"),
+                      named(new QRadioButton(QStringLiteral("姓名"), this), "Option2"),
+                      named(new QRadioButton(QStringLiteral("性别"), this), "Option3"),
+                      named(new QRadioButton(QStringLiteral("成绩"), this), "Option4")};
+    m_fieldOptions[std::size_t(m_sheet.chosenField())]->setChecked(true);
+    m_bindingLabels = {named(new QLabel(this), "Label6"), named(new QLabel(this), "Label7"),
+                       named(new QLabel(this), "Label8")};
+    for (QLabel *l : m_bindingLabels) {
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("新生姓名列")) + 8);
+    }
+    m_scoreList = named(new QListWidget(this), "List2");
+    auto *notes = named(new QLabel(QStringLiteral("操作说明：Excel表中必须有以下内容：\n"
+                                                  "1、新生代码（用来保证新生的唯一性）　2、新生姓名\n"
+                                                  "3、新生性别（保证新分出的班男女生均衡）\n"
+                                                  "4、入学成绩（保证新分出的班成绩均衡）。"),
+                                   this),
+                        "Label9");
+    auto *start = named(new QPushButton(QStringLiteral("导入"), this), "Command8");
+    auto *cancel = named(new QPushButton(QStringLiteral("取消"), this), "Command9");
+    auto *reset = named(new QPushButton(QStringLiteral("重填"), this), "Command10");
+
+    auto *fileRow = new QHBoxLayout;
+    fileRow->addWidget(m_pathBox, 1);
+    fileRow->addWidget(browse);
+    auto *fields = new QGridLayout;
+    for (int f = 0; f < 3; ++f) {
+        fields->addWidget(m_fieldOptions[std::size_t(f)], f + 1, 0);
+        fields->addWidget(m_bindingLabels[std::size_t(f)], f + 1, 1);
+    }
+    fields->addWidget(m_fieldOptions[std::size_t(Field::Score)], 4, 0, Qt::AlignTop);
+    fields->addWidget(m_scoreList, 4, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(start);
+    buttons->addWidget(reset);
+    buttons->addWidget(cancel);
+
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(8, 6, 8, 8);
+    grid->setVerticalSpacing(4);
+    auto *sheetRow = new QHBoxLayout;
+    sheetRow->addWidget(new QLabel(QStringLiteral("②选择新生资料所在的表"), this));
+    sheetRow->addWidget(m_sheetCombo, 1);
+    const int listRow = m_scoreList->fontMetrics().height() + 2;
+    m_scoreList->setMinimumHeight(listRow * 3 + 2 * m_scoreList->frameWidth());
+    m_headerList->setMinimumHeight(listRow * 5 + 2 * m_headerList->frameWidth());
+
+    grid->addWidget(heading, 0, 0, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("①选择新生资料(Excel)文件"), this), 1, 0, 1, 2);
+    grid->addLayout(fileRow, 2, 0, 1, 2);
+    grid->addLayout(sheetRow, 4, 0, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("表中提供资料"), this), 5, 0);
+    grid->addWidget(new QLabel(QStringLiteral("所需新生资料"), this), 5, 1);
+    grid->addWidget(m_headerList, 6, 0);
+    grid->addLayout(fields, 6, 1);
+    m_captionRowLabel = named(new QLabel(this), "CaptionRowNote");
+    m_captionRowLabel->setWordWrap(true);
+    m_captionRowLabel->hide();
+    grid->addWidget(m_captionRowLabel, 7, 0, 1, 2);
+    grid->addWidget(notes, 8, 0, 1, 2);
+    grid->addLayout(buttons, 9, 0, 1, 2);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(6, 1);
+
+    connect(browse, &QPushButton::clicked, this, &StudentListImportPanel::browseClicked);
+    connect(start, &QPushButton::clicked, this, &StudentListImportPanel::startClicked);
+    connect(cancel, &QPushButton::clicked, this, &StudentListImportPanel::cancelAsked);
+    connect(reset, &QPushButton::clicked, this, [this] {
+        m_sheet.clearMapping();
+        showMapping();
+    });
+}
+
+void StudentListImportPanel::releaseWorkbook()
+{
+    m_book.reset();
+}
+
+void StudentListImportPanel::browseClicked()
+{
+    // The list read from the workbook open so far is no longer tied to an open workbook.
+    // A workbook is written only by the write-back, never on release.
+    if (OpenImportWorkbook(this, m_book, m_pathBox, m_sheetCombo) || !m_book)
+        m_sheet.leaveBook();
+}
+
+void StudentListImportPanel::sheetChosen()
+{
+    const int index = m_sheetCombo->currentIndex();
+    if (!m_book || index < 0)
+        return;
+    const SheetHeader header = ListSheetHeaders(this, *m_book, index, m_headerList, HeaderText::AsStored,
+                                                {studentListCaptions(), studentNameCaptions()});
+    m_sheet.chooseSheet(header.headers, header.row, header.firstColumn);
+    showMapping();
+    const QString note = captionRowNote(header);
+    m_captionRowLabel->setText(note);
+    m_captionRowLabel->setVisible(!note.isEmpty());
+}
+
+void StudentListImportPanel::showBindings()
+{
+    const StudentMapping &mapping = m_sheet.mapping();
+    m_bindingLabels[0]->setText(mapping.code.label);
+    m_bindingLabels[1]->setText(mapping.name.label);
+    m_bindingLabels[2]->setText(mapping.sex.label);
+}
+
+void StudentListImportPanel::showMapping()
+{
+    showBindings();
+    m_scoreList->clear();
+    for (const ColumnBinding &score : m_sheet.mapping().scores)
+        m_scoreList->addItem(score.label);
+    m_fieldOptions[std::size_t(m_sheet.chosenField())]->setChecked(true);
+}
+
+void StudentListImportPanel::sheetHeaderChosen()
+{
+    const int position = m_headerList->currentRow();
+    if (position < 0)
+        return;
+    switch (m_sheet.bindChosen(position)) {
+    case PlacementSheet::Binding::TooManyScores:
+        showNotice(this, QStringLiteral("成绩最多只能对应%1列，这一列没有加入。").arg(kMaxScoreColumns), kTitleHintDots);
+        return;
+    case PlacementSheet::Binding::NotBound:
+        return;
+    case PlacementSheet::Binding::Bound:
+        break;
+    }
+    if (m_sheet.chosenField() == Field::Score)
+        m_scoreList->addItem(m_sheet.mapping().scores.last().label);
+    else
+        showBindings();
+}
+
+void StudentListImportPanel::startClicked()
+{
+    if (!m_sheet.canImport() || !m_book || m_book->currentSheet() < 0) {
+        showNotice(this, QStringLiteral("没有新生分班所需要的全部信息，请按要求设置好全部内容。"), kTitleHintDots);
+        return;
+    }
+    if (const QString refusal = m_sheet.importRefusal(*m_book); !refusal.isEmpty()) {
+        showNotice(this, refusal, kTitleHintDots);
+        return;
+    }
+    emit startAsked();
+}
+
+} // namespace tessaly

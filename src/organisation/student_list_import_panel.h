@@ -1,0 +1,64 @@
+#pragma once
+// The import panel of 新生分班 (Frame1): the workbook (浏览, its path and worksheets), the
+// sheet's headers, and the bindings of 代码, 姓名, 性别 and the scores to them (each field
+// option beside its binding; a click on a header binds the field chosen). The bindings
+// and the field chosen live in the PlacementSheet; the panel keeps the workbook, which
+// the placement is written back into. 导入 asks the window to import once the sheet can
+// be read; 取消 asks it to close the panel.
+#include <QFrame>
+
+#include <array>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QRadioButton;
+
+namespace tessaly {
+
+class ImportWorkbook;
+
+namespace organisation {
+class PlacementSheet;
+}
+
+class StudentListImportPanel : public QFrame {
+    Q_OBJECT
+public:
+    StudentListImportPanel(organisation::PlacementSheet &sheet, QWidget *parent);
+    ~StudentListImportPanel() override;
+
+    // The open workbook; nullptr when none is open.
+    ImportWorkbook *workbook() const { return m_book.get(); }
+    // Lets the workbook go (it was only read or written back: nothing is written).
+    void releaseWorkbook();
+
+signals:
+    void startAsked();
+    void cancelAsked();
+
+private:
+    void build();
+    void browseClicked();
+    void sheetChosen();
+    void sheetHeaderChosen();
+    void startClicked();
+    // The labels of 代码, 姓名 and 性别 as the sheet binds them.
+    void showBindings();
+    // Every binding shown as the sheet holds it, the field chosen checked.
+    void showMapping();
+
+    organisation::PlacementSheet &m_sheet;
+    std::unique_ptr<ImportWorkbook> m_book;
+    QLineEdit *m_pathBox = nullptr;
+    QComboBox *m_sheetCombo = nullptr;
+    QListWidget *m_headerList = nullptr;
+    std::array<QRadioButton *, 4> m_fieldOptions{};   // 代码, 姓名, 性别, 成绩 (PlacementSheet::Field)
+    std::array<QLabel *, 3> m_bindingLabels{};        // 代码, 姓名, 性别
+    QListWidget *m_scoreList = nullptr;               // the scores bound
+    QLabel *m_captionRowLabel = nullptr;   // says which row holds the captions when row 1 does not
+};
+
+} // namespace tessaly
