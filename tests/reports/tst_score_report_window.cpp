@@ -1,5 +1,6 @@
 #include "fixtures/export_files.h"
 #include "fixtures/ui_helpers.h"
+#include "fixtures/window_controls.h"
 #include "fixtures/window_harness.h"
 #include "kit/window_names.h"
 #include "widgets/flex_grid.h"
@@ -19,6 +20,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace tessaly;
@@ -163,6 +165,32 @@ private slots:
         QCOMPARE(w->columnWidths()[4], 300);
         QVERIFY(!w->fieldChecks[7]->isChecked());
         QCOMPARE(w->columnWidths()[11], 0);
+    }
+
+    // Choosing a grade group leaves a grid without a report as it is (no rows
+    // taken out and put in again); after a report it empties the grid.
+    void groupChoiceLeavesAnEmptyGridAlone()
+    {
+        TestSchool school;
+        seed(school);
+        WindowHarness h(school, {.today = kToday});
+        auto *w = h.open<ScoreReportWindow>(kScoreReportWindow);
+        FlexGrid *grid = control<FlexGrid>(w, "Grid1");
+        clickNode(w, u"初二年级组"_s);
+        QApplication::processEvents();
+        {
+            QSignalSpy removed(grid->model(), &QAbstractItemModel::rowsRemoved);
+            QSignalSpy inserted(grid->model(), &QAbstractItemModel::rowsInserted);
+            clickNode(w, u"初一年级组"_s);
+            QCOMPARE(removed.count() + inserted.count(), 0);
+            QCOMPARE(grid->Rows(), 2);
+        }
+        choose(w->examCombo, kExam);
+        QTest::mouseClick(w->showButton, Qt::LeftButton);
+        QVERIFY(grid->Rows() > 2);
+        clickNode(w, u"初二年级组"_s);
+        QCOMPARE(grid->Rows(), 2);
+        QCOMPARE(columnTexts(grid, 1).mid(1), QStringList{QString()});
     }
 
     void emptyOrganisationStillOpens()
