@@ -375,6 +375,34 @@ bool runAnalysisCase(const Case &c, const QString &dbPath, sqlite3 *bare)
         if (w->totalsGrid->Rows() <= 3 || !responder.shown().isEmpty() || bareExams != w->examList->count())
             f.note += QStringLiteral(" (no totals, or %1 in the bare work)").arg(bareExams);
         printRow(c, f);
+
+        // Ticking an exam off and on again, each a run: the list's repaint and the
+        // grid's column hidden or shown. The bare work: a plain list of the same
+        // exams with uniform item sizes ticking the same one.
+        Figure t{QStringLiteral("学生发展趋势: tick one exam")};
+        QListWidgetItem *ticked = w->examList->count() ? w->examList->item(w->examList->count() / 2) : nullptr;
+        if (!ticked)
+            return false;
+        const auto toggle = [](QListWidgetItem *item) {
+            item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        };
+        t.window = medianMs([&] { frame([&] { toggle(ticked); }); });
+        QListWidget plain;
+        plain.setFont(w->examList->font());
+        plain.setUniformItemSizes(true);
+        for (int i = 0; i < w->examList->count(); ++i) {
+            auto *item = new QListWidgetItem(w->examList->item(i)->text(), &plain);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Checked);
+        }
+        plain.resize(w->examList->size());
+        plain.show();
+        QCoreApplication::processEvents();
+        QListWidgetItem *plainTicked = plain.item(plain.count() / 2);
+        t.bare = medianMs([&] { frame([&] { toggle(plainTicked); }); });
+        t.floor = gridFloorMs(w->totalsGrid);
+        t.note = QStringLiteral("%1 exams").arg(w->examList->count());
+        printRow(c, t);
     }
     if (wanted("transcript")) {
         MainWindow main(programFolder);

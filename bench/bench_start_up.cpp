@@ -2,11 +2,15 @@
 // folder's data.mdb and XM.DLL as the program finds them, the start-up main()
 // runs, and the main window's first paint.
 //
-//   bench_start_up PROGRAM_FOLDER [--describe]
+//   bench_start_up PROGRAM_FOLDER [--describe | --open WINDOW]
 //
 // Prints the wall-clock times (CLOCK_REALTIME, nanoseconds since the epoch) of
 // main()'s start and of the first paint, so that the caller who started the
 // process takes its own start time from them; then ends. bench/run_window_table runs it afresh per run.
+// With --open it then lets the start-up's idle moment pass (kIdleMs, as a teacher
+// takes to choose a menu item), opens the window named (the menu's action,
+// MainWindow::showWindow) and adds the times its opening with the repaint it leaves
+// pending started and ended: the window's first opening in this process.
 // With --describe it prints instead what plain_start_up builds the same window
 // from: the icon theme, the font, the size, the menus, the toolbar and the
 // status bar's labels, one part a line, fields separated by tabs.
@@ -17,11 +21,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEventLoop>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 
 #include <cstdio>
@@ -29,6 +35,8 @@
 #include <memory>
 
 namespace {
+
+constexpr int kIdleMs = 100;
 
 long long nowNs()
 {
@@ -75,8 +83,9 @@ int main(int argc, char **argv)
 {
     const long long started = nowNs();
     const bool describing = argc == 3 && qstrcmp(argv[2], "--describe") == 0;
-    if (argc != 2 && !describing) {
-        std::fprintf(stderr, "usage: bench_start_up PROGRAM_FOLDER [--describe]\n");
+    const bool opening = argc == 4 && qstrcmp(argv[2], "--open") == 0;
+    if (argc != 2 && !describing && !opening) {
+        std::fprintf(stderr, "usage: bench_start_up PROGRAM_FOLDER [--describe | --open WINDOW]\n");
         return 2;
     }
     tessaly::keepFreedHeapForReuse();   // as the program's main does
@@ -90,10 +99,26 @@ int main(int argc, char **argv)
         if (describing)
             describe(*main);
         else
-            std::printf("%lld %lld\n", started, nowNs());
+            std::printf("%lld %lld", started, nowNs());
         std::fflush(stdout);
     });
     app.installEventFilter(&first);
     const std::unique_ptr<tessaly::MainWindow> w = tessaly::startProgram(app, QString::fromLocal8Bit(argv[1]));
-    return app.exec() == 0 && first.mainWindowPainted() ? 0 : 1;
+    if (app.exec() != 0 || !first.mainWindowPainted())
+        return 1;
+    if (opening) {
+        app.removeEventFilter(&first);
+        QEventLoop idle;
+        QTimer::singleShot(kIdleMs, &idle, &QEventLoop::quit);
+        idle.exec();
+        const long long opened = nowNs();
+        QWidget *window = w->showWindow(QString::fromUtf8(argv[3]));
+        QCoreApplication::processEvents();
+        std::printf(" %lld %lld", opened, nowNs());
+        if (!window)
+            return 1;
+    }
+    if (!describing)
+        std::printf("\n");
+    return 0;
 }

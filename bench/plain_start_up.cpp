@@ -3,13 +3,28 @@
 // theme, built from the description `bench_start_up FOLDER --describe` writes,
 // and nothing else: no database, no settings, none of the program's libraries.
 //
-//   plain_start_up DESCRIPTION_FILE
+//   plain_start_up DESCRIPTION_FILE [--open]
 //
 // Prints the wall-clock times of main()'s start and of the window's first
 // paint as bench_start_up does, then ends. bench/run_window_table runs both.
+// With --open it then waits as bench_start_up --open does and opens a child
+// shaped like an analysis window (a bold title, a class tree, a list of ticked
+// exams, a grid with a bold header row, a group of figures, a chart frame with
+// its caption, a button) in the MDI area, and adds the times its opening with
+// the repaint it leaves pending started and ended.
 #include <QAction>
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTreeWidget>
 #include <QIcon>
 #include <QLabel>
 #include <QMainWindow>
@@ -24,6 +39,8 @@
 #include <ctime>
 
 namespace {
+
+constexpr int kIdleMs = 100;   // as bench_start_up --open
 
 long long nowNs()
 {
@@ -41,7 +58,7 @@ protected:
     {
         const bool handled = QMainWindow::event(event);
         if (event->type() == QEvent::Paint && m_started) {
-            std::printf("%lld %lld\n", m_started, nowNs());
+            std::printf("%lld %lld", m_started, nowNs());
             std::fflush(stdout);
             m_started = 0;
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
@@ -53,6 +70,73 @@ private:
     long long m_started;
 };
 
+// A chart's frame: a border with its caption set into the top edge, and a few
+// marks with their numbers.
+class PlainChart : public QWidget {
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.drawRect(rect().adjusted(0, 8, -1, -1));
+        p.drawText(12, 12, QStringLiteral("学生成绩发展趋势图"));
+        for (int i = 0; i < 10; ++i) {
+            const int x = 30 + i * 40;
+            p.drawLine(x, 150 - i * 9, x + 40, 150 - (i + 1) * 9);
+            p.drawText(x, 170, QString::number(60 + i * 3.5, 'f', 1));
+        }
+    }
+};
+
+QWidget *analysisChild()
+{
+    auto *child = new QWidget;
+    child->setWindowTitle(QStringLiteral("学生发展趋势"));
+    auto *layout = new QGridLayout(child);
+    auto *title = new QLabel(QStringLiteral("学生成绩发展趋势分析"), child);
+    QFont titleFont = title->font();
+    titleFont.setPointSize(16);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    layout->addWidget(title, 0, 0, 1, 3);
+    auto *tree = new QTreeWidget(child);
+    tree->setHeaderHidden(true);
+    for (const QString &group : {QStringLiteral("一年级组"), QStringLiteral("二年级组"), QStringLiteral("三年级组")}) {
+        auto *node = new QTreeWidgetItem(tree, {group});
+        for (int c = 1; c <= 9; ++c)
+            new QTreeWidgetItem(node, {QStringLiteral("%1班 班主任%2").arg(c).arg(c)});
+    }
+    tree->expandAll();
+    layout->addWidget(tree, 1, 0);
+    auto *exams = new QListWidget(child);
+    for (int e = 0; e < 40; ++e) {
+        auto *item = new QListWidgetItem(QStringLiteral("%1-%2上期中成绩").arg(20 + e / 2).arg(21 + e / 2), exams);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+    }
+    layout->addWidget(exams, 2, 0);
+    auto *grid = new QTableWidget(30, 12, child);
+    QFont bold = grid->font();
+    bold.setBold(true);
+    grid->horizontalHeader()->setFont(bold);
+    for (int c = 0; c < 12; ++c) {
+        grid->setHorizontalHeaderItem(c, new QTableWidgetItem(QStringLiteral("第%1次考试").arg(c + 1)));
+        for (int r = 0; r < 30; ++r)
+            grid->setItem(r, c, new QTableWidgetItem(QString::number(500 + (r * 37 + c * 11) % 200, 'f', 1)));
+    }
+    layout->addWidget(grid, 1, 1, 2, 2);
+    auto *figures = new QGroupBox(QStringLiteral("统计"), child);
+    auto *figureLayout = new QGridLayout(figures);
+    for (int i = 0; i < 3; ++i)
+        figureLayout->addWidget(new QLabel(QStringLiteral("平均分：%1").arg(80.5 + i), figures), 0, i);
+    layout->addWidget(figures, 3, 1);
+    auto *chart = new PlainChart;
+    chart->setMinimumSize(460, 180);
+    layout->addWidget(chart, 4, 1, 1, 2);
+    layout->addWidget(new QPushButton(QStringLiteral("关闭"), child), 4, 0);
+    return child;
+}
+
 QIcon themed(const QString &name)
 {
     return name.isEmpty() ? QIcon() : QIcon::fromTheme(name);
@@ -63,8 +147,9 @@ QIcon themed(const QString &name)
 int main(int argc, char **argv)
 {
     const long long started = nowNs();
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: plain_start_up DESCRIPTION_FILE\n");
+    const bool opening = argc == 3 && qstrcmp(argv[2], "--open") == 0;
+    if (argc != 2 && !opening) {
+        std::fprintf(stderr, "usage: plain_start_up DESCRIPTION_FILE [--open]\n");
         return 2;
     }
     QApplication app(argc, argv);
@@ -74,7 +159,8 @@ int main(int argc, char **argv)
         return 2;
     }
     PlainWindow window(started);
-    window.setCentralWidget(new QMdiArea(&window));
+    auto *area = new QMdiArea(&window);
+    window.setCentralWidget(area);
     QMenu *menu = nullptr;
     QToolBar *tools = nullptr;
     // One line per part, its fields separated by tabs (see bench_start_up --describe).
@@ -113,5 +199,17 @@ int main(int argc, char **argv)
         }
     }
     window.show();
-    return app.exec();
+    if (app.exec() != 0)
+        return 1;
+    if (opening) {
+        QEventLoop idle;
+        QTimer::singleShot(kIdleMs, &idle, &QEventLoop::quit);
+        idle.exec();
+        const long long opened = nowNs();
+        area->addSubWindow(analysisChild())->show();
+        QCoreApplication::processEvents();
+        std::printf(" %lld %lld", opened, nowNs());
+    }
+    std::printf("\n");
+    return 0;
 }

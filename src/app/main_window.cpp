@@ -1,6 +1,8 @@
 #include "app/main_window.h"
 
 #include "db/database.h"
+#include "widgets/chart_surface.h"
+#include "widgets/fonts.h"
 #include "widgets/icons.h"
 #include "widgets/messages.h"
 #include "os/program_settings.h"
@@ -596,6 +598,12 @@ bool MainWindow::event(QEvent *event)
         m_statusAfterFirstPaint = false;
         QTimer::singleShot(0, this, &MainWindow::refreshStatus);
         QTimer::singleShot(0, this, &MainWindow::openConnectionAhead);
+        QTimer::singleShot(0, this, [] {
+            // The windows' text, their grids' bold fixed rows and their charts' captions.
+            QFont bold = QApplication::font();
+            bold.setBold(true);
+            openFacesAhead({QApplication::font(), bold, chart::frameCaptionFont()});
+        });
     }
     return handled;
 }

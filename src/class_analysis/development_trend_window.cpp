@@ -84,6 +84,7 @@ void DevelopmentTrendWindow::buildControls()
     classTree = named(new ClassTree(this), "TreeView1");
     examListHeading = named(new QLabel(kNoneAnalysed, this), "lblLabels8");
     examList = named(new QListWidget(this), "List1");
+    examList->setUniformItemSizes(true);   // one line each: a tick lays out no other item
     closeButton = named(new QPushButton(QStringLiteral("关闭(&C)"), this), "Command7");
 
     classKeyLabel = named(new QLabel(kTotalsTitle, this), "Label7");

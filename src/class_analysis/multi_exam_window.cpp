@@ -115,6 +115,7 @@ void MultiExamWindow::buildControls()
     examCountLabel = named(new QLabel(analysis::examCountText(0), classFrame), "lblLabels5");
     form->addRow(new QLabel(QStringLiteral("已有的考试:"), classFrame), examCountLabel);
     examList = named(new QListWidget(classFrame), "List1");
+    examList->setUniformItemSizes(true);   // one line each: a tick lays out no other item
     examList->setMinimumHeight(twipsToPixels(1200));
     printButton = named(new QPushButton(QStringLiteral("打印结果(&P)"), classFrame), "Command2");
     printButton->hide();   // has no operation

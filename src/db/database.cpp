@@ -15,6 +15,7 @@
 
 #include <sqlite3.h>
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
 
 namespace tessaly::db {
@@ -94,6 +95,7 @@ Connection &Connection::operator=(Connection &&other) noexcept
         m_busyTimeout = other.m_busyTimeout;
         m_prepared = std::move(other.m_prepared);
         other.m_prepared.clear();
+        m_runs = other.m_runs;
         m_keptReads = std::move(other.m_keptReads);
         other.m_keptReads.clear();
         other.m_db = QSqlDatabase();
@@ -522,9 +524,12 @@ QSqlQuery *Connection::run(const QString &sql, const QVariantList &params)
             return nullptr;
         }
         if (m_prepared.size() >= kPreparedKept)
-            m_prepared.clear();
+            m_prepared.erase(std::min_element(m_prepared.begin(), m_prepared.end(), [](const auto &a, const auto &b) {
+                return a->lastRun < b->lastRun;
+            }));
         it = m_prepared.insert(sql, prepared);
     }
+    (*it)->lastRun = ++m_runs;
     QSqlQuery &q = (*it)->query;
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, params[i]);

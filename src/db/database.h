@@ -151,12 +151,16 @@ private:
     quint64 m_inode = 0;
     bool m_recording = false;
     // Statements exec() and scalar() ran, kept prepared with the number of values
-    // they were run with: a save runs the same one per row.
+    // they were run with: a save runs the same one per row. When the kept ones are
+    // many, the one run longest ago makes room, so that those run at every row (an
+    // upload's savepoints) stay among many others run once.
     struct Prepared {
         QSqlQuery query;
         qsizetype params = 0;
+        quint64 lastRun = 0;   // m_runs at its last run
     };
     QHash<QString, std::shared_ptr<Prepared>> m_prepared;
+    quint64 m_runs = 0;
     // Statements readEachKept() ran, by their SQL; finalized before the connection closes.
     QHash<QString, void *> m_keptReads;
     void finalizeKeptReads();

@@ -281,11 +281,11 @@ void ComparisonWindow::groupNodeClicked(QTreeWidgetItem *node)
         m_exam.clear();
         classList->clear();
         for (const ClassEntry &c : m_classEntries) {
-            if (c.gradeGroup != key)
-                continue;
-            auto *item = new QListWidgetItem(c.name + QLatin1Char(' ') + c.actualName, classList);
-            item->setSelected(true);
+            if (c.gradeGroup == key)
+                new QListWidgetItem(c.name + QLatin1Char(' ') + c.actualName, classList);
         }
+        // Every class chosen in one selection: the list lays itself out once.
+        classList->selectAll();
     }
     m_subjectColumns.clear();
     m_gradeGroup = key;

@@ -26,6 +26,7 @@ DataMaintenanceWindow::DataMaintenanceWindow(WindowHost &host, QWidget *parent)
 
     titleLabels[1] = named(new QLabel(QStringLiteral("取消任课教师对某些考试的再次修改权利"), this), "Label6");
     examList = named(new QListWidget(this), "List1");
+    examList->setUniformItemSizes(true);   // one line each: a tick lays out no other item
     examList->addItem(QStringLiteral("无数据库内容!"));
     noteLabels[0] = named(new QLabel(QStringLiteral(
                           "　　当考试成绩添写完成，并确认无误后，管理员即可锁定本次考试，即使有权修改的教师，也无法修改，"

@@ -46,14 +46,15 @@ void checkRow(NewStudent &row, CheckCounts &counts)
         row.errors += kErrNoSex;
         ++counts.sex;
     }
+    row.readNumbers();
     float total = 0;
     bool scoreMissing = false;
-    for (QString &score : row.scores) {
-        if (isDecimal(score)) {
-            total += decimalValue(score);
+    for (qsizetype x = 0; x < row.scores.size(); ++x) {
+        if (const double value = row.numbers[x + 1]; !std::isnan(value)) {
+            total += float(value);
             continue;
         }
-        score.clear();
+        row.scores[x].clear();
         if (!scoreMissing) {
             scoreMissing = true;
             row.errors += kErrNoScore;
@@ -61,6 +62,7 @@ void checkRow(NewStudent &row, CheckCounts &counts)
         }
     }
     row.total = formatSingle(total);
+    row.readNumbers();
     if (!row.errors.isEmpty())
         ++counts.rows;
 }
@@ -80,9 +82,17 @@ QString cleanReport(int students)
         + QStringLiteral("　　新生人数共：%1人,无任何数据错误。").arg(students);
 }
 
+// Number i of the row's numbers (0: 总分, 1 …: the scores) as decimalValue reads
+// its text: 0 for a text that is no number.
+float numberValue(const NewStudent &row, qsizetype i)
+{
+    const double value = row.numbers.value(i, qQNaN());
+    return std::isnan(value) ? 0.0f : float(value);
+}
+
 bool placeable(const NewStudent &row)
 {
-    return isSex(row.sex) && isDecimal(row.total) && decimalValue(row.total) != 0;
+    return isSex(row.sex) && !std::isnan(row.numbers.value(0, qQNaN())) && numberValue(row, 0) != 0;
 }
 
 // 0 for 男, 1 for 女, -1 otherwise: the tally item of a sex.
@@ -165,14 +175,32 @@ void NewStudent::setCell(int col, const QString &text)
     case kColPlaced: placed = text; return;
     case kColChosen: chosen = text; return;
     case kColSex: sex = text; return;
-    case kColTotal: total = text; return;
+    case kColTotal: total = text; readNumbers(); return;
     default: break;
     }
     const int x = col - kColFirstScore;
-    if (x >= 0 && x < scores.size())
+    if (x >= 0 && x < scores.size()) {
         scores[x] = text;
-    else if (x == scores.size())
+        readNumbers();
+    } else if (x == scores.size()) {
         errors = text;
+    }
+}
+
+void NewStudent::readNumbers()
+{
+    // A place added holds an empty text, which is no number.
+    const qsizetype count = scores.size() + 1;
+    numbers.resize(count, qQNaN());
+    numberTexts.resize(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        const QString &text = i == 0 ? total : scores[i - 1];
+        if (numberTexts[i] == text)
+            continue;
+        double value = 0;
+        numbers[i] = readGridNumber(text, &value) ? value : qQNaN();
+        numberTexts[i] = text;
+    }
 }
 
 QString NewStudentTable::formatString() const
@@ -426,16 +454,27 @@ void sortOnKeys(QList<NewStudent> &rows, const std::vector<Key> &keys, Less less
     rows = std::move(sorted);
 }
 
+// The grid's sort key (gridTextKey) of a text whose number was read with the row.
+GridTextKey numberKey(const QString &text, double number)
+{
+    if (!std::isnan(number))
+        return {1, number, text};
+    return {text.trimmed().isEmpty() ? 0 : 2, 0, text};
+}
+
 // Descending on 性别, 总分 and the scores, each compared as the grid compares.
 void sortForPlacement(QList<NewStudent> &rows, int scoreCount)
 {
-    const int lastKey = kColFirstScore + scoreCount - 1;
     std::vector<std::vector<GridTextKey>> keys;
     keys.reserve(size_t(rows.size()));
     for (const NewStudent &row : rows) {
         std::vector<GridTextKey> &k = keys.emplace_back();
-        for (int col = kColSex; col <= lastKey; ++col)
-            k.push_back(gridTextKey(row.cell(col)));
+        k.reserve(size_t(scoreCount) + 2);
+        k.push_back(gridTextKey(row.sex));
+        k.push_back(numberKey(row.total, row.numbers.value(0, qQNaN())));
+        for (int x = 0; x < scoreCount; ++x)
+            k.push_back(x < row.scores.size() ? numberKey(row.scores[x], row.numbers.value(x + 1, qQNaN()))
+                                              : gridTextKey(row.cell(kColFirstScore + x)));
     }
     sortOnKeys(rows, keys, [](const std::vector<GridTextKey> &a, const std::vector<GridTextKey> &b) {
         for (size_t i = 0; i < a.size(); ++i) {
@@ -483,12 +522,12 @@ void placeBalanced(QList<NewStudent> &rows, const std::vector<bool> &canPlace, i
             if (const int item = sexItem(row.sex); item >= 0)
                 t[size_t(item)] += 1;
             if (!row.total.isEmpty()) {
-                t[3] += decimalValue(row.total);
+                t[3] += numberValue(row, 0);
                 t[size_t(s + 4)] += 1;
             }
             for (int x = 0; x < s && x < row.scores.size(); ++x)
                 if (!row.scores[x].isEmpty())
-                    t[size_t(4 + x)] += decimalValue(row.scores[x]);
+                    t[size_t(4 + x)] += numberValue(row, x + 1);
         }
         bar.set(b + 1);
         b = end + 1;
@@ -522,7 +561,7 @@ QString swapChosen(QList<NewStudent> &rows, int n, Tally &tally, PlacementBar &b
     std::vector<float> totals(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         classOf[size_t(i)] = placedClass(rows[i]);
-        totals[size_t(i)] = decimalValue(rows[i].total);
+        totals[size_t(i)] = numberValue(rows[i], 0);
     }
     QString text;
     for (int i = 0; i < count; ++i) {
@@ -611,6 +650,10 @@ QString PlaceStudents(NewStudentTable &table, int classes, const std::function<v
     bar.set(1);
     Tally tally(size_t(n) + 1, std::vector<float>(size_t(s) + 6, 0.0f));
 
+    // Read when the list was read, checked or edited: read again only where a
+    // text was set some other way since.
+    for (NewStudent &row : table.rows)
+        row.readNumbers();
     sortForPlacement(table.rows, s);
     std::vector<bool> canPlace;
     canPlace.reserve(size_t(table.rows.size()));

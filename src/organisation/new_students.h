@@ -55,9 +55,17 @@ struct NewStudent {
     QString errors;   // 数据错误
     int sheetRow = 0; // the worksheet row it was read from; 0 for a typed row
 
+    // 总分 and then each score as a number (NaN where the text is none), read when
+    // the row is read, checked or edited, beside the texts they were read from.
+    QList<double> numbers;
+    QStringList numberTexts;
+
     // The text of a grid column (the error column being kColFirstScore + scores.size()).
     QString cell(int col) const;
     void setCell(int col, const QString &text);
+    // Reads 总分 and the scores into `numbers` where their texts differ from those
+    // they were last read from.
+    void readNumbers();
 };
 
 struct NewStudentTable {

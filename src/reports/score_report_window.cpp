@@ -291,9 +291,12 @@ void ScoreReportWindow::groupNodeClicked(QTreeWidgetItem *node)
     const int grade = school::gradeOf(m_gradeGroup);
     m_cohortYear = grade > 0 ? school::cohortYear(grade, session().today()) : 0;
 
-    resultGrid->setRows(1);
-    resultGrid->setRows(2);
-    m_rows = {m_rows.value(0)};
+    // A report shown is emptied; an empty grid is left as it is.
+    if (m_rows.size() > 1 || resultGrid->Rows() != 2) {
+        resultGrid->setRows(1);
+        resultGrid->setRows(2);
+        m_rows = {m_rows.value(0)};
+    }
     previewButton->setEnabled(false);
 
     // The section table's exams, also for a cohort without students.

@@ -339,6 +339,11 @@ const LabelElement *ChartFrame::labelAt(int x, int y) const
     return hit;
 }
 
+QFont frameCaptionFont()
+{
+    return cjkFont(QStringLiteral("宋体"), 9);
+}
+
 ChartSurface::ChartSurface(const ChartFrame &frame, QWidget *parent) : QWidget(parent), m_frame(frame)
 {
     setObjectName(frame.caption);
@@ -361,7 +366,7 @@ void ChartSurface::setBlank(bool blank)
 
 QRectF ChartSurface::captionRect() const
 {
-    const QFontMetrics metrics(cjkFont(QStringLiteral("宋体"), 9));
+    const QFontMetrics metrics(frameCaptionFont());
     return {8, 0, qreal(metrics.horizontalAdvance(m_frame.caption) + 6), qreal(captionHeight(metrics))};
 }
 
@@ -373,8 +378,7 @@ void ChartSurface::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::TextAntialiasing);
 
     // The frame: a border with the caption set into its top edge.
-    const QFont captionFont = cjkFont(QStringLiteral("宋体"), 9);
-    p.setFont(captionFont);
+    p.setFont(frameCaptionFont());
     const QRectF captionStrip = captionRect();
     const qreal strip = captionStrip.height();
     const QRectF border(0.5, strip / 2.0, width() - 1.0, height() - strip / 2.0 - 1.0);

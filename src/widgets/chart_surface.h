@@ -40,6 +40,9 @@ inline constexpr QRgb kBlack = bgr(0x000000);
 // The frame's own background (the Windows button face).
 inline constexpr QRgb kFrameBack = bgr(0xF0F0F0);
 
+// The font of a frame's caption, set into its top edge.
+QFont frameCaptionFont();
+
 // A whole number from a computed value: the nearest, an exact half going to the
 // even neighbour (442.5 -> 442, 147.5 -> 148).
 int roundEven(double value);

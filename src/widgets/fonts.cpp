@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QImage>
+#include <QPainter>
 #include <QStringList>
 
 namespace tessaly {
@@ -37,6 +39,17 @@ QFont cjkFont(const QString &face, qreal pointSize, bool bold)
     font.setPointSizeF(pointSize);
     font.setBold(bold);
     return font;
+}
+
+void openFacesAhead(const QList<QFont> &fonts)
+{
+    static const QString sample = QStringLiteral("学生成绩分析班级考试总分平均（名次）：0123456789.-% ABCabc");
+    QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    for (const QFont &font : fonts) {
+        painter.setFont(font);
+        painter.drawText(0, 8, sample);
+    }
 }
 
 } // namespace tessaly

@@ -17,4 +17,9 @@ QString cjkFamily(const QString &face);
 // The face's family at the size (points), bold or not.
 QFont cjkFont(const QString &face, qreal pointSize, bool bold = false);
 
+// Opens the faces of `fonts` and shapes a sample of the windows' texts (Chinese,
+// digits, Latin letters, punctuation) in each, so that the first window drawing
+// them finds the faces open and their shaping set up.
+void openFacesAhead(const QList<QFont> &fonts);
+
 } // namespace tessaly

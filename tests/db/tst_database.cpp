@@ -86,6 +86,7 @@ private slots:
 
     void readRowsDecodesOnceAndHoldsNoLock();
     void engineRowsReadAsTheQueryDoes();
+    void statementRunEachRowStaysPrepared();
     void keptReadsFollowTheTableAndHoldNoLock();
     void keptStatementsFollowTheTableAndGoWithTheConnection();
     void unchangedPagesAreReadOnce();
@@ -1286,6 +1287,29 @@ void TestDatabase::engineRowsReadAsTheQueryDoes()
     QVERIFY(!readEngineRows<int>(c, QStringLiteral(R"(SELECT "无此列" FROM "值")"), {}, [](const EngineRow &) { return 0; }));
     QCOMPARE(c.error().number, kErrSql);
     QVERIFY(c.error().text.contains(QStringLiteral("无此列")));
+}
+
+// A statement run at every row (a savepoint) keeps its one prepared statement
+// among many more others than the connection keeps, each run once.
+void TestDatabase::statementRunEachRowStaysPrepared()
+{
+    Connection c(m_dbPath);
+    QVERIFY(c.exec(QStringLiteral("CREATE TABLE kept (n INTEGER)")));
+    const QString savepoint = QStringLiteral("SAVEPOINT each_row");
+    constexpr int kRows = 300;
+    for (int i = 0; i < kRows; ++i) {
+        QVERIFY(c.exec(savepoint));
+        QVERIFY(c.exec(QStringLiteral("INSERT INTO kept (n) VALUES (?) -- row %1").arg(i), {i}));
+        QVERIFY(c.exec(QStringLiteral("RELEASE each_row")));
+    }
+    QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM kept")).toInt(), kRows);
+    const QVariant handle = c.handle().driver()->handle();
+    sqlite3 *engine = *static_cast<sqlite3 *const *>(handle.constData());
+    QList<int> runs;
+    for (sqlite3_stmt *s = sqlite3_next_stmt(engine, nullptr); s; s = sqlite3_next_stmt(engine, s))
+        if (QString::fromUtf8(sqlite3_sql(s)) == savepoint)
+            runs << sqlite3_stmt_status(s, SQLITE_STMTSTATUS_RUN, 0);
+    QCOMPARE(runs, QList<int>{kRows});
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

@@ -5,6 +5,7 @@
 #include "fixtures/export_files.h"
 #include "fixtures/test_school.h"
 #include "fixtures/ui_helpers.h"
+#include "fixtures/window_controls.h"
 #include "fixtures/window_harness.h"
 #include "kit/window_names.h"
 #include "widgets/chart_surface.h"
@@ -167,6 +168,26 @@ private slots:
         chooseGroup(w, u"高一年级组"_s);
         QCOMPARE(itemTexts(w->examCombo), QStringList{u"25-26(下)期末成绩"_s});
         QVERIFY(h.responder.shown().isEmpty());
+    }
+
+    // A grade group's classes are chosen in one selection, not one by one.
+    void classesChosenInOneSelection()
+    {
+        School s;
+        WindowHarness h(s.school, on());
+        auto *w = h.open<ComparisonWindow>(kComparisonWindow);
+        QListWidget *classes = control<QListWidget>(w, "List2");
+        chooseGroup(w, u"一年级组"_s);
+        QSignalSpy changes(classes->selectionModel(), &QItemSelectionModel::selectionChanged);
+        QSignalSpy told(classes, &QListWidget::itemSelectionChanged);
+        chooseGroup(w, kGroup);
+        int selections = 0;   // the old class's deselection aside
+        for (const QList<QVariant> &change : std::as_const(changes))
+            selections += change.at(0).value<QItemSelection>().isEmpty() ? 0 : 1;
+        QCOMPARE(selections, 1);
+        QCOMPARE(told.count(), 0);
+        QCOMPARE(selected(classes), itemTexts(classes));
+        QCOMPARE(classes->count(), 4);
     }
 
     void checks()

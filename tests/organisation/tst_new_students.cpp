@@ -188,6 +188,28 @@ private slots:
                  qPrintable(report));
     }
 
+    // The numbers read at the check follow the texts changed since, edited in the
+    // grid or set straight: the placement reads the texts as they are.
+    void placementReadsTextsChangedSinceTheCheck()
+    {
+        NewStudentTable table = tableOf({u"1,a,男,"_s, u"2,b,男,"_s, u"3,c,男,"_s});
+        table.scoreHeaders = QStringList{u"语文"_s};
+        table.rows[0].scores = QStringList{u"600"_s};
+        table.rows[1].scores = QStringList{u"500"_s};
+        table.rows[2].scores = QStringList{u"400"_s};
+        CheckStudentData(table);
+        QCOMPARE(table.rows[2].total, u"400"_s);
+        table.rows[0].setCell(kColFirstScore, u"100"_s);
+        table.rows[0].setCell(kColTotal, u"100"_s);
+        table.rows[2].total = u"700"_s;
+        table.rows[2].scores[0] = u"700"_s;
+        const QString report = PlaceStudents(table, 3);
+        QCOMPARE(placements(table), (QStringList{u"1=3"_s, u"2=2"_s, u"3=1"_s}));
+        QVERIFY2(report.contains(u"1班情况：\r\n　　班内总人数：1(男1 女0 不详0人)\r\n"
+                                 u"　　各科总分数：700(平均：700.00)\r\n　　语文总分数：700(平均：700.00)"_s),
+                 qPrintable(report));
+    }
+
     // A list holds students when any row has a name: after a placement a student without
     // 代码 may stand first; a typed list with codes alone holds none.
     void hasStudents_data()

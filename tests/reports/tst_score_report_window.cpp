@@ -1,6 +1,7 @@
 #include "fixtures/export_files.h"
 #include "fixtures/ui_helpers.h"
 #include "fixtures/report_titles.h"
+#include "fixtures/window_controls.h"
 #include "fixtures/window_harness.h"
 #include "kit/window_names.h"
 #include "widgets/flex_grid.h"
@@ -20,6 +21,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace tessaly;
@@ -180,6 +182,32 @@ private slots:
         const QString finalTitle = u"初一年级组04-05(上)期末成绩报表"_s;
         checkTitlesFollowTheFigures(w, w->Preview, exports, u"04-05(上)期末成绩"_s,
                                     {midTerm, u"    "_s + midTerm + u"    "_s}, {finalTitle, u"    "_s + finalTitle + u"    "_s});
+    }
+
+    // Choosing a grade group leaves a grid without a report as it is (no rows
+    // taken out and put in again); after a report it empties the grid.
+    void groupChoiceLeavesAnEmptyGridAlone()
+    {
+        TestSchool school;
+        seed(school);
+        WindowHarness h(school, {.today = kToday});
+        auto *w = h.open<ScoreReportWindow>(kScoreReportWindow);
+        FlexGrid *grid = control<FlexGrid>(w, "Grid1");
+        clickNode(w, u"初二年级组"_s);
+        QApplication::processEvents();
+        {
+            QSignalSpy removed(grid->model(), &QAbstractItemModel::rowsRemoved);
+            QSignalSpy inserted(grid->model(), &QAbstractItemModel::rowsInserted);
+            clickNode(w, u"初一年级组"_s);
+            QCOMPARE(removed.count() + inserted.count(), 0);
+            QCOMPARE(grid->Rows(), 2);
+        }
+        choose(w->examCombo, kExam);
+        QTest::mouseClick(w->showButton, Qt::LeftButton);
+        QVERIFY(grid->Rows() > 2);
+        clickNode(w, u"初二年级组"_s);
+        QCOMPARE(grid->Rows(), 2);
+        QCOMPARE(columnTexts(grid, 1).mid(1), QStringList{QString()});
     }
 
     void emptyOrganisationStillOpens()
