@@ -62,7 +62,7 @@ public slots:
 private:
     void buildControls();
     void emptyGrid();
-    void listExams(const QStringList &exams);
+    void listExams(const QStringList &exams, const QList<int> &participants);
 
     int m_analysed = 0;
     QList<int> m_examWidths;   // twips of each exam's column while ticked
