@@ -104,6 +104,8 @@ int main(int argc, char **argv)
     });
     app.installEventFilter(&first);
     const std::unique_ptr<tessaly::MainWindow> w = tessaly::startProgram(app, QString::fromLocal8Bit(argv[1]));
+    if (!w)
+        return 1;   // the start-up ended the program: its database is unusable
     if (app.exec() != 0 || !first.mainWindowPainted())
         return 1;
     if (opening) {

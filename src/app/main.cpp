@@ -21,5 +21,7 @@ int main(int argc, char **argv)
     if (!tessaly::setUpProgramFolder(folder, tessaly::deliveredFolder(executableFolder), &error))
         tessaly::showNotice(nullptr, error);
     const std::unique_ptr<tessaly::MainWindow> w = tessaly::startProgram(app, folder);
+    if (!w)
+        return 0;
     return app.exec();
 }

@@ -376,8 +376,11 @@ void MainWindow::buildStatusBar()
 
 QString MainWindow::accountStatusText() const
 {
+    // A sign-in is told as an open window shows it: the session's account alone
+    // (its window closed, or open without showing it) signs nobody in here.
+    const QString nobody = QStringLiteral("未登录");
     if (m_session.denglu.isEmpty())
-        return QStringLiteral("未登录");
+        return nobody;
     const QString signedIn = QStringLiteral("当前用户：") + m_session.denglu;
     // The window whose toggle shows the sign-in is named unless it is the active one.
     const QMdiSubWindow *active = m_mdi->activeSubWindow();
@@ -396,7 +399,7 @@ QString MainWindow::accountStatusText() const
         if (signedInWindow.isEmpty())
             signedInWindow = w->windowTitle().isEmpty() ? it.key() : w->windowTitle();
     }
-    return signedInWindow.isEmpty() ? signedIn : signedIn + QStringLiteral("（") + signedInWindow + QStringLiteral("）");
+    return signedInWindow.isEmpty() ? nobody : signedIn + QStringLiteral("（") + signedInWindow + QStringLiteral("）");
 }
 
 void MainWindow::refreshStatus()
@@ -645,6 +648,7 @@ void MainWindow::endProgramChosen()
     if (!closeOpenWindows())
         return;
     saveWindowPlace();
+    m_ended = true;
     if (m_quit)
         m_quit();
 }

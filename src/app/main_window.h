@@ -81,6 +81,9 @@ public:
     // unsaved input); ends the program unless a test replaces it.
     void setQuitHandler(std::function<void()> quit) { m_quit = std::move(quit); }
     void quitProgram() override { endProgramChosen(); }
+    // Whether the program's end went through (every window closed): a start-up
+    // whose database prompt was answered 否 shows no window.
+    bool programEnded() const { return m_ended; }
     QStringList windowsUsing(const QString &path) const override;
     // A connection on openpath left with the idle ones, unless one is kept
     // already, so the next window on the database finds its schema read: the
@@ -95,8 +98,8 @@ public slots:
     // the window's first paint, so that the start-up opens the database only for
     // its check before it.
     void MDIForm_Load();
-    // Reads the status bar afresh: which database, who is signed in (and in
-    // which window, when not in the active one), how many changes wait for
+    // Reads the status bar afresh: which database, who is signed in as an open
+    // window shows it (and in which window, when not in the active one), how many changes wait for
     // upload. Runs on sign-ins and sign-outs, as windows close or take turns,
     // and shortly after the local database file was written; never on a clock.
     void refreshStatus();
@@ -127,6 +130,7 @@ private:
     QHash<QString, QString> m_openedOn;   // window name -> openpath when it opened
     QSet<QString> m_switchedOff;
     std::function<void()> m_quit;
+    bool m_ended = false;
 
     struct Entry {
         QAction *action;

@@ -23,6 +23,10 @@ std::unique_ptr<MainWindow> startProgram(QApplication &app, const QString &progr
     applyProgramFont();
     auto w = std::make_unique<MainWindow>(programFolder);
     w->MDIForm_Load();
+    // 否 to the start's database prompt ends the program before the event loop
+    // runs, where a quit would be lost.
+    if (w->programEnded())
+        return nullptr;
     w->show();
     return w;
 }

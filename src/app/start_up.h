@@ -15,7 +15,8 @@ class MainWindow;
 
 // Names the application, installs translations, icons and the program font, then
 // makes the main window on the program folder, runs its start-up (MDIForm_Load)
-// and shows it.
+// and shows it. Null when the start-up ended the program (否 to its database
+// prompt): the caller ends without running the event loop.
 std::unique_ptr<MainWindow> startProgram(QApplication &app, const QString &programFolder);
 
 // Sees the first paint of each of the program's windows (a dialog of the

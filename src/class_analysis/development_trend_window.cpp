@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <algorithm>
 #include <memory>
 
 namespace tessaly {
@@ -234,33 +235,38 @@ void DevelopmentTrendWindow::LoadClassTotals(QTreeWidgetItem *node)
     totalsGrid->setUpdatesEnabled(true);
 
     m_filling = true;
-    listExams(totals.exams);
+    listExams(totals.exams, totals.participants);
     m_filling = false;
     m_totals = kept;
     m_tickedExams.clear();
     for (int e = 0; e < exams; ++e)
         m_tickedExams.append(e);
+    // Exams without a score of the class are listed unticked, their columns hidden.
+    if (std::count(totals.participants.cbegin(), totals.participants.cend(), 0) > 0)
+        examTicked();
 }
 
-// Every exam ticked, none current. The exams are the section table's columns, the
-// same for each of its classes: a list of the same exams is ticked again as it is.
-void DevelopmentTrendWindow::listExams(const QStringList &exams)
+// The exams in which the class has a score ticked, none current. The exams are
+// the section table's columns, the same for each of its classes: a list of the
+// same exams is ticked again as it is.
+void DevelopmentTrendWindow::listExams(const QStringList &exams, const QList<int> &participants)
 {
+    const auto tickOf = [&](int i) { return participants.value(i) > 0 ? Qt::Checked : Qt::Unchecked; };
     bool same = examList->count() == exams.size();
     for (int i = 0; same && i < exams.size(); ++i)
         same = examList->item(i)->text() == exams[i];
     if (!same) {
         examList->clear();
-        for (const QString &exam : exams) {
-            auto *item = new QListWidgetItem(exam, examList);
+        for (int i = 0; i < exams.size(); ++i) {
+            auto *item = new QListWidgetItem(exams[i], examList);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(Qt::Checked);
+            item->setCheckState(tickOf(i));
         }
         return;
     }
     for (int i = 0; i < exams.size(); ++i) {
-        if (examList->item(i)->checkState() != Qt::Checked)
-            examList->item(i)->setCheckState(Qt::Checked);
+        if (examList->item(i)->checkState() != tickOf(i))
+            examList->item(i)->setCheckState(tickOf(i));
     }
     examList->setCurrentRow(-1);
     examList->scrollToTop();

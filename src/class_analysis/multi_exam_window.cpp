@@ -1,4 +1,5 @@
 #include "class_analysis/multi_exam_window.h"
+#include "school/office_reads.h"
 
 #include "class_analysis/subject_trend_charts.h"
 #include "kit/save_report.h"
@@ -216,7 +217,7 @@ void MultiExamWindow::classChosen(int index)
     clearExams();
     const ClassEntry chosen = m_choice->classEntry();
     titleLabel->setText(QStringLiteral("分析") + m_choice->gradeGroup().left(2) + m_choice->className()
-                    + QLatin1Char('(') + chosen.actualName + QStringLiteral(")成绩 班主任:") + chosen.headTeacher);
+                    + school::bracketedActualName(chosen.actualName) + QStringLiteral("成绩 班主任:") + chosen.headTeacher);
 }
 
 void MultiExamWindow::subjectChosen(int index)
@@ -255,8 +256,8 @@ void MultiExamWindow::subjectChosen(int index)
     studentCombo->setCurrentIndex(-1);
     studentCountLabel->setText(grade.left(2) + className + QStringLiteral("全体学生例表%1人").arg(studentCombo->count()));
     const ClassEntry chosen = m_choice->classEntry();
-    titleLabel->setText(QStringLiteral("分析") + grade.left(2) + className + QLatin1Char('(') + chosen.actualName
-                    + QLatin1Char(')') + subject + QStringLiteral("成绩 任课教师:") + m_choice->subjectEntry().teacher);
+    titleLabel->setText(QStringLiteral("分析") + grade.left(2) + className + school::bracketedActualName(chosen.actualName)
+                    + subject + QStringLiteral("成绩 任课教师:") + m_choice->subjectEntry().teacher);
     classTrendChart->setEnabled(true);
 
     {

@@ -1,4 +1,5 @@
 #include "class_analysis/single_exam_window.h"
+#include "school/office_reads.h"
 
 #include "class_analysis/single_exam_charts.h"
 #include "kit/save_report.h"
@@ -233,8 +234,8 @@ float SingleExamWindow::fullMark()
 
 QString SingleExamWindow::classPart() const
 {
-    return QStringLiteral("分析") + m_choice->gradeGroup().left(2) + m_choice->className() + QLatin1Char('(')
-           + chosenClass().actualName + QLatin1Char(')');
+    return QStringLiteral("分析") + m_choice->gradeGroup().left(2) + m_choice->className()
+           + school::bracketedActualName(chosenClass().actualName);
 }
 
 // ---- Analysis ----------------------------------------------------------------

@@ -176,13 +176,19 @@ ChartFrame designClassTrendChart()
     for (int i = 0; i < kTrendPoints; ++i) {
         const int x = kFirstX + kDesignStep * i;
         const int index = kClassBase + i;
+        // Nothing of the curve shows before it is drawn: an axis, its first tick.
         LabelElement &m = marker(f, index);
         m.left = x;
         m.top = 1155;
         m.toolTip = QStringLiteral("还没分析内容");
+        m.visible = false;
         tick(f, index, x, i);
-        if (i > 0)
-            f.line(kSegments, index - 1) = {x - kDesignStep, 1200, x, 1200};
+        f.line(kTicks, index).visible = i == 0;
+        if (i > 0) {
+            LineElement &segment = f.line(kSegments, index - 1);
+            segment = {x - kDesignStep, 1200, x, 1200};
+            segment.visible = false;
+        }
     }
     designNumbers(f, kClassSlots);
     return f;

@@ -105,15 +105,12 @@ KeyStudentPick pickKeyStudents(const QStringList &rawRanks, int start, const QSt
     KeyStudentPick pick;
     const int students = int(rawRanks.size());
     const qint64 end = std::min<qint64>(qint64(start) + kKeyPanels - 1, students);
-    for (qint64 j = start; j <= end; ++j) {
-        for (int l = 0; l < students; ++l) {
+    for (qint64 j = start; j <= end && pick.students.size() < kKeyPanels; ++j) {
+        for (int l = 0; l < students && pick.students.size() < kKeyPanels; ++l) {
             bool ok = false;
             const qint64 rank = rawRanks[l].toLongLong(&ok);
-            if (!ok || rank != j)
-                continue;
-            pick.students << l;
-            if (pick.students.size() == kKeyPanels)
-                return pick;
+            if (ok && rank == j)
+                pick.students << l;
         }
     }
     pick.rangeLine = QStringLiteral("显示") + className + QString::number(start) + QStringLiteral("—")

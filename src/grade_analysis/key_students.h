@@ -14,9 +14,9 @@ namespace tessaly::grades {
 inline constexpr int kKeyPanels = 10;
 
 // The students (indices in class order) for ranks start .. min(start + 9, N):
-// every student of a rank, in class order, until ten are found. When fewer than
-// ten are found, `rangeLine` is "显示" + class + start + "—" + (start + panels - 1) + "名";
-// with ten it is empty (the line keeps its text).
+// every student of a rank, in class order, until ten are found. `rangeLine` is
+// "显示" + class + start + "—" + (start + panels - 1) + "名", ten panels included, so
+// that the line names this class and never keeps another's.
 struct KeyStudentPick {
     QVector<int> students;
     QString rangeLine;

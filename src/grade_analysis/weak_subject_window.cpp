@@ -1,4 +1,5 @@
 #include "grade_analysis/weak_subject_window.h"
+#include "school/office_reads.h"
 
 #include "grade_analysis/key_students.h"
 #include "kit/save_report.h"
@@ -235,8 +236,8 @@ void WeakSubjectWindow::gradeGroupChosen(int index)
 
 QString WeakSubjectWindow::classTitle() const
 {
-    return QStringLiteral("分析") + m_choice->gradeGroup().left(2) + m_choice->className() + QLatin1Char('(')
-           + m_choice->classEntry().actualName + QLatin1Char(')');
+    return QStringLiteral("分析") + m_choice->gradeGroup().left(2) + m_choice->className()
+           + school::bracketedActualName(m_choice->classEntry().actualName);
 }
 
 void WeakSubjectWindow::LoadClassStudents(int index)
@@ -527,8 +528,7 @@ void WeakSubjectWindow::ShowKeyStudents()
         grades::fillKeyPanel(sheet, f, {s, m_students[s].name, ranks[s]}, m_matrix, m_analysis.selected,
                              m_choice->className());
     }
-    if (!pick.rangeLine.isEmpty())
-        grades::setKeySheetRange(sheet, pick.rangeLine);
+    grades::setKeySheetRange(sheet, pick.rangeLine);
     sheetChart->update();
 }
 

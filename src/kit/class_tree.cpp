@@ -76,7 +76,7 @@ QPixmap drawImage(const QString &key)
 QString classNodeKey(const QString &gradeGroup, const QString &className, const QString &actualName,
                      const QString &headTeacher)
 {
-    return gradeGroup.left(2) + className + u'(' + actualName + QStringLiteral(")班主任:") + headTeacher;
+    return gradeGroup.left(2) + className + school::bracketedActualName(actualName) + QStringLiteral("班主任:") + headTeacher;
 }
 
 QList<GradeGroupNode> classTreeFromRows(const QVector<QVector<QVariant>> &rows)

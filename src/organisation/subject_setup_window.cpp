@@ -277,8 +277,8 @@ void SubjectSetupWindow::classChosen()
     FillTeacherGrid({chosenGradeGroup().trimmed(), chosenClass().trimmed()});
 
     const ClassEntry entry = m_classes.at(m_classIndex);
-    gridHeading->setText(chosenGradeGroup().left(2) + chosenClass() + QStringLiteral("(") + entry.actualName
-                    + QStringLiteral(")任课教师 班主任") + entry.headTeacher);
+    gridHeading->setText(chosenGradeGroup().left(2) + chosenClass() + school::bracketedActualName(entry.actualName)
+                    + QStringLiteral("任课教师 班主任") + entry.headTeacher);
 }
 
 void SubjectSetupWindow::FillTeacherGrid(const TeachingScope &scope)

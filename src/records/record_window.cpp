@@ -1,4 +1,5 @@
 #include "records/record_window.h"
+#include "school/office_reads.h"
 
 #include "kit/save_report.h"
 #include "kit/text_box.h"
@@ -201,8 +202,8 @@ bool RecordWindow::classShown() const
 
 QString RecordWindow::classHeading() const
 {
-    return m_context->gradeGroup() + m_context->className() + QLatin1Char('(') + m_context->entry().actualName
-           + QLatin1Char(')') + m_texts.classHeadingWord + QStringLiteral("  班主任:") + m_context->headTeacher();
+    return m_context->gradeGroup() + m_context->className() + school::bracketedActualName(m_context->entry().actualName)
+           + m_texts.classHeadingWord + QStringLiteral("  班主任:") + m_context->headTeacher();
 }
 
 void RecordWindow::loadRecords()

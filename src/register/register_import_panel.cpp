@@ -21,6 +21,18 @@
 
 namespace tessaly {
 
+namespace {
+
+// A binding label keeps its width: a long caption is elided, and shown whole
+// as the tooltip, so that the header list beside never moves under the mouse.
+void showBinding(QLabel *label, const QString &caption)
+{
+    label->setToolTip(caption);
+    label->setText(label->fontMetrics().elidedText(caption, Qt::ElideRight, label->contentsRect().width()));
+}
+
+} // namespace
+
 RegisterImportPanel::RegisterImportPanel(std::function<Context()> context, QWidget *parent)
     : QGroupBox(parent), m_context(std::move(context))
 {
@@ -57,7 +69,6 @@ void RegisterImportPanel::build()
     auto *modeGroup = new QButtonGroup(this);
     modeGroup->addButton(m_modeOptions[0]);
     modeGroup->addButton(m_modeOptions[1]);
-    auto *byNameNote = named(new QLabel(QStringLiteral("(根据姓名,从Excel中导入学籍资料)"), this), "Label11");
     auto *fieldHint = named(new QLabel(QStringLiteral("请先选中所需新生资料单选框内容，再点击列提供资料的相应内容。"), this),
                     "Label20");
     fieldHint->setWordWrap(true);
@@ -87,7 +98,8 @@ void RegisterImportPanel::build()
         auto *option = named(new QRadioButton(field.caption, fieldPanel), field.option);
         auto *label = named(new QLabel(fieldPanel), field.label);
         label->setFrameShape(QFrame::Box);
-        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("原毕业学校")));
+        label->setFixedWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("原毕业学校")) + 2 * label->frameWidth()
+                             + 4);
         m_fieldOptions[std::size_t(f)] = option;
         m_bindingLabels[std::size_t(f)] = label;
         const int row = 1 + f % rowsPerColumn;
@@ -110,8 +122,8 @@ void RegisterImportPanel::build()
     auto *modes = new QGridLayout;
     modes->addWidget(new QLabel(QStringLiteral("③导入要求"), this), 0, 0);
     modes->addWidget(m_modeOptions[0], 0, 1, 1, 2);
-    modes->addWidget(m_modeOptions[1], 1, 1);
-    modes->addWidget(byNameNote, 1, 2);
+    // The option's own caption says how it imports: no note repeats it beside it.
+    modes->addWidget(m_modeOptions[1], 1, 1, 1, 2);
     modes->setColumnStretch(2, 1);
     panel->addLayout(modes, 2, 0, 1, 3);
     panel->addWidget(new QLabel(QStringLiteral("④所需资料与(Excel)文件中的列内容对应起来"), this), 3, 0, 1, 3);
@@ -157,7 +169,7 @@ void RegisterImportPanel::sheetChosen()
         if (f == reg::kFieldSex)
             continue;
         m_mapping[std::size_t(f)].reset();
-        m_bindingLabels[std::size_t(f)]->clear();
+        showBinding(m_bindingLabels[std::size_t(f)], QString());
     }
     const SheetHeader header = ListSheetHeaders(this, *m_book, index, m_headerList, HeaderText::Trimmed,
                                                 {reg::registerCaptions(), reg::nameCaptions()});
@@ -189,7 +201,7 @@ void RegisterImportPanel::sheetHeaderChosen()
             headers << m_headerList->item(i)->text();
         ColumnBinding &binding = m_mapping[std::size_t(f)];
         if (bindColumn(binding, headers, position))
-            m_bindingLabels[std::size_t(f)]->setText(binding.label);
+            showBinding(m_bindingLabels[std::size_t(f)], binding.label);
         return;
     }
 }

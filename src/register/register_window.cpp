@@ -1,4 +1,5 @@
 #include "register/register_window.h"
+#include "school/office_reads.h"
 
 #include "kit/form_layout.h"
 #include "kit/save_report.h"
@@ -302,8 +303,8 @@ void RegisterWindow::ChooseClass()
 void RegisterWindow::showClassHeading()
 {
     const ClassEntry entry = m_choice->classEntry();
-    titleLabel->setText(m_choice->gradeGroup() + m_choice->className() + QStringLiteral("(") + entry.actualName
-                    + QStringLiteral(")学籍表       班主任:") + entry.headTeacher);
+    titleLabel->setText(m_choice->gradeGroup() + m_choice->className() + school::bracketedActualName(entry.actualName)
+                    + QStringLiteral("学籍表       班主任:") + entry.headTeacher);
 
     m_choosing = true;
     m_toggle->showState();

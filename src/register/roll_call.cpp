@@ -69,7 +69,7 @@ void addRollCallSheet(ExportWorkbook &book, const ClassNode &node, const QList<R
 {
     ExportSheet &sheet = book.insertSheet(0, rollCallSheetName(node));
     book.setFileBaseName(node.gradeGroup + rollCallSheetName(node));
-    writeRollCallSheet(sheet, rollCallTitle(node), students);
+    writeRollCallSheet(sheet, node.className.isEmpty() ? QString() : rollCallTitle(node), students);
 }
 
 } // namespace tessaly::reg

@@ -50,7 +50,8 @@ void writeRollCallSheet(ExportSheet &sheet, const QString &title, const QList<Ro
 
 // The roll-call sheet of the class as a new workbook has it: in front of the
 // blank sheets a new workbook starts with, and active. The file is named after
-// the grade group and the sheet ("初一年级组三班点名册_…").
+// the grade group and the sheet ("初一年级组三班点名册_…"). A node without a class
+// (none chosen) gives the blank form: "点名册" with the header rows and no title.
 void addRollCallSheet(ExportWorkbook &book, const ClassNode &node, const QList<RollCallStudent> &students);
 
 } // namespace tessaly::reg

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tessaly {
 
 namespace {
@@ -91,6 +93,12 @@ void RollCallWindow::Form_Load()
     }
     // The designed widths are for the original font: a header it cuts off widens.
     rollCallGrid->widenColumnsToText(0, reg::kRollCallCols - 1, 0, 0);
+    // The day columns stand evenly, each as wide as the widest.
+    int dayWidth = 0;
+    for (int c = 2; c < reg::kRollCallCols; ++c)
+        dayWidth = std::max(dayWidth, rollCallGrid->ColWidth(c));
+    for (int c = 2; c < reg::kRollCallCols; ++c)
+        rollCallGrid->setColWidth(c, dayWidth);
     // Equal neighbours merge in the header row and in columns 0 to 4.
     rollCallGrid->mergeRow(0);
     for (int c = 0; c <= 4; ++c)
@@ -129,10 +137,9 @@ void RollCallWindow::clearGrid()
 
 void RollCallWindow::printClicked()
 {
-    if (refuseExportWithoutClass(m_chosen.has_value(), QStringLiteral("点名册"), this))
-        return;
+    // Before a class is chosen: the blank form.
     ExportWorkbook book(ExportWorkbook::kNewWorkbookSheets);
-    reg::addRollCallSheet(book, *m_chosen, m_students);
+    reg::addRollCallSheet(book, m_chosen.value_or(ClassNode{}), m_students);
     handOverWorkbook(book, this);
 }
 

@@ -143,6 +143,8 @@ PaperPreview::PaperPreview(const PreviewPage &page, const QString &toolbarCaptio
     titleFont.setPointSize(16);
     titleFont.setBold(true);
     titleBox->setFont(titleFont);
+    // The title is the user's to edit by a click; shown, it holds no caret.
+    titleBox->setFocusPolicy(Qt::ClickFocus);
     drawnAtLabel = named(new QLabel(QStringLiteral("制表时间:"), paperSheet), "Label10");
     pageLabel = named(new QLabel(pageLabelText(1), paperSheet), "Label11");
     pageLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -234,7 +236,6 @@ void PaperPreview::LayoutPreviewPage(int top, int left, int width, int height)
         return;
     m_geometry = layoutPreviewPage(m_geometry, top, left, width, height, m_page0.paperWidth,
                                    m_grid->RowHeight(0), pixelsToTwips(pageLabel->width()));
-    titleBox->setFocus();
     pageScroll->blockSignals(true);
     pageScroll->setRange(m_geometry.scrollMin, m_geometry.scrollMax);
     pageScroll->setValue(m_geometry.scrollMin);

@@ -314,6 +314,9 @@ void TranscriptWindow::examChosen()
     if (examCombo->currentIndex() < 0)
         return;
     m_exam = examCombo->currentText();
+    // Read again: a subject added since the class was chosen is listed too.
+    if (!m_sectionTable.isEmpty())
+        m_columns = db::tableColumns(connection(), m_sectionTable);
     m_listing = true;
     subjectList->clear();
     m_subjects = school::examSubjects(m_columns, m_exam);

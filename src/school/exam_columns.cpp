@@ -222,6 +222,12 @@ QString ExamColumn::displayName(const DecodeVariant &variant, const QString &cho
     return shown + t;
 }
 
+QString examNameWithSubject(const QString &raw)
+{
+    const ExamColumn column = ExamColumn::parse(raw);
+    return column.displayName({DecodeVariant::Entrance::AfterFirstHalf, true}, column.subject);
+}
+
 QString DecodeExamName(const QString &raw, const DecodeVariant &variant, const QString &subject)
 {
     return ExamColumn::parse(raw).displayName(variant, subject);

@@ -129,6 +129,11 @@ QString DecodeExamName(const QString &raw, const DecodeVariant &variant = kCanon
 // an empty subject.
 QStringList FindExamsOfSubject(const QStringList &columns, const QString &subject);
 
+// An exam column named with its subject as the score-entry window writes it
+// (25-26(上)语文期中成绩); a quiz's name holds its subject (一单元语文成绩). For
+// lists of changed values, which name one column of many subjects.
+QString examNameWithSubject(const QString &raw);
+
 // True for an exam column's name (ExamColumn::isExam; looked at from
 // kFirstScannedColumn on only).
 bool isExamColumnName(const QString &column);

@@ -37,4 +37,9 @@ std::optional<QVector<QVector<QVariant>>> classTreeRows(db::Connection &c)
         });
 }
 
+QString bracketedActualName(const QString &actualName)
+{
+    return actualName.trimmed().isEmpty() ? QString() : u'(' + actualName + u')';
+}
+
 } // namespace tessaly::school

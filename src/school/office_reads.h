@@ -28,6 +28,10 @@ struct ClassRow {
     QString id;            // id, as text
 };
 
+// A class's actual name as headings show it after the class name: "(实验班)";
+// nothing for a class without one.
+QString bracketedActualName(const QString &actualName);
+
 // The 班级名 rows of the grade group (trimmed), in table order.
 std::optional<QVector<ClassRow>> classesOfGradeGroup(db::Connection &c, const QString &gradeGroup);
 

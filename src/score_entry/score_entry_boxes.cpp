@@ -28,6 +28,12 @@ namespace {
 const QString kAboveFullMark = QStringLiteral("你输入的分比满分还多呢");
 const QString kSeatTooLarge = QStringLiteral("你的学籍中,不可能有这么大的学号");
 
+// The question before a score is entered: the student found and the score read.
+QString scoreQuestion(const QString &name, double score)
+{
+    return QStringLiteral("(%1)得分(%2)对吗?").arg(name, formatSingle(float(score)));
+}
+
 class RuleValidator : public QValidator {
 public:
     RuleValidator(std::function<bool(const QString &)> rule, QObject *parent)
@@ -334,8 +340,8 @@ void ScoreEntryBoxes::scoreBoxEntered()
     const std::optional<double> score = score::scoreValue(m_scoreBox->text());
     if (!score)
         return;
-    const QString question = QStringLiteral("(%1)得分(%2)对吗?").arg(m_nameBox->text(), m_scoreBox->text());
-    if (!askYesNo(this, question, kTitleHint) || !enterScore(m_target, *score, false))
+    if (!askYesNo(this, scoreQuestion(m_sheet.rows()[m_target].name, *score), kTitleHint)
+        || !enterScore(m_target, *score, false))
         return;
     m_seatBox->clear();
     quietSet(m_nameBox, QString());
@@ -356,9 +362,8 @@ void ScoreEntryBoxes::mixedBoxEntered()
         m_mixedBox->setFocus();
         return;
     }
-    const QString question =
-        QStringLiteral("(%1)得分(%2)对吗?").arg(m_sheet.rows()[index].name, formatSingle(float(entry->score)));
-    if (!askYesNo(this, question, kTitleHint) || !enterScore(index, entry->score, m_onlyUnscored))
+    if (!askYesNo(this, scoreQuestion(m_sheet.rows()[index].name, entry->score), kTitleHint)
+        || !enterScore(index, entry->score, m_onlyUnscored))
         return;
     m_mixedBox->clear();
     m_mixedBox->setFocus();

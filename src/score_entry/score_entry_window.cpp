@@ -1,4 +1,5 @@
 #include "score_entry/score_entry_window.h"
+#include "school/office_reads.h"
 
 #include "kit/form_layout.h"
 #include "kit/cell_editor.h"
@@ -493,8 +494,8 @@ SubjectEntry ScoreEntryWindow::chosenSubject() const
 
 QString ScoreEntryWindow::classTitle() const
 {
-    return QStringLiteral("录入") + m_choice->gradeGroup().left(2) + m_choice->className() + QLatin1Char('(')
-           + chosenClass().actualName + QLatin1Char(')');
+    return QStringLiteral("录入") + m_choice->gradeGroup().left(2) + m_choice->className()
+           + school::bracketedActualName(chosenClass().actualName);
 }
 
 // ---- Sign-in ----------------------------------------------------------------

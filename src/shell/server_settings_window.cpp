@@ -7,6 +7,7 @@
 #include "shell/server_location.h"
 #include "transfer/server_location.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,6 +18,19 @@ namespace tessaly {
 
 namespace {
 const QString kPathRefused = QStringLiteral("您输入的网络路径不正确,无法连接网络服务器数据库。\r\r     请重新设置路径,或与管理员联系。");
+
+// The refusal of a failed test, naming the folder it looked in (and where this
+// computer reaches it), or how a path that names none is written.
+QString testRefusal(const std::optional<QString> &serverPath)
+{
+    if (!serverPath)
+        return kPathRefused + QStringLiteral("\r\r     路径应写作：\\\\服务器名\\%1\\setup.exe").arg(kInstallerFolder);
+    const QString folder = serverPath->left(serverPath->lastIndexOf(QLatin1Char('\\')));
+    QString text = kPathRefused + QStringLiteral("\r\r     查找的文件夹：") + folder;
+    if (db::isSharePath(folder))
+        text += QStringLiteral("（本机位置：%1）").arg(QDir::toNativeSeparators(db::mapSharePath(folder)));
+    return text;
+}
 } // namespace
 
 ServerSettingsWindow::ServerSettingsWindow(WindowHost &host, QWidget *parent)
@@ -74,7 +88,7 @@ void ServerSettingsWindow::testClicked()
     const QString installer = pathBox->text();
     const std::optional<QString> serverPath = ServerDatabasePath(installer);
     if (!serverPath || testServerDatabase(*serverPath).isSet()) {
-        showNotice(this, kPathRefused, kTitleHint);
+        showNotice(this, testRefusal(serverPath), kTitleHint);
         return;
     }
     if (!askYesNo(this, QStringLiteral("恭喜！您输入的路径与服务器数据连接正确，是否保存本路径？"), kTitleHint)) {

@@ -62,8 +62,8 @@ void UploadConflictWindow::setConflicts(const QList<UploadConflict> &conflicts)
     conflictGrid->setRowCount(int(conflicts.size()));
     for (int i = 0; i < conflicts.size(); ++i) {
         const UploadConflict &c = conflicts[i];
-        // An exam column by the name the windows show it under (25-26语文(上)期中成绩).
-        QString field = school::isExamColumnName(c.field) ? school::DecodeExamName(c.field, school::kMaintenanceNames) : c.field;
+        // An exam column by the name the windows show it under (25-26(上)语文期中成绩).
+        QString field = school::isExamColumnName(c.field) ? school::examNameWithSubject(c.field) : c.field;
         QString server = conflictValueText(c.serverValue);
         QString local = conflictValueText(c.localValue);
         if (c.kind == UploadConflict::Kind::DeletedHere) {

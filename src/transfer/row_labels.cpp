@@ -72,7 +72,7 @@ QString rowLabel(const QString &table, const StoredRow &r)
         const QString exam = valueOf(r, "考试名").trimmed();
         return QStringLiteral("考试：%1 %2 %3")
             .arg(valueOf(r, "年级组").trimmed(), valueOf(r, "班级名").trimmed(),
-                 school::isExamColumnName(exam) ? school::DecodeExamName(exam, school::kMaintenanceNames) : exam);
+                 school::isExamColumnName(exam) ? school::examNameWithSubject(exam) : exam);
     }
     if (table == QStringLiteral("信息"))
         return QStringLiteral("教务信息：%1").arg(valueOf(r, "发布题目"));

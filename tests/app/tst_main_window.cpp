@@ -9,6 +9,8 @@
 #include "base/gbk.h"
 #include "widgets/messages.h"
 #include "app/main_window.h"
+#include "app/start_up.h"
+#include "kit/database_unavailable.h"
 #include "db/database.h"
 #include "widgets/icons.h"
 #include "register/register_window.h"
@@ -125,6 +127,8 @@ private slots:
     void exitEndsAtOnce();
     void endingAsksAboutUnsavedInput();
     void everyCloseAsksTheWindow();
+    // Last: the program's start installs its translations and font for good.
+    void declinedStartEnds();
 };
 
 void TestMainWindow::startupWithSchoolName_data()
@@ -904,6 +908,24 @@ void TestMainWindow::everyCloseAsksTheWindow()
     QCOMPARE(quits, 1);
     QTRY_VERIFY(!child && !dialog);
     QVERIFY(!main.openWindow(kRegisterWindow));
+}
+
+// 否 to the prompt about a damaged data.mdb ends the program at its start: no
+// main window is shown, on the unusable file or otherwise.
+void TestMainWindow::declinedStartEnds()
+{
+    TestSchool school;
+    QVERIFY(school.writeSchoolName(QStringLiteral("实验中学")));
+    school.closeDb();
+    putFile(school.dbPath(), "not a database, damaged on the disk");
+    ScriptedResponder responder;
+    responder.answer(false);
+    ProgramFontScope font;
+    const std::unique_ptr<MainWindow> w = startProgram(*qobject_cast<QApplication *>(qApp), school.folder());
+    QCOMPARE(responder.texts(), QStringList{databaseUnavailableText(false)});
+    QVERIFY(!w);
+    for (const QWidget *top : QApplication::topLevelWidgets())
+        QVERIFY2(!top->isVisible(), qPrintable(top->objectName()));
 }
 
 QTEST_MAIN(TestMainWindow)

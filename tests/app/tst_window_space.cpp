@@ -282,8 +282,9 @@ void TestWindowSpace::statusBar()
     QCOMPARE(statusText(h.main, "accountStatus"), QStringLiteral("未登录"));
     QCOMPARE(statusText(h.main, "uploadStatus"), QString());   // an empty queue is not shown
 
+    // An account with no open window showing its sign-in signs nobody in here.
     h.session().setSignedIn(QStringLiteral("王老师"));
-    QCOMPARE(statusText(h.main, "accountStatus"), QStringLiteral("当前用户：王老师"));
+    QCOMPARE(statusText(h.main, "accountStatus"), QStringLiteral("未登录"));
 
     // Changes saved meanwhile show once a window closes.
     {
@@ -340,7 +341,8 @@ void TestWindowSpace::queueCountFollowsSavesAndUploads()
     QVERIFY(h.main.openWindow(kAboutWindow));
 }
 
-// "当前用户" names the window signed in whenever another window is the active one.
+// "当前用户" names the window signed in whenever another window is the active one,
+// and nobody once no open window shows a sign-in.
 void TestWindowSpace::accountNamesTheWindowSignedIn()
 {
     TestSchool school;
@@ -359,6 +361,18 @@ void TestWindowSpace::accountNamesTheWindowSignedIn()
     QCOMPARE(statusText(h.main, "accountStatus"), QStringLiteral("当前用户：管理员"));
 
     toggle->click();   // signs out
+    QCOMPARE(statusText(h.main, "accountStatus"), QStringLiteral("未登录"));
+
+    // Signed in, then its window closed: the bar names nobody; the session keeps its account.
+    QVERIFY(signInThrough(toggle, QStringLiteral("adm")));
+    gradeGroups->parentWidget()->close();
+    QTRY_VERIFY(!h.isOpen(kGradeGroupWindow));
+    QTRY_COMPARE(statusText(h.main, "accountStatus"), QStringLiteral("未登录"));
+    QCOMPARE(h.session().denglu, QStringLiteral("管理员"));
+    // Open, nothing chosen, not signed in: the session's account is no one's here.
+    h.session().setSignedIn(QStringLiteral("王明"));
+    QVERIFY(h.main.showWindow(kScoreEntryWindow));
+    h.main.refreshStatus();
     QCOMPARE(statusText(h.main, "accountStatus"), QStringLiteral("未登录"));
 }
 

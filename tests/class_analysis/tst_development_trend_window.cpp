@@ -4,6 +4,7 @@
 #include "class_analysis/development_trend_window.h"
 #include "fixtures/test_school.h"
 #include "fixtures/ui_helpers.h"
+#include "fixtures/window_controls.h"
 #include "fixtures/window_harness.h"
 #include "kit/class_tree.h"
 #include "kit/window_names.h"
@@ -127,6 +128,7 @@ private slots:
     void readsTheTableAsItIsNow();
     void gradeGroupNodesChangeNothing();
     void ticksHideAndShowColumns();
+    void examsOfOtherClassesUnticked();
     void eitherRowOfAStudentDrawsTheSameChart();
     void classRowsDrawAsAStudent();
     void studentWithoutTotalsDrawsNothing();
@@ -165,11 +167,14 @@ void TestDevelopmentTrendWindow::loadsTheClassTotals()
 
     QCOMPARE(w->titleLabel->text(), u"初二三班(实验)班主任:王芳"_s);
     QCOMPARE(w->classKeyLabel->text(), w->titleLabel->text());
-    QCOMPARE(w->examListHeading->text(), u"②去掉你不分析的考试"_s);
     QCOMPARE(itemTexts(w->examList), (QStringList{u"25-26上期中成绩"_s, u"25-26上期末成绩"_s, u"一单元语文成绩"_s,
                                               u"入学成绩"_s, u"25-26下期末成绩"_s}));
-    QCOMPARE(ticked(w->examList), itemTexts(w->examList));
-    QCOMPARE(w->analysedExams(), 5);
+    // The quiz nobody of the class took stays listed, unticked, its column hidden.
+    QCOMPARE(ticked(w->examList), (QStringList{u"25-26上期中成绩"_s, u"25-26上期末成绩"_s, u"入学成绩"_s,
+                                           u"25-26下期末成绩"_s}));
+    QCOMPARE(w->examListHeading->text(), u"②已有考试(不分析1次)"_s);
+    QCOMPARE(w->analysedExams(), 4);
+    QCOMPARE(w->totalsGrid->ColWidth(5), 0);
     QCOMPARE(gridRow(w->totalsGrid, 0), (QStringList{u" 学  号"_s, u" 姓  名"_s, u"分数"_s, u"25-26上期中"_s,
                                                u"25-26上期末"_s, u"一单元语文"_s, u"入学"_s, u"25-26下期末"_s}));
     // Rank row and total row per student in 学籍号 order, then the class rows.
@@ -237,30 +242,72 @@ void TestDevelopmentTrendWindow::ticksHideAndShowColumns()
     WindowHarness h(s.school, on());
     DevelopmentTrendWindow *w = openWindow(h);
     loadClass(w);
-    const QList<int> shown = {w->totalsGrid->ColWidth(4), w->totalsGrid->ColWidth(5), w->totalsGrid->ColWidth(6)};
+    const QList<int> shown = {w->totalsGrid->ColWidth(4), w->totalsGrid->ColWidth(6)};
     QVERIFY(!shown.contains(0));
+    QCOMPARE(w->totalsGrid->ColWidth(5), 0);   // the quiz nobody took
     tick(w->examList, u"25-26上期末成绩"_s, false);
     tick(w->examList, u"入学成绩"_s, false);
-    QCOMPARE(w->examListHeading->text(), u"②已有考试(不分析2次)"_s);
-    QCOMPARE(w->analysedExams(), 3);
+    QCOMPARE(w->examListHeading->text(), u"②已有考试(不分析3次)"_s);
+    QCOMPARE(w->analysedExams(), 2);
     QCOMPARE(w->totalsGrid->ColWidth(4), 0);
     QCOMPARE(w->totalsGrid->ColWidth(6), 0);
-    QCOMPARE(w->totalsGrid->ColWidth(5), shown[1]);
     tick(w->examList, u"入学成绩"_s);
-    QCOMPARE(w->totalsGrid->ColWidth(6), shown[2]);
-    QCOMPARE(w->examListHeading->text(), u"②已有考试(不分析1次)"_s);
+    QCOMPARE(w->totalsGrid->ColWidth(6), shown[1]);
+    QCOMPARE(w->examListHeading->text(), u"②已有考试(不分析2次)"_s);
+    QCOMPARE(w->analysedExams(), 3);
+    tick(w->examList, u"一单元语文成绩"_s);
+    QVERIFY(w->totalsGrid->ColWidth(5) > 0);
     QCOMPARE(w->analysedExams(), 4);
 
-    // A new class: every exam ticked and shown again, none current.
+    // A new class: ticked again as its scores have them, none current.
     w->examList->setCurrentRow(2);
     loadClass(w);
-    QCOMPARE(w->analysedExams(), 5);
-    QCOMPARE(ticked(w->examList), itemTexts(w->examList));
-    QCOMPARE(w->examListHeading->text(), u"②去掉你不分析的考试"_s);
+    QCOMPARE(w->analysedExams(), 4);
+    QCOMPARE(ticked(w->examList).size(), 4);
+    QCOMPARE(w->examListHeading->text(), u"②已有考试(不分析1次)"_s);
     QCOMPARE(w->examList->currentRow(), -1);
     QVERIFY(w->examList->selectedItems().isEmpty());
     QCOMPARE(w->totalsGrid->ColWidth(4), shown[0]);
-    QCOMPARE(w->totalsGrid->ColWidth(6), shown[2]);
+    QCOMPARE(w->totalsGrid->ColWidth(5), 0);
+    QCOMPARE(w->totalsGrid->ColWidth(6), shown[1]);
+}
+
+// A section table of 70 exams, the class with scores in 3: those 3 are ticked,
+// so a chart is drawn at once instead of the refusal of more than 60.
+void TestDevelopmentTrendWindow::examsOfOtherClassesUnticked()
+{
+    TestSchool school;
+    school.addGradeGroup(kGrade);
+    school.addClass(kGrade, kClass, u"王芳"_s);
+    QStringList exams;
+    for (int i = 1; i <= 70; ++i) {
+        exams << u"C第%1次语文2510%2"_s.arg(i).arg(i % 28 + 1, 2, 10, QLatin1Char('0'));
+        QVERIFY(school.addExamColumn(kJunior, exams.last()));
+    }
+    const int zhang = school.addStudent(kJunior, u"20240301"_s, u"张三"_s);
+    const int li = school.addStudent(kJunior, u"20240302"_s, u"李四"_s);
+    for (int i : {4, 30, 69}) {
+        school.setScore(kJunior, zhang, exams[i], 80 + i % 7);
+        school.setScore(kJunior, li, exams[i], 60);
+    }
+    school.closeDb();
+    WindowHarness h(school, on());
+    QWidget *w = h.open<QWidget>(kStudentTrendWindow);
+    auto *tree = control<QTreeWidget>(w, "TreeView1");
+    clickTreeNode(tree, treeNode(tree, kGrade, kClass));
+    auto *list = control<QListWidget>(w, "List1");
+    QCOMPARE(list->count(), 70);
+    QCOMPARE(ticked(list), (QStringList{u"第5次语文成绩"_s, u"第31次语文成绩"_s, u"第70次语文成绩"_s}));
+    QCOMPARE(control<QLabel>(w, "lblLabels8")->text(), u"②已有考试(不分析67次)"_s);
+    auto *grid = w->findChild<FlexGrid *>(u"Grid1"_s);
+    QVERIFY(grid);
+    QApplication::processEvents();
+    clickCell(grid, 1, 1);
+    QVERIFY(h.responder.shown().isEmpty());
+    const chart::ChartFrame &f = w->findChild<chart::ChartSurface *>()->frame();
+    QCOMPARE(f.findLabel(u"Label7"_s, 11)->caption, u"张三"_s);
+    QVERIFY(f.findLabel(u"Label1"_s, 2)->visible);
+    QVERIFY(!f.findLabel(u"Label1"_s, 3)->visible);
 }
 
 void TestDevelopmentTrendWindow::eitherRowOfAStudentDrawsTheSameChart()
@@ -302,12 +349,13 @@ void TestDevelopmentTrendWindow::classRowsDrawAsAStudent()
         clickCell(w->totalsGrid, row, 4);
         const chart::ChartFrame &f = w->trendChart->frame();
         QCOMPARE(f.findLabel(u"Label7"_s, 11)->caption, u"平均分 "_s);
-        for (int k : {0, 1, 3, 4}) {
+        // The quiz nobody took is no point: it is not ticked.
+        for (int k : {0, 1, 2, 3}) {
             QVERIFY(f.findLabel(u"Label1"_s, k)->visible);
             QCOMPARE(f.findLabel(u"Label1"_s, k)->top, 1960);
             QCOMPARE(f.findShape(u"Shape2"_s, k)->top, 1130);
         }
-        QVERIFY(!f.findLabel(u"Label1"_s, 2)->visible);   // the quiz nobody took
+        QVERIFY(!f.findLabel(u"Label1"_s, 4)->visible);
     }
 }
 

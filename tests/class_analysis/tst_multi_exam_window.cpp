@@ -135,8 +135,8 @@ void TestMultiExamWindow::opensFromMenuAndToolbar()
         QCOMPARE(w->examCountLabel->text(), u"(分析0次考试情况)"_s);
         QCOMPARE(w->titleLabel->text(), u"单 科 多 次 成 绩 分 析"_s);
         QVERIFY(!w->classTrendChart->isEnabled());
-        // The class chart as designed: 65 nodes in a row at Top 1155.
-        QCOMPARE(visibleLabels(w->classTrendChart, "Label1", 65, 129), 65);
+        // The class chart as designed: its 65 nodes at Top 1155, none shown before a curve is drawn.
+        QCOMPARE(visibleLabels(w->classTrendChart, "Label1", 65, 129), 0);
         QCOMPARE(label(w->classTrendChart, "Label1", 129).left, 8040);
         QCOMPARE(label(w->classTrendChart, "Label1", 65).toolTip, u"还没分析内容"_s);
         QVERIFY(h.responder.shown().isEmpty());
@@ -316,9 +316,9 @@ void TestMultiExamWindow::classChartLimits()
     QCOMPARE(h.responder.last().text, message);
     QCOMPARE(h.responder.last().title, u"提示……"_s);
     QVERIFY(!h.responder.last().isQuestion);
-    // Refused: the chart as designed.
+    // Refused: the chart as designed, no curve shown.
     QCOMPARE(label(w->classTrendChart, "Label1", 65).top, 1155);
-    QCOMPARE(visibleLabels(w->classTrendChart, "Label1", 65, 129), 65);
+    QCOMPARE(visibleLabels(w->classTrendChart, "Label1", 65, 129), 0);
 }
 
 void TestMultiExamWindow::studentChartLimits()

@@ -132,6 +132,8 @@ private slots:
     void studentOfAnAllZeroExam();
     void curveTagsKeepTheirTexts_data();
     void curveTagsKeepTheirTexts();
+    void chartCaptionsStandClear_data();
+    void chartCaptionsStandClear();
 };
 
 void TestSubjectTrend::matrixOfAClass()
@@ -539,6 +541,40 @@ void TestSubjectTrend::curveTagsKeepTheirTexts()
     QVERIFY2(shown.contains(u"名次线"_s), qPrintable(shown.join(u',')));
     QVERIFY2(shown.contains(u"分数线"_s), qPrintable(shown.join(u',')));
     verifyCaptionsClear(f, u"curve_tags_"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
+}
+
+// The charts as drawn, and the class chart before anything is drawn: every
+// caption on its side of the axes, off the lines and markers and apart.
+void TestSubjectTrend::chartCaptionsStandClear_data()
+{
+    QTest::addColumn<int>("exams");
+    QTest::newRow("empty") << 0;
+    QTest::newRow("2 exams") << 2;
+    QTest::newRow("12 exams") << 12;
+    QTest::newRow("30 exams") << 30;
+}
+
+void TestSubjectTrend::chartCaptionsStandClear()
+{
+    QFETCH(int, exams);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_');
+    ChartFrame classChart = designClassTrendChart();
+    ChartFrame studentChart = designStudentTrendChart();
+    if (exams > 0) {
+        // The student first, then last, then middling: the curves cross the average.
+        QList<QList<float>> scores;
+        for (int j = 0; j < exams; ++j)
+            scores << QList<float>{float(j % 3 == 0 ? 98 : j % 3 == 1 ? 40 : 70), 60.f, 75.f, 55.f};
+        const ScoreMatrix m = matrixOf(scores);
+        drawClassTrend(classChart, m, firstN(exams), namesOf(exams), QList<float>(exams, 100.f));
+        drawStudentTrend(studentChart, m, 0, u"20240301 欧阳小明"_s, firstN(exams), namesOf(exams));
+    } else {
+        // Nothing of a curve before one is drawn.
+        for (int k = 0; k < kTrendPoints; ++k)
+            QVERIFY(!label(classChart, "Label1", 65 + k).visible);
+    }
+    verifyCaptionsClear(classChart, u"chart_class_trend_"_s + tag);
+    verifyCaptionsClear(studentChart, u"chart_student_trend_"_s + tag);
 }
 
 QTEST_MAIN(TestSubjectTrend)

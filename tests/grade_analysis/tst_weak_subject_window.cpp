@@ -105,6 +105,7 @@ private slots:
     void studentBarsFromGridOrChoice();
     void subjectCountChecks();
     void keyStudentSheet();
+    void rangeLineNamesTheClassShown();
     void shot();
 };
 
@@ -325,6 +326,34 @@ void TestWeakSubjectWindow::keyStudentSheet()
     QTest::mouseClick(w->closeSheetButton, Qt::LeftButton);
     QVERIFY(!w->SheetArea->isVisibleTo(w));
     QVERIFY(!w->controlStrip->isVisibleTo(w));
+}
+
+// The sheet's range line names the class and the ranks of the panels filled
+// now, ten panels too: never what an earlier class left.
+void TestWeakSubjectWindow::rangeLineNamesTheClassShown()
+{
+    School s;
+    for (int seat = 2; seat <= 13; ++seat) {   // 孙八 is 四班's 01
+        const int id = s.school.addStudent(kJunior, u"202404%1"_s.arg(seat, 2, 10, QLatin1Char('0')), u"四班%1"_s.arg(seat));
+        s.school.setScore(kJunior, id, kEnglish, 40 + seat);
+    }
+    s.school.closeDb();
+    WindowHarness h(s.school, on());
+    auto *w = h.open<QWidget>(kWeakSubjectWindow);
+    const auto rangeAfterShowing = [&](const QString &className) {
+        choose(control<QComboBox>(w, "Combo1"), kGrade);
+        choose(weakClassCombo(w), className);
+        choose(weakExamCombo(w), kMidTerm);
+        QTest::mouseClick(analyseButton(w), Qt::LeftButton);
+        QTest::mouseClick(keyStudentsButton(w), Qt::LeftButton);
+        startRankBox(w)->setText(u"1"_s);
+        QTest::mouseClick(showKeyStudentsButton(w), Qt::LeftButton);
+        auto *sheet = w->findChild<chart::ChartSurface *>(u"Picture3"_s);
+        return sheet ? label(sheet, u"Label7"_s, 75)->caption : QString();
+    };
+    QCOMPARE(rangeAfterShowing(kClass), u"显示三班1—3名"_s);
+    QCOMPARE(rangeAfterShowing(u"四班"_s), u"显示四班1—10名"_s);
+    QCOMPARE(rangeAfterShowing(kClass), u"显示三班1—3名"_s);
 }
 
 void TestWeakSubjectWindow::shot()

@@ -263,7 +263,7 @@ void TestWeakSubjects::keyStudents_data()
     QStringList ten;
     for (int r = 1; r <= 10; ++r)
         ten << QString::number(r);
-    QTest::newRow("start 1") << distinct << 1 << ten << QString();
+    QTest::newRow("start 1") << distinct << 1 << ten << u"显示三班1—10名"_s;
     QTest::newRow("start 40") << distinct << 40 << QStringList({u"40"_s, u"41"_s, u"42"_s, u"43"_s, u"44"_s, u"45"_s})
                               << u"显示三班40—45名"_s;
     QTest::newRow("start 0") << distinct << 0 << ten.mid(0, 9) << u"显示三班0—8名"_s;
@@ -271,7 +271,7 @@ void TestWeakSubjects::keyStudents_data()
     tie[tie.indexOf(u"4"_s)] = u"3"_s;
     tie.append(QString());   // a student without a total
     QStringList tied = {u"1"_s, u"2"_s, u"3"_s, u"3"_s, u"5"_s, u"6"_s, u"7"_s, u"8"_s, u"9"_s, u"10"_s};
-    QTest::newRow("tie at 3") << tie << 1 << tied << QString();
+    QTest::newRow("tie at 3") << tie << 1 << tied << u"显示三班1—10名"_s;
     QTest::newRow("beyond") << distinct << 50 << QStringList() << u"显示三班50—49名"_s;
     QTest::newRow("large start") << distinct << 9999 << QStringList() << u"显示三班9999—9998名"_s;
 }

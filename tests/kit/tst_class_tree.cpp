@@ -88,7 +88,7 @@ void TestClassTree::keys_data()
     QTest::newRow("all parts") << u"初一年级组"_s << u"三班"_s << u"实验班"_s << u"王老师"_s
                                << u"初一三班(实验班)班主任:王老师"_s;
     QTest::newRow("no actual name") << u"高二年级组"_s << u"二十一班"_s << QString() << u"李四"_s
-                                    << u"高二二十一班()班主任:李四"_s;
+                                    << u"高二二十一班班主任:李四"_s;
     QTest::newRow("no head teacher") << u"一年级组"_s << u"一班"_s << u"火箭班"_s << QString()
                                      << u"一年一班(火箭班)班主任:"_s;
 }
@@ -113,11 +113,11 @@ void TestClassTree::rowsMakeTheTree_data()
     QTest::newRow("row order, classes before their grade group")
         << Rows{row(c, u"二班"_s, u"初二年级组"_s), row(g, u"初二年级组"_s), row(g, u"初一年级组"_s),
                 row(c, u"一班"_s, u"初一年级组"_s, u"A"_s, u"甲"_s), row(c, u"三班"_s, u"初二年级组"_s)}
-        << QStringList{u"初二年级组: 初二二班()班主任:, 初二三班()班主任:"_s, u"初一年级组: 初一一班(A)班主任:甲"_s};
+        << QStringList{u"初二年级组: 初二二班班主任:, 初二三班班主任:"_s, u"初一年级组: 初一一班(A)班主任:甲"_s};
     QTest::newRow("a class of no grade group is left out")
         << Rows{row(g, u"初一年级组"_s), row(c, u"一班"_s, u"初三年级组"_s), row(c, u"二班"_s, QVariant()),
                 row(c, u"三班"_s, u"初一年级组"_s)}
-        << QStringList{u"初一年级组: 初一三班()班主任:"_s};
+        << QStringList{u"初一年级组: 初一三班班主任:"_s};
     QTest::newRow("a key twice: the first stays")
         << Rows{row(g, u"初一年级组"_s), row(c, u"一班"_s, u"初一年级组"_s, u"A"_s, u"甲"_s),
                 row(c, u"一班"_s, u"初一年级组"_s, u"A"_s, u"甲"_s), row(c, u"一班"_s, u"初一年级组"_s, u"B"_s, u"甲"_s),
@@ -126,7 +126,7 @@ void TestClassTree::rowsMakeTheTree_data()
     QTest::newRow("null texts count as empty, a nameless grade group is left out")
         << Rows{row(g, QVariant()), row(g, u"高一年级组"_s), row(c, u"一班"_s, u"高一年级组"_s, QVariant(), QVariant()),
                 row(u"任课"_s, u"张三"_s, u"高一年级组"_s)}
-        << QStringList{u"高一年级组: 高一一班()班主任:"_s};
+        << QStringList{u"高一年级组: 高一一班班主任:"_s};
 }
 
 void TestClassTree::rowsMakeTheTree()
@@ -157,8 +157,8 @@ void TestClassTree::builtFromTheSchool()
     ClassTree tree;
     tree.BuildClassTree(data);
     QVERIFY(responder.shown().isEmpty());
-    QCOMPARE(outline(tree), (QStringList{u"初二年级组: 一班=初二一班()班主任:赵老师"_s,
-                                         u"初一年级组: 三班=初一三班(实验班)班主任:王老师, 二十一班=初一二十一班()班主任:"_s,
+    QCOMPARE(outline(tree), (QStringList{u"初二年级组: 一班=初二一班班主任:赵老师"_s,
+                                         u"初一年级组: 三班=初一三班(实验班)班主任:王老师, 二十一班=初一二十一班班主任:"_s,
                                          u"高一年级组: "_s}));
 
     // Built again: the same tree, nothing doubled.

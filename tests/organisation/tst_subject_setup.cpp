@@ -217,13 +217,13 @@ void TestSubjectSetup::ticksReflectStoredRows_data()
     QTest::addColumn<QStringList>("passwords");
     QTest::addColumn<QString>("heading");
     QTest::newRow("三班") << QStringLiteral("三班") << QStringList{"语文", "数学"} << QStringList{"张老师", "李老师"}
-                        << QStringList{"z1", "l2"} << QStringLiteral("初一三班()任课教师 班主任李华");
+                        << QStringList{"z1", "l2"} << QStringLiteral("初一三班任课教师 班主任李华");
     QTest::newRow("一班 with 书法") << QStringLiteral("一班") << QStringList{"语文", "数学", "英语", "书法"}
                                  << QStringList{"赵老师", "钱老师", "孙老师", "周老师"}
                                  << QStringList{"a1", "a2", "a3", "a4"}
                                  << QStringLiteral("初一一班(实验班)任课教师 班主任王明");
     QTest::newRow("二班 without") << QStringLiteral("二班") << QStringList{} << QStringList{} << QStringList{}
-                                << QStringLiteral("初一二班()任课教师 班主任");
+                                << QStringLiteral("初一二班任课教师 班主任");
 }
 
 void TestSubjectSetup::ticksReflectStoredRows()
@@ -425,7 +425,7 @@ void TestSubjectSetup::namesWithApostrophes()
     W *w = openFromMenu(h);
     chooseClass(w, klass, grade);
     QCOMPARE(column(w, W::kColTeacher), QStringList{"D'Arcy"});
-    QCOMPARE(w->gridHeading->text(), QStringLiteral("初一三'班()任课教师 班主任O'Hara"));
+    QCOMPARE(w->gridHeading->text(), QStringLiteral("初一三'班任课教师 班主任O'Hara"));
     tick(w->subjectList, QStringLiteral("数学"));
     typeTeacher(w, 2, QStringLiteral("L'Estrange"));
     ScriptedResponder responder;

@@ -250,6 +250,59 @@ private slots:
         QVERIFY(h.responder.shown().isEmpty());
     }
 
+    // Each text of the panel is said once: the import by name's note is its caption.
+    void panelTextsSaidOnce()
+    {
+        School s;
+        WindowHarness h(s.school, at());
+        RegisterWindow *w = openClass(h);
+        w->importButton->click();
+        const QWidget *panel = control<QGroupBox>(w, "Frame5");
+        QStringList shown;
+        for (const QLabel *label : panel->findChildren<QLabel *>())
+            if (label->isVisible())
+                shown << label->text();
+        for (const QAbstractButton *button : panel->findChildren<QAbstractButton *>())
+            if (button->isVisible())
+                shown << button->text();
+        QCOMPARE(shown.join(u'|').count(QStringLiteral("根据姓名")), 1);
+        QCOMPARE(importModeOption(w, 1)->text(), QStringLiteral("导入学籍内容 (根据姓名,从Excel中导入相应学籍资料)"));
+    }
+
+    // A long caption bound keeps its label's width, elided with the whole caption
+    // as its tooltip: the header list stays where the next click goes.
+    void longCaptionKeepsTheListInPlace()
+    {
+        School s;
+        WindowHarness h(s.school, at());
+        ScriptedFileChooser chooser;
+        RegisterWindow *w = openClass(h);
+        const QString name = QStringLiteral("学生姓名（与户口簿一致）");
+        const QString address = QStringLiteral("家庭详细住址及邮政编码");
+        const QString path = workbook({{QStringLiteral("花名册"),
+                                        {{name, QStringLiteral("性别"), address},
+                                         {QStringLiteral("张三"), QStringLiteral("男"), QStringLiteral("某地")}}}});
+        w->importButton->click();
+        browse(w, chooser, path);
+        choose(sheetCombo(w), QStringLiteral("花名册"));
+        QApplication::processEvents();
+        const QRect listPlace(sheetHeaderList(w)->mapTo(w, QPoint()), sheetHeaderList(w)->size());
+        bindField(w, kFieldName, name);
+        bindField(w, 6, address);
+        QApplication::processEvents();
+        QCOMPARE(QRect(sheetHeaderList(w)->mapTo(w, QPoint()), sheetHeaderList(w)->size()), listPlace);
+        for (const auto &[field, caption] : {std::pair{kFieldName, name}, {6, address}}) {
+            const QLabel *label = control<QLabel>(w, importFields()[std::size_t(field)].label);
+            QCOMPARE(label->toolTip(), caption);
+            QVERIFY2(label->text().endsWith(QChar(0x2026)) && label->text().size() < caption.size(),
+                     qPrintable(label->text()));
+            QCOMPARE(w->importMapping()[std::size_t(field)].label, caption);
+        }
+        // A short caption shows whole.
+        bindField(w, kFieldSex, QStringLiteral("性别"));
+        QCOMPARE(control<QLabel>(w, importFields()[kFieldSex].label)->text(), QStringLiteral("性别"));
+    }
+
     // The sheet's headers up to the first empty cell; a new sheet resets every
     // binding, 性别 too; the mode is preset without a message.
     void sheetChoiceListsHeadersAndResetsBindings()

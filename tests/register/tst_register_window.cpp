@@ -322,7 +322,7 @@ void TestRegisterWindow::choosingAClassFillsTheGrid()
     choose(w->classCombo, kClass5);
     QCOMPARE(g->Rows(), 1);
     QCOMPARE(w->usedNumbersList->count(), 0);
-    QCOMPARE(w->titleLabel->text(), QStringLiteral("初二年级组五班()学籍表       班主任:赵老师"));
+    QCOMPARE(w->titleLabel->text(), QStringLiteral("初二年级组五班学籍表       班主任:赵老师"));
     QVERIFY(responder.shown().isEmpty());
 }
 

@@ -111,6 +111,10 @@ void TestRollCall::treeAndGrid()
     for (int day = 1; day <= 31; ++day)
         header << QString::number(day);
     QCOMPARE(gridRow(w->rollCallGrid, 0), header);
+    // The day columns stand evenly, wide enough for "31".
+    for (int c = 3; c <= 32; ++c)
+        QCOMPARE(w->rollCallGrid->ColWidth(c), w->rollCallGrid->ColWidth(2));
+    QVERIFY(w->rollCallGrid->columnWidth(32) > w->rollCallGrid->fontMetrics().horizontalAdvance(u"31"_s));
 
     clickTreeNode(w->classTree, treeNode(w->classTree, u"初一年级组"_s, u"三班"_s));
     QCOMPARE(w->titleLabel->text(), u"初一三班(实验班)班主任:王老师"_s);
@@ -234,16 +238,25 @@ void TestRollCall::gradeGroupChoosesNoClass()
     WindowHarness h(school, {.today = kToday});
     auto *w = h.open<RollCallWindow>(kRollCallWindow);
 
-    // Without a class nothing is exported: the print is refused and said so.
-    const auto printIsRefused = [&] {
+    // Without a class the print is the blank form: the header rows, no title.
+    const auto printIsBlankForm = [&] {
         h.responder.clear();
         const int before = int(exports.opener.paths().size());
         QTest::mouseClick(w->printButton, Qt::LeftButton);
-        QCOMPARE(h.responder.texts(), QStringList{u"请选择年级组和班级后,才能导出点名册。"_s});
-        QCOMPARE(h.responder.last().title, u"提示……"_s);
-        QCOMPARE(int(exports.opener.paths().size()), before);
+        QVERIFY(h.responder.shown().isEmpty());
+        QCOMPARE(int(exports.opener.paths().size()), before + 1);
+        QString error;
+        const auto book = ImportWorkbook::open(exports.opener.paths().last(), &error);
+        QVERIFY2(book, qPrintable(error));
+        QCOMPARE(book->sheetNames().first(), u"点名册"_s);
+        QVERIFY(book->selectSheet(u"点名册"_s));
+        QCOMPARE(book->usedRows(), 2);
+        QCOMPARE(book->cell(1, 1), QString());
+        QCOMPARE(book->cell(2, 1), u"学号"_s);
+        QCOMPARE(book->cell(2, 2), u" 姓  名"_s);
+        QCOMPARE(book->cell(2, 33), u"31"_s);
     };
-    printIsRefused();
+    printIsBlankForm();
 
     clickTreeNode(w->classTree, treeNode(w->classTree, u"初一年级组"_s, u"三班"_s));
     QCOMPARE(w->rollCallGrid->Rows(), 4);
@@ -254,7 +267,7 @@ void TestRollCall::gradeGroupChoosesNoClass()
         QCOMPARE(w->rollCallGrid->Rows(), 1);
         QVERIFY(!w->chosenClass());
         QCOMPARE(w->titleLabel->text(), u"打印点名册"_s);
-        printIsRefused();
+        printIsBlankForm();
     }
 }
 

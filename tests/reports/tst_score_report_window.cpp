@@ -210,6 +210,24 @@ private slots:
         QCOMPARE(columnTexts(grid, 1).mid(1), QStringList{QString()});
     }
 
+    // The subjects are read at each exam choice: one added meanwhile through
+    // another connection (another window, another computer) is listed.
+    void subjectAddedElsewhereListed()
+    {
+        TestSchool school;
+        seed(school);
+        WindowHarness h(school, {.today = kToday});
+        auto *w = h.open<QWidget>(kScoreReportWindow);
+        clickTreeNode(reportClassTree(w), treeNode(reportClassTree(w), u"初一年级组"_s));
+        choose(reportExamCombo(w), kExam);
+        QCOMPARE(itemTexts(reportSubjectList(w)), kSubjects);
+        QVERIFY(school.addExamColumn(u"初中"_s, midTerm(u"生物"_s)));
+        school.closeDb();
+        choose(reportExamCombo(w), kExam);
+        QCOMPARE(itemTexts(reportSubjectList(w)), kSubjects + QStringList{u"生物"_s});
+        QCOMPARE(ticked(reportSubjectList(w)).size(), 6);
+    }
+
     void emptyOrganisationStillOpens()
     {
         TestSchool school;

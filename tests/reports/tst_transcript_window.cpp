@@ -2,6 +2,7 @@
 #include "fixtures/paint_counter.h"
 #include "fixtures/ui_helpers.h"
 #include "fixtures/report_titles.h"
+#include "fixtures/window_controls.h"
 #include "fixtures/window_harness.h"
 #include "kit/window_names.h"
 #include "widgets/flex_grid.h"
@@ -189,6 +190,39 @@ private slots:
         checkTitlesFollowTheFigures(w, w->Preview, exports, u"25-26(上)期末成绩"_s,
                                     {midTerm, u"    "_s + midTerm + u"报表    "_s},
                                     {finalTitle, u"    "_s + finalTitle + u"报表    "_s});
+    }
+
+    // The subjects are read at each exam choice: one added meanwhile through
+    // another connection (another window, another computer) is listed.
+    void subjectAddedElsewhereListed()
+    {
+        TestSchool school;
+        seed(school);
+        WindowHarness h(school, {.today = kToday});
+        auto *w = h.open<QWidget>(kTranscriptWindow);
+        clickTreeNode(reportClassTree(w), treeNode(reportClassTree(w), u"初一年级组"_s, u"一班"_s));
+        choose(reportExamCombo(w), kExam);
+        QCOMPARE(itemTexts(reportSubjectList(w)), (QStringList{u"语文"_s, u"数学"_s}));
+        QVERIFY(school.addExamColumn(u"初中"_s, u"Z25S英语250917"_s));
+        school.closeDb();
+        choose(reportExamCombo(w), kExam);
+        QCOMPARE(itemTexts(reportSubjectList(w)), (QStringList{u"语文"_s, u"数学"_s, u"英语"_s}));
+        QCOMPARE(ticked(reportSubjectList(w)).size(), 3);
+    }
+
+    // The preview's title shows no caret; a click makes it editable.
+    void previewTitleHoldsNoCaret()
+    {
+        TestSchool school;
+        seed(school);
+        WindowHarness h(school, {.today = kToday});
+        QWidget *w = previewTranscript(h);
+        QApplication::processEvents();
+        auto *title = control<QLineEdit>(w, "Text1");
+        QVERIFY(title->isVisible());
+        QVERIFY(!title->hasFocus());
+        QTest::mouseClick(title, Qt::LeftButton);
+        QVERIFY(title->hasFocus());
     }
 
     void guards()

@@ -230,6 +230,14 @@ void TestScoreInputWindow::nameBoxFindsTheTarget()
     e.pressEnter(scoreBox(e.w));
     QCOMPARE(e.scoreOf(17), u"88"_s);
     QCOMPARE(e.stateOf(17), u"1"_s);
+
+    // The question names the student found, not the text typed, and the score read.
+    e.enter(nameBox(e.w), u"张"_s);
+    QCOMPARE(seatBox(e.w)->text(), u"20240323"_s);
+    typeKeys(scoreBox(e.w), u"079"_s);
+    e.h.responder.answer(false);
+    e.pressEnter(scoreBox(e.w));
+    QCOMPARE(e.h.responder.last().text, u"(张小三)得分(79)对吗?"_s);
 }
 
 void TestScoreInputWindow::mixedBoxStores_data()

@@ -4,9 +4,11 @@
 #include "fixtures/server_share.h"
 #include "fixtures/test_school.h"
 #include "fixtures/ui_helpers.h"
+#include "fixtures/window_controls.h"
 #include "fixtures/window_harness.h"
 #include "kit/window_names.h"
 #include "base/gbk.h"
+#include "db/share_paths.h"
 #include "widgets/messages.h"
 #include "shell/connection_failure_dialog.h"
 #include "shell/server_location.h"
@@ -14,6 +16,8 @@
 #include "shell/server_settings_window.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QLabel>
@@ -132,22 +136,28 @@ void TestServerLocation::labelsExampleConnects()
 void TestServerLocation::badPathIsRefused_data()
 {
     QTest::addColumn<QString>("installer");
-    QTest::newRow("empty") << QString();
-    QTest::newRow("name first") << u"Tessaly安装\\setup.exe"_s;
-    QTest::newRow("no database on that computer") << ServerShare::installerPath(u"PC2"_s);
+    QTest::addColumn<QString>("named");   // what the refusal names: the folder looked in, or the path's form
+    const QString form = u"\r\r     路径应写作：\\\\服务器名\\Tessaly安装\\setup.exe"_s;
+    QTest::newRow("empty") << QString() << form;
+    QTest::newRow("name first") << u"Tessaly安装\\setup.exe"_s << form;
+    QTest::newRow("no database on that computer") << ServerShare::installerPath(u"PC2"_s)
+                                                  << u"\r\r     查找的文件夹：\\\\PC2\\shuju$（本机位置：%1）"_s;
 }
 
 void TestServerLocation::badPathIsRefused()
 {
     QFETCH(QString, installer);
+    QFETCH(QString, named);
     Setup s;
     const QString before = s.h.session().openpath;
-    auto *w = s.h.open<ServerSettingsWindow>(kServerSettingsWindow);
-    w->pathBox->setText(installer);
-    QTest::mouseClick(w->testButton, Qt::LeftButton);
+    auto *w = s.h.open<QDialog>(kServerSettingsWindow);
+    control<QLineEdit>(w, "Text1")->setText(installer);
+    QTest::mouseClick(control<QPushButton>(w, "Command5"), Qt::LeftButton);
 
     QCOMPARE(s.h.responder.shown().size(), 1);
-    QCOMPARE(s.h.responder.last().text, kRefusal);
+    if (named.contains(u"%1"_s))
+        named = named.arg(QDir::toNativeSeparators(db::shareMountRoot() + u"/PC2/shuju$"_s));
+    QCOMPARE(s.h.responder.last().text, kRefusal + named);
     QCOMPARE(s.h.responder.last().title, u"提示"_s);
     QVERIFY(!s.h.responder.last().isQuestion);
     QVERIFY(!QFile::exists(s.local.file(u"PATH.DLL"_s)));

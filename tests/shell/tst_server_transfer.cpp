@@ -1419,7 +1419,7 @@ void TestServerTransfer::conflictNamesTheExam()
     UploadConflict remark = score;
     remark.field = u"备注"_s;
     UploadConflictWindow window({score, remark}, [](const QList<ConflictDecision> &) { return QList<UploadConflict>(); });
-    QCOMPARE(window.conflictGrid->item(0, 1)->text(), u"25-26语文(上)期中成绩"_s);
+    QCOMPARE(window.conflictGrid->item(0, 1)->text(), u"25-26(上)语文期中成绩"_s);
     QCOMPARE(window.conflictGrid->item(1, 1)->text(), u"备注"_s);
     QCOMPARE(window.conflictGrid->item(0, 2)->text(), u"80"_s);
     QCOMPARE(window.conflictGrid->item(0, 3)->text(), u"85"_s);
