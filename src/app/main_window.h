@@ -127,6 +127,7 @@ private:
     QHash<QString, QString> m_openedOn;   // window name -> openpath when it opened
     QSet<QString> m_switchedOff;
     std::function<void()> m_quit;
+    QString m_leftoversNote;   // what the start's tidying of a killed download tells
 
     struct Entry {
         QAction *action;
