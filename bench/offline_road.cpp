@@ -456,6 +456,23 @@ void downloaded(Computer &x, const QSet<QString> &backupsBefore, const Model &be
     } else if (!sameModel(file, x.local)) {
         ++g_counts.torn;
         std::fprintf(stderr, "offline_road: torn: %s's download left neither file\n", qPrintable(x.name));
+        const Model f = normalized(file), m = normalized(g_server);
+        for (auto row = f.students.begin(); row != f.students.end(); ++row)
+            if (m.students.value(row.key()) != *row)
+                for (auto c = row->begin(); c != row->end(); ++c)
+                    if (m.students.value(row.key()).value(c.key(), QStringLiteral("<none>")) != *c)
+                        std::fprintf(stderr, "  %s %s file \"%s\" server model \"%s\"\n", qPrintable(row.key()), qPrintable(c.key()),
+                                     qPrintable(*c), qPrintable(m.students.value(row.key()).value(c.key(), QStringLiteral("<none>"))));
+        for (auto row = m.students.begin(); row != m.students.end(); ++row)
+            if (!f.students.contains(row.key()))
+                std::fprintf(stderr, "  %s only in the model\n", qPrintable(row.key()));
+        if (f.exams != m.exams)
+            std::fprintf(stderr, "  exams differ\n");
+        // Counted once: the model takes the server's file when the download brought it.
+        Model server;
+        int serverDoubled = 0;
+        if (readModel(serverFile(), &server, &serverDoubled) && sameModel(file, server))
+            g_server = normalized(server);
         x.local = file;
     }
 }
@@ -664,10 +681,24 @@ void restore(Computer &x)
     ++g_counts.uploads;
     g_arrived.clear();
     const UploadOutcome r = UploadLocalChanges(x.localPath(), kServerPath);
-    if (r.needsBase)
+    if (r.needsBase) {
         ++g_counts.restoresAsked;
-    else if (r.error.isSet())
+    } else if (r.ok) {
+        // No field it would write differs from the server's: it went on
+        // without asking, adding the restored file's new rows.
+        for (const QString &table : {kStudents, kExams}) {
+            for (const QString &key : std::as_const(x.queued(table))) {
+                const QMap<QString, QString> row = x.local.rows(table).value(key);
+                for (auto cell = row.begin(); cell != row.end(); ++cell)
+                    uploadWrites(table, key, cell.key(), cell.value());
+            }
+            x.queued(table).clear();
+        }
+        g_server.examColumns.unite(x.local.examColumns);
+        x.base = x.local;
+    } else {
         std::fprintf(stderr, "offline_road: upload after a restore: %s\n", qPrintable(r.error.text));
+    }
     // Whatever it did, the server must hold the model's cells: nothing of the
     // restored file may have been written over them.
     checkFiles(x);
