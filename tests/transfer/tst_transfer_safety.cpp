@@ -372,8 +372,8 @@ void TestTransferSafety::twoSchoolsRefused()
     QCOMPARE(fileBytes(road.here.dbPath()), ours);
 }
 
-// The server's file can grow no further: the upload says the disk is full
-// (the engine rolled the batch back itself) and keeps the queue.
+// The server's file can grow no further: the upload tells the engine's own
+// error, not the savepoint's the engine's rollback took away, and keeps the queue.
 void TestTransferSafety::fullDiskInTheUpload()
 {
     Road road;
@@ -381,16 +381,22 @@ void TestTransferSafety::fullDiskInTheUpload()
     for (int i = 0; i < 40; ++i)
         added << uR"(INSERT INTO "初中" ("学籍号", "姓名", "备注") VALUES ('202501%1', '新%1', '%2'))"_s.arg(10 + i).arg(QString(2000, u'长'));
     QVERIFY(programDoes(road.here.dbPath(), added));
-    db::Connection local(road.here.dbPath());
+    // A second program whose files may grow little past the server's size,
+    // with a page cache so small that the rows go to the file before the commit.
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {u"--upload-limited"_s, road.here.dbPath(), road.serverPath,
+                 QString::number(QFileInfo(db::resolvePath(road.serverPath)).size() + 16384)});
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitCode(), 1);
+    // The engine's first error, however it rolled back: the limit gives a
+    // short write (disk full) or a refused one (an I/O error).
+    const QString told = QString::fromUtf8(child.readAllStandardOutput());
+    const int kFull = 13, kIoError = 10;
+    QVERIFY2(told == db::failureSentence(kFull) || told == db::failureSentence(kIoError), qPrintable(told));
+    // A read-write opening rolls back what the refused writes left.
     db::Connection server(road.serverPath);
-    const QString pages = server.scalar(u"PRAGMA page_count"_s).toString();
-    QVERIFY(server.exec(u"PRAGMA max_page_count = "_s + pages));
-    const UploadOutcome r = uploadQueue(local, server);
-    QVERIFY(!r.ok);
-    QCOMPARE(db::saveErrorText(r.error), u"磁盘已满，数据没有写入。请清理磁盘空间后再试。"_s);
-    local.close();
-    server.close();
-    QCOMPARE(road.students(), 2);
+    QCOMPARE(server.scalar(uR"(SELECT count(*) FROM "初中")"_s).toInt(), 2);
     QCOMPARE(road.local(uR"(SELECT count(*) FROM "上传表")"_s), u"40"_s);
 }
 
@@ -452,6 +458,18 @@ int main(int argc, char **argv)
         ::setrlimit(RLIMIT_FSIZE, &limit);
         const DownloadOutcome r = DownloadServerDatabase(QString::fromLocal8Bit(argv[2]));
         fputs(r.errorText.toUtf8().constData(), stdout);
+        return r.ok ? 0 : 1;
+    }
+    if (argc == 5 && qstrcmp(argv[1], "--upload-limited") == 0) {
+        QCoreApplication app(argc, argv);
+        db::Connection local(QString::fromLocal8Bit(argv[2]));
+        db::Connection server(QString::fromLocal8Bit(argv[3]));
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{rlim_t(atoll(argv[4])), rlim_t(atoll(argv[4]))};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        server.exec(u"PRAGMA cache_size = 2"_s);
+        const UploadOutcome r = uploadQueue(local, server);
+        fputs(db::saveErrorText(r.error).toUtf8().constData(), stdout);
         return r.ok ? 0 : 1;
     }
     QApplication app(argc, argv);
