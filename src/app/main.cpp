@@ -6,6 +6,7 @@
 #include "widgets/messages.h"
 
 #include <QApplication>
+#include <QLockFile>
 
 int main(int argc, char **argv)
 {
@@ -20,6 +21,13 @@ int main(int argc, char **argv)
     QString error;
     if (!tessaly::setUpProgramFolder(folder, tessaly::deliveredFolder(executableFolder), &error))
         tessaly::showNotice(nullptr, error);
+    // One program per program folder: a second would save into a data.mdb the
+    // first one's download replaces.
+    const auto lock = tessaly::lockProgramFolder(folder, &error);
+    if (!lock) {
+        tessaly::showNotice(nullptr, error);
+        return 1;
+    }
     const std::unique_ptr<tessaly::MainWindow> w = tessaly::startProgram(app, folder);
     if (!w)
         return 0;

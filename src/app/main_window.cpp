@@ -237,7 +237,7 @@ MainWindow::MainWindow(const QString &programFolder, QWidget *parent)
     m_quit = [] { QCoreApplication::exit(0); };
     // Changes saved into the local database wait in its upload queue.
     db::setChangeQueueFile(m_session.programFile(QStringLiteral("data.mdb")));
-    removeTransferLeftovers(programFolder);
+    m_leftoversNote = removeTransferLeftovers(programFolder);
 
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("mdiArea"));
@@ -592,6 +592,8 @@ void MainWindow::MDIForm_Load()
     m_statusAfterFirstPaint = true;
     // A missing, damaged or foreign data.mdb is told now, before any window fails on it.
     databaseAvailable(*this, this);
+    if (!m_leftoversNote.isEmpty())
+        showNotice(this, m_leftoversNote);
 }
 
 bool MainWindow::event(QEvent *event)
@@ -607,6 +609,8 @@ bool MainWindow::event(QEvent *event)
             bold.setBold(true);
             openFacesAhead({QApplication::font(), bold, chart::frameCaptionFont()});
         });
+        // The start's reads have settled the journals a killed upload left.
+        QTimer::singleShot(0, this, [this] { removeSettledSuperJournals(m_session.programFolder); });
     }
     return handled;
 }

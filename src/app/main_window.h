@@ -131,6 +131,7 @@ private:
     QSet<QString> m_switchedOff;
     std::function<void()> m_quit;
     bool m_ended = false;
+    QString m_leftoversNote;   // what the start's tidying of a killed download tells
 
     struct Entry {
         QAction *action;

@@ -600,6 +600,13 @@ bool Connection::transaction(const std::function<bool()> &body)
     // transaction that reads and then writes can fail half-way without waiting.
     if (!exec(QStringLiteral("BEGIN IMMEDIATE")))
         return false;
+    // The lock is the opened file's: once its name went to another file (a
+    // download in another program replaced it) nothing may be written there.
+    if (!isCurrentFile()) {
+        QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+        setError(kErrPathNotFound, replacedFileSentence(m_path));
+        return false;
+    }
     bool good = body();
     if (good && !exec(QStringLiteral("COMMIT")))
         good = false;

@@ -119,7 +119,9 @@ public:
     // Runs body inside one transaction: commit when it returns true, roll back
     // otherwise or when the commit fails. False when anything failed (see error()).
     // The write lock is taken before body runs; while another user holds it the
-    // call waits up to the busy timeout and then fails with kErrLocked.
+    // call waits up to the busy timeout and then fails with kErrLocked. With the
+    // lock taken, a connection whose path names another file than the one it
+    // opened writes nothing (kErrPathNotFound, replacedFileSentence).
     // A read-write connection on a file that was write-protected when it opened
     // (the engine then opens it read-only) first opens the file again when it
     // may be written now: a file made writable meanwhile takes the save.
@@ -210,6 +212,10 @@ bool isSameFile(const QString &a, const QString &b);
 // reached. A file replaced by another under the same name gets another identity.
 QString fileIdentityKey(const QString &path);
 
+// fileIdentityKey with the file's size and last write: changes with every
+// write as well as with another file under the name; empty when it cannot be reached.
+QString fileStateKey(const QString &path);
+
 // The tables every school database holds (the delivered schema's), the
 // upload queue 上传表 among them.
 const QStringList &schoolTables();
@@ -245,8 +251,9 @@ bool copyDatabaseBeside(Connection &source, const QString &targetPath, Error &er
 bool moveCopyOver(const QString &targetPath, Error &error, const QString &backupPath = QString(),
                   const std::function<bool(Error &)> &commit = {});
 
-// The one name under which copyDatabaseOver writes its copy beside targetPath;
-// removed before each copy (a copy left there by a killed run is never used).
+// The name under which this process writes its copy beside targetPath
+// (targetPath + ".copy." + the process id); removed before each copy. Another
+// program's copy on the same target has its own name.
 QString copyInProgressPath(const QString &targetPath);
 
 // A name beside path for a file this process writes and then renames over
@@ -325,6 +332,11 @@ bool isSchoolDatabase(Connection &c, Error &error);
 QString failureSentence(int resultCode);
 // The sentence for a database without the school's tables.
 QString notSchoolDatabaseSentence();
+// The sentence for a save refused because the file a connection opened no
+// longer bears its name (replaced by a download or a restore meanwhile).
+QString replacedFileSentence(const QString &path);
+// The sentence for a file that could not be written for want of space in folder.
+QString diskFullSentence(const QString &folder);
 
 // Maps an engine error to the error numbers above and its Chinese sentence (by
 // the engine's result code). A missing school table is kErrNotSchoolDatabase;

@@ -3,6 +3,7 @@
 
 #include "db/database_internal.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <QSqlError>
 
@@ -45,6 +46,19 @@ QString failureSentence(int resultCode)
 QString notSchoolDatabaseSentence()
 {
     return QStringLiteral("不是本程序的数据库。请用“数据安全维护”恢复备份，或下载服务器数据库。");
+}
+
+QString replacedFileSentence(const QString &path)
+{
+    return QStringLiteral("数据库文件%1在窗口打开以后被替换了（另一个程序下载了服务器数据，或从备份恢复了数据），"
+                          "这次输入的内容没有保存。请关闭这个窗口，再打开它重新输入。")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+QString diskFullSentence(const QString &folder)
+{
+    return QStringLiteral("磁盘已满：文件夹%1所在的磁盘没有足够的空间，数据没有写入。请清理磁盘空间后再试。")
+        .arg(QDir::toNativeSeparators(folder));
 }
 
 Error translate(const QSqlError &e)

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QStorageInfo>
 #include <QTemporaryFile>
 #include <QThread>
 
@@ -18,6 +19,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,6 +56,19 @@ QString fileIdentityKey(const QString &path)
     return QStringLiteral("%1:%2").arg(device).arg(inode);
 }
 
+QString fileStateKey(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(resolvePath(path)).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return QString();
+    return QStringLiteral("%1:%2:%3:%4.%5")
+        .arg(quint64(st.st_dev))
+        .arg(quint64(st.st_ino))
+        .arg(qint64(st.st_size))
+        .arg(qint64(st.st_mtim.tv_sec))
+        .arg(qint64(st.st_mtim.tv_nsec));
+}
+
 namespace {
 bool moveFile(const QString &from, const QString &to)
 {
@@ -74,8 +89,17 @@ bool syncPath(const QString &path, bool folder)
 
 QString copyInProgressPath(const QString &targetPath)
 {
-    return resolvePath(targetPath) + QStringLiteral(".copy");
+    return resolvePath(targetPath) + QStringLiteral(".copy.%1").arg(QCoreApplication::applicationPid());
 }
+
+namespace {
+// True when the folder holding path has less room than bytes.
+bool lacksRoom(const QString &path, qint64 bytes)
+{
+    const QStorageInfo volume(QFileInfo(path).absolutePath());
+    return volume.isValid() && volume.bytesAvailable() >= 0 && volume.bytesAvailable() < bytes;
+}
+} // namespace
 
 bool replaceFile(const QString &from, const QString &to, Error &error)
 {
@@ -119,7 +143,7 @@ bool copyDatabaseBeside(Connection &source, const QString &targetPath, Error &er
         return false;
     }
     const QString target = resolvePath(targetPath);
-    // One fixed name: a copy a killed run left there is replaced, never kept.
+    // This process's name: a copy its killed run left there is replaced, never kept.
     QFile out(copyInProgressPath(targetPath));
     out.remove();
     QFile::remove(out.fileName() + QStringLiteral("-journal"));
@@ -133,14 +157,31 @@ bool copyDatabaseBeside(Connection &source, const QString &targetPath, Error &er
     if (::stat(QFile::encodeName(target).constData(), &oldStat) == 0)
         ::fchmod(out.handle(), oldStat.st_mode & 07777);
     qint64 copied = 0;
-    while (!in.atEnd()) {
+    int writeError = 0;
+    while (!in.atEnd() && writeError == 0) {
         const QByteArray chunk = in.read(1 << 20);
-        if (chunk.isEmpty() || out.write(chunk) != chunk.size())
+        if (chunk.isEmpty())
             break;
-        copied += chunk.size();
+        // Written straight to the file, so a failure's reason is known.
+        for (qint64 done = 0; done < chunk.size();) {
+            const ssize_t n = ::write(out.handle(), chunk.constData() + done, size_t(chunk.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                writeError = n < 0 ? errno : ENOSPC;
+                break;
+            }
+            done += n;
+            copied += n;
+        }
     }
     if (copied != in.size() || in.error() != QFileDevice::NoError || !out.flush()) {
-        error = {kErrPathNotFound, QStringLiteral("复制文件“%1”没有完成。").arg(source.path())};
+        // No room: a full disk, a quota, a limit on the file's size.
+        const bool full = writeError == ENOSPC || writeError == EDQUOT || writeError == EFBIG
+                          || lacksRoom(target, in.size() - copied);
+        error = {kErrPathNotFound, full ? diskFullSentence(QFileInfo(target).absolutePath())
+                                        : QStringLiteral("复制文件“%1”没有完成：%2")
+                                              .arg(source.path(), writeError ? QString::fromLocal8Bit(std::strerror(writeError)) : in.errorString())};
         return false;
     }
     out.close();
@@ -156,6 +197,27 @@ bool copyDatabaseBeside(Connection &source, const QString &targetPath, Error &er
     return true;
 }
 
+namespace {
+// Copies the file into a new file at to, through held (opened here if it is
+// not yet, and left open); false when it could not be read or written whole.
+bool copyHeldFile(QFile &held, const QString &to)
+{
+    if (!held.isOpen() && !held.open(QIODevice::ReadOnly))
+        return false;
+    QFile out(to);
+    if (!held.seek(0) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    qint64 copied = 0;
+    while (!held.atEnd()) {
+        const QByteArray chunk = held.read(1 << 20);
+        if (chunk.isEmpty() || out.write(chunk) != chunk.size())
+            return false;
+        copied += chunk.size();
+    }
+    return copied == held.size() && out.flush() && copyFileMode(held.fileName(), to);
+}
+} // namespace
+
 bool moveCopyOver(const QString &targetPath, Error &error, const QString &backupPath, const std::function<bool(Error &)> &commit)
 {
     error = {};
@@ -164,6 +226,10 @@ bool moveCopyOver(const QString &targetPath, Error &error, const QString &backup
     // No writer of the old database may be half-way when the name moves to the
     // copy; taking the lock also rolls back a journal a killed writer left, which
     // would otherwise be played into the copy once it has the name.
+    // The backup reads the target through a descriptor opened before the lock
+    // and closed after it: closing any descriptor of a file drops every lock
+    // the process holds on it, the engine's among them.
+    QFile held(target);
     Connection old;
     const bool targetExists = QFileInfo::exists(target);
     if (targetExists && old.open(targetPath) && !old.exec(QStringLiteral("BEGIN EXCLUSIVE"))) {
@@ -172,9 +238,11 @@ bool moveCopyOver(const QString &targetPath, Error &error, const QString &backup
     }
     const QString backup = backupPath.isEmpty() ? QString() : resolvePath(backupPath);
     const bool backedUp = targetExists && !backup.isEmpty();
-    if (backedUp && !QFile::copy(target, backup)) {
+    if (backedUp && !copyHeldFile(held, backup)) {
         QFile::remove(backup);
-        error = {kErrPathNotFound, QStringLiteral("无法备份文件“%1”到“%2”。").arg(targetPath, backupPath)};
+        error = {kErrPathNotFound, lacksRoom(backup, QFileInfo(target).size())
+                                       ? diskFullSentence(QFileInfo(backup).absolutePath())
+                                       : QStringLiteral("无法备份文件“%1”到“%2”。").arg(targetPath, backupPath)};
         return false;
     }
     if (commit && !commit(error)) {
@@ -319,7 +387,8 @@ bool backupDatabase(Connection &source, const QString &targetPath, Error &error)
     if (rc != SQLITE_OK && rc != SQLITE_DONE) {
         const int primary = rc & 0xff;
         error = {primary == kSqliteBusy || primary == kSqliteLocked ? kErrLocked : kErrPathNotFound,
-                 QStringLiteral("备份数据库没有完成：%1").arg(engineText)};
+                 primary == kSqliteFull ? diskFullSentence(QFileInfo(target).absolutePath())
+                                        : QStringLiteral("备份数据库没有完成：%1").arg(engineText)};
         return false;
     }
     if (QFileInfo::exists(target) || !moveFile(out.fileName(), target)) {

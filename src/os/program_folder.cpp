@@ -3,8 +3,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QSysInfo>
 
 namespace tessaly {
 
@@ -66,6 +69,37 @@ bool setUpProgramFolder(const QString &folder, const QString &delivered, QString
                             .arg(QDir::toNativeSeparators(folder), name));
     }
     return true;
+}
+
+std::unique_ptr<QLockFile> lockProgramFolder(const QString &folder, QString *refusal)
+{
+    const QString path = QDir(folder).filePath(kProgramLockFile);
+    auto lock = std::make_unique<QLockFile>(path);
+    // Held as long as the program runs: only a holder that is gone frees it.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0))
+        return lock;
+    qint64 pid = 0;
+    QString host, application;
+    const bool known = lock->getLockInfo(&pid, &host, &application);
+    const QString owner = QFileInfo(path).owner();
+    QString holder;
+    if (!owner.isEmpty())
+        holder = QStringLiteral("用户%1").arg(owner);
+    if (known && pid > 0)
+        holder += (holder.isEmpty() ? QString() : QStringLiteral("，")) + QStringLiteral("进程号%1").arg(pid);
+    if (known && !host.isEmpty() && host != QSysInfo::machineHostName())
+        holder += QStringLiteral("，在计算机%1上").arg(host);
+    if (refusal) {
+        if (lock->error() == QLockFile::LockFailedError)
+            *refusal = QStringLiteral("Tessaly已经在使用程序文件夹%1（%2）。\r"
+                                      "同一个程序文件夹同时只能运行一个Tessaly：请使用已经打开的Tessaly窗口，或等它退出后再启动。")
+                           .arg(QDir::toNativeSeparators(folder), holder);
+        else
+            *refusal = QStringLiteral("无法在程序文件夹%1中建立文件%2，请检查文件夹的写入权限。")
+                           .arg(QDir::toNativeSeparators(folder), kProgramLockFile);
+    }
+    return nullptr;
 }
 
 } // namespace tessaly

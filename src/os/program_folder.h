@@ -1,5 +1,8 @@
 #pragma once
 #include <QString>
+#include <memory>
+
+class QLockFile;
 
 namespace tessaly {
 
@@ -28,5 +31,15 @@ QString programFile(const QString &name);
 // Nothing to do when delivered does not exist. False, with the failure in
 // words in *error, when the folder or a file cannot be made.
 bool setUpProgramFolder(const QString &folder, const QString &delivered, QString *error = nullptr);
+
+// The name of the program folder's lock file.
+inline const QString kProgramLockFile = QStringLiteral("Tessaly.lock");
+
+// Takes the program folder's lock for as long as the returned lock lives: one
+// program at a time works on a folder's data.mdb (two accounts that share a
+// folder, or the same program started twice). A lock a killed program left is
+// taken over. Null, with *refusal saying in Chinese who holds it, when another
+// running program does.
+std::unique_ptr<QLockFile> lockProgramFolder(const QString &folder, QString *refusal);
 
 } // namespace tessaly

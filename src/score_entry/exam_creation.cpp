@@ -144,10 +144,21 @@ CreateExamOutcome CreateExam(db::Connection &c, const NewExam &exam, const schoo
         case NewExamCheck::BadName:
             return c.fail(db::kErrSql, QStringLiteral("名称“%1”不能用作考试名称。").arg(exam.column));
         }
-        const bool stored = c.exec(
-            QStringLiteral(R"(INSERT INTO %1 ("年级组","班级名","班主任","考试名","任课教师","满分") VALUES (?,?,?,?,?,?))")
+        // The class's row of the exam may be there without its column (an
+        // upload from another computer brought the row): it is the one used.
+        const QVariant own = c.scalar(
+            QStringLiteral(R"(SELECT "ID" FROM %1 WHERE "年级组" = ? AND "班级名" = ? AND "考试名" = ? ORDER BY "ID" DESC)")
                 .arg(db::quoteIdentifier(registry)),
-            {exam.gradeGroup, exam.className, exam.headTeacher, exam.column, exam.teacher, exam.fullMark});
+            {exam.gradeGroup, exam.className, exam.column});
+        if (c.error().isSet())
+            return false;
+        const bool stored =
+            own.isValid()
+                ? c.exec(QStringLiteral(R"(UPDATE %1 SET "班主任" = ?, "任课教师" = ?, "满分" = ? WHERE "ID" = ?)").arg(db::quoteIdentifier(registry)),
+                         {exam.headTeacher, exam.teacher, exam.fullMark, own})
+                : c.exec(QStringLiteral(R"(INSERT INTO %1 ("年级组","班级名","班主任","考试名","任课教师","满分") VALUES (?,?,?,?,?,?))")
+                             .arg(db::quoteIdentifier(registry)),
+                         {exam.gradeGroup, exam.className, exam.headTeacher, exam.column, exam.teacher, exam.fullMark});
         return stored && addColumn(c, exam.sectionTable, exam.column, db::ColumnType::Real);
     });
     outcome.ok = done;

@@ -99,8 +99,9 @@ float createdExamFullMark(const NewExam &exam, const school::ClassIdentity &klas
 CreateExamOutcome checkNewExam(db::Connection &c, const QString &sectionTable, const QString &column);
 
 // In one transaction: checks the exam against the table as it is now (another
-// computer may have added it meanwhile), adds the registry row, then the
-// column. On any refusal or failure nothing stays and `error` tells why.
+// computer may have added it meanwhile), adds the registry row (or takes the
+// class's row of that exam already there, with the full mark typed now), then
+// the column. On any refusal or failure nothing stays and `error` tells why.
 CreateExamOutcome CreateExam(db::Connection &c, const NewExam &exam, const school::ColumnStep &addColumn = db::addColumn);
 
 struct ClassFullMarkOutcome : db::SaveOutcome {

@@ -1,67 +1,167 @@
 #include "transfer/download.h"
 
 #include "transfer/queue_marks.h"
+#include "transfer/school_identity.h"
 #include "transfer/server_location.h"
 #include "transfer/upload_base.h"
 #include "db/save_outcome.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
 
 namespace tessaly {
 
-void removeTransferLeftovers(const QString &programFolder)
+namespace {
+// What a download keeps beside its copy while it replaces data.mdb: the state
+// of the data.mdb it backed up (copy + ".replaces") and the base that file had
+// (base + ".old." + the process id).
+QString replacedStatePath(const QString &copy)
 {
-    const QString local = QDir(programFolder).filePath(QStringLiteral("data.mdb"));
-    const QString copy = db::copyInProgressPath(local);
+    return copy + QStringLiteral(".replaces");
+}
+
+QString oldBasePath(const QString &base, const QString &pid)
+{
+    return base + QStringLiteral(".old.") + pid;
+}
+
+bool writeReplacedState(const QString &copy, const QString &local, db::Error &error)
+{
+    QFile state(replacedStatePath(copy));
+    if (!state.open(QIODevice::WriteOnly | QIODevice::Truncate) || state.write(db::fileStateKey(local).toUtf8()) < 0
+        || !state.flush() || ::fsync(state.handle()) != 0) {
+        error = {db::kErrPathNotFound, QStringLiteral("无法写入文件“%1”。").arg(state.fileName())};
+        return false;
+    }
+    return true;
+}
+
+QString readReplacedState(const QString &copy)
+{
+    QFile state(replacedStatePath(copy));
+    return state.open(QIODevice::ReadOnly) ? QString::fromUtf8(state.readAll()) : QString();
+}
+
+// Keeps the base as it is under a second name, so it can be put back.
+bool keepOldBase(const QString &base, const QString &kept)
+{
+    QFile::remove(kept);
+    return !QFileInfo::exists(base) || ::link(QFile::encodeName(base).constData(), QFile::encodeName(kept).constData()) == 0;
+}
+
+// True while the process numbered pid runs (also another user's).
+bool processRuns(qint64 pid)
+{
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+} // namespace
+
+QString removeTransferLeftovers(const QString &programFolder)
+{
+    const QDir folder(programFolder);
+    const QString local = folder.filePath(QStringLiteral("data.mdb"));
     const QString base = uploadBasePath(local);
-    if (QFileInfo::exists(copy)) {
+    const QString ownPid = QString::number(QCoreApplication::applicationPid());
+    // Another running program's download is left alone; a copy without a
+    // process id is an older program's.
+    const auto ownOrDead = [&ownPid](const QString &pid) { return pid.isEmpty() || pid == ownPid || !processRuns(pid.toLongLong()); };
+    static const QRegularExpression copyName(QStringLiteral("^data\\.mdb\\.copy(?:\\.(\\d+))?$"));
+    static const QRegularExpression besideCopy(
+        QStringLiteral("^data\\.mdb\\.(?:copy(?:\\.(\\d+))?(?:-journal|\\.replaces)|base\\.old\\.(\\d+))$"));
+    QString note;
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString &name : names) {
+        const QRegularExpressionMatch m = copyName.match(name);
+        if (!m.hasMatch() || !ownOrDead(m.captured(1)))
+            continue;
+        const QString copy = folder.filePath(name);
+        const QString kept = oldBasePath(base, m.captured(1));
         // A download killed between its two renames: the base in place is the
-        // copy's, so the copy is the file it belongs to.
-        // Otherwise the copy is no file's: the old pair stands. A move that
-        // fails (a writer holds data.mdb) is tried again next time.
+        // copy's. The copy takes data.mdb's name only over the file the
+        // download backed up; a data.mdb written since keeps its name and gets
+        // its own base back. A move that fails (a writer holds data.mdb) is
+        // tried again next time.
         const QString owner = transfer::baseOwner(base);
-        db::Error error;
-        if (!owner.isEmpty() && owner == db::fileIdentityKey(copy))
-            db::moveCopyOver(local, error);
-        else
-            QFile::remove(copy);
-        QFile::remove(copy + QStringLiteral("-journal"));
+        if (!owner.isEmpty() && owner == db::fileIdentityKey(copy)) {
+            const QString replaced = readReplacedState(copy);
+            db::Error error;
+            if (!replaced.isEmpty() && replaced == db::fileStateKey(local)) {
+                const QString mine = db::copyInProgressPath(local);
+                if (!QFile::rename(copy, mine))
+                    continue;
+                if (!db::moveCopyOver(local, error)) {
+                    QFile::rename(mine, copy);
+                    continue;
+                }
+            } else {
+                if (QFileInfo::exists(kept))
+                    db::replaceFile(kept, base, error);
+                note = QStringLiteral("上次下载服务器数据没有完成，此后本机数据库又有修改：本机数据库保持原样，"
+                                      "那次下载的数据没有使用。需要服务器上的数据时，请重新下载。");
+            }
+        }
+        QFile::remove(copy);
+    }
+    // What the copies had beside them, once their copy is gone.
+    for (const QString &name : names) {
+        const QRegularExpressionMatch m = besideCopy.match(name);
+        const QString pid = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+        if (m.hasMatch() && ownOrDead(pid) && !QFileInfo::exists(folder.filePath(QStringLiteral("data.mdb.copy") + (pid.isEmpty() ? QString() : QLatin1Char('.') + pid))))
+            QFile::remove(folder.filePath(name));
     }
     db::removeNewFileLeftovers(base);
+    removeSettledSuperJournals(programFolder);
+    return note;
+}
+
+void removeSettledSuperJournals(const QString &programFolder)
+{
     // Super-journals of killed uploads (the upload commits the database and its
     // base together): only when there are any, as this opens the database.
-    if (!QDir(programFolder).entryList({QStringLiteral("data.mdb-mj*")}, QDir::Files | QDir::Hidden).isEmpty()) {
-        db::Connection c(local);
-        if (QFileInfo::exists(base))
-            c.exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(db::quoteIdentifier(transfer::kBase)), {base});
-        db::removeStaleSuperJournals(c);
-    }
+    if (QDir(programFolder).entryList({QStringLiteral("data.mdb-mj*")}, QDir::Files | QDir::Hidden).isEmpty())
+        return;
+    const QString local = QDir(programFolder).filePath(QStringLiteral("data.mdb"));
+    const QString base = uploadBasePath(local);
+    db::Connection c(local);
+    if (QFileInfo::exists(base))
+        c.exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(db::quoteIdentifier(transfer::kBase)), {base});
+    db::removeStaleSuperJournals(c);
 }
 
 namespace {
-// Removes the oldest download backups beyond kDownloadBackupsKept.
-void pruneDownloadBackups(const QString &programFolder)
+// Removes the oldest download backups beyond kDownloadBackupsKept, in the order
+// they were made (their last write: a backup is never written again), never
+// the one just made, whatever the dates in the names (a clock set back).
+void pruneDownloadBackups(const QString &programFolder, const QString &justMade)
 {
     const QRegularExpression dated(QStringLiteral("^%1\\d{14}(-\\d+)?\\.mdb$").arg(kDownloadBackupPrefix));
-    QStringList backups;
-    for (const QString &name : QDir(programFolder).entryList(QDir::Files, QDir::Name)) {
-        if (dated.match(name).hasMatch())
-            backups << name;
+    QFileInfoList backups;
+    for (const QFileInfo &file : QDir(programFolder).entryInfoList(QDir::Files, QDir::Name)) {
+        if (dated.match(file.fileName()).hasMatch() && file.absoluteFilePath() != QFileInfo(justMade).absoluteFilePath())
+            backups << file;
     }
-    // The names sort by their date and time; a "-2" sorts after its first.
-    std::sort(backups.begin(), backups.end(), [](const QString &a, const QString &b) {
-        const auto key = [](const QString &n) {
-            QString k = n.chopped(4);
-            return k.contains(QLatin1Char('-')) ? k : k + QStringLiteral("-1");
-        };
-        return key(a) < key(b);
+    std::stable_sort(backups.begin(), backups.end(), [](const QFileInfo &a, const QFileInfo &b) {
+        return a.lastModified().toMSecsSinceEpoch() < b.lastModified().toMSecsSinceEpoch();
     });
-    for (qsizetype i = 0; i + kDownloadBackupsKept < backups.size(); ++i)
-        QFile::remove(QDir(programFolder).filePath(backups[i]));
+    const qsizetype keep = justMade.isEmpty() ? kDownloadBackupsKept : kDownloadBackupsKept - 1;
+    for (qsizetype i = 0; i + keep < backups.size(); ++i)
+        QFile::remove(backups[i].absoluteFilePath());
+}
+
+// Marks a backup as made now: a copy may keep its source's time.
+void stampMadeNow(const QString &path)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
 }
 
 // The server database PATH.DLL names, opened and checked; nullopt with *refusal
@@ -104,27 +204,45 @@ DownloadOutcome DownloadServerDatabase(const QString &programFolder, const std::
     const QString local = folder.filePath(QStringLiteral("data.mdb"));
     const QString copy = db::copyInProgressPath(local);
     const QString base = uploadBasePath(local);
+    const QString kept = oldBasePath(base, QString::number(QCoreApplication::applicationPid()));
     const bool hadLocal = QFileInfo::exists(local);
     const auto step = [&reached](DownloadStep s) {
         if (reached)
             reached(s);
     };
     db::Error error;
+    {
+        db::Connection here;
+        if (hadLocal)
+            here.open(local, db::Connection::Access::ReadOnly);   // one that cannot be read is replaced
+        if (!transfer::checkSameSchool(here, server, QStringLiteral("下载"), error)
+            || !transfer::shareSchoolIdentity(here, server, false, error))
+            return {false, db::saveErrorText(error), QString()};
+    }
     if (!db::copyDatabaseBeside(server, local, error))
         return {false, db::saveErrorText(error), QString()};
     server.close();
     step(DownloadStep::Copied);
-    // The copy starts with nothing pending, and its base is made from it: the
-    // pair (data.mdb, data.mdb.base) changes in two renames, the base's first.
-    // A run killed between them leaves a copy that the base in place names,
-    // which removeTransferLeftovers moves over data.mdb.
-    const QString fresh = transfer::emptyUploadQueue(copy, error) ? transfer::writeBaseBeside(copy, base, error) : QString();
+    // The copy starts with nothing pending and a new token, and its base is
+    // made from it, token and all: the pair (data.mdb, data.mdb.base) changes
+    // in two renames, the base's first. A run killed between them leaves a copy
+    // that the base in place names, which removeTransferLeftovers moves over
+    // data.mdb while data.mdb is still the file this download backed up.
+    const QString fresh = transfer::emptyUploadQueue(copy, error) && transfer::writeBaseToken(copy, error)
+                              ? transfer::writeBaseBeside(copy, base, error)
+                              : QString();
     if (fresh.isEmpty()) {
         QFile::remove(copy);
         return {false, db::saveErrorText(error), QString()};
     }
     step(DownloadStep::BaseMade);
     const bool replaced = db::moveCopyOver(local, error, backup, [&](db::Error &e) {
+        if (!writeReplacedState(copy, local, e))
+            return false;
+        if (!keepOldBase(base, kept)) {
+            e = {db::kErrPathNotFound, QStringLiteral("无法保留文件“%1”。").arg(base)};
+            return false;
+        }
         if (!db::replaceFile(fresh, base, e))
             return false;
         step(DownloadStep::BaseInPlace);
@@ -132,14 +250,25 @@ DownloadOutcome DownloadServerDatabase(const QString &programFolder, const std::
     });
     if (!replaced) {
         QFile::remove(fresh);
-        // Before the base moved the old pair stands; after it the copy is
-        // finished at the next start (or download, or upload).
-        if (transfer::baseOwner(base) != db::fileIdentityKey(copy))
-            QFile::remove(copy);
+        // After the base moved the file stays the old one: its base goes back.
+        if (transfer::baseOwner(base) == db::fileIdentityKey(copy)) {
+            db::Error ignored;
+            if (QFileInfo::exists(kept))
+                db::replaceFile(kept, base, ignored);
+            else
+                QFile::remove(base);
+        }
+        QFile::remove(copy);
+        QFile::remove(replacedStatePath(copy));
+        QFile::remove(kept);
         return {false, db::saveErrorText(error), QString()};
     }
     step(DownloadStep::Replaced);
-    pruneDownloadBackups(programFolder);
+    QFile::remove(replacedStatePath(copy));
+    QFile::remove(kept);
+    if (hadLocal)
+        stampMadeNow(backup);
+    pruneDownloadBackups(programFolder, hadLocal ? backup : QString());
     return {true, QString(), hadLocal ? backup : QString()};
 }
 

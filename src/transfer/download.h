@@ -12,15 +12,16 @@ namespace tessaly {
 
 // Copies the server database named by PATH.DLL over the local database: the
 // local file becomes a copy of the server's with nothing pending (its upload
-// queue and the server's marks of uploaded rows emptied), or stays exactly as
-// it was. A server file that is not the school's database or fails its
-// integrity check is refused as the server's fault. The replaced local file is
-// kept in the program folder as a dated backup (backupFile); only the newest
-// kDownloadBackupsKept of those stay. The copy also becomes the upload's base:
-// the base is made from the copy and takes its name just before the copy takes
-// data.mdb's, so a run killed at any point leaves the old file with its base or
-// the new file with its (removeTransferLeftovers finishes the second rename).
-// errorText tells why it failed.
+// queue and the server's marks of uploaded rows emptied) and a new token
+// (writeBaseToken), or stays exactly as it was. A server file that is not the
+// school's database or fails its integrity check is refused as the server's
+// fault, one of another school (checkSameSchool) as such. The replaced local
+// file is kept in the program folder as a dated backup (backupFile); only the
+// kDownloadBackupsKept made last of those stay. The copy also becomes the
+// upload's base: the base is made from the copy and takes its name just before
+// the copy takes data.mdb's, so a run killed at any point leaves the old file
+// with its base or the new file with its (removeTransferLeftovers finishes the
+// second rename). errorText tells why it failed.
 struct DownloadOutcome {
     bool ok = false;
     QString errorText;
@@ -31,17 +32,25 @@ enum class DownloadStep { Copied, BaseMade, BaseInPlace, Replaced };
 DownloadOutcome DownloadServerDatabase(const QString &programFolder,
                                        const std::function<void(DownloadStep)> &reached = {});
 
-// Download backups kept in the program folder; older ones are removed.
+// Download backups kept in the program folder; those made earlier are removed.
 constexpr int kDownloadBackupsKept = 10;
 // The prefix of a download backup's name ("下载前备份20250915083000.mdb").
 inline const QString kDownloadBackupPrefix = QStringLiteral("下载前备份");
 
 // Tidies what killed downloads and uploads left in the program folder: a
 // download killed after its base took its place gets its copy moved over
-// data.mdb; any other copy, the bases in the making (data.mdb.base.new…) and
-// the super-journals of the upload's commits (data.mdb-mj…) no journal waits
-// on are removed. Called at start and before each download and upload.
-void removeTransferLeftovers(const QString &programFolder);
+// data.mdb while data.mdb is the file that download backed up; when data.mdb
+// was written since, it keeps its name and its own base, the copy goes, and the
+// returned text says so (empty otherwise). Any other copy, the bases in the
+// making (data.mdb.base.new…) and the super-journals of the upload's commits
+// (data.mdb-mj…) no journal waits on are removed; what another program still
+// running is writing is left alone. Called at start and before each download
+// and upload.
+QString removeTransferLeftovers(const QString &programFolder);
+
+// Removes the super-journals beside the program folder's data.mdb whose
+// journals are settled (removeStaleSuperJournals on data.mdb with its base).
+void removeSettledSuperJournals(const QString &programFolder);
 
 // The base file of the local database at localPath.
 QString uploadBasePath(const QString &localPath);

@@ -2,6 +2,8 @@
 
 #include "transfer/row_labels.h"
 #include "transfer/upload_base.h"
+#include "school/class_code.h"
+#include "school/exam_columns.h"
 #include "db/typed_read.h"
 
 #include <QSqlQuery>
@@ -34,13 +36,19 @@ bool RowMerge::prepareTables(const QList<QueuedRow> &rows)
         if (db::queuedTables().contains(row.table))
             tables.insert(row.table);
     }
+    // Every exam of the section tables travels, also one without a queued
+    // score (created here, its registry row queued): a server without the
+    // column would list no such exam.
+    QSet<QString> withExams = tables;
+    for (const QString &section : {school::kTablePrimary, school::kTableJunior, school::kTableSenior})
+        withExams.insert(section);
     const bool serverDone = m_server.transaction([&] {
         if (!makeMarksTable(m_server))
             return false;
-        for (const QString &table : tables) {
+        for (const QString &table : std::as_const(withExams)) {
             TableInfo &t = info(table);
             for (const QString &column : t.local.names()) {
-                if (t.server.indexOf(column) >= 0)
+                if (t.server.indexOf(column) >= 0 || (!tables.contains(table) && !school::isExamColumnName(column)))
                     continue;
                 if (!db::addColumn(m_server, table, column, db::columnType(m_local, table, column)))
                     return false;

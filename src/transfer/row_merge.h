@@ -70,8 +70,9 @@ public:
     {
     }
 
-    // Adds the columns the server (and the base) lack for the queued tables, and
-    // the server's table of marks; false on failure (see the connections' errors).
+    // Adds the columns the server (and the base) lack for the queued tables,
+    // every exam column of the section tables the server lacks, and the
+    // server's table of marks; false on failure (see the connections' errors).
     bool prepareTables(const QList<QueuedRow> &rows);
 
     // Counts the queued rows and fields whose values the server holds otherwise

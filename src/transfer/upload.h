@@ -83,8 +83,10 @@ struct UploadOptions {
 };
 
 // Writes the queued changes into the server, options.batchSize queue rows per
-// server transaction. First the columns the local tables have and the server's
-// lack (exams, evaluations) are added on the server.
+// server transaction. Files of two schools are refused (checkSameSchool).
+// First the columns the queued tables have and the server's lack (exams,
+// evaluations) are added on the server, and every exam column of the section
+// tables (an exam created here, with or without scores).
 // - A changed row: each field that differs from the base is written where the
 //   server holds the base value, skipped where it holds the local value
 //   already, and listed in conflicts otherwise. Columns of exams locked on the
@@ -102,7 +104,10 @@ struct UploadOptions {
 // Every added row leaves a mark on the server (上传记录) in the same
 // transaction, so an upload interrupted after the server's commit adds nothing
 // again when run once more. The local write lock is taken before the server
-// commits. A row that fails is named in failed and stays queued.
+// commits; a local file replaced meanwhile (another program's download) stops
+// the upload before anything is written. A row that fails is named in failed
+// and stays queued; a batch the engine gave up (a full disk) tells the
+// engine's first error.
 UploadOutcome uploadQueue(db::Connection &local, db::Connection &server, const UploadProgress &progress = {},
                           const UploadOptions &options = {});
 

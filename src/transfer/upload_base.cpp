@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 namespace tessaly {
 
@@ -58,6 +59,19 @@ QString writeBaseBeside(const QString &sourcePath, const QString &basePath, db::
     return fresh;
 }
 
+bool writeBaseToken(const QString &path, db::Error &error)
+{
+    db::Connection c(path);
+    qint32 token = 0;
+    while (token == 0)
+        token = qint32(QRandomGenerator::system()->generate());
+    // A number of ours, never the user's text.
+    if (c.ok() && c.transaction([&] { return c.exec(QStringLiteral("PRAGMA main.user_version = %1").arg(token)); }))
+        return true;
+    error = c.error();
+    return false;
+}
+
 BaseState attachBase(db::Connection &local)
 {
     const QString path = uploadBasePath(local.path());
@@ -66,7 +80,10 @@ BaseState attachBase(db::Connection &local)
     if (!local.exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(db::quoteIdentifier(kBase)), {path}))
         return BaseState::Foreign;
     const QVariant owner = local.scalar(QStringLiteral(R"(SELECT "文件" FROM "基准"."基准来源")"));
-    if (!local.error().isSet() && owner.toString() == db::fileIdentityKey(local.path()))
+    const bool sameFile = !local.error().isSet() && owner.toString() == db::fileIdentityKey(local.path());
+    const QVariant token = sameFile ? local.scalar(QStringLiteral("PRAGMA main.user_version")) : QVariant();
+    const QVariant baseToken = sameFile ? local.scalar(QStringLiteral("PRAGMA %1.user_version").arg(db::quoteIdentifier(kBase))) : QVariant();
+    if (sameFile && token.isValid() && token == baseToken)
         return BaseState::Attached;
     detachBase(local);
     return BaseState::Foreign;

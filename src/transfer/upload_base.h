@@ -22,10 +22,17 @@ QString baseOwner(const QString &basePath);
 // mode; returns its path, or empty with error set.
 QString writeBaseBeside(const QString &sourcePath, const QString &basePath, db::Error &error);
 
+// Writes a new random token into the database at path (the engine's user
+// version, which a copy of the file carries): the download gives it to the new
+// data.mdb before its base is made from it, so the two hold the same one.
+bool writeBaseToken(const QString &path, db::Error &error);
+
 enum class BaseState { Attached, None, Foreign };
 
 // Attaches the base of the local database: None when there is none, Foreign
-// when it belongs to another file (a restored or replaced data.mdb).
+// when it belongs to another file: another file under the name, or the same
+// file holding another token (a restored backup, a copy from another computer
+// or program folder, however it was put there).
 BaseState attachBase(db::Connection &local);
 void detachBase(db::Connection &local);
 

@@ -6,6 +6,7 @@
 #include "transfer/queue_marks.h"
 #include "transfer/row_labels.h"
 #include "transfer/row_merge.h"
+#include "transfer/school_identity.h"
 #include "transfer/server_location.h"
 #include "transfer/upload_base.h"
 
@@ -72,11 +73,15 @@ bool nothingToAsk(db::Connection &local, db::Connection &server, const QList<Que
 
 // One queue row sent on its own savepoints: a failed row leaves no trace on
 // either side. Counted into counts; false when the savepoints broke (the batch
-// is given up).
-bool sendQueuedRow(db::Connection &local, db::Connection &server, RowMerge &merge, const QueuedRow &row, UploadOutcome &counts)
+// is given up), with the error that broke them in *cause: the row's own when
+// the engine had rolled the transaction back itself (a full disk).
+bool sendQueuedRow(db::Connection &local, db::Connection &server, RowMerge &merge, const QueuedRow &row, UploadOutcome &counts,
+                   db::Error *cause)
 {
-    if (!server.exec(QStringLiteral("SAVEPOINT queued_row")) || !local.exec(QStringLiteral("SAVEPOINT queued_row")))
+    if (!server.exec(QStringLiteral("SAVEPOINT queued_row")) || !local.exec(QStringLiteral("SAVEPOINT queued_row"))) {
+        *cause = server.error().isSet() ? server.error() : local.error();
         return false;
+    }
     Sent sent = merge.send(row);
     bool noted = sent.result != Result::Failed;
     if (noted && sent.keepQueued && sent.renumbered != 0)
@@ -100,10 +105,15 @@ bool sendQueuedRow(db::Connection &local, db::Connection &server, RowMerge &merg
     }
     if (sent.why.isEmpty())
         sent.why = local.error().text;
+    const db::Error first = server.error().isSet() ? server.error()
+                            : local.error().isSet() ? local.error()
+                                                    : db::Error{db::kErrSql, sent.why};
     const bool rolledBack = server.exec(QStringLiteral("ROLLBACK TO queued_row")) && server.exec(QStringLiteral("RELEASE queued_row"))
                             && local.exec(QStringLiteral("ROLLBACK TO queued_row")) && local.exec(QStringLiteral("RELEASE queued_row"));
     const QString label = merge.lastRowLabel(row.table);
     counts.failed.append({row.table, row.id, sent.why, label.isEmpty() ? unreadRowLabel(row.table) : label});
+    if (!rolledBack)
+        *cause = first;
     return rolledBack;
 }
 
@@ -116,6 +126,11 @@ bool sendBatch(db::Connection &local, db::Connection &server, RowMerge &merge, c
         out.error = local.error();
         return false;
     }
+    if (!local.isCurrentFile()) {   // replaced by another program's download meanwhile
+        out.error = {db::kErrPathNotFound, db::replacedFileSentence(local.path())};
+        local.exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
     if (!server.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
         out.error = server.error();
         local.exec(QStringLiteral("ROLLBACK"));
@@ -123,15 +138,16 @@ bool sendBatch(db::Connection &local, db::Connection &server, RowMerge &merge, c
     }
     merge.newBatch();
     UploadOutcome counts;
+    db::Error cause;
     bool broken = false;
     for (const QueuedRow &row : batch) {
-        if (!sendQueuedRow(local, server, merge, row, counts)) {
+        if (!sendQueuedRow(local, server, merge, row, counts, &cause)) {
             broken = true;
             break;
         }
     }
     if (broken || !server.exec(QStringLiteral("COMMIT"))) {
-        out.error = server.error().isSet() ? server.error() : local.error();
+        out.error = cause.isSet() ? cause : server.error().isSet() ? server.error() : local.error();
         server.exec(QStringLiteral("ROLLBACK"));
         local.exec(QStringLiteral("ROLLBACK"));
         return false;
@@ -175,6 +191,8 @@ UploadOutcome uploadQueue(db::Connection &local, db::Connection &server, const U
     local.stopRecordingChanges();   // renumbered rows are no new changes
     if (!checkDatabases(local, server, out))
         return out;
+    if (!checkSameSchool(local, server, QStringLiteral("上传"), out.error))
+        return out;
     const std::optional<QList<QueuedRow>> rows = markAndReadQueue(local);
     if (!rows) {
         out.error = local.error();
@@ -195,12 +213,18 @@ UploadOutcome uploadQueue(db::Connection &local, db::Connection &server, const U
     const bool overwrite = !haveBase && (options.overwriteWithoutBase || nothingToAsk(local, server, *rows, baseState, out));
     if (!haveBase && !overwrite)
         return out;
+    if (!shareSchoolIdentity(local, server, true, out.error))
+        return out;
     RowMerge merge(local, server, haveBase, overwrite);
     if (!merge.prepareTables(*rows)) {
         out.error = server.error().isSet() ? server.error() : local.error();
         return out;
     }
     sendBatches(local, server, merge, *rows, progress, options.batchSize, out);
+    // The commits of the database with its base are settled: a super-journal
+    // a killed upload left goes now, not at a later read.
+    if (haveBase)
+        db::removeStaleSuperJournals(local);
     out.lockedKept = merge.lockedKept();
     out.ok = !out.error.isSet() && out.failed.isEmpty();
     if (!out.ok && !out.error.isSet())

@@ -329,7 +329,8 @@ void TestServerTransfer::downloadIsByteIdentical()
 
     QCOMPARE(h.responder.texts(), QStringList{u"恭喜！恭喜！\r　　服务器数据连接正确,下载数据成功。"_s});
     QCOMPARE(h.responder.last().title, kProgramTitle);
-    QCOMPARE(fileBytes(local.dbPath()), fileBytes(db::resolvePath(serverPath)));
+    QCOMPARE(databaseContent(local.dbPath()), databaseContent(db::resolvePath(serverPath)));
+    QVERIFY(fileBytes(local.dbPath()).mid(60, 4) != QByteArray(4, '\0'));   // the download's token
     // The replaced local file stays beside it as a dated backup, the copy as the upload's base.
     QStringList added = filesIn(local.folder());
     for (const QString &f : before)
@@ -437,7 +438,10 @@ void TestServerTransfer::downloadAsksOrRefuses()
         QCOMPARE(texts.size(), downloads ? 2 : 1);
         QVERIFY(h.responder.shown().first().defaultNo);   // Enter or Esc keeps the changes
     }
-    QCOMPARE(fileBytes(u.local.dbPath()), downloads ? fileBytes(db::resolvePath(u.serverPath)) : before);
+    if (downloads)
+        QCOMPARE(databaseContent(u.local.dbPath()), databaseContent(db::resolvePath(u.serverPath)));
+    else
+        QCOMPARE(fileBytes(u.local.dbPath()), before);
 }
 
 // The upload renumbers the local rows: while a window holds them it sends nothing.

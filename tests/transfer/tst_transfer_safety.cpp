@@ -1,0 +1,481 @@
+// Downloads and uploads off their usual road: another program on the same
+// program folder, a download killed or still running, a backup restored in
+// place, an exam created offline, a clock set back, another school's file, a
+// full disk and a super-journal left behind. Where two programs are needed the
+// second is this executable run again.
+#include "fixtures/files.h"
+#include "fixtures/server_share.h"
+#include "fixtures/test_school.h"
+#include "fixtures/ui_helpers.h"
+#include "fixtures/window_controls.h"
+#include "fixtures/window_harness.h"
+#include "base/gbk.h"
+#include "kit/window_names.h"
+#include "register/register_grid.h"
+#include "register/register_window.h"
+#include "score_entry/exam_creation.h"
+#include "transfer/download.h"
+#include "transfer/upload.h"
+#include "widgets/flex_grid.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QThread>
+#include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace tessaly;
+using namespace tessaly::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kExam = u"Z25S数学250915"_s;
+const QDate kToday(2025, 10, 15);   // 初一年级组 is the cohort 2025
+
+// Statements on a database as the program's saves run them: on a program
+// folder's data.mdb they are queued for upload.
+bool programDoes(const QString &path, const QStringList &statements)
+{
+    db::setChangeQueueFile(path);
+    const auto stop = qScopeGuard([] { db::setChangeQueueFile(QString()); });
+    db::Connection c(path);
+    return c.ok() && c.transaction([&] {
+        for (const QString &sql : statements) {
+            if (!c.exec(sql))
+                return false;
+        }
+        return true;
+    });
+}
+
+QString cell(const QString &path, const QString &sql)
+{
+    db::Connection c(path, db::Connection::Access::ReadOnly);
+    return c.scalar(sql).toString();
+}
+
+// Copies the bytes of from into the existing file to, keeping to's identity
+// (cp over a file).
+void overwriteInPlace(const QString &from, const QString &to)
+{
+    QFile out(to);
+    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(out.write(fileBytes(from)), QFileInfo(from).size());
+}
+
+// A computer that downloaded the server's school: 初一年级组 一班 (王老师,
+// t123) with 张一 (备注 原) and 张二, an exam column on the server.
+struct Road {
+    TestSchool here;
+    TestSchool serverSchool;
+    ServerShare server;
+    QString serverPath;
+
+    Road()
+    {
+        serverSchool.addGradeGroup(u"初一年级组"_s);
+        serverSchool.addClass(u"初一年级组"_s, u"一班"_s, u"王老师"_s, u"t123"_s);
+        serverSchool.addExamColumn(u"初中"_s, kExam);
+        serverSchool.addStudent(u"初中"_s, u"20250101"_s, u"张一"_s, {{u"备注"_s, u"原"_s}, {kExam, 78.5}});
+        serverSchool.addStudent(u"初中"_s, u"20250102"_s, u"张二"_s);
+        serverSchool.closeDb();
+        serverPath = server.publish(serverSchool);
+        QVERIFY(writeLineGbk(here.file(u"PATH.DLL"_s), ServerShare::installerPath()));
+        here.closeDb();
+        download();
+    }
+    void download()
+    {
+        const DownloadOutcome r = DownloadServerDatabase(here.folder());
+        QVERIFY2(r.ok, qPrintable(r.errorText));
+    }
+    bool serverDoes(const QString &sql) { return programDoes(db::resolvePath(serverPath), {sql}); }
+    QString onServer(const QString &sql) { return cell(db::resolvePath(serverPath), sql); }
+    QString local(const QString &sql) { return cell(here.dbPath(), sql); }
+    int students() { return onServer(uR"(SELECT count(*) FROM "初中")"_s).toInt(); }
+};
+
+// This executable run as a second program: a download that stops at the given
+// step for a while (printing "paused"), or is killed there.
+QProcess *startDownload(QObject *parent, const QString &folder, DownloadStep step, const QString &mode, int ms = 0)
+{
+    auto *child = new QProcess(parent);
+    child->start(QCoreApplication::applicationFilePath(), {mode, folder, QString::number(int(step)), QString::number(ms)});
+    return child;
+}
+
+bool waitForLine(QProcess *child, const QByteArray &line)
+{
+    while (child->waitForReadyRead(20000)) {
+        while (child->canReadLine()) {
+            if (child->readLine().trimmed() == line)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+class TestTransferSafety : public QObject {
+    Q_OBJECT
+private slots:
+    void saveIntoAReplacedFileIsRefused();
+    void saveInAWindowWhileAnotherProgramDownloads();
+    void killedDownloadFinishedOnlyOverItsBackup_data();
+    void killedDownloadFinishedOnlyOverItsBackup();
+    void startDuringAnotherProgramsDownload();
+    void restoredBackupGetsTheQuestion_data();
+    void restoredBackupGetsTheQuestion();
+    void examCreatedOfflineTravelsWithItsColumn();
+    void backupJustMadeOutlivesAClockSetBack();
+    void twoSchoolsRefused();
+    void fullDiskInTheUpload();
+    void fullDiskInTheDownload();
+    void superJournalTidiedAfterTheUpload();
+};
+
+// A connection whose file was replaced under its name writes nothing there and says so.
+void TestTransferSafety::saveIntoAReplacedFileIsRefused()
+{
+    Road road;
+    db::Connection c(road.here.dbPath());
+    QVERIFY(c.ok());
+    const QString other = road.here.file(u"other.mdb"_s);
+    QVERIFY(QFile::copy(road.here.dbPath(), other));
+    QVERIFY(QFile::remove(road.here.dbPath()));
+    QVERIFY(QFile::rename(other, road.here.dbPath()));
+    QVERIFY(!c.transaction([&] { return c.exec(uR"(UPDATE "初中" SET "备注" = '甲' WHERE "学籍号" = '20250101')"_s); }));
+    QCOMPARE(c.error().text, db::replacedFileSentence(road.here.dbPath()));
+    c.close();
+    QCOMPARE(road.local(uR"(SELECT "备注" FROM "初中" WHERE "学籍号" = '20250101')"_s), u"原"_s);
+}
+
+// 学籍管理 saves while another program on the same folder replaces data.mdb:
+// the value ends in data.mdb, or the save is refused and the typed value stays
+// in the grid — never "saved" and only in the download's backup.
+void TestTransferSafety::saveInAWindowWhileAnotherProgramDownloads()
+{
+    Road road;
+    WindowHarness h(road.here, {.signedIn = u"王老师"_s, .today = kToday});
+    auto *w = h.open<RegisterWindow>(kRegisterWindow);
+    QVERIFY(w);
+    choose(control<QComboBox>(w, "Combo1"), u"初一年级组"_s);
+    choose(control<QComboBox>(w, "Combo2"), u"一班"_s);
+    auto *grid = control<FlexGrid>(w, "Grid1");
+    QCOMPARE(grid->TextMatrix(1, reg::kColName), u"张一"_s);
+    clickCell(grid, 1, reg::kColName);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->end(false);
+    for (int i = editor->text().size(); i > 0; --i)
+        QTest::keyClick(editor, Qt::Key_Backspace);
+    commitText(editor, u"张一新"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(grid->TextMatrix(1, reg::kColName), u"张一新"_s);
+
+    // The other program holds data.mdb's lock while it renames, then lets go.
+    QProcess *other = startDownload(this, road.here.folder(), DownloadStep::BaseInPlace, u"--download-pausing"_s, 1500);
+    QVERIFY(waitForLine(other, "paused"));
+    h.responder.clear();
+    control<QPushButton>(w, "Command4")->click();
+    QVERIFY(other->waitForFinished(30000));
+    QCOMPARE(other->exitCode(), 0);
+
+    const QString saved = road.local(uR"(SELECT "姓名" FROM "初中" WHERE "学籍号" = '20250101')"_s);
+    if (saved != u"张一新"_s) {
+        QCOMPARE(h.responder.texts().size(), 1);
+        QVERIFY2(h.responder.texts().first().contains(db::replacedFileSentence(road.here.dbPath())),
+                 qPrintable(h.responder.texts().first()));
+        QCOMPARE(grid->TextMatrix(1, reg::kColName), u"张一新"_s);
+    }
+}
+
+void TestTransferSafety::killedDownloadFinishedOnlyOverItsBackup_data()
+{
+    QTest::addColumn<bool>("savedSince");
+    QTest::newRow("data.mdb as backed up: the copy takes its name") << false;
+    QTest::newRow("data.mdb saved since: it stays, with its base") << true;
+}
+
+// A download killed between its renames, then perhaps a save, then the next
+// start and an upload: the save is neither lost nor undone.
+void TestTransferSafety::killedDownloadFinishedOnlyOverItsBackup()
+{
+    QFETCH(bool, savedSince);
+    Road road;
+    QVERIFY(road.serverDoes(uR"(UPDATE "初中" SET "联系电话" = '222' WHERE "学籍号" = '20250102')"_s));
+    QProcess *killed = startDownload(this, road.here.folder(), DownloadStep::BaseInPlace, u"--download-and-die"_s);
+    QVERIFY(killed->waitForFinished(30000));
+    QCOMPARE(killed->exitStatus(), QProcess::CrashExit);
+    if (savedSince)
+        QVERIFY(programDoes(road.here.dbPath(), {uR"(UPDATE "初中" SET "备注" = '甲' WHERE "学籍号" = '20250101')"_s}));
+
+    const QString note = removeTransferLeftovers(road.here.folder());   // as the next start does
+    QCOMPARE(note.isEmpty(), !savedSince);
+    const QStringList left = QDir(road.here.folder()).entryList({u"data.mdb.*"_s}, QDir::Files | QDir::Hidden);
+    QCOMPARE(left, QStringList{u"data.mdb.base"_s});
+    QCOMPARE(road.local(uR"(SELECT "联系电话" FROM "初中" WHERE "学籍号" = '20250102')"_s), savedSince ? QString() : u"222"_s);
+    const UploadOutcome r = UploadLocalChanges(road.here.dbPath(), road.serverPath);
+    QVERIFY2(r.ok, qPrintable(r.error.text));
+    QVERIFY(!r.needsBase);
+    QCOMPARE(r.uploaded, savedSince ? 1 : 0);
+    QCOMPARE(road.onServer(uR"(SELECT "备注" FROM "初中" WHERE "学籍号" = '20250101')"_s), savedSince ? u"甲"_s : u"原"_s);
+    QCOMPARE(road.onServer(uR"(SELECT "联系电话" FROM "初中" WHERE "学籍号" = '20250102')"_s), u"222"_s);
+}
+
+// A program started while another downloads into the same folder leaves that
+// download's copy alone: the download ends with the new file and its base.
+void TestTransferSafety::startDuringAnotherProgramsDownload()
+{
+    Road road;
+    QVERIFY(road.serverDoes(uR"(UPDATE "初中" SET "联系电话" = '222' WHERE "学籍号" = '20250102')"_s));
+    QProcess *other = startDownload(this, road.here.folder(), DownloadStep::Copied, u"--download-pausing"_s, 800);
+    QVERIFY(waitForLine(other, "paused"));
+    QCOMPARE(removeTransferLeftovers(road.here.folder()), QString());   // this program's start
+    QVERIFY(other->waitForFinished(30000));
+    QCOMPARE(other->exitCode(), 0);
+    QCOMPARE(road.local(uR"(SELECT "联系电话" FROM "初中" WHERE "学籍号" = '20250102')"_s), u"222"_s);
+    QVERIFY(programDoes(road.here.dbPath(), {uR"(UPDATE "初中" SET "备注" = '甲' WHERE "学籍号" = '20250101')"_s}));
+    const UploadOutcome r = UploadLocalChanges(road.here.dbPath(), road.serverPath);
+    QVERIFY2(r.ok, qPrintable(r.error.text));
+    QVERIFY(!r.needsBase);
+    QCOMPARE(r.uploaded, 1);
+}
+
+void TestTransferSafety::restoredBackupGetsTheQuestion_data()
+{
+    QTest::addColumn<bool>("removedFirst");
+    QTest::newRow("cp over data.mdb") << false;
+    QTest::newRow("rm, then cp") << true;
+}
+
+// A backup of an earlier download copied back over data.mdb keeps its own
+// token: the upload asks before it writes anything, however the file was put back.
+void TestTransferSafety::restoredBackupGetsTheQuestion()
+{
+    QFETCH(bool, removedFirst);
+    Road road;
+    QVERIFY(road.serverDoes(uR"(UPDATE "初中" SET "%1" = 99, "备注" = '乙改' WHERE "学籍号" = '20250101')"_s.arg(kExam)));
+    const DownloadOutcome second = DownloadServerDatabase(road.here.folder());
+    QVERIFY2(second.ok, qPrintable(second.errorText));
+    if (removedFirst) {
+        QVERIFY(QFile::remove(road.here.dbPath()));
+        QVERIFY(QFile::copy(second.backupFile, road.here.dbPath()));
+    } else {
+        overwriteInPlace(second.backupFile, road.here.dbPath());
+    }
+    QVERIFY(programDoes(road.here.dbPath(), {uR"(UPDATE "初中" SET "联系电话" = '111' WHERE "学籍号" = '20250101')"_s}));
+
+    const UploadOutcome r = UploadLocalChanges(road.here.dbPath(), road.serverPath);
+    QVERIFY(r.needsBase);
+    QVERIFY(r.foreignBase);
+    QCOMPARE(road.onServer(uR"(SELECT "%1" || '|' || "备注" || '|' || ifnull("联系电话", '') FROM "初中" WHERE "学籍号" = '20250101')"_s.arg(kExam)),
+             u"99.0|乙改|"_s);
+}
+
+// An exam created here without a score reaches the server with its column;
+// creating it there again finds the class's registry row.
+void TestTransferSafety::examCreatedOfflineTravelsWithItsColumn()
+{
+    Road road;
+    const QString quiz = u"Z25S语文250920"_s;
+    const score::NewExam exam{u"初中"_s, quiz, u"初一年级组"_s, u"一班"_s, u"王老师"_s, u"王老师"_s, u"100"_s};
+    {
+        db::setChangeQueueFile(road.here.dbPath());
+        const auto stop = qScopeGuard([] { db::setChangeQueueFile(QString()); });
+        db::Connection c(road.here.dbPath());
+        const score::CreateExamOutcome created = score::CreateExam(c, exam);
+        QVERIFY2(created.ok, qPrintable(created.error.text));
+    }
+    const UploadOutcome r = UploadLocalChanges(road.here.dbPath(), road.serverPath);
+    QVERIFY2(r.ok, qPrintable(r.error.text));
+    QCOMPARE(r.added, 1);
+    db::Connection server(road.serverPath);
+    QVERIFY(db::tableColumns(server, u"初中"_s).contains(quiz));
+    const QString rows = uR"(SELECT count(*) FROM "初中考试结果" WHERE "班级名" = '一班' AND "考试名" = ?)"_s;
+    QCOMPARE(server.scalar(rows, {quiz}).toInt(), 1);
+
+    // Another computer, on a server that got the row but not the column (an
+    // older program's upload), creates the exam: one row, with its full mark.
+    QVERIFY(server.exec(uR"(ALTER TABLE "初中" DROP COLUMN "%1")"_s.arg(quiz)));
+    score::NewExam again = exam;
+    again.fullMark = u"120"_s;
+    const score::CreateExamOutcome there = score::CreateExam(server, again);
+    QVERIFY2(there.ok, qPrintable(there.error.text));
+    QCOMPARE(server.scalar(rows, {quiz}).toInt(), 1);
+    QCOMPARE(server.scalar(uR"(SELECT "满分" FROM "初中考试结果" WHERE "考试名" = ?)"_s, {quiz}).toString(), u"120"_s);
+}
+
+// Ten backups named after today (a clock set back since): the download keeps
+// the backup it has just made and removes the one made first.
+void TestTransferSafety::backupJustMadeOutlivesAClockSetBack()
+{
+    Road road;
+    QStringList later;
+    for (int day = 10; day < 10 + kDownloadBackupsKept; ++day) {
+        later << kDownloadBackupPrefix + u"209901"_s + QString::number(day) + u"080000.mdb"_s;
+        putFile(road.here.file(later.last()), QByteArray("later"));
+        QFile made(road.here.file(later.last()));
+        QVERIFY(made.open(QIODevice::ReadOnly));
+        QVERIFY(made.setFileTime(QDateTime::currentDateTimeUtc().addDays(day), QFileDevice::FileModificationTime));
+    }
+    const DownloadOutcome r = DownloadServerDatabase(road.here.folder());
+    QVERIFY2(r.ok, qPrintable(r.errorText));
+    QVERIFY(QFileInfo::exists(r.backupFile));
+    const QStringList backups = QDir(road.here.folder()).entryList({kDownloadBackupPrefix + u"*.mdb"_s}, QDir::Files);
+    QCOMPARE(backups.size(), kDownloadBackupsKept);
+    QVERIFY(!backups.contains(later.first()));
+}
+
+// A file of another school put where the server's was: neither the upload nor
+// the download goes through, and the message names both files.
+void TestTransferSafety::twoSchoolsRefused()
+{
+    Road road;
+    QVERIFY(programDoes(road.here.dbPath(), {uR"(INSERT INTO "初中" ("学籍号", "姓名") VALUES ('20250103', '新生'))"_s}));
+    const QByteArray ours = fileBytes(road.here.dbPath());
+    const QString shared = db::resolvePath(road.serverPath);
+    {
+        // Another school's computer downloads from its own server file.
+        TestSchool otherSchool;
+        otherSchool.addStudent(u"初中"_s, u"20250101"_s, u"别校一"_s);
+        otherSchool.closeDb();
+        ServerShare otherServer;
+        otherServer.publish(otherSchool, u"PC9"_s);
+        TestSchool otherComputer;
+        QVERIFY(writeLineGbk(otherComputer.file(u"PATH.DLL"_s), ServerShare::installerPath(u"PC9"_s)));
+        otherComputer.closeDb();
+        QVERIFY(DownloadServerDatabase(otherComputer.folder()).ok);
+        // That school's file is put on this school's share.
+        putFile(shared, fileBytes(otherComputer.dbPath()));
+    }
+    const QString serverFile = QDir::toNativeSeparators(road.serverPath);
+    const UploadOutcome up = UploadLocalChanges(road.here.dbPath(), road.serverPath);
+    QVERIFY(!up.ok);
+    QVERIFY2(up.error.text.contains(u"两所不同学校"_s) && up.error.text.contains(serverFile)
+                 && up.error.text.contains(QDir::toNativeSeparators(road.here.dbPath())),
+             qPrintable(up.error.text));
+    QCOMPARE(road.students(), 1);   // the other school's one student
+    QCOMPARE(road.local(uR"(SELECT count(*) FROM "上传表")"_s), u"1"_s);
+
+    const DownloadOutcome down = DownloadServerDatabase(road.here.folder());
+    QVERIFY(!down.ok);
+    QVERIFY2(down.errorText.contains(u"两所不同学校"_s), qPrintable(down.errorText));
+    QCOMPARE(fileBytes(road.here.dbPath()), ours);
+}
+
+// The server's file can grow no further: the upload tells the engine's own
+// error, not the savepoint's the engine's rollback took away, and keeps the queue.
+void TestTransferSafety::fullDiskInTheUpload()
+{
+    Road road;
+    QStringList added;
+    for (int i = 0; i < 40; ++i)
+        added << uR"(INSERT INTO "初中" ("学籍号", "姓名", "备注") VALUES ('202501%1', '新%1', '%2'))"_s.arg(10 + i).arg(QString(2000, u'长'));
+    QVERIFY(programDoes(road.here.dbPath(), added));
+    // A second program whose files may grow little past the server's size,
+    // with a page cache so small that the rows go to the file before the commit.
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {u"--upload-limited"_s, road.here.dbPath(), road.serverPath,
+                 QString::number(QFileInfo(db::resolvePath(road.serverPath)).size() + 16384)});
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitCode(), 1);
+    // The engine's first error, however it rolled back: the limit gives a
+    // short write (disk full) or a refused one (an I/O error).
+    const QString told = QString::fromUtf8(child.readAllStandardOutput());
+    const int kFull = 13, kIoError = 10;
+    QVERIFY2(told == db::failureSentence(kFull) || told == db::failureSentence(kIoError), qPrintable(told));
+    // A read-write opening rolls back what the refused writes left.
+    db::Connection server(road.serverPath);
+    QCOMPARE(server.scalar(uR"(SELECT count(*) FROM "初中")"_s).toInt(), 2);
+    QCOMPARE(road.local(uR"(SELECT count(*) FROM "上传表")"_s), u"40"_s);
+}
+
+// The program folder cannot take the download's files (a file-size limit in
+// the second program stands in for a full disk): the download names the lack
+// of space and the folder, and data.mdb stays as it was.
+void TestTransferSafety::fullDiskInTheDownload()
+{
+    Road road;
+    const QByteArray before = fileBytes(road.here.dbPath());
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {u"--download-limited"_s, road.here.folder(), QString::number(QFileInfo(road.here.dbPath()).size() / 2)});
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()).trimmed(), db::diskFullSentence(road.here.folder()));
+    QCOMPARE(fileBytes(road.here.dbPath()), before);
+    QCOMPARE(QDir(road.here.folder()).entryList({u"data.mdb.*"_s}, QDir::Files | QDir::Hidden), QStringList{u"data.mdb.base"_s});
+}
+
+// A super-journal whose journal is settled only by the upload's own writes is
+// gone when the upload ends.
+void TestTransferSafety::superJournalTidiedAfterTheUpload()
+{
+    Road road;
+    QVERIFY(programDoes(road.here.dbPath(), {uR"(UPDATE "初中" SET "备注" = '甲' WHERE "学籍号" = '20250101')"_s}));
+    const QString journal = road.here.dbPath() + u"-journal"_s;
+    putFile(journal, QByteArray());   // no rollback waits in it; the next write replaces it
+    const QString superJournal = road.here.dbPath() + u"-mj1A2B3C4D"_s;
+    putFile(superJournal, QFile::encodeName(journal) + '\0');
+    const UploadOutcome r = UploadLocalChanges(road.here.dbPath(), road.serverPath);
+    QVERIFY2(r.ok, qPrintable(r.error.text));
+    QVERIFY(!QFileInfo::exists(journal));
+    QVERIFY(!QFileInfo::exists(superJournal));
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 5 && (qstrcmp(argv[1], "--download-pausing") == 0 || qstrcmp(argv[1], "--download-and-die") == 0)) {
+        QCoreApplication app(argc, argv);
+        const bool die = qstrcmp(argv[1], "--download-and-die") == 0;
+        const int step = atoi(argv[3]);
+        const int ms = atoi(argv[4]);
+        const DownloadOutcome r = DownloadServerDatabase(QString::fromLocal8Bit(argv[2]), [&](DownloadStep reached) {
+            if (int(reached) != step)
+                return;
+            if (die)
+                ::raise(SIGKILL);
+            fputs("paused\n", stdout);
+            fflush(stdout);
+            QThread::msleep(ms);
+        });
+        return r.ok ? 0 : 1;
+    }
+    if (argc == 4 && qstrcmp(argv[1], "--download-limited") == 0) {
+        QCoreApplication app(argc, argv);
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{rlim_t(atoll(argv[3])), rlim_t(atoll(argv[3]))};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const DownloadOutcome r = DownloadServerDatabase(QString::fromLocal8Bit(argv[2]));
+        fputs(r.errorText.toUtf8().constData(), stdout);
+        return r.ok ? 0 : 1;
+    }
+    if (argc == 5 && qstrcmp(argv[1], "--upload-limited") == 0) {
+        QCoreApplication app(argc, argv);
+        db::Connection local(QString::fromLocal8Bit(argv[2]));
+        db::Connection server(QString::fromLocal8Bit(argv[3]));
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{rlim_t(atoll(argv[4])), rlim_t(atoll(argv[4]))};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        server.exec(u"PRAGMA cache_size = 2"_s);
+        const UploadOutcome r = uploadQueue(local, server);
+        fputs(db::saveErrorText(r.error).toUtf8().constData(), stdout);
+        return r.ok ? 0 : 1;
+    }
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestTransferSafety tc;
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_transfer_safety.moc"
