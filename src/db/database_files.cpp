@@ -3,6 +3,7 @@
 #include "db/database.h"
 
 #include "db/database_internal.h"
+#include "db/running_process.h"
 #include "db/share_paths.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,6 @@
 
 #include <sqlite3.h>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -274,14 +274,6 @@ QString newFilePath(const QString &path)
 {
     return resolvePath(path) + QStringLiteral(".new.%1").arg(QCoreApplication::applicationPid());
 }
-
-namespace {
-// True while the process numbered pid runs (also another user's).
-bool processRuns(qint64 pid)
-{
-    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
-}
-} // namespace
 
 void removeNewFileLeftovers(const QString &path)
 {

@@ -4,6 +4,7 @@
 #include "transfer/school_identity.h"
 #include "transfer/server_location.h"
 #include "transfer/upload_base.h"
+#include "db/running_process.h"
 #include "db/save_outcome.h"
 
 #include <QCoreApplication>
@@ -13,8 +14,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
-#include <cerrno>
-#include <csignal>
 #include <unistd.h>
 
 namespace tessaly {
@@ -57,11 +56,6 @@ bool keepOldBase(const QString &base, const QString &kept)
     return !QFileInfo::exists(base) || ::link(QFile::encodeName(base).constData(), QFile::encodeName(kept).constData()) == 0;
 }
 
-// True while the process numbered pid runs (also another user's).
-bool processRuns(qint64 pid)
-{
-    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
-}
 } // namespace
 
 QString removeTransferLeftovers(const QString &programFolder)
@@ -72,7 +66,7 @@ QString removeTransferLeftovers(const QString &programFolder)
     const QString ownPid = QString::number(QCoreApplication::applicationPid());
     // Another running program's download is left alone; a copy without a
     // process id is an older program's.
-    const auto ownOrDead = [&ownPid](const QString &pid) { return pid.isEmpty() || pid == ownPid || !processRuns(pid.toLongLong()); };
+    const auto ownOrDead = [&ownPid](const QString &pid) { return pid.isEmpty() || pid == ownPid || !db::processRuns(pid.toLongLong()); };
     static const QRegularExpression copyName(QStringLiteral("^data\\.mdb\\.copy(?:\\.(\\d+))?$"));
     static const QRegularExpression besideCopy(
         QStringLiteral("^data\\.mdb\\.(?:copy(?:\\.(\\d+))?(?:-journal|\\.replaces)|base\\.old\\.(\\d+))$"));
