@@ -313,14 +313,14 @@ void ScoreEntryWindow::subjectChosen(int index)
     if (!m_choice->chooseSubject(index))
         return;
     const SubjectEntry subject = chosenSubject();
-    m_identity = m_choice->identity();
-    const ClassStudents loaded = OpenClassStudents(connection(), m_identity, this);
+    const school::ClassIdentity identity = m_choice->identity();
+    const ClassStudents loaded = OpenClassStudents(connection(), identity, this);
     setTitle(classTitle() + m_choice->subject() + QStringLiteral("成绩 任课教师:") + subject.teacher);
 
     examCombo->clear();
     listExams(loaded.columns, false);
     clearGrid(school::kLoadHeader);
-    m_sheet.loadStudents(loaded.students);
+    m_sheet.loadStudents(identity, loaded.students);
     FillScoreGrid();
 
     m_choosing = true;
@@ -354,24 +354,25 @@ void ScoreEntryWindow::examChosen()
 
 void ScoreEntryWindow::openChosenExam(int j, std::optional<float> createdFullMark)
 {
-    if (j < 0 || j >= m_exams.size() || !m_identity.isValid())
+    const school::ClassIdentity identity = m_sheet.identity();
+    if (j < 0 || j >= m_exams.size() || !identity.isValid())
         return;
     if (createdFullMark) {
         showCreatedExam(m_exams[j], *createdFullMark);
     } else {
         const school::Statement scores =
-            school::scoreSheetQuery(m_identity.sectionTable, m_identity.classCode, m_exams[j]);
+            school::scoreSheetQuery(identity.sectionTable, identity.classCode, m_exams[j]);
         if (!scores.isValid())
             return;
         const std::optional<QList<school::ScoreRow>> sheet =
-            school::readScoreSheet(connection(), m_identity.sectionTable, m_identity.classCode, m_exams[j]);
+            school::readScoreSheet(connection(), identity.sectionTable, identity.classCode, m_exams[j]);
         if (!sheet)
             reportReadFailure(this, connection().error());
         clearGrid(school::examHeader(m_choice->subject()));
         m_sheet.openExam(m_exams[j], sheet.value_or(QList<school::ScoreRow>()));
         FillScoreGrid();
         // A locked exam is shown, never changed.
-        m_sheet.setLocked(sheet && school::isExamLocked(connection(), m_identity.sectionTable, m_exams[j]));
+        m_sheet.setLocked(sheet && school::isExamLocked(connection(), identity.sectionTable, m_exams[j]));
     }
     newExamFrame->showExamName(m_examNames.value(j));
     setTitle(classTitle() + m_examNames.value(j) + QStringLiteral(" 任课教师:") + chosenSubject().teacher);
@@ -406,7 +407,7 @@ void ScoreEntryWindow::FillScoreGrid()
 
     if (!m_sheet.hasExam())
         return;
-    m_sheet.setFullMark(classFullMark(connection(), m_identity, m_sheet.exam(), school::scoresOf(rows), this));
+    m_sheet.setFullMark(classFullMark(connection(), m_sheet.identity(), m_sheet.exam(), school::scoresOf(rows), this));
     showFullMark();
     if (!m_sheet.anyScore())
         showNotice(this, kNoScores, kTitleHintDots);
@@ -520,9 +521,9 @@ void ScoreEntryWindow::updateEntryFrame()
     // class with a class code (a new grade group or class takes it away again)
     // and stays off while the creation panel is open. The sign-in toggle stays
     // usable under the panel, whose draft waits for it.
-    entryFrame->setEnabled(m_toggle->isSignedIn() && m_choice->subjectIndex() >= 0 && m_identity.isValid() && !m_panelOpen);
+    entryFrame->setEnabled(m_toggle->isSignedIn() && m_choice->subjectIndex() >= 0 && m_sheet.identity().isValid() && !m_panelOpen);
     entryFrame->setEditable(m_sheet.hasExam() && !m_sheet.isLocked());
-    examHint->setVisible(m_identity.isValid() && m_choice->subjectIndex() >= 0 && !m_sheet.hasExam());
+    examHint->setVisible(m_sheet.identity().isValid() && m_choice->subjectIndex() >= 0 && !m_sheet.hasExam());
     if (m_sheet.isLocked())
         saveButton->setEnabled(false);
 }
@@ -531,10 +532,11 @@ void ScoreEntryWindow::updateEntryFrame()
 
 QString ScoreEntryWindow::usualFullMark()
 {
+    const school::ClassIdentity &identity = m_sheet.identity();
     // The class's full mark of the subject's newest exam it has scores or a
     // registered full mark in (examFullMark: the 100/150 rule only without one).
-    const auto read = school::readClassScores(connection(), m_identity.sectionTable, m_identity.classCode, m_exams);
-    const auto stored = read ? school::readStoredFullMarks(connection(), m_identity.sectionTable, m_exams) : std::nullopt;
+    const auto read = school::readClassScores(connection(), identity.sectionTable, identity.classCode, m_exams);
+    const auto stored = read ? school::readStoredFullMarks(connection(), identity.sectionTable, m_exams) : std::nullopt;
     if (!stored) {
         reportReadFailure(this, connection().error());
         return QString::number(school::FullMarkOf({}));
@@ -545,8 +547,8 @@ QString ScoreEntryWindow::usualFullMark()
             if (const std::optional<double> score = student.scores.value(e))
                 scores << float(*score);
         }
-        if (!scores.isEmpty() || stored->of(m_exams[e], m_identity))
-            return formatSingle(school::examFullMark(*stored, m_exams[e], m_identity, scores));
+        if (!scores.isEmpty() || stored->of(m_exams[e], identity))
+            return formatSingle(school::examFullMark(*stored, m_exams[e], identity, scores));
     }
     return QString::number(school::FullMarkOf({}));
 }
@@ -585,7 +587,7 @@ bool ScoreEntryWindow::refuseNewExam(score::NewExamCheck check, const QString &c
         newExamFrame->startAgain();
         break;
     case score::NewExamCheck::TableFull:
-        showNotice(this, score::tableFullMessage(m_identity.sectionTable), kTitleHint);
+        showNotice(this, score::tableFullMessage(m_sheet.identity().sectionTable), kTitleHint);
         break;
     case score::NewExamCheck::BadName:
         showNotice(this, QStringLiteral("“%1”不能用作考试名称,无法创建。").arg(column), kTitleHint);
@@ -614,11 +616,11 @@ void ScoreEntryWindow::createExamClicked()
         newExamFrame->focusFullMark();
         return;
     }
-    if (!m_identity.isValid()
+    if (!m_sheet.identity().isValid()
         || !m_toggle->confirmSignedIn(QStringLiteral("任课教师(%1)没有登陆，考试没有创建。请登陆后再创建。")))
         return;
 
-    const QString table = m_identity.sectionTable;
+    const QString table = m_sheet.identity().sectionTable;
     // The exam is checked against the table before the teacher is asked.
     const score::CreateExamOutcome free = db::saveWith<score::CreateExamOutcome>(
         connection(), [&](db::Connection &c) { return score::checkNewExam(c, table, raw); });
@@ -655,14 +657,14 @@ void ScoreEntryWindow::createExamClicked()
     listExams(outcome.columns, true);
     const int created = int(m_exams.size()) - 1;
     examCombo->setCurrentIndex(created);
-    openChosenExam(created, score::createdExamFullMark(exam, m_identity));
+    openChosenExam(created, score::createdExamFullMark(exam, m_sheet.identity()));
     newExamFrame->setCreateEnabled(false);
     closePanel();
 }
 
 school::ClassExamRow ScoreEntryWindow::classExamRow(const QString &column, const QString &fullMark) const
 {
-    return {m_identity.sectionTable, column, m_identity, m_choice->className(), chosenClass().headTeacher,
+    return {m_sheet.identity().sectionTable, column, m_sheet.identity(), m_choice->className(), chosenClass().headTeacher,
             chosenSubject().teacher, fullMark};
 }
 
@@ -673,12 +675,12 @@ bool ScoreEntryWindow::recordExistingExam(const score::CreateExamOutcome &check,
     // full mark of it, unless it has one, and opens it.
     const QString column = check.existing;
     const std::optional<school::StoredFullMarks> stored =
-        school::readStoredFullMarks(connection(), m_identity.sectionTable, {column});
+        school::readStoredFullMarks(connection(), m_sheet.identity().sectionTable, {column});
     if (!stored) {
         reportReadFailure(this, connection().error());
         return true;
     }
-    if (column.isEmpty() || stored->own(column, m_identity))
+    if (column.isEmpty() || stored->own(column, m_sheet.identity()))
         return false;
     if (!settleUnsavedScores())
         return true;
@@ -815,12 +817,12 @@ bool ScoreEntryWindow::SaveScores()
         fullMark = classExamRow(column, m_sheet.fullMarkText());
     const score::ScoreSaveOutcome outcome =
         db::saveWith<score::ScoreSaveOutcome>(connection(), [&](db::Connection &c) {
-            if (school::isExamLocked(c, m_identity.sectionTable, column)) {
+            if (school::isExamLocked(c, m_sheet.identity().sectionTable, column)) {
                 score::ScoreSaveOutcome locked;
                 locked.error = {db::kErrSql, school::lockedExamText()};
                 return locked;
             }
-            return score::SaveScores(c, m_identity.sectionTable, column, m_sheet.rowsToSave(), fullMark);
+            return score::SaveScores(c, m_sheet.identity().sectionTable, column, m_sheet.rowsToSave(), fullMark);
         });
     if (!outcome.ok) {
         reportSaveFailure(this, QStringLiteral("成绩没有保存："), outcome.error, kTitleHint,

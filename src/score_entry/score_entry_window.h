@@ -98,7 +98,7 @@ public:
 
     // The chosen class and subject: the class's identity as the subject was
     // chosen (invalid before), and their 教导处 entries.
-    const school::ClassIdentity &classIdentity() const { return m_identity; }
+    const school::ClassIdentity &classIdentity() const { return m_sheet.identity(); }
     ClassEntry chosenClass() const;
     SubjectEntry chosenSubject() const;
     // The teacher sign-in toggle; its account is the chosen subject's teacher.
@@ -176,7 +176,6 @@ private:
     SignInToggle *m_toggle = nullptr;
     CellEditor *m_editor = nullptr;
     std::unique_ptr<ClassChoice> m_choice;   // grade group → class → subject
-    school::ClassIdentity m_identity;
     QStringList m_exams;
     QStringList m_examNames;        // m_exams as examCombo lists them
     score::ScoreEntrySheet m_sheet;
