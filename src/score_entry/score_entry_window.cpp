@@ -737,7 +737,7 @@ void ScoreEntryWindow::rowWritten(int row)
     // The editor's text is the score typed; the cell shows what the sheet made of it.
     const bool entered = m_sheet.type(index, cellEditorBox->text()) == score::ScoreEntrySheet::Entry::Entered;
     writeRow(index);
-    if (entered && m_sheet.rows()[index].score && showUnscoredOption->isChecked())
+    if (entered && m_sheet.rows()[index].score && entryFrame->onlyUnscored())
         showRow(index, 0);
 }
 
