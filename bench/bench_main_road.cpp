@@ -635,10 +635,10 @@ bool runCase(const Case &c, const QString &schools, const QString &work)
     auto *createExamButton = w->findChild<QPushButton *>(QStringLiteral("Command3"));
     // The subject teacher signs in: creation is his.
     entry.main.session().denglu = w->chosenSubject().teacher;
-    choose(w->subjectCombo, kRoadSubject);
+    choose(entry.subjectCombo, kRoadSubject);
     const int examIndex = w->examList().indexOf(exam);
     const auto openExam = [&] {
-        w->examCombo->setCurrentIndex(examIndex);
+        entry.examCombo->setCurrentIndex(examIndex);
         w->examChosen();
     };
     openExam();
@@ -706,7 +706,7 @@ bool runCase(const Case &c, const QString &schools, const QString &work)
             QCoreApplication::processEvents();
         });
         f.bare = medianMs([&] { bareStatistics(bare.db(), kRoadTable, code, exam); });
-        if (!entry.responder.shown().isEmpty() || w->statisticsLabel->text().isEmpty())
+        if (!entry.responder.shown().isEmpty() || entry.statisticsLabel->text().isEmpty())
             f.note = QStringLiteral("(no statistics shown)");
         w->closeStatisticsClicked();
         printRow(c, f);
@@ -716,7 +716,7 @@ bool runCase(const Case &c, const QString &schools, const QString &work)
         // in the grid.
         Figure f{QStringLiteral("成绩录入: create an exam column")};
         int round = 0;
-        const int before = w->examCombo->count();
+        const int before = entry.examCombo->count();
         f.window = medianMs(
             [&] {
                 frame([&] {
@@ -731,7 +731,7 @@ bool runCase(const Case &c, const QString &schools, const QString &work)
                 newFullMarkBox->setText(QStringLiteral("100"));
                 QCoreApplication::processEvents();   // the open panel is painted before the click
             });
-        const int created = w->examCombo->count() - before;
+        const int created = entry.examCombo->count() - before;
         // The data layer: a connection on the file, then CreateExam.
         int made = 0;
         f.data = medianMs([&] {

@@ -58,13 +58,13 @@ void BM_OpenExam_Window(benchmark::State &state)
     const ScriptedResponder &responder = open.responder;
     const int last = open.lastExam;
     for (auto _ : state) {
-        w->examCombo->setCurrentIndex(last);
+        open.examCombo->setCurrentIndex(last);
         w->examChosen();
     }
     if (w->scoreRows().size() != 60 || !responder.shown().isEmpty())
         state.SkipWithError("the class is not the class of 60 with scores");
     state.counters["rows"] = double(w->scoreRows().size());
-    state.counters["exams"] = w->examCombo->count();
+    state.counters["exams"] = open.examCombo->count();
 }
 BENCHMARK(BM_OpenExam_Window)->Unit(benchmark::kMillisecond);
 
@@ -146,7 +146,7 @@ void BM_Statistics_Window(benchmark::State &state)
     ScoreEntryOnClass open(g_dbPath);
     for (auto _ : state)
         open.w->statisticsClicked();
-    if (!open.responder.shown().isEmpty() || open.w->statisticsLabel->text().isEmpty())
+    if (!open.responder.shown().isEmpty() || open.statisticsLabel->text().isEmpty())
         state.SkipWithError("no statistics shown");
     state.counters["rows"] = double(open.w->scoreRows().size());
 }

@@ -51,11 +51,14 @@ RegisterOnClass::RegisterOnClass(const QString &dbPath) : main(QFileInfo(dbPath)
 ScoreEntryOnClass::ScoreEntryOnClass(const QString &dbPath) : main(QFileInfo(dbPath).absolutePath())
 {
     w = openOnRoad<ScoreEntryWindow>(main, dbPath, kScoreEntryWindow);
-    choose(w->gradeGroupCombo, kRoadGrade);
-    choose(w->classCombo, kRoadClass);
-    choose(w->subjectCombo, kRoadSubject);
-    lastExam = w->examCombo->count() - 1;
-    w->examCombo->setCurrentIndex(lastExam);
+    subjectCombo = w->findChild<QComboBox *>(QStringLiteral("Combo3"));
+    examCombo = w->findChild<QComboBox *>(QStringLiteral("Combo5"));
+    statisticsLabel = w->findChild<QLabel *>(QStringLiteral("Label3_0"));
+    choose(w->findChild<QComboBox *>(QStringLiteral("Combo1")), kRoadGrade);
+    choose(w->findChild<QComboBox *>(QStringLiteral("Combo2")), kRoadClass);
+    choose(subjectCombo, kRoadSubject);
+    lastExam = examCombo->count() - 1;
+    examCombo->setCurrentIndex(lastExam);
     w->examChosen();
 }
 

@@ -11,6 +11,7 @@
 #include "school/class_code.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -84,6 +85,10 @@ struct ScoreEntryOnClass {
     ScriptedResponder responder;
     ScoreEntryWindow *w = nullptr;
     int lastExam = -1;
+    // The window's controls a road uses, by objectName.
+    QComboBox *subjectCombo = nullptr;
+    QComboBox *examCombo = nullptr;
+    QLabel *statisticsLabel = nullptr;
 };
 
 // A fresh import of `roster` through the register window and its save, as the head

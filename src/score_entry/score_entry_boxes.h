@@ -35,8 +35,10 @@ public:
 
     ScoreEntryBoxes(score::ScoreEntrySheet &sheet, QWidget *parent);
 
-    // While only unscored students are shown, a scored row stays hidden.
+    // While only unscored students are shown, a scored row stays hidden. The
+    // boxes hold this view choice; the window's grid editor asks it.
     void setOnlyUnscored(bool only) { m_onlyUnscored = only; }
+    bool onlyUnscored() const { return m_onlyUnscored; }
     // The boxes take entries while an exam is open and not locked.
     void setEditable(bool editable);
     // The sheet's rows changed: no row is the separate entry's target.

@@ -19,9 +19,10 @@ bool unsaved(const school::ScoreRow &row)
 
 } // namespace
 
-void ScoreEntrySheet::loadStudents(QList<school::ScoreRow> rows)
+void ScoreEntrySheet::loadStudents(const school::ClassIdentity &identity, QList<school::ScoreRow> rows)
 {
     clear();
+    m_identity = identity;
     m_rows = std::move(rows);
 }
 

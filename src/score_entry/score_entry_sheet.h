@@ -5,6 +5,7 @@
 // and sends every entry here; what is refused, saved and counted is decided here.
 #include "score_entry/entry_statistics.h"
 #include "score_entry/score_save.h"
+#include "school/class_code.h"
 #include "school/score_sheet.h"
 
 #include <QList>
@@ -22,17 +23,21 @@ public:
         Refused,     // above the full mark, a locked exam or no such row: nothing changed
     };
 
-    // The class's students before an exam is open: rows without scores. The full
-    // mark stays what it was.
-    void loadStudents(QList<school::ScoreRow> rows);
-    // The rows of an exam column as read, none of them unsaved. Its full mark is
+    // The chosen class with its students before an exam is open: rows without
+    // scores. The full mark stays what it was.
+    void loadStudents(const school::ClassIdentity &identity, QList<school::ScoreRow> rows);
+    // The rows of the class's exam column as read, none of them unsaved. Its full mark is
     // 100 until setFullMark gives the exam's own.
     void openExam(const QString &column, QList<school::ScoreRow> rows);
     // A column just created: the rows as they are, each read as an empty column
     // reads, without a score or rank, none unsaved.
     void openCreatedExam(const QString &column);
-    // No exam and no rows; the full mark stays.
+    // No exam and no rows; the class and the full mark stay.
     void clear();
+
+    // The class as its subject was chosen (invalid before any): what the sheet's
+    // exams are read from and saved into.
+    const school::ClassIdentity &identity() const { return m_identity; }
 
     // The open exam's column; empty while none is open.
     const QString &exam() const { return m_exam; }
@@ -94,6 +99,7 @@ private:
     bool setFullMarkText(const QString &typed);
     void mark(int row);
 
+    school::ClassIdentity m_identity;
     QString m_exam;
     QList<school::ScoreRow> m_rows;
     QString m_fullMarkText;

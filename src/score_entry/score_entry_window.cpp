@@ -72,7 +72,7 @@ ScoreEntryWindow::ScoreEntryWindow(WindowHost &host, QWidget *parent) : QWidget(
     setWindowTitle(QStringLiteral("任课教师录入成绩"));
     buildControls();
 
-    m_toggle = new SignInToggle(SignInToggle::Kind::Teacher, signInButton, m_host, databasePath(), this);
+    m_toggle = new SignInToggle(SignInToggle::Kind::Teacher, m_signInButton, m_host, databasePath(), this);
     m_toggle->setAccount([this] {
         const SubjectEntry e = chosenSubject();
         return Account{e.teacher, e.password, e.id};
@@ -80,34 +80,34 @@ ScoreEntryWindow::ScoreEntryWindow(WindowHost &host, QWidget *parent) : QWidget(
     connect(m_toggle, &SignInToggle::stateShown, this, &ScoreEntryWindow::showSignInState);
 
 
-    connect(gradeGroupCombo, &QComboBox::activated, this, &ScoreEntryWindow::gradeGroupChosen);
-    connect(classCombo, &QComboBox::activated, this, &ScoreEntryWindow::classChosen);
-    connect(subjectCombo, &QComboBox::activated, this, &ScoreEntryWindow::subjectChosen);
-    connect(examCombo, &QComboBox::activated, this, &ScoreEntryWindow::examChosen);
+    connect(m_gradeGroupCombo, &QComboBox::activated, this, &ScoreEntryWindow::gradeGroupChosen);
+    connect(m_classCombo, &QComboBox::activated, this, &ScoreEntryWindow::classChosen);
+    connect(m_subjectCombo, &QComboBox::activated, this, &ScoreEntryWindow::subjectChosen);
+    connect(m_examCombo, &QComboBox::activated, this, &ScoreEntryWindow::examChosen);
     m_choice = std::make_unique<ClassChoice>(
-        ClassChoice::Steps{.gradeGroup = gradeGroupCombo, .klass = classCombo, .subject = subjectCombo, .classes = ClassVariant::WithPassword},
+        ClassChoice::Steps{.gradeGroup = m_gradeGroupCombo, .klass = m_classCombo, .subject = m_subjectCombo, .classes = ClassVariant::WithPassword},
         *this, this);
     m_choice->setLeaveCheck([this] { return settleUnsavedScores(); });
     m_toggle->setChoices(m_choice->toggleChoices());
-    connect(entryFrame, &ScoreEntryBoxes::newExamAsked, this, &ScoreEntryWindow::newExamClicked);
-    connect(entryFrame, &ScoreEntryBoxes::statisticsAsked, this, &ScoreEntryWindow::statisticsClicked);
-    connect(entryFrame, &ScoreEntryBoxes::rowHeightsChosen, this, &ScoreEntryWindow::showRows);
+    connect(m_entryFrame, &ScoreEntryBoxes::newExamAsked, this, &ScoreEntryWindow::newExamClicked);
+    connect(m_entryFrame, &ScoreEntryBoxes::statisticsAsked, this, &ScoreEntryWindow::statisticsClicked);
+    connect(m_entryFrame, &ScoreEntryBoxes::rowHeightsChosen, this, &ScoreEntryWindow::showRows);
     // The editor's text, typed or left by a move, never lands on a score the boxes wrote.
-    connect(entryFrame, &ScoreEntryBoxes::enteringScore, this, [this] { m_editor->CloseCellEditor(); });
-    connect(entryFrame, &ScoreEntryBoxes::scoreEntered, this, [this](int index, bool hide) {
+    connect(m_entryFrame, &ScoreEntryBoxes::enteringScore, this, [this] { m_editor->CloseCellEditor(); });
+    connect(m_entryFrame, &ScoreEntryBoxes::scoreEntered, this, [this](int index, bool hide) {
         writeRow(index);
         if (hide)
             showRow(index, 0);
     });
-    connect(newExamFrame, &NewExamPanel::createAsked, this, &ScoreEntryWindow::createExamClicked);
-    connect(newExamFrame, &NewExamPanel::cancelAsked, this, &ScoreEntryWindow::cancelNewExamClicked);
-    connect(closeButton, &QPushButton::clicked, this, &ScoreEntryWindow::closeClicked);
+    connect(m_newExamFrame, &NewExamPanel::createAsked, this, &ScoreEntryWindow::createExamClicked);
+    connect(m_newExamFrame, &NewExamPanel::cancelAsked, this, &ScoreEntryWindow::cancelNewExamClicked);
+    connect(m_closeButton, &QPushButton::clicked, this, &ScoreEntryWindow::closeClicked);
 
-    connect(showUnscoredOption, &QRadioButton::clicked, this, &ScoreEntryWindow::showUnscoredChosen);
-    connect(showUnscoredOption, &QRadioButton::toggled, entryFrame, &ScoreEntryBoxes::setOnlyUnscored);
-    connect(showAllOption, &QRadioButton::clicked, this, &ScoreEntryWindow::showAllChosen);
-    connect(closeStatisticsButton, &QPushButton::clicked, this, &ScoreEntryWindow::closeStatisticsClicked);
-    connect(saveButton, &QPushButton::clicked, this, &ScoreEntryWindow::saveClicked);
+    connect(m_showUnscoredOption, &QRadioButton::clicked, this, &ScoreEntryWindow::showUnscoredChosen);
+    connect(m_showUnscoredOption, &QRadioButton::toggled, m_entryFrame, &ScoreEntryBoxes::setOnlyUnscored);
+    connect(m_showAllOption, &QRadioButton::clicked, this, &ScoreEntryWindow::showAllChosen);
+    connect(m_closeStatisticsButton, &QPushButton::clicked, this, &ScoreEntryWindow::closeStatisticsClicked);
+    connect(m_saveButton, &QPushButton::clicked, this, &ScoreEntryWindow::saveClicked);
 
     // The cell editor on the score column: Up, Down and Enter move from student to
     // student past hidden rows; after a move the next loss of focus leaves the
@@ -130,7 +130,7 @@ ScoreEntryWindow::ScoreEntryWindow(WindowHost &host, QWidget *parent) : QWidget(
     // A score above the full mark is refused and said so: the cell's score stays,
     // selected, and no part of the typed one is kept.
     editor.refuses = [this](int, const QString &text) { return m_sheet.isAboveFullMark(text); };
-    editor.refused = [this](int) { entryFrame->tellAboveFullMark(); };
+    editor.refused = [this](int) { m_entryFrame->tellAboveFullMark(); };
     editor.commitText = [](int, const QString &text) {
         return school::shownScoreText(score::scoreValue(text));
     };
@@ -141,11 +141,11 @@ ScoreEntryWindow::ScoreEntryWindow(WindowHost &host, QWidget *parent) : QWidget(
     editor.scrollClearsSkip = true;
     // Every write-back goes to the sheet, which tells whether the row changed.
     editor.writeUnchanged = true;
-    m_editor = new CellEditor(scoreGrid, std::move(editor));
+    m_editor = new CellEditor(m_scoreGrid, std::move(editor));
     m_editor->setSkipNextWriteBack(true);
-    cellEditorBox = m_editor->lineEdit();
-    refuseTextsOutside(cellEditorBox, score::isScoreText);
-    cellEditorBox->installEventFilter(this);   // after the editor's own filter, so it sees keys first
+    m_cellEditorBox = m_editor->lineEdit();
+    refuseTextsOutside(m_cellEditorBox, score::isScoreText);
+    m_cellEditorBox->installEventFilter(this);   // after the editor's own filter, so it sees keys first
     connect(m_editor, &CellEditor::cellWritten, this, [this](int row, int) { rowWritten(row); });
 
     updateEntryFrame();
@@ -160,82 +160,82 @@ QSize ScoreEntryWindow::sizeHint() const
 
 void ScoreEntryWindow::buildControls()
 {
-    titleLabel = label(kTitle, this, "Label4");
-    QFont titleFont = titleLabel->font();
+    m_titleLabel = label(kTitle, this, "Label4");
+    QFont titleFont = m_titleLabel->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
     titleFont.setBold(true);
-    titleLabel->setFont(titleFont);
-    titleLabel->setAlignment(Qt::AlignCenter);
+    m_titleLabel->setFont(titleFont);
+    m_titleLabel->setAlignment(Qt::AlignCenter);
 
     // Selection.
-    choiceFrame = named(new QGroupBox(QStringLiteral("选择班级"), this), "Frame2");
-    gradeGroupCombo = named(new QComboBox(choiceFrame), "Combo1");
-    classCombo = named(new QComboBox(choiceFrame), "Combo2");
-    subjectCombo = named(new QComboBox(choiceFrame), "Combo3");
-    examCombo = named(new QComboBox(choiceFrame), "Combo5");
-    examCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    examCombo->setMinimumContentsLength(12);
-    auto *choice = new QFormLayout(choiceFrame);
-    choice->addRow(label(QStringLiteral("选择年级组："), choiceFrame), gradeGroupCombo);
-    choice->addRow(label(QStringLiteral("选 择班 级："), choiceFrame), classCombo);
-    choice->addRow(label(QStringLiteral("选 择学 科："), choiceFrame), subjectCombo);
-    choice->addRow(label(QStringLiteral("已有的考试："), choiceFrame), examCombo);
-    choice->addRow(label(QStringLiteral("需要登分请："), choiceFrame), label(QStringLiteral("选择班级、学科、考试、登陆"), choiceFrame));
-    choice->addRow(label(QStringLiteral("请先登陆才能进行成绩录入"), choiceFrame));
+    m_choiceFrame = named(new QGroupBox(QStringLiteral("选择班级"), this), "Frame2");
+    m_gradeGroupCombo = named(new QComboBox(m_choiceFrame), "Combo1");
+    m_classCombo = named(new QComboBox(m_choiceFrame), "Combo2");
+    m_subjectCombo = named(new QComboBox(m_choiceFrame), "Combo3");
+    m_examCombo = named(new QComboBox(m_choiceFrame), "Combo5");
+    m_examCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_examCombo->setMinimumContentsLength(12);
+    auto *choice = new QFormLayout(m_choiceFrame);
+    choice->addRow(label(QStringLiteral("选择年级组："), m_choiceFrame), m_gradeGroupCombo);
+    choice->addRow(label(QStringLiteral("选 择班 级："), m_choiceFrame), m_classCombo);
+    choice->addRow(label(QStringLiteral("选 择学 科："), m_choiceFrame), m_subjectCombo);
+    choice->addRow(label(QStringLiteral("已有的考试："), m_choiceFrame), m_examCombo);
+    choice->addRow(label(QStringLiteral("需要登分请："), m_choiceFrame), label(QStringLiteral("选择班级、学科、考试、登陆"), m_choiceFrame));
+    choice->addRow(label(QStringLiteral("请先登陆才能进行成绩录入"), m_choiceFrame));
 
-    signInButton = named(new QPushButton(this), "Command2");
+    m_signInButton = named(new QPushButton(this), "Command2");
 
     // Entry frame, and in its place while it is open the creation panel.
-    entryPlace = new QStackedWidget(this);
-    entryFrame = new ScoreEntryBoxes(m_sheet, entryPlace);
-    newExamFrame = new NewExamPanel(entryPlace);
-    entryPlace->addWidget(entryFrame);
-    entryPlace->addWidget(newExamFrame);
+    m_entryPlace = new QStackedWidget(this);
+    m_entryFrame = new ScoreEntryBoxes(m_sheet, m_entryPlace);
+    m_newExamFrame = new NewExamPanel(m_entryPlace);
+    m_entryPlace->addWidget(m_entryFrame);
+    m_entryPlace->addWidget(m_newExamFrame);
 
     // The score grid.
-    gridCaption = label(kGridCaption, this, "Label7");
-    gridCaption->setAlignment(Qt::AlignCenter);
-    examHint = label(kOpenAnExamFirst, this, "examHint");
-    examHint->setAlignment(Qt::AlignCenter);
-    examHint->setWordWrap(true);
-    examHint->setStyleSheet(QStringLiteral("color: #C00000"));
-    examHint->hide();
-    scoreGrid = named(new FlexGrid(this), "Grid1");
-    scoreGrid->setRows(1);
-    scoreGrid->setFixedRows(1);
-    scoreGrid->setFixedCols(1);
-    scoreGrid->setFormatString(school::kLoadHeader);
-    scoreGrid->setColWidth(school::kColId, 0);
-    scoreGrid->setColWidth(school::kColRowState, 0);
+    m_gridCaption = label(kGridCaption, this, "Label7");
+    m_gridCaption->setAlignment(Qt::AlignCenter);
+    m_examHint = label(kOpenAnExamFirst, this, "examHint");
+    m_examHint->setAlignment(Qt::AlignCenter);
+    m_examHint->setWordWrap(true);
+    m_examHint->setStyleSheet(QStringLiteral("color: #C00000"));
+    m_examHint->hide();
+    m_scoreGrid = named(new FlexGrid(this), "Grid1");
+    m_scoreGrid->setRows(1);
+    m_scoreGrid->setFixedRows(1);
+    m_scoreGrid->setFixedCols(1);
+    m_scoreGrid->setFormatString(school::kLoadHeader);
+    m_scoreGrid->setColWidth(school::kColId, 0);
+    m_scoreGrid->setColWidth(school::kColRowState, 0);
 
-    saveButton = named(new QPushButton(QStringLiteral("保存成绩(&S)"), this), "Command8");
-    saveButton->setEnabled(false);
-    showAllOption = named(new QRadioButton(QStringLiteral("显示全部学生"), this), "Option5");
-    showUnscoredOption = named(new QRadioButton(QStringLiteral("只显示未输分者"), this), "Option4");
+    m_saveButton = named(new QPushButton(QStringLiteral("保存成绩(&S)"), this), "Command8");
+    m_saveButton->setEnabled(false);
+    m_showAllOption = named(new QRadioButton(QStringLiteral("显示全部学生"), this), "Option5");
+    m_showUnscoredOption = named(new QRadioButton(QStringLiteral("只显示未输分者"), this), "Option4");
     auto *view = new QButtonGroup(this);   // one choice, whatever other options the window holds
-    view->addButton(showAllOption);
-    view->addButton(showUnscoredOption);
-    showAllOption->setChecked(true);
-    closeButton = named(new QPushButton(QStringLiteral("关    闭(&P)"), this), "Command7");
-    statusLabel = label(QString(), this, "Label5");
+    view->addButton(m_showAllOption);
+    view->addButton(m_showUnscoredOption);
+    m_showAllOption->setChecked(true);
+    m_closeButton = named(new QPushButton(QStringLiteral("关    闭(&P)"), this), "Command7");
+    m_statusLabel = label(QString(), this, "Label5");
 
 
     auto *left = new QVBoxLayout;
-    left->addWidget(choiceFrame);
-    left->addWidget(signInButton);
+    left->addWidget(m_choiceFrame);
+    left->addWidget(m_signInButton);
     left->addStretch();
 
     auto *below = new QHBoxLayout;
-    below->addWidget(showAllOption);
-    below->addWidget(showUnscoredOption);
+    below->addWidget(m_showAllOption);
+    below->addWidget(m_showUnscoredOption);
     below->addStretch();
-    below->addWidget(saveButton);
-    below->addWidget(closeButton);
+    below->addWidget(m_saveButton);
+    below->addWidget(m_closeButton);
 
     auto *right = new QVBoxLayout;
-    right->addWidget(gridCaption);
-    right->addWidget(examHint);
-    right->addWidget(scoreGrid, 1);
+    right->addWidget(m_gridCaption);
+    right->addWidget(m_examHint);
+    right->addWidget(m_scoreGrid, 1);
     right->addLayout(below);
 
     auto *body = new QHBoxLayout;
@@ -244,29 +244,29 @@ void ScoreEntryWindow::buildControls()
 
     // The entry frame runs across the window below the grid, its ways of entry side by side.
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(titleLabel);
+    layout->addWidget(m_titleLabel);
     layout->addLayout(body, 1);
-    layout->addWidget(entryPlace);
-    layout->addWidget(statusLabel);
+    layout->addWidget(m_entryPlace);
+    layout->addWidget(m_statusLabel);
     buildStatisticsPanel();
 }
 
 void ScoreEntryWindow::buildStatisticsPanel()
 {
     // The statistics panel.
-    statisticsPanel = named(new QFrame(this), "Picture1");
-    statisticsPanel->setFrameShape(QFrame::Box);
-    statisticsPanel->setAutoFillBackground(true);
-    QPalette white = statisticsPanel->palette();
+    m_statisticsPanel = named(new QFrame(this), "Picture1");
+    m_statisticsPanel->setFrameShape(QFrame::Box);
+    m_statisticsPanel->setAutoFillBackground(true);
+    QPalette white = m_statisticsPanel->palette();
     white.setColor(QPalette::Window, Qt::white);
-    statisticsPanel->setPalette(white);
-    statisticsLabel = label(QString(), statisticsPanel, "Label3_0");
-    statisticsLabel->setFont(cjkFont(QStringLiteral("宋体"), 12));
-    closeStatisticsButton = named(new QPushButton(QStringLiteral("关闭(&C)"), statisticsPanel), "Command5");
-    auto *panel = new QVBoxLayout(statisticsPanel);
-    panel->addWidget(statisticsLabel);
-    panel->addWidget(closeStatisticsButton, 0, Qt::AlignRight);
-    statisticsPanel->hide();
+    m_statisticsPanel->setPalette(white);
+    m_statisticsLabel = label(QString(), m_statisticsPanel, "Label3_0");
+    m_statisticsLabel->setFont(cjkFont(QStringLiteral("宋体"), 12));
+    m_closeStatisticsButton = named(new QPushButton(QStringLiteral("关闭(&C)"), m_statisticsPanel), "Command5");
+    auto *panel = new QVBoxLayout(m_statisticsPanel);
+    panel->addWidget(m_statisticsLabel);
+    panel->addWidget(m_closeStatisticsButton, 0, Qt::AlignRight);
+    m_statisticsPanel->hide();
 }
 
 // ---- Selection -------------------------------------------------------------
@@ -276,11 +276,11 @@ void ScoreEntryWindow::Form_Load()
     MoveToTopLeft(this);
     if (databaseAvailable(*this, this))
         m_choice->loadGradeGroups();
-    classCombo->clear();
-    subjectCombo->clear();
-    examCombo->clear();
+    m_classCombo->clear();
+    m_subjectCombo->clear();
+    m_examCombo->clear();
     clearGrid(school::kLoadHeader);
-    statusLabel->setText(kStartStatus);
+    m_statusLabel->setText(kStartStatus);
 }
 
 void ScoreEntryWindow::gradeGroupChosen(int index)
@@ -288,12 +288,12 @@ void ScoreEntryWindow::gradeGroupChosen(int index)
     // Refused while unsaved scores stay: so does the grade group they belong to.
     if (!m_choice->chooseGradeGroup(index))
         return;
-    examCombo->clear();
+    m_examCombo->clear();
     m_exams.clear();
     m_examNames.clear();
     clearGrid(school::kLoadHeader);
-    titleLabel->setText(m_choice->gradeGroup() + m_choice->className());
-    gridCaption->setText(kGridCaption);
+    m_titleLabel->setText(m_choice->gradeGroup() + m_choice->className());
+    m_gridCaption->setText(kGridCaption);
     updateEntryFrame();
 }
 
@@ -301,7 +301,7 @@ void ScoreEntryWindow::classChosen(int index)
 {
     if (!m_choice->chooseClass(index))
         return;
-    examCombo->clear();
+    m_examCombo->clear();
     m_exams.clear();
     m_examNames.clear();
     setTitle(classTitle() + QStringLiteral("成绩 班主任:") + chosenClass().headTeacher);
@@ -314,14 +314,14 @@ void ScoreEntryWindow::subjectChosen(int index)
     if (!m_choice->chooseSubject(index))
         return;
     const SubjectEntry subject = chosenSubject();
-    m_identity = m_choice->identity();
-    const ClassStudents loaded = OpenClassStudents(connection(), m_identity, this);
+    const school::ClassIdentity identity = m_choice->identity();
+    const ClassStudents loaded = OpenClassStudents(connection(), identity, this);
     setTitle(classTitle() + m_choice->subject() + QStringLiteral("成绩 任课教师:") + subject.teacher);
 
-    examCombo->clear();
+    m_examCombo->clear();
     listExams(loaded.columns, false);
     clearGrid(school::kLoadHeader);
-    m_sheet.loadStudents(loaded.students);
+    m_sheet.loadStudents(identity, loaded.students);
     FillScoreGrid();
 
     m_choosing = true;
@@ -338,48 +338,49 @@ void ScoreEntryWindow::listExams(const QStringList &columns, bool afterCreation)
         shown << school::DecodeExamName(exam, afterCreation ? school::kCreatedExamNames : school::kScoreEntryNames,
                                        subject);
     m_examNames = shown;
-    examCombo->clear();
-    examCombo->addItems(shown);
-    examCombo->setCurrentIndex(-1);
+    m_examCombo->clear();
+    m_examCombo->addItems(shown);
+    m_examCombo->setCurrentIndex(-1);
 }
 
 void ScoreEntryWindow::examChosen()
 {
     if (!settleUnsavedScores()) {
-        const QSignalBlocker block(examCombo);
-        examCombo->setCurrentIndex(openExamIndex());
+        const QSignalBlocker block(m_examCombo);
+        m_examCombo->setCurrentIndex(openExamIndex());
         return;
     }
-    openChosenExam(examCombo->currentIndex(), std::nullopt);
+    openChosenExam(m_examCombo->currentIndex(), std::nullopt);
 }
 
 void ScoreEntryWindow::openChosenExam(int j, std::optional<float> createdFullMark)
 {
-    if (j < 0 || j >= m_exams.size() || !m_identity.isValid())
+    const school::ClassIdentity identity = m_sheet.identity();
+    if (j < 0 || j >= m_exams.size() || !identity.isValid())
         return;
     if (createdFullMark) {
         showCreatedExam(m_exams[j], *createdFullMark);
     } else {
         const school::Statement scores =
-            school::scoreSheetQuery(m_identity.sectionTable, m_identity.classCode, m_exams[j]);
+            school::scoreSheetQuery(identity.sectionTable, identity.classCode, m_exams[j]);
         if (!scores.isValid())
             return;
         const std::optional<QList<school::ScoreRow>> sheet =
-            school::readScoreSheet(connection(), m_identity.sectionTable, m_identity.classCode, m_exams[j]);
+            school::readScoreSheet(connection(), identity.sectionTable, identity.classCode, m_exams[j]);
         if (!sheet)
             reportReadFailure(this, connection().error());
         clearGrid(school::examHeader(m_choice->subject()));
         m_sheet.openExam(m_exams[j], sheet.value_or(QList<school::ScoreRow>()));
         FillScoreGrid();
         // A locked exam is shown, never changed.
-        m_sheet.setLocked(sheet && school::isExamLocked(connection(), m_identity.sectionTable, m_exams[j]));
+        m_sheet.setLocked(sheet && school::isExamLocked(connection(), identity.sectionTable, m_exams[j]));
     }
-    newExamFrame->showExamName(m_examNames.value(j));
+    m_newExamFrame->showExamName(m_examNames.value(j));
     setTitle(classTitle() + m_examNames.value(j) + QStringLiteral(" 任课教师:") + chosenSubject().teacher);
-    saveButton->setEnabled(m_toggle->isSignedIn() && !m_sheet.isLocked());
+    m_saveButton->setEnabled(m_toggle->isSignedIn() && !m_sheet.isLocked());
     updateEntryFrame();
     if (m_sheet.isLocked()) {
-        statusLabel->setText(school::lockedExamText());
+        m_statusLabel->setText(school::lockedExamText());
         showNotice(this, school::lockedExamText(), kTitleHint);
     }
 }
@@ -388,26 +389,26 @@ void ScoreEntryWindow::FillScoreGrid()
 {
     const QList<school::ScoreRow> &rows = m_sheet.rows();
     showFullMark();
-    scoreGrid->setRows(1);
+    m_scoreGrid->setRows(1);
     if (rows.isEmpty())
         return;
 
-    scoreGrid->setUpdatesEnabled(false);
-    const int height = RowHeightForFont(*scoreGrid, school::kFilledRowHeight);
-    scoreGrid->setRows(1 + int(rows.size()));
+    m_scoreGrid->setUpdatesEnabled(false);
+    const int height = RowHeightForFont(*m_scoreGrid, school::kFilledRowHeight);
+    m_scoreGrid->setRows(1 + int(rows.size()));
     for (int i = 0; i < rows.size(); ++i) {
         const QStringList cells = school::gridTexts(rows[i], i + 1);
         for (int c = 0; c < school::kScoreGridCols; ++c)
-            scoreGrid->setTextMatrix(i + 1, c, cells[c]);
-        scoreGrid->setRowHeight(i + 1, height);
+            m_scoreGrid->setTextMatrix(i + 1, c, cells[c]);
+        m_scoreGrid->setRowHeight(i + 1, height);
     }
-    scoreGrid->setUpdatesEnabled(true);
+    m_scoreGrid->setUpdatesEnabled(true);
 
-    scoreGrid->scrollToTop();   // the first student shows first, whatever was shown before
+    m_scoreGrid->scrollToTop();   // the first student shows first, whatever was shown before
 
     if (!m_sheet.hasExam())
         return;
-    m_sheet.setFullMark(classFullMark(connection(), m_identity, m_sheet.exam(), school::scoresOf(rows), this));
+    m_sheet.setFullMark(classFullMark(connection(), m_sheet.identity(), m_sheet.exam(), school::scoresOf(rows), this));
     showFullMark();
     if (!m_sheet.anyScore())
         showNotice(this, kNoScores, kTitleHintDots);
@@ -417,7 +418,7 @@ void ScoreEntryWindow::showCreatedExam(const QString &column, float fullMark)
 {
     // The grid keeps the class's students: only their scores, ranks and marks go.
     m_editor->cancel();
-    entryFrame->forgetTarget();
+    m_entryFrame->forgetTarget();
     setGridHeader(school::examHeader(m_choice->subject()));
     m_sheet.openCreatedExam(column);
     const QList<school::ScoreRow> &rows = m_sheet.rows();
@@ -425,14 +426,14 @@ void ScoreEntryWindow::showCreatedExam(const QString &column, float fullMark)
         showFullMark();
         return;
     }
-    scoreGrid->setUpdatesEnabled(false);
-    const int height = RowHeightForFont(*scoreGrid, school::kFilledRowHeight);
+    m_scoreGrid->setUpdatesEnabled(false);
+    const int height = RowHeightForFont(*m_scoreGrid, school::kFilledRowHeight);
     for (int i = 0; i < rows.size(); ++i) {
         writeRow(i);
-        scoreGrid->setRowHeight(i + 1, height);
+        m_scoreGrid->setRowHeight(i + 1, height);
     }
-    scoreGrid->setUpdatesEnabled(true);
-    scoreGrid->scrollToTop();
+    m_scoreGrid->setUpdatesEnabled(true);
+    m_scoreGrid->scrollToTop();
     m_sheet.setFullMark(fullMark);
     showFullMark();
     showNotice(this, kNoScores, kTitleHintDots);
@@ -442,28 +443,28 @@ void ScoreEntryWindow::writeRow(int index)
 {
     const QStringList cells = school::gridTexts(m_sheet.rows()[index], index + 1);
     for (const int c : {school::kColScore, school::kColRank, school::kColRowState})
-        scoreGrid->setTextMatrix(index + 1, c, cells[c]);
+        m_scoreGrid->setTextMatrix(index + 1, c, cells[c]);
 }
 
 void ScoreEntryWindow::clearGrid(const QString &header)
 {
     m_editor->cancel();
-    entryFrame->forgetTarget();
+    m_entryFrame->forgetTarget();
     m_sheet.clear();
-    scoreGrid->setRows(1);
+    m_scoreGrid->setRows(1);
     setGridHeader(header);
 }
 
 void ScoreEntryWindow::setGridHeader(const QString &header)
 {
-    scoreGrid->setFormatString(header);
-    scoreGrid->setColWidth(school::kColId, 0);
-    scoreGrid->setColWidth(school::kColRowState, 0);
+    m_scoreGrid->setFormatString(header);
+    m_scoreGrid->setColWidth(school::kColId, 0);
+    m_scoreGrid->setColWidth(school::kColRowState, 0);
 }
 
 void ScoreEntryWindow::showFullMark()
 {
-    entryFrame->showFullMark();
+    m_entryFrame->showFullMark();
 }
 
 int ScoreEntryWindow::openExamIndex() const
@@ -473,13 +474,13 @@ int ScoreEntryWindow::openExamIndex() const
 
 void ScoreEntryWindow::setTitle(const QString &title)
 {
-    titleLabel->setText(title);
-    gridCaption->setText(title);
+    m_titleLabel->setText(title);
+    m_gridCaption->setText(title);
 }
 
 const score::NewExamDraft &ScoreEntryWindow::newExamDraft() const
 {
-    return newExamFrame->draft();
+    return m_newExamFrame->draft();
 }
 
 ClassEntry ScoreEntryWindow::chosenClass() const
@@ -510,8 +511,8 @@ void ScoreEntryWindow::showSignInState(bool signedIn)
         status = QStringLiteral("任课教师(%1)没有登陆，还不可以输入成绩。");
     else
         status = QStringLiteral("任课教师(%1)退出了登陆，不可以再输入成绩了。");
-    statusLabel->setText(status.arg(teacher));
-    saveButton->setEnabled(signedIn);
+    m_statusLabel->setText(status.arg(teacher));
+    m_saveButton->setEnabled(signedIn);
     updateEntryFrame();
 }
 
@@ -521,21 +522,22 @@ void ScoreEntryWindow::updateEntryFrame()
     // class with a class code (a new grade group or class takes it away again)
     // and stays off while the creation panel is open. The sign-in toggle stays
     // usable under the panel, whose draft waits for it.
-    entryFrame->setEnabled(m_toggle->isSignedIn() && m_choice->subjectIndex() >= 0 && m_identity.isValid() && !m_panelOpen);
-    entryFrame->setEditable(m_sheet.hasExam() && !m_sheet.isLocked());
-    examHint->setVisible(m_identity.isValid() && m_choice->subjectIndex() >= 0 && !m_sheet.hasExam());
+    m_entryFrame->setEnabled(m_toggle->isSignedIn() && m_choice->subjectIndex() >= 0 && m_sheet.identity().isValid() && !m_panelOpen);
+    m_entryFrame->setEditable(m_sheet.hasExam() && !m_sheet.isLocked());
+    m_examHint->setVisible(m_sheet.identity().isValid() && m_choice->subjectIndex() >= 0 && !m_sheet.hasExam());
     if (m_sheet.isLocked())
-        saveButton->setEnabled(false);
+        m_saveButton->setEnabled(false);
 }
 
 // ---- Exam creation ----------------------------------------------------------
 
 QString ScoreEntryWindow::usualFullMark()
 {
+    const school::ClassIdentity &identity = m_sheet.identity();
     // The class's full mark of the subject's newest exam it has scores or a
     // registered full mark in (examFullMark: the 100/150 rule only without one).
-    const auto read = school::readClassScores(connection(), m_identity.sectionTable, m_identity.classCode, m_exams);
-    const auto stored = read ? school::readStoredFullMarks(connection(), m_identity.sectionTable, m_exams) : std::nullopt;
+    const auto read = school::readClassScores(connection(), identity.sectionTable, identity.classCode, m_exams);
+    const auto stored = read ? school::readStoredFullMarks(connection(), identity.sectionTable, m_exams) : std::nullopt;
     if (!stored) {
         reportReadFailure(this, connection().error());
         return QString::number(school::FullMarkOf({}));
@@ -546,19 +548,19 @@ QString ScoreEntryWindow::usualFullMark()
             if (const std::optional<double> score = student.scores.value(e))
                 scores << float(*score);
         }
-        if (!scores.isEmpty() || stored->of(m_exams[e], m_identity))
-            return formatSingle(school::examFullMark(*stored, m_exams[e], m_identity, scores));
+        if (!scores.isEmpty() || stored->of(m_exams[e], identity))
+            return formatSingle(school::examFullMark(*stored, m_exams[e], identity, scores));
     }
     return QString::number(school::FullMarkOf({}));
 }
 
 void ScoreEntryWindow::newExamClicked()
 {
-    newExamFrame->open(m_choice->subject(), chosenSubject().teacher, session().today(),
+    m_newExamFrame->open(m_choice->subject(), chosenSubject().teacher, session().today(),
                        [this] { return usualFullMark(); });
     m_panelOpen = true;
-    entryPlace->setCurrentWidget(newExamFrame);
-    choiceFrame->setEnabled(false);
+    m_entryPlace->setCurrentWidget(m_newExamFrame);
+    m_choiceFrame->setEnabled(false);
     updateEntryFrame();
 }
 
@@ -570,8 +572,8 @@ void ScoreEntryWindow::cancelNewExamClicked()
 void ScoreEntryWindow::closePanel()
 {
     m_panelOpen = false;
-    entryPlace->setCurrentWidget(entryFrame);
-    choiceFrame->setEnabled(true);
+    m_entryPlace->setCurrentWidget(m_entryFrame);
+    m_choiceFrame->setEnabled(true);
     updateEntryFrame();
 }
 
@@ -583,10 +585,10 @@ bool ScoreEntryWindow::refuseNewExam(score::NewExamCheck check, const QString &c
     case score::NewExamCheck::Exists:
         showNotice(this, QStringLiteral("尊敬的%1,您要添加的考试（%2）已经存在了,直接输入成绩即可。")
                              .arg(school::withTeacherTitle(chosenSubject().teacher), shown));
-        newExamFrame->startAgain();
+        m_newExamFrame->startAgain();
         break;
     case score::NewExamCheck::TableFull:
-        showNotice(this, score::tableFullMessage(m_identity.sectionTable), kTitleHint);
+        showNotice(this, score::tableFullMessage(m_sheet.identity().sectionTable), kTitleHint);
         break;
     case score::NewExamCheck::BadName:
         showNotice(this, QStringLiteral("“%1”不能用作考试名称,无法创建。").arg(column), kTitleHint);
@@ -598,10 +600,10 @@ bool ScoreEntryWindow::refuseNewExam(score::NewExamCheck check, const QString &c
 void ScoreEntryWindow::createExamClicked()
 {
     const QString teacher = chosenSubject().teacher;
-    const score::NewExamDraft::Request request = newExamFrame->compose();
+    const score::NewExamDraft::Request request = m_newExamFrame->compose();
     if (!request.refusal.isEmpty()) {
         showNotice(this, request.refusal, kTitleHint);
-        newExamFrame->focusName();
+        m_newExamFrame->focusName();
         return;
     }
     const QString &raw = request.column;
@@ -610,16 +612,16 @@ void ScoreEntryWindow::createExamClicked()
         showNotice(this, QStringLiteral("没有考试名称,无法创建。"), kTitleHint);
         return;
     }
-    if (!school::parseFullMark(newExamFrame->draft().fullMark)) {
+    if (!school::parseFullMark(m_newExamFrame->draft().fullMark)) {
         showNotice(this, QStringLiteral("请输入本次考试满分成绩值。"), kTitleHint);
-        newExamFrame->focusFullMark();
+        m_newExamFrame->focusFullMark();
         return;
     }
-    if (!m_identity.isValid()
+    if (!m_sheet.identity().isValid()
         || !m_toggle->confirmSignedIn(QStringLiteral("任课教师(%1)没有登陆，考试没有创建。请登陆后再创建。")))
         return;
 
-    const QString table = m_identity.sectionTable;
+    const QString table = m_sheet.identity().sectionTable;
     // The exam is checked against the table before the teacher is asked.
     const score::CreateExamOutcome free = db::saveWith<score::CreateExamOutcome>(
         connection(), [&](db::Connection &c) { return score::checkNewExam(c, table, raw); });
@@ -627,7 +629,7 @@ void ScoreEntryWindow::createExamClicked()
         reportSaveFailure(this, QStringLiteral("考试没有创建："), free.error, kTitleHint);
         return;
     }
-    const QString fullMark = newExamFrame->draft().fullMark.trimmed();
+    const QString fullMark = m_newExamFrame->draft().fullMark.trimmed();
     if (free.check == score::NewExamCheck::Exists && recordExistingExam(free, shown, fullMark))
         return;
     if (refuseNewExam(free.check, raw, shown))
@@ -655,15 +657,15 @@ void ScoreEntryWindow::createExamClicked()
     // The new column comes last: listing the subject's exams again ends with it.
     listExams(outcome.columns, true);
     const int created = int(m_exams.size()) - 1;
-    examCombo->setCurrentIndex(created);
-    openChosenExam(created, score::createdExamFullMark(exam, m_identity));
-    newExamFrame->setCreateEnabled(false);
+    m_examCombo->setCurrentIndex(created);
+    openChosenExam(created, score::createdExamFullMark(exam, m_sheet.identity()));
+    m_newExamFrame->setCreateEnabled(false);
     closePanel();
 }
 
 school::ClassExamRow ScoreEntryWindow::classExamRow(const QString &column, const QString &fullMark) const
 {
-    return {m_identity.sectionTable, column, m_identity, m_choice->className(), chosenClass().headTeacher,
+    return {m_sheet.identity().sectionTable, column, m_sheet.identity(), m_choice->className(), chosenClass().headTeacher,
             chosenSubject().teacher, fullMark};
 }
 
@@ -674,12 +676,12 @@ bool ScoreEntryWindow::recordExistingExam(const score::CreateExamOutcome &check,
     // full mark of it, unless it has one, and opens it.
     const QString column = check.existing;
     const std::optional<school::StoredFullMarks> stored =
-        school::readStoredFullMarks(connection(), m_identity.sectionTable, {column});
+        school::readStoredFullMarks(connection(), m_sheet.identity().sectionTable, {column});
     if (!stored) {
         reportReadFailure(this, connection().error());
         return true;
     }
-    if (column.isEmpty() || stored->own(column, m_identity))
+    if (column.isEmpty() || stored->own(column, m_sheet.identity()))
         return false;
     if (!settleUnsavedScores())
         return true;
@@ -695,9 +697,9 @@ bool ScoreEntryWindow::recordExistingExam(const score::CreateExamOutcome &check,
                          .arg(school::withTeacherTitle(chosenSubject().teacher), shown, fullMark));
     listExams(check.columns, false);
     const int existing = int(m_exams.indexOf(column));
-    examCombo->setCurrentIndex(existing);
+    m_examCombo->setCurrentIndex(existing);
     openChosenExam(existing, std::nullopt);
-    newExamFrame->setCreateEnabled(false);
+    m_newExamFrame->setCreateEnabled(false);
     closePanel();
     return true;
 }
@@ -716,15 +718,15 @@ bool ScoreEntryWindow::mayClose()
 
 void ScoreEntryWindow::showRow(int index, int twips)
 {
-    scoreGrid->setRowHeight(index + 1, twips == 0 ? 0 : RowHeightForFont(*scoreGrid, twips));
+    m_scoreGrid->setRowHeight(index + 1, twips == 0 ? 0 : RowHeightForFont(*m_scoreGrid, twips));
 }
 
 void ScoreEntryWindow::showRows(const QList<int> &twips)
 {
-    scoreGrid->setUpdatesEnabled(false);
+    m_scoreGrid->setUpdatesEnabled(false);
     for (int i = 0; i < twips.size(); ++i)
         showRow(i, twips[i]);
-    scoreGrid->setUpdatesEnabled(true);
+    m_scoreGrid->setUpdatesEnabled(true);
     m_editor->rowsChanged();
 }
 
@@ -734,15 +736,15 @@ void ScoreEntryWindow::rowWritten(int row)
     if (index < 0 || index >= m_sheet.rows().size())
         return;
     // The editor's text is the score typed; the cell shows what the sheet made of it.
-    const bool entered = m_sheet.type(index, cellEditorBox->text()) == score::ScoreEntrySheet::Entry::Entered;
+    const bool entered = m_sheet.type(index, m_cellEditorBox->text()) == score::ScoreEntrySheet::Entry::Entered;
     writeRow(index);
-    if (entered && m_sheet.rows()[index].score && showUnscoredOption->isChecked())
+    if (entered && m_sheet.rows()[index].score && m_entryFrame->onlyUnscored())
         showRow(index, 0);
 }
 
 bool ScoreEntryWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == cellEditorBox && event->type() == QEvent::KeyPress && isEnter(static_cast<QKeyEvent *>(event)))
+    if (watched == m_cellEditorBox && event->type() == QEvent::KeyPress && isEnter(static_cast<QKeyEvent *>(event)))
         m_editor->setSkipNextWriteBack(false);   // Enter is typed too
     return QWidget::eventFilter(watched, event);
 }
@@ -775,18 +777,18 @@ void ScoreEntryWindow::statisticsClicked()
     }
     for (int i = 0; i < m_sheet.rows().size(); ++i)
         writeRow(i);
-    statisticsLabel->setText(score::statisticsPanelText(s, m_sheet.fullMarkText()));
+    m_statisticsLabel->setText(score::statisticsPanelText(s, m_sheet.fullMarkText()));
     // The panel lies over the middle of the grid.
-    statisticsPanel->adjustSize();
-    const QPoint centre = scoreGrid->mapTo(this, scoreGrid->rect().center());
-    statisticsPanel->move(centre - QPoint(statisticsPanel->width() / 2, statisticsPanel->height() / 2));
-    statisticsPanel->raise();
-    statisticsPanel->show();
+    m_statisticsPanel->adjustSize();
+    const QPoint centre = m_scoreGrid->mapTo(this, m_scoreGrid->rect().center());
+    m_statisticsPanel->move(centre - QPoint(m_statisticsPanel->width() / 2, m_statisticsPanel->height() / 2));
+    m_statisticsPanel->raise();
+    m_statisticsPanel->show();
 }
 
 void ScoreEntryWindow::closeStatisticsClicked()
 {
-    statisticsPanel->hide();
+    m_statisticsPanel->hide();
 }
 
 bool ScoreEntryWindow::settleUnsavedScores()
@@ -816,12 +818,12 @@ bool ScoreEntryWindow::SaveScores()
         fullMark = classExamRow(column, m_sheet.fullMarkText());
     const score::ScoreSaveOutcome outcome =
         db::saveWith<score::ScoreSaveOutcome>(connection(), [&](db::Connection &c) {
-            if (school::isExamLocked(c, m_identity.sectionTable, column)) {
+            if (school::isExamLocked(c, m_sheet.identity().sectionTable, column)) {
                 score::ScoreSaveOutcome locked;
                 locked.error = {db::kErrSql, school::lockedExamText()};
                 return locked;
             }
-            return score::SaveScores(c, m_identity.sectionTable, column, m_sheet.rowsToSave(), fullMark);
+            return score::SaveScores(c, m_sheet.identity().sectionTable, column, m_sheet.rowsToSave(), fullMark);
         });
     if (!outcome.ok) {
         reportSaveFailure(this, QStringLiteral("成绩没有保存："), outcome.error, kTitleHint,

@@ -61,54 +61,22 @@ public:
 
     QSize sizeHint() const override;
 
-    QLabel *titleLabel = nullptr;    // title line
-    QLabel *statusLabel = nullptr;    // status line
-    QLabel *gridCaption = nullptr;    // caption over the grid
-    QLabel *examHint = nullptr;       // where to start, while no exam is open
-
-    // Selection.
-    QGroupBox *choiceFrame = nullptr;
-    QComboBox *gradeGroupCombo = nullptr;   // grade groups
-    QComboBox *classCombo = nullptr;   // classes
-    QComboBox *subjectCombo = nullptr;   // subjects
-    QComboBox *examCombo = nullptr;   // the subject's exams, by display name
-    QPushButton *signInButton = nullptr;   // teacher sign-in toggle
-
-    // Entry frame: enabled while the subject's teacher is signed in and no panel is open.
-    ScoreEntryBoxes *entryFrame = nullptr;
-
-    // Entry statistics panel (hidden until the entry frame's 成绩统计).
-    QFrame *statisticsPanel = nullptr;
-    QLabel *statisticsLabel = nullptr;        // the figures
-    QPushButton *closeStatisticsButton = nullptr;   // 关闭: hides the panel
-
-    // Exam creation panel (hidden until the entry frame's 创建新的考试).
-    NewExamPanel *newExamFrame = nullptr;
-    // The entry frame's place, which the creation panel takes while it is open:
-    // opening or closing the panel moves no other control.
-    QStackedWidget *entryPlace = nullptr;
-
-    FlexGrid *scoreGrid = nullptr;         // the score grid
-    QLineEdit *cellEditorBox = nullptr;        // the cell editor over the score column
-    QPushButton *saveButton = nullptr;   // 保存成绩: SaveScores
-    QRadioButton *showAllOption = nullptr;   // 显示全部学生
-    QRadioButton *showUnscoredOption = nullptr;   // 只显示未输分者
-    QPushButton *closeButton = nullptr;   // 关闭
-
-
     // The chosen class and subject: the class's identity as the subject was
     // chosen (invalid before), and their 教导处 entries.
-    const school::ClassIdentity &classIdentity() const { return m_identity; }
+    const school::ClassIdentity &classIdentity() const { return m_sheet.identity(); }
     ClassEntry chosenClass() const;
     SubjectEntry chosenSubject() const;
     // The teacher sign-in toggle; its account is the chosen subject's teacher.
     SignInToggle *toggle() const { return m_toggle; }
-    // Raw exam column names, parallel to examCombo.
+    // Raw exam column names, parallel to the exam combo (Combo5).
     const QStringList &examList() const { return m_exams; }
     // The new exam the creation panel composes.
     const score::NewExamDraft &newExamDraft() const;
     // The students shown in the grid, in grid order (row r is entry r - 1).
     const QList<school::ScoreRow> &scoreRows() const { return m_sheet.rows(); }
+    // The open exam, its full mark and the rows with their scores, ranks and
+    // unsaved marks, as the grid shows them.
+    const score::ScoreEntrySheet &sheet() const { return m_sheet; }
 
 public slots:
     void Form_Load() override;
@@ -148,7 +116,7 @@ private:
     void buildControls();
     void clearGrid(const QString &header);
     void setGridHeader(const QString &header);
-    // Opens exam j of m_exams, the one examCombo shows, once the caller has settled
+    // Opens exam j of m_exams, the one m_examCombo shows, once the caller has settled
     // the unsaved scores (settleUnsavedScores): what stays unsaved is dropped. One
     // just created (with its full mark) is shown without reading: its column holds no score.
     void openChosenExam(int j, std::optional<float> createdFullMark);
@@ -176,13 +144,46 @@ private:
     SignInToggle *m_toggle = nullptr;
     CellEditor *m_editor = nullptr;
     std::unique_ptr<ClassChoice> m_choice;   // grade group → class → subject
-    school::ClassIdentity m_identity;
     QStringList m_exams;
-    QStringList m_examNames;        // m_exams as examCombo lists them
+    QStringList m_examNames;        // m_exams as m_examCombo lists them
     score::ScoreEntrySheet m_sheet;
     bool m_choosing = false;      // a subject choice shows the sign-in state
     bool m_panelOpen = false;
     QList<int> m_formatWidths;
+
+    QLabel *m_titleLabel = nullptr;    // title line
+    QLabel *m_statusLabel = nullptr;    // status line
+    QLabel *m_gridCaption = nullptr;    // caption over the grid
+    QLabel *m_examHint = nullptr;       // where to start, while no exam is open
+
+    // Selection.
+    QGroupBox *m_choiceFrame = nullptr;
+    QComboBox *m_gradeGroupCombo = nullptr;   // grade groups
+    QComboBox *m_classCombo = nullptr;   // classes
+    QComboBox *m_subjectCombo = nullptr;   // subjects
+    QComboBox *m_examCombo = nullptr;   // the subject's exams, by display name
+    QPushButton *m_signInButton = nullptr;   // teacher sign-in toggle
+
+    // Entry frame: enabled while the subject's teacher is signed in and no panel is open.
+    ScoreEntryBoxes *m_entryFrame = nullptr;
+
+    // Entry statistics panel (hidden until the entry frame's 成绩统计).
+    QFrame *m_statisticsPanel = nullptr;
+    QLabel *m_statisticsLabel = nullptr;        // the figures
+    QPushButton *m_closeStatisticsButton = nullptr;   // 关闭: hides the panel
+
+    // Exam creation panel (hidden until the entry frame's 创建新的考试).
+    NewExamPanel *m_newExamFrame = nullptr;
+    // The entry frame's place, which the creation panel takes while it is open:
+    // opening or closing the panel moves no other control.
+    QStackedWidget *m_entryPlace = nullptr;
+
+    FlexGrid *m_scoreGrid = nullptr;         // the score grid
+    QLineEdit *m_cellEditorBox = nullptr;        // the cell editor over the score column
+    QPushButton *m_saveButton = nullptr;   // 保存成绩: SaveScores
+    QRadioButton *m_showAllOption = nullptr;   // 显示全部学生
+    QRadioButton *m_showUnscoredOption = nullptr;   // 只显示未输分者
+    QPushButton *m_closeButton = nullptr;   // 关闭
 };
 
 } // namespace tessaly

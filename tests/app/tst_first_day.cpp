@@ -108,9 +108,9 @@ ScoreEntryWindow *openMathsOfClass1(WindowHarness &h)
     h.trigger(u"luru"_s);
     auto *entry = h.openWindow<ScoreEntryWindow>(kScoreEntryWindow);
     if (entry) {
-        choose(entry->gradeGroupCombo, kGrade);
-        choose(entry->classCombo, kClasses[0].name);
-        choose(entry->subjectCombo, kSubjects[1].subject);
+        choose(gradeGroupCombo(entry), kGrade);
+        choose(classCombo(entry), kClasses[0].name);
+        choose(subjectCombo(entry), kSubjects[1].subject);
     }
     return entry;
 }
@@ -390,11 +390,11 @@ void TestFirstDay::firstDay()
         auto *entry = openMathsOfClass1(h);
         QVERIFY(entry);
         whenSigningIn(kSubjects[1].teacher, kSubjects[1].password, &signedIn);
-        entry->signInButton->click();
+        signInButton(entry)->click();
         QVERIFY(signedIn);
         backToMain(h);
-        QCOMPARE(entry->signInButton->text(), u"任课教师退出登陆(&K)"_s);
-        QCOMPARE(entry->scoreGrid->Rows() - 1, 45);
+        QCOMPARE(signInButton(entry)->text(), u"任课教师退出登陆(&K)"_s);
+        QCOMPARE(scoreGrid(entry)->Rows() - 1, 45);
         const QStringList columnsBefore = school.columns(kJunior);
         school.closeDb();
         newExamButton(entry)->click();
@@ -413,7 +413,7 @@ void TestFirstDay::firstDay()
             added.removeOne(c);
         QCOMPARE(added, QStringList{u"Z25S数学251015"_s});
         examColumn = added.first();
-        examShown = entry->examCombo->currentText();
+        examShown = examCombo(entry)->currentText();
         QCOMPARE(examShown, u"25-26(上)数学期中成绩"_s);
         QCOMPARE(fullMarkBox(entry)->text(), u"100"_s);
 
@@ -432,17 +432,17 @@ void TestFirstDay::firstDay()
         QTest::keyClick(mixedBox(entry), Qt::Key_Return);
         scores[2] = u"88"_s;
         // The grid.
-        clickCell(entry->scoreGrid, 3, school::kColScore);
-        QVERIFY(entry->cellEditorBox->isVisible());
-        typeKeys(entry->cellEditorBox, u"59.5"_s);
-        QTest::keyClick(entry->cellEditorBox, Qt::Key_Return);
+        clickCell(scoreGrid(entry), 3, school::kColScore);
+        QVERIFY(cellEditorBox(entry)->isVisible());
+        typeKeys(cellEditorBox(entry), u"59.5"_s);
+        QTest::keyClick(cellEditorBox(entry), Qt::Key_Return);
         scores[3] = u"59.5"_s;
         for (auto it = scores.cbegin(); it != scores.cend(); ++it) {
-            QCOMPARE(entry->scoreGrid->TextMatrix(it.key(), school::kColScore), it.value());
-            QCOMPARE(entry->scoreGrid->TextMatrix(it.key(), school::kColRowState), u"1"_s);
+            QCOMPARE(scoreGrid(entry)->TextMatrix(it.key(), school::kColScore), it.value());
+            QCOMPARE(entry->sheet().rows()[it.key() - 1].state, u"1"_s);
         }
         responder.clear();
-        entry->saveButton->click();
+        saveButton(entry)->click();
         QCOMPARE(responder.texts(), QStringList{u"已经保存了3个学生的成绩。"_s});
         for (auto it = scores.cbegin(); it != scores.cend(); ++it)
             QCOMPARE(school.value(u"select \"%1\" from \"初中\" where \"学籍号\"=?"_s.arg(examColumn),
@@ -453,11 +453,11 @@ void TestFirstDay::firstDay()
         school.closeDb();
 
         statisticsButton(entry)->click();
-        QVERIFY(entry->statisticsPanel->isVisible());
-        QCOMPARE(entry->statisticsLabel->text(),
+        QVERIFY(statisticsPanel(entry)->isVisible());
+        QCOMPARE(statisticsLabel(entry)->text(),
                  u"\r\n　　　本次考试情况统计如下\r\n\r\n参试人数:3人\r\n试题满分:100分\r\n优秀人数(≥90分):1人\r\n优 秀 率:33.33%\r\n"
                  "优良人数:2人\r\n优 良 率:66.67%\r\n及格人数:2人\r\n及 格 率:66.67%\r\n总    分:242.50分\r\n平 均 分:80.83分"_s);
-        entry->closeStatisticsButton->click();
+        closeStatisticsButton(entry)->click();
     }
 
     // The program started again on the same folder.
@@ -503,16 +503,16 @@ void TestFirstDay::firstDay()
     // The mid-term and its scores; the teacher's password still signs in.
     auto *entry = openMathsOfClass1(h);
     QVERIFY(entry);
-    QVERIFY(itemTexts(entry->examCombo).contains(examShown));
-    choose(entry->examCombo, examShown);
+    QVERIFY(itemTexts(examCombo(entry)).contains(examShown));
+    choose(examCombo(entry), examShown);
     QCOMPARE(fullMarkBox(entry)->text(), u"100"_s);
     for (auto it = scores.cbegin(); it != scores.cend(); ++it)
-        QCOMPARE(entry->scoreGrid->TextMatrix(it.key(), school::kColScore), it.value());
+        QCOMPARE(scoreGrid(entry)->TextMatrix(it.key(), school::kColScore), it.value());
     whenSigningIn(kSubjects[1].teacher, kSubjects[1].password, &signedIn);
-    entry->signInButton->click();
+    signInButton(entry)->click();
     QVERIFY(signedIn);
     backToMain(h);
-    QCOMPARE(entry->signInButton->text(), u"任课教师退出登陆(&K)"_s);
+    QCOMPARE(signInButton(entry)->text(), u"任课教师退出登陆(&K)"_s);
 }
 
 QTEST_MAIN(TestFirstDay)

@@ -66,6 +66,7 @@ private slots:
     void recountRanksWithTies();
     void savedOutcomeClearsTheUnsavedRows();
     void createdExamKeepsTheRowsWithoutScores();
+    void classStaysThroughItsExams();
 };
 
 void TestScoreEntrySheet::entriesAgainstTheFullMark_data()
@@ -264,6 +265,30 @@ void TestScoreEntrySheet::createdExamKeepsTheRowsWithoutScores()
     saved.saved = 1;
     QCOMPARE(sheet.applySave(saved), QList<int>{1});
     QVERIFY(!sheet.hasUnsaved());
+}
+
+void TestScoreEntrySheet::classStaysThroughItsExams()
+{
+    ScoreEntrySheet sheet;
+    QVERIFY(!sheet.identity().isValid());
+    school::ClassIdentity klass{kJunior, 2024, 3, u"202403"_s};
+    sheet.loadStudents(klass, readRows({std::nullopt, std::nullopt}));
+    QCOMPARE(sheet.identity().classCode, u"202403"_s);
+    QCOMPARE(sheet.identity().sectionTable, kJunior);
+    QVERIFY(!sheet.hasExam());
+
+    // Opening, creating and closing the class's exams keep the class.
+    sheet.openExam(kExam, readRows({60.0, 75.0}));
+    sheet.openCreatedExam(u"M25X语文251015"_s);
+    sheet.clear();
+    QCOMPARE(sheet.identity().classCode, u"202403"_s);
+    QVERIFY(sheet.rows().isEmpty());
+
+    // Another class's students replace it.
+    klass.classCode = u"202404"_s;
+    klass.classNumber = 4;
+    sheet.loadStudents(klass, {});
+    QCOMPARE(sheet.identity().classCode, u"202404"_s);
 }
 
 QTEST_GUILESS_MAIN(TestScoreEntrySheet)

@@ -80,9 +80,9 @@ ScoreEntryWindow *openWindow(WindowHarness &h)
 
 void chooseSubject(ScoreEntryWindow *w, const QString &subject)
 {
-    choose(w->gradeGroupCombo, kGrade);
-    choose(w->classCombo, kClass);
-    choose(w->subjectCombo, subject);
+    choose(gradeGroupCombo(w), kGrade);
+    choose(classCombo(w), kClass);
+    choose(subjectCombo(w), subject);
 }
 
 // Opens the creation panel and asks for a new exam: kind 1 期中, 2 期末, 3 测验 (named quiz).
@@ -143,16 +143,16 @@ void TestScoreEntryWindow::opensFromMenuAndToolbar()
         auto *w = h.openWindow<ScoreEntryWindow>(kScoreEntryWindow);
         QVERIFY(w);
         QCOMPARE(w->objectName(), u"任课教师录入成绩"_s);
-        QCOMPARE(itemTexts(w->gradeGroupCombo), QStringList{kGrade});
-        QCOMPARE(w->gradeGroupCombo->currentIndex(), -1);
-        QCOMPARE(w->scoreGrid->Rows(), 1);
-        QCOMPARE(w->scoreGrid->TextMatrix(0, school::kColScore), u" 学科成绩 "_s);
-        QCOMPARE(w->scoreGrid->ColWidth(school::kColId), 0);
-        QCOMPARE(w->scoreGrid->ColWidth(school::kColRowState), 0);
-        QCOMPARE(w->signInButton->text(), u"请任课教师 登陆(&K)"_s);
-        QVERIFY(!w->entryFrame->isEnabled());
-        QVERIFY(w->newExamFrame->isHidden());
-        QCOMPARE(w->statusLabel->text(), u"提示：请选择年级组、班级和学科，并且任课教师登陆后，才可录入成绩。"_s);
+        QCOMPARE(itemTexts(gradeGroupCombo(w)), QStringList{kGrade});
+        QCOMPARE(gradeGroupCombo(w)->currentIndex(), -1);
+        QCOMPARE(scoreGrid(w)->Rows(), 1);
+        QCOMPARE(scoreGrid(w)->TextMatrix(0, school::kColScore), u" 学科成绩 "_s);
+        QCOMPARE(scoreGrid(w)->ColWidth(school::kColId), 0);
+        QCOMPARE(scoreGrid(w)->ColWidth(school::kColRowState), 0);
+        QCOMPARE(signInButton(w)->text(), u"请任课教师 登陆(&K)"_s);
+        QVERIFY(!entryFrame(w)->isEnabled());
+        QVERIFY(newExamFrame(w)->isHidden());
+        QCOMPARE(statusLabel(w)->text(), u"提示：请选择年级组、班级和学科，并且任课教师登陆后，才可录入成绩。"_s);
         QVERIFY(h.responder.shown().isEmpty());
     }
 }
@@ -162,30 +162,30 @@ void TestScoreEntryWindow::choosingASubjectListsStudentsAndExams()
     School s;
     WindowHarness h(s.school, on());
     ScoreEntryWindow *w = openWindow(h);
-    choose(w->gradeGroupCombo, kGrade);
-    QCOMPARE(itemTexts(w->classCombo), (QStringList{kClass, u"四班"_s}));
-    choose(w->classCombo, kClass);
-    QCOMPARE(itemTexts(w->subjectCombo), (QStringList{u"语文"_s, u"数学"_s, u"英语"_s}));
-    QCOMPARE(w->titleLabel->text(), u"录入初二三班(实验)成绩 班主任:王芳"_s);
-    QCOMPARE(w->gridCaption->text(), w->titleLabel->text());
+    choose(gradeGroupCombo(w), kGrade);
+    QCOMPARE(itemTexts(classCombo(w)), (QStringList{kClass, u"四班"_s}));
+    choose(classCombo(w), kClass);
+    QCOMPARE(itemTexts(subjectCombo(w)), (QStringList{u"语文"_s, u"数学"_s, u"英语"_s}));
+    QCOMPARE(titleLabel(w)->text(), u"录入初二三班(实验)成绩 班主任:王芳"_s);
+    QCOMPARE(gridCaption(w)->text(), titleLabel(w)->text());
 
-    choose(w->subjectCombo, u"语文"_s);
+    choose(subjectCombo(w), u"语文"_s);
     const Account teacher = w->toggle()->ownAccount();
     QCOMPARE(teacher.name, u"李明"_s);
     QCOMPARE(teacher.password, u"l1"_s);
     QVERIFY(!teacher.id.isEmpty());
-    QCOMPARE(w->titleLabel->text(), u"录入初二三班(实验)语文成绩 任课教师:李明"_s);
+    QCOMPARE(titleLabel(w)->text(), u"录入初二三班(实验)语文成绩 任课教师:李明"_s);
     // Every 语文 column of the section, in column order, with the subject in mid-terms.
-    QCOMPARE(itemTexts(w->examCombo), (QStringList{u"25-26(上)语文期中成绩"_s, u"一单元语文成绩"_s}));
+    QCOMPARE(itemTexts(examCombo(w)), (QStringList{u"25-26(上)语文期中成绩"_s, u"一单元语文成绩"_s}));
     QCOMPARE(w->examList(), (QStringList{kMidTerm, kQuiz}));
-    QCOMPARE(w->examCombo->currentIndex(), -1);
+    QCOMPARE(examCombo(w)->currentIndex(), -1);
     // The class in seat order, without scores; nobody of 四班.
-    QCOMPARE(gridRows(w->scoreGrid, 0, 5), (QStringList{u"01|20240301|张三|男||"_s, u"02|20240302|李四|女||"_s,
+    QCOMPARE(gridRows(scoreGrid(w), 0, 5), (QStringList{u"01|20240301|张三|男||"_s, u"02|20240302|李四|女||"_s,
                                                     u"03|20240304|王五|男||"_s}));
     QCOMPARE(w->scoreRows().size(), 3);
-    QVERIFY(w->scoreGrid->RowHeight(1) >= school::kFilledRowHeight);
-    QCOMPARE(w->statusLabel->text(), u"任课教师(李明)没有登陆，还不可以输入成绩。"_s);
-    QVERIFY(!w->entryFrame->isEnabled());
+    QVERIFY(scoreGrid(w)->RowHeight(1) >= school::kFilledRowHeight);
+    QCOMPARE(statusLabel(w)->text(), u"任课教师(李明)没有登陆，还不可以输入成绩。"_s);
+    QVERIFY(!entryFrame(w)->isEnabled());
     QVERIFY(h.responder.shown().isEmpty());   // choosing a subject never says "no scores"
 }
 
@@ -215,14 +215,14 @@ void TestScoreEntryWindow::openExam()
     WindowHarness h(s.school, on());
     ScoreEntryWindow *w = openWindow(h);
     chooseSubject(w, subject);
-    choose(w->examCombo, exam);
-    QCOMPARE(gridColumn(w->scoreGrid, school::kColScore), scores);
-    QCOMPARE(gridColumn(w->scoreGrid, school::kColName), (QStringList{u"张三"_s, u"李四"_s, u"王五"_s}));
-    QCOMPARE(w->scoreGrid->TextMatrix(0, school::kColScore), subject + u"成绩"_s);
-    QCOMPARE(w->scoreGrid->ColWidth(school::kColId), 0);
+    choose(examCombo(w), exam);
+    QCOMPARE(gridColumn(scoreGrid(w), school::kColScore), scores);
+    QCOMPARE(gridColumn(scoreGrid(w), school::kColName), (QStringList{u"张三"_s, u"李四"_s, u"王五"_s}));
+    QCOMPARE(scoreGrid(w)->TextMatrix(0, school::kColScore), subject + u"成绩"_s);
+    QCOMPARE(scoreGrid(w)->ColWidth(school::kColId), 0);
     QCOMPARE(fullMarkBox(w)->text(), fullMark);
     QCOMPARE(examNameBox(w)->text(), exam);
-    QCOMPARE(w->titleLabel->text(), u"录入初二三班(实验)"_s + exam + u" 任课教师:"_s + w->toggle()->ownAccount().name);
+    QCOMPARE(titleLabel(w)->text(), u"录入初二三班(实验)"_s + exam + u" 任课教师:"_s + w->toggle()->ownAccount().name);
     QCOMPARE(h.responder.texts(), notice ? QStringList{u"本次考试还没添写过任何人的成绩。"_s} : QStringList{});
     if (notice)
         QCOMPARE(h.responder.last().title, u"提示……"_s);
@@ -234,17 +234,17 @@ void TestScoreEntryWindow::signInFromAnotherWindowCountsAtOnce()
     WindowHarness h(s.school, on(u"李明"_s));
     ScoreEntryWindow *w = openWindow(h);
     chooseSubject(w, u"语文"_s);
-    QVERIFY(w->entryFrame->isEnabled());
-    QCOMPARE(w->signInButton->text(), u"任课教师退出登陆(&K)"_s);
-    QCOMPARE(w->statusLabel->text(), u"任课教师(李明)已经登陆，可以输入成绩。"_s);
+    QVERIFY(entryFrame(w)->isEnabled());
+    QCOMPARE(signInButton(w)->text(), u"任课教师退出登陆(&K)"_s);
+    QCOMPARE(statusLabel(w)->text(), u"任课教师(李明)已经登陆，可以输入成绩。"_s);
     // Another class leaves no subject chosen: nothing can be created for it.
-    choose(w->classCombo, u"四班"_s);
-    QVERIFY(!w->entryFrame->isEnabled());
+    choose(classCombo(w), u"四班"_s);
+    QVERIFY(!entryFrame(w)->isEnabled());
     // Another teacher's subject is signed out.
-    choose(w->classCombo, kClass);
-    choose(w->subjectCombo, u"数学"_s);
-    QVERIFY(!w->entryFrame->isEnabled());
-    QCOMPARE(w->signInButton->text(), u"请任课教师 登陆(&K)"_s);
+    choose(classCombo(w), kClass);
+    choose(subjectCombo(w), u"数学"_s);
+    QVERIFY(!entryFrame(w)->isEnabled());
+    QCOMPARE(signInButton(w)->text(), u"请任课教师 登陆(&K)"_s);
 }
 
 void TestScoreEntryWindow::toggleSignsInAndOut()
@@ -259,15 +259,15 @@ void TestScoreEntryWindow::toggleSignsInAndOut()
         d->passwordBox->setText(u"l1"_s);
         d->okButton->click();
     });
-    w->signInButton->click();
+    signInButton(w)->click();
     QCOMPARE(h.session().denglu, u"李明"_s);
-    QVERIFY(w->entryFrame->isEnabled());
-    QCOMPARE(w->statusLabel->text(), u"任课教师(李明)已经登陆，可以输入成绩。"_s);
-    w->signInButton->click();
+    QVERIFY(entryFrame(w)->isEnabled());
+    QCOMPARE(statusLabel(w)->text(), u"任课教师(李明)已经登陆，可以输入成绩。"_s);
+    signInButton(w)->click();
     QCOMPARE(h.session().denglu, QString());
-    QVERIFY(!w->entryFrame->isEnabled());
-    QCOMPARE(w->signInButton->text(), u"请任课教师 登陆(&K)"_s);
-    QCOMPARE(w->statusLabel->text(), u"任课教师(李明)退出了登陆，不可以再输入成绩了。"_s);
+    QVERIFY(!entryFrame(w)->isEnabled());
+    QCOMPARE(signInButton(w)->text(), u"请任课教师 登陆(&K)"_s);
+    QCOMPARE(statusLabel(w)->text(), u"任课教师(李明)退出了登陆，不可以再输入成绩了。"_s);
 }
 
 void TestScoreEntryWindow::toggleRefuses_data()
@@ -288,13 +288,13 @@ void TestScoreEntryWindow::toggleRefuses()
     WindowHarness h(s.school, on());
     ScoreEntryWindow *w = openWindow(h);
     if (subject.isEmpty())
-        choose(w->gradeGroupCombo, kGrade);
+        choose(gradeGroupCombo(w), kGrade);
     else
         chooseSubject(w, subject);
-    w->signInButton->click();
+    signInButton(w)->click();
     QCOMPARE(h.responder.texts(), QStringList{message});
     QCOMPARE(h.responder.last().title, u"提示"_s);
-    QCOMPARE(w->signInButton->text(), u"请任课教师 登陆(&K)"_s);
+    QCOMPARE(signInButton(w)->text(), u"请任课教师 登陆(&K)"_s);
 }
 
 void TestScoreEntryWindow::createdExamComesLastAndOpens()
@@ -304,9 +304,9 @@ void TestScoreEntryWindow::createdExamComesLastAndOpens()
     ScoreEntryWindow *w = openWindow(h);
     chooseSubject(w, u"语文"_s);
     newExamButton(w)->click();
-    QVERIFY(!w->newExamFrame->isHidden());
-    QVERIFY(!w->entryFrame->isEnabled());
-    QVERIFY(!w->choiceFrame->isEnabled());
+    QVERIFY(!newExamFrame(w)->isHidden());
+    QVERIFY(!entryFrame(w)->isEnabled());
+    QVERIFY(!choiceFrame(w)->isEnabled());
     finalOption(w)->click();
     QCOMPARE(examNameBox(w)->text(), u"25-26(下)语文期末成绩"_s);
     QCOMPARE(w->newExamDraft().column, u"M25X语文251015"_s);
@@ -317,33 +317,33 @@ void TestScoreEntryWindow::createdExamComesLastAndOpens()
     QCOMPARE(h.responder.texts(), (QStringList{u"尊敬的李明老师,您要添加（25-26(下)语文期末成绩，满分120分）吗?"_s,
                                                u"本次考试还没添写过任何人的成绩。"_s}));
     QCOMPARE(h.responder.shown().first().title, u"提示……"_s);
-    QCOMPARE(itemTexts(w->examCombo),
+    QCOMPARE(itemTexts(examCombo(w)),
              (QStringList{u"25-26(上)语文期中成绩"_s, u"一单元语文成绩"_s, u"25-26(下)语文期末成绩"_s}));
-    QCOMPARE(w->examCombo->currentIndex(), 2);
+    QCOMPARE(examCombo(w)->currentIndex(), 2);
     QCOMPARE(w->examList().last(), u"M25X语文251015"_s);
     QCOMPARE(fullMarkBox(w)->text(), u"120"_s);
-    QCOMPARE(gridColumn(w->scoreGrid, school::kColShownId), (QStringList{u"20240301"_s, u"20240302"_s, u"20240304"_s}));
-    QCOMPARE(gridColumn(w->scoreGrid, school::kColScore), (QStringList{QString(), QString(), QString()}));
-    QCOMPARE(w->scoreGrid->TextMatrix(0, school::kColScore), u"语文成绩"_s);
-    QCOMPARE(w->titleLabel->text(), u"录入初二三班(实验)25-26(下)语文期末成绩 任课教师:李明"_s);
-    QCOMPARE(w->gridCaption->text(), w->titleLabel->text());
-    QVERIFY(w->newExamFrame->isHidden());
-    QVERIFY(w->entryFrame->isEnabled());
-    QVERIFY(w->choiceFrame->isEnabled());
+    QCOMPARE(gridColumn(scoreGrid(w), school::kColShownId), (QStringList{u"20240301"_s, u"20240302"_s, u"20240304"_s}));
+    QCOMPARE(gridColumn(scoreGrid(w), school::kColScore), (QStringList{QString(), QString(), QString()}));
+    QCOMPARE(scoreGrid(w)->TextMatrix(0, school::kColScore), u"语文成绩"_s);
+    QCOMPARE(titleLabel(w)->text(), u"录入初二三班(实验)25-26(下)语文期末成绩 任课教师:李明"_s);
+    QCOMPARE(gridCaption(w)->text(), titleLabel(w)->text());
+    QVERIFY(newExamFrame(w)->isHidden());
+    QVERIFY(entryFrame(w)->isEnabled());
+    QVERIFY(choiceFrame(w)->isEnabled());
     QVERIFY(!createExamButton(w)->isEnabled());
 
     QCOMPARE(s.school.columns(kJunior).last(), u"M25X语文251015"_s);
     QCOMPARE(s.school.dump(u"初中考试结果"_s), QStringList{u"1|初二年级组|三班|王芳|M25X语文251015|李明|120"_s});
     // The typed full mark stays with the new exam when it is opened again.
-    choose(w->examCombo, u"25-26(上)语文期中成绩"_s);
+    choose(examCombo(w), u"25-26(上)语文期中成绩"_s);
     QCOMPARE(fullMarkBox(w)->text(), u"100"_s);
-    choose(w->examCombo, u"25-26(下)语文期末成绩"_s);
+    choose(examCombo(w), u"25-26(下)语文期末成绩"_s);
     QCOMPARE(fullMarkBox(w)->text(), u"120"_s);
 
     // Every class of the section finds it.
-    choose(w->classCombo, u"四班"_s);
-    choose(w->subjectCombo, u"语文"_s);
-    QCOMPARE(itemTexts(w->examCombo).last(), u"25-26(下)语文期末成绩"_s);
+    choose(classCombo(w), u"四班"_s);
+    choose(subjectCombo(w), u"语文"_s);
+    QCOMPARE(itemTexts(examCombo(w)).last(), u"25-26(下)语文期末成绩"_s);
 }
 
 void TestScoreEntryWindow::unsavedScoresAreSettledBeforeCreation_data()
@@ -376,11 +376,11 @@ void TestScoreEntryWindow::unsavedScoresAreSettledBeforeCreation()
     WindowHarness h(s.school, {.signedIn = u"李明"_s, .shown = true, .today = kToday});
     ScoreEntryWindow *w = openWindow(h);
     chooseSubject(w, u"语文"_s);
-    choose(w->examCombo, u"25-26(上)语文期中成绩"_s);
-    clickCell(w->scoreGrid, 1, school::kColScore);   // 张三, 88.5 stored
-    typeKeys(w->cellEditorBox, u"95"_s);
-    QTest::keyClick(w->cellEditorBox, Qt::Key_Return);
-    QCOMPARE(w->scoreGrid->TextMatrix(1, school::kColRowState), u"1"_s);
+    choose(examCombo(w), u"25-26(上)语文期中成绩"_s);
+    clickCell(scoreGrid(w), 1, school::kColScore);   // 张三, 88.5 stored
+    typeKeys(cellEditorBox(w), u"95"_s);
+    QTest::keyClick(cellEditorBox(w), Qt::Key_Return);
+    QCOMPARE(w->sheet().rows()[0].state, u"1"_s);
 
     h.responder.clear();
     if (!existing)
@@ -396,27 +396,27 @@ void TestScoreEntryWindow::unsavedScoresAreSettledBeforeCreation()
     if (!created) {
         QCOMPARE(s.school.columns(kJunior), columns);
         QCOMPARE(s.school.count(uR"(select count(*) from "初中考试结果")"_s), existing ? 1 : 0);
-        QCOMPARE(w->examCombo->currentText(), u"25-26(上)语文期中成绩"_s);
+        QCOMPARE(examCombo(w)->currentText(), u"25-26(上)语文期中成绩"_s);
         QCOMPARE(fullMarkBox(w)->text(), u"100"_s);   // the mid-term keeps its own full mark
-        QCOMPARE(w->scoreGrid->TextMatrix(1, school::kColScore), u"95"_s);
-        QCOMPARE(w->scoreGrid->TextMatrix(1, school::kColRowState), u"1"_s);
+        QCOMPARE(scoreGrid(w)->TextMatrix(1, school::kColScore), u"95"_s);
+        QCOMPARE(w->sheet().rows()[0].state, u"1"_s);
         QCOMPARE(stored.toDouble(), 88.5);
         return;
     }
     const bool saved = answer == int(Answer::Yes);
     QCOMPARE(stored.toDouble(), saved ? 95.0 : 88.5);
-    QCOMPARE(w->examCombo->currentText(), existing ? u"25-26(上)语文期中成绩"_s : u"25-26(下)语文期末成绩"_s);
+    QCOMPARE(examCombo(w)->currentText(), existing ? u"25-26(上)语文期中成绩"_s : u"25-26(下)语文期末成绩"_s);
     QCOMPARE(fullMarkBox(w)->text(), u"120"_s);
     if (!existing) {
         QCOMPARE(s.school.columns(kJunior).last(), u"M25X语文251015"_s);
         // Nothing typed is left to ask about.
         h.responder.clear();
-        choose(w->examCombo, u"25-26(上)语文期中成绩"_s);
+        choose(examCombo(w), u"25-26(上)语文期中成绩"_s);
         QCOMPARE(h.responder.texts().filter(settle), QStringList());
         QCOMPARE(fullMarkBox(w)->text(), u"100"_s);
     }
-    QCOMPARE(w->scoreGrid->TextMatrix(1, school::kColScore), saved ? u"95"_s : u"88.5"_s);
-    QCOMPARE(w->scoreGrid->TextMatrix(1, school::kColRowState), QString());
+    QCOMPARE(scoreGrid(w)->TextMatrix(1, school::kColScore), saved ? u"95"_s : u"88.5"_s);
+    QCOMPARE(w->sheet().rows()[0].state, QString());
 }
 
 // A full mark stored with the exam is the exam's full mark: the class's own
@@ -440,12 +440,12 @@ void TestScoreEntryWindow::storedFullMarkOpensWithTheExam()
     WindowHarness h(s.school, on(u"李明"_s));
     ScoreEntryWindow *w = openWindow(h);
     chooseSubject(w, u"语文"_s);
-    choose(w->examCombo, u"25-26(上)语文期中成绩"_s);
+    choose(examCombo(w), u"25-26(上)语文期中成绩"_s);
     QCOMPARE(fullMarkBox(w)->text(), u"120"_s);
-    choose(w->examCombo, u"一单元语文成绩"_s);
+    choose(examCombo(w), u"一单元语文成绩"_s);
     QCOMPARE(fullMarkBox(w)->text(), u"100"_s);
-    choose(w->subjectCombo, u"数学"_s);
-    choose(w->examCombo, u"24-25(下)数学期末成绩"_s);   // 120 scored: the rule would give 150
+    choose(subjectCombo(w), u"数学"_s);
+    choose(examCombo(w), u"24-25(下)数学期末成绩"_s);   // 120 scored: the rule would give 150
     QCOMPARE(fullMarkBox(w)->text(), u"130"_s);
 }
 
@@ -456,14 +456,14 @@ void TestScoreEntryWindow::captionFollowsTheChoice()
     WindowHarness h(s.school, on());
     ScoreEntryWindow *w = openWindow(h);
     chooseSubject(w, u"语文"_s);
-    QCOMPARE(w->gridCaption->text(), u"录入初二三班(实验)语文成绩 任课教师:李明"_s);
-    choose(w->examCombo, u"25-26(上)语文期中成绩"_s);
-    QCOMPARE(w->gridCaption->text(), u"录入初二三班(实验)25-26(上)语文期中成绩 任课教师:李明"_s);
-    choose(w->subjectCombo, u"数学"_s);
-    QCOMPARE(w->gridCaption->text(), u"录入初二三班(实验)数学成绩 任课教师:赵刚"_s);
-    QCOMPARE(w->titleLabel->text(), w->gridCaption->text());
-    choose(w->gradeGroupCombo, kGrade);
-    QCOMPARE(w->gridCaption->text(), u"显示学生成绩"_s);
+    QCOMPARE(gridCaption(w)->text(), u"录入初二三班(实验)语文成绩 任课教师:李明"_s);
+    choose(examCombo(w), u"25-26(上)语文期中成绩"_s);
+    QCOMPARE(gridCaption(w)->text(), u"录入初二三班(实验)25-26(上)语文期中成绩 任课教师:李明"_s);
+    choose(subjectCombo(w), u"数学"_s);
+    QCOMPARE(gridCaption(w)->text(), u"录入初二三班(实验)数学成绩 任课教师:赵刚"_s);
+    QCOMPARE(titleLabel(w)->text(), gridCaption(w)->text());
+    choose(gradeGroupCombo(w), kGrade);
+    QCOMPARE(gridCaption(w)->text(), u"显示学生成绩"_s);
 }
 
 void TestScoreEntryWindow::sameExamIsRefused_data()
@@ -495,7 +495,7 @@ void TestScoreEntryWindow::sameExamIsRefused()
     QCOMPARE(examNameBox(w)->text(), QString());
     QCOMPARE(newFullMarkBox(w)->text(), QString());
     QVERIFY(!createExamButton(w)->isEnabled());
-    QVERIFY(!w->newExamFrame->isHidden());
+    QVERIFY(!newExamFrame(w)->isHidden());
     QCOMPARE(s.school.columns(kJunior), columns);
     QCOMPARE(s.school.count(uR"(select count(*) from "初中考试结果")"_s), 1);
 }
@@ -520,15 +520,15 @@ void TestScoreEntryWindow::existingExamRecordsTheClassFullMark()
     QCOMPARE(s.school.columns(kJunior), columns);
     QCOMPARE(s.school.dump(u"初中考试结果"_s), (QStringList{u"1|初一年级组|一班|<null>|Z25S语文250915|<null>|100"_s,
                                                           u"2|初二年级组|三班|王芳|Z25S语文250915|李明|120"_s}));
-    QVERIFY(w->newExamFrame->isHidden());
-    QCOMPARE(w->examCombo->currentText(), u"25-26(上)语文期中成绩"_s);
+    QVERIFY(newExamFrame(w)->isHidden());
+    QCOMPARE(examCombo(w)->currentText(), u"25-26(上)语文期中成绩"_s);
     QCOMPARE(fullMarkBox(w)->text(), u"120"_s);
 
     // 118 of a 120-point paper is taken.
-    clickCell(w->scoreGrid, 2, school::kColScore);   // 李四, 0 stored
-    typeKeys(w->cellEditorBox, u"118"_s);
-    QTest::keyClick(w->cellEditorBox, Qt::Key_Return);
-    QCOMPARE(w->scoreGrid->TextMatrix(2, school::kColScore), u"118"_s);
+    clickCell(scoreGrid(w), 2, school::kColScore);   // 李四, 0 stored
+    typeKeys(cellEditorBox(w), u"118"_s);
+    QTest::keyClick(cellEditorBox(w), Qt::Key_Return);
+    QCOMPARE(scoreGrid(w)->TextMatrix(2, school::kColScore), u"118"_s);
 
     // A full mark below it is refused, naming the student.
     h.responder.clear();
@@ -541,13 +541,13 @@ void TestScoreEntryWindow::existingExamRecordsTheClassFullMark()
     fullMarkBox(w)->setText(u"125"_s);
     emit fullMarkBox(w)->editingFinished();
     h.responder.clear();
-    w->saveButton->click();
+    saveButton(w)->click();
     QCOMPARE(h.responder.texts(), QStringList{u"已经保存了1个学生的成绩。\r本班这次考试的满分125分已记下。"_s});
     QCOMPARE(s.school.value(uR"(SELECT "满分" FROM "初中考试结果" WHERE "ID" = 2)"_s).toString(), u"125"_s);
     QCOMPARE(s.school.count(uR"(select count(*) from "初中考试结果")"_s), 2);
     s.school.closeDb();
-    choose(w->examCombo, u"一单元语文成绩"_s);
-    choose(w->examCombo, u"25-26(上)语文期中成绩"_s);
+    choose(examCombo(w), u"一单元语文成绩"_s);
+    choose(examCombo(w), u"25-26(上)语文期中成绩"_s);
     QCOMPARE(fullMarkBox(w)->text(), u"125"_s);
 
     // An unsaved change of the full mark is asked about like unsaved scores.
@@ -555,7 +555,7 @@ void TestScoreEntryWindow::existingExamRecordsTheClassFullMark()
     emit fullMarkBox(w)->editingFinished();
     h.responder.clear();
     h.responder.answer(Answer::No);
-    choose(w->examCombo, u"一单元语文成绩"_s);
+    choose(examCombo(w), u"一单元语文成绩"_s);
     QCOMPARE(h.responder.texts().value(0), u"改过的满分还没有保存，要先保存吗?"_s);
     QCOMPARE(s.school.value(uR"(SELECT "满分" FROM "初中考试结果" WHERE "ID" = 2)"_s).toString(), u"125"_s);
 }
@@ -653,11 +653,11 @@ void TestScoreEntryWindow::newExamFullMarkStartsFromTheSubject()
     QCOMPARE(newFullMarkBox(w)->text(), u"120"_s);
     w->cancelNewExamClicked();
 
-    choose(w->subjectCombo, u"数学"_s);   // 赵刚's; 张三 has 120 in its final
+    choose(subjectCombo(w), u"数学"_s);   // 赵刚's; 张三 has 120 in its final
     w->newExamClicked();
     QCOMPARE(newFullMarkBox(w)->text(), u"150"_s);
     w->cancelNewExamClicked();
-    choose(w->subjectCombo, u"语文"_s);
+    choose(subjectCombo(w), u"语文"_s);
     w->newExamClicked();
     QCOMPARE(newFullMarkBox(w)->text(), u"100"_s);
 }
@@ -693,7 +693,7 @@ void TestScoreEntryWindow::sameQuizNameInAnotherSubject()
     createExam(w, 3, u"100"_s, u"一单元"_s);
     QCOMPARE(h.responder.shown().first().text, u"尊敬的赵刚老师,您要添加（一单元数学测验，满分100分）吗?"_s);
     QCOMPARE(s.school.columns(kJunior).last(), u"C一单元数学251015"_s);
-    QCOMPARE(w->examCombo->currentText(), u"一单元数学成绩"_s);
+    QCOMPARE(examCombo(w)->currentText(), u"一单元数学成绩"_s);
 }
 
 void TestScoreEntryWindow::refusedInputKeepsTheQuizName_data()
@@ -736,7 +736,7 @@ void TestScoreEntryWindow::refusedInputKeepsTheQuizName()
     QVERIFY2(h.responder.texts().first().startsWith(message), qPrintable(h.responder.texts().first()));
     QCOMPARE(h.responder.last().title, u"提示"_s);
     QCOMPARE(examNameBox(w)->text(), quiz);
-    QVERIFY(!w->newExamFrame->isHidden());
+    QVERIFY(!newExamFrame(w)->isHidden());
     QCOMPARE(s.school.columns(kJunior), columns);
     QCOMPARE(s.school.count(uR"(select count(*) from "初中考试结果")"_s), 0);
 }
@@ -757,8 +757,8 @@ void TestScoreEntryWindow::failedCreationLeavesNothing()
     QCOMPARE(h.responder.shown().size(), 2);
     QVERIFY2(h.responder.last().text.startsWith(u"考试没有创建："_s), qPrintable(h.responder.last().text));
     QCOMPARE(s.school.columns(kJunior), columns);
-    QCOMPARE(itemTexts(w->examCombo).size(), 2);
-    QVERIFY(!w->newExamFrame->isHidden());
+    QCOMPARE(itemTexts(examCombo(w)).size(), 2);
+    QVERIFY(!newExamFrame(w)->isHidden());
 }
 
 // Another account signs in while the creation panel is open: nothing is created
@@ -782,7 +782,7 @@ void TestScoreEntryWindow::creationNeedsTheSignInAtItsSave()
     QTest::mouseClick(createExamButton(w), Qt::LeftButton);
     QCOMPARE(h.responder.texts(), QStringList{u"任课教师(李明)没有登陆，考试没有创建。请登陆后再创建。"_s});
     QCOMPARE(s.school.columns(kJunior), columns);
-    QCOMPARE(itemTexts(w->examCombo).size(), 2);
+    QCOMPARE(itemTexts(examCombo(w)).size(), 2);
 
     QPushButton *toggle = control<QPushButton>(w, "Command2");
     QVERIFY(toggle->isEnabled());
@@ -794,8 +794,8 @@ void TestScoreEntryWindow::creationNeedsTheSignInAtItsSave()
     });
     QTest::mouseClick(toggle, Qt::LeftButton);
     QCOMPARE(h.session().denglu, u"李明"_s);
-    QVERIFY(!w->newExamFrame->isHidden());
-    QVERIFY(!w->entryFrame->isEnabled());
+    QVERIFY(!newExamFrame(w)->isHidden());
+    QVERIFY(!entryFrame(w)->isEnabled());
     QVERIFY(finalOption(w)->isChecked());
     QCOMPARE(newFullMarkBox(w)->text(), u"120"_s);
     h.responder.clear();
@@ -803,8 +803,8 @@ void TestScoreEntryWindow::creationNeedsTheSignInAtItsSave()
     QTest::mouseClick(createExamButton(w), Qt::LeftButton);
     QCOMPARE(h.responder.texts().value(0), u"尊敬的李明老师,您要添加（25-26(下)语文期末成绩，满分120分）吗?"_s);
     QCOMPARE(s.school.columns(kJunior).last(), u"M25X语文251015"_s);
-    QVERIFY(w->newExamFrame->isHidden());
-    QVERIFY(w->entryFrame->isEnabled());
+    QVERIFY(newExamFrame(w)->isHidden());
+    QVERIFY(entryFrame(w)->isEnabled());
 }
 
 void TestScoreEntryWindow::fullMarkBoxRestoresABadValue_data()
@@ -826,7 +826,7 @@ void TestScoreEntryWindow::fullMarkBoxRestoresABadValue()
     WindowHarness h(s.school, on(u"李明"_s));
     ScoreEntryWindow *w = openWindow(h);
     chooseSubject(w, u"语文"_s);
-    choose(w->examCombo, u"25-26(上)语文期中成绩"_s);
+    choose(examCombo(w), u"25-26(上)语文期中成绩"_s);
     fullMarkBox(w)->setText(typed);
     QTest::keyClick(fullMarkBox(w), Qt::Key_Return);
     QCOMPARE(fullMarkBox(w)->text(), kept);
@@ -854,35 +854,35 @@ void TestScoreEntryWindow::looksRight()
             if (c->isVisible())
                 QVERIFY2(c->width() >= c->minimumSizeHint().width(), qPrintable(what + c->objectName()));
         }
-        QVERIFY(w->scoreGrid->height() > 100);
-        const QFontMetrics fm(w->scoreGrid->font());
-        for (int r = 1; r < w->scoreGrid->Rows(); ++r) {
-            if (w->scoreGrid->rowHeight(r) == 0)
+        QVERIFY(scoreGrid(w)->height() > 100);
+        const QFontMetrics fm(scoreGrid(w)->font());
+        for (int r = 1; r < scoreGrid(w)->Rows(); ++r) {
+            if (scoreGrid(w)->rowHeight(r) == 0)
                 continue;   // hidden by 只显示未输分者
-            QVERIFY(w->scoreGrid->rowHeight(r) >= fm.height());
+            QVERIFY(scoreGrid(w)->rowHeight(r) >= fm.height());
             for (int c = 0; c < school::kColId; ++c)
-                QVERIFY2(fm.horizontalAdvance(w->scoreGrid->TextMatrix(r, c)) < w->scoreGrid->columnWidth(c),
-                         qPrintable(what + w->scoreGrid->TextMatrix(r, c)));
+                QVERIFY2(fm.horizontalAdvance(scoreGrid(w)->TextMatrix(r, c)) < scoreGrid(w)->columnWidth(c),
+                         qPrintable(what + scoreGrid(w)->TextMatrix(r, c)));
         }
     };
     check(u"no exam open: "_s);
     saveShot(h.main.grab().toImage(), u"score_entry_no_exam"_s);
-    choose(w->examCombo, u"25-26(上)语文期中成绩"_s);
+    choose(examCombo(w), u"25-26(上)语文期中成绩"_s);
     check(u"exam open: "_s);
     saveShot(h.main.grab().toImage(), u"score_entry"_s);
     // The creation panel takes the entry frame's place: the grid and the buttons
     // stay where they are.
-    const QRect gridPlace = w->scoreGrid->geometry();
-    const QRect savePlace = w->saveButton->geometry();
+    const QRect gridPlace = scoreGrid(w)->geometry();
+    const QRect savePlace = saveButton(w)->geometry();
     newExamButton(w)->click();
     quizOption(w)->click();
     check(u"creation panel: "_s);
-    QCOMPARE(w->scoreGrid->geometry(), gridPlace);
-    QCOMPARE(w->saveButton->geometry(), savePlace);
+    QCOMPARE(scoreGrid(w)->geometry(), gridPlace);
+    QCOMPARE(saveButton(w)->geometry(), savePlace);
     saveShot(h.main.grab().toImage(), u"score_entry_creation"_s);
     cancelExamButton(w)->click();
     QApplication::processEvents();
-    QCOMPARE(w->scoreGrid->geometry(), gridPlace);
+    QCOMPARE(scoreGrid(w)->geometry(), gridPlace);
 
     // Each input mode in use, and the statistics panel.
     seatBox(w)->setText(u"0"_s);
@@ -892,19 +892,19 @@ void TestScoreEntryWindow::looksRight()
     check(u"mixed entry: "_s);
     saveShot(h.main.grab().toImage(), u"score_entry_mixed"_s);
     mixedBox(w)->clear();
-    w->showUnscoredOption->click();
-    QVERIFY(!w->showAllOption->isChecked());
-    clickCell(w->scoreGrid, 3, school::kColScore);
-    QVERIFY(w->cellEditorBox->isVisible());
-    QCOMPARE(w->cellEditorBox->geometry().size(), w->scoreGrid->cellRect(3, school::kColScore).size());
+    showUnscoredOption(w)->click();
+    QVERIFY(!showAllOption(w)->isChecked());
+    clickCell(scoreGrid(w), 3, school::kColScore);
+    QVERIFY(cellEditorBox(w)->isVisible());
+    QCOMPARE(cellEditorBox(w)->geometry().size(), scoreGrid(w)->cellRect(3, school::kColScore).size());
     check(u"grid entry: "_s);
     saveShot(h.main.grab().toImage(), u"score_entry_grid"_s);
-    w->showAllOption->click();
+    showAllOption(w)->click();
     statisticsButton(w)->click();
-    QVERIFY(w->statisticsPanel->isVisible());
+    QVERIFY(statisticsPanel(w)->isVisible());
     check(u"statistics: "_s);
-    QVERIFY(w->statisticsLabel->height() >= w->statisticsLabel->sizeHint().height());
-    QVERIFY(w->statisticsPanel->geometry().intersects(w->scoreGrid->geometry()));
+    QVERIFY(statisticsLabel(w)->height() >= statisticsLabel(w)->sizeHint().height());
+    QVERIFY(statisticsPanel(w)->geometry().intersects(scoreGrid(w)->geometry()));
     saveShot(h.main.grab().toImage(), u"score_entry_statistics"_s);
 }
 
@@ -920,17 +920,17 @@ void TestScoreEntryWindow::lockedExamRefusesChanges()
     WindowHarness h(s.school, on(u"李明"_s));
     ScoreEntryWindow *w = openWindow(h);
     chooseSubject(w, u"语文"_s);
-    QVERIFY(w->saveButton->isEnabled());
-    choose(w->examCombo, w->examCombo->itemText(int(w->examList().indexOf(kMidTerm))));
+    QVERIFY(saveButton(w)->isEnabled());
+    choose(examCombo(w), examCombo(w)->itemText(int(w->examList().indexOf(kMidTerm))));
     QCOMPARE(h.responder.texts(), QStringList{u"本次考试已经被管理员锁定，成绩不能再修改。"_s});
-    QCOMPARE(gridColumn(w->scoreGrid, school::kColScore), (QStringList{u"88.5"_s, u"0"_s, QString()}));
-    QVERIFY(!w->saveButton->isEnabled());
+    QCOMPARE(gridColumn(scoreGrid(w), school::kColScore), (QStringList{u"88.5"_s, u"0"_s, QString()}));
+    QVERIFY(!saveButton(w)->isEnabled());
     QVERIFY(!scoreBox(w)->isEnabled() && !mixedBox(w)->isEnabled());
-    clickCell(w->scoreGrid, 3, school::kColScore);
-    QVERIFY(!w->cellEditorBox->isVisible());
+    clickCell(scoreGrid(w), 3, school::kColScore);
+    QVERIFY(!cellEditorBox(w)->isVisible());
 
-    choose(w->examCombo, w->examCombo->itemText(int(w->examList().indexOf(kQuiz))));
-    QVERIFY(w->saveButton->isEnabled());
+    choose(examCombo(w), examCombo(w)->itemText(int(w->examList().indexOf(kQuiz))));
+    QVERIFY(saveButton(w)->isEnabled());
     typeKeys(mixedBox(w), u"01/77"_s);
     h.responder.answer(true);   // "(张三)得分(77)对吗?"
     QTest::keyClick(mixedBox(w), Qt::Key_Return);
@@ -940,7 +940,7 @@ void TestScoreEntryWindow::lockedExamRefusesChanges()
         QVERIFY(school::saveExamLocks(c, {{kJunior, kMidTerm}, {kJunior, kQuiz}}));
     }
     h.responder.clear();
-    w->saveButton->click();
+    saveButton(w)->click();
     QCOMPARE(h.responder.texts(), QStringList{u"成绩没有保存：本次考试已经被管理员锁定，成绩不能再修改。\r录入的成绩还在表中，没有写入任何成绩。"_s});
     QCOMPARE(w->scoreRows()[0].state, u"1"_s);
     QCOMPARE(s.school.dump(kJunior), stored);
@@ -956,17 +956,17 @@ void TestScoreEntryWindow::readsSavesAndCreationOpenNoFurtherConnection()
     chooseSubject(w, u"语文"_s);
     const int before = connectionMark(s.school.dbPath());
 
-    choose(w->examCombo, u"25-26(上)语文期中成绩"_s);
+    choose(examCombo(w), u"25-26(上)语文期中成绩"_s);
     typeKeys(mixedBox(w), u"04/66"_s);
     h.responder.answer(true);   // "(王五)得分(66)对吗?"
     QTest::keyClick(mixedBox(w), Qt::Key_Return);
-    w->saveButton->click();
+    saveButton(w)->click();
     h.responder.answer(true);   // the new exam
     createExam(w, 2, u"120"_s);
-    choose(w->examCombo, u"25-26(上)语文期中成绩"_s);
+    choose(examCombo(w), u"25-26(上)语文期中成绩"_s);
 
     QCOMPARE(connectionMark(s.school.dbPath()), before + 1);
-    QCOMPARE(gridColumn(w->scoreGrid, school::kColScore), (QStringList{u"88.5"_s, u"0"_s, u"66"_s}));
+    QCOMPARE(gridColumn(scoreGrid(w), school::kColScore), (QStringList{u"88.5"_s, u"0"_s, u"66"_s}));
     QCOMPARE(w->examList().last(), u"M25X语文251015"_s);
 }
 

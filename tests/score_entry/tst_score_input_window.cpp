@@ -80,22 +80,22 @@ struct Entry {
     explicit Entry(const QString &exam = kMidTermShown)
     {
         w = h.open<ScoreEntryWindow>(kScoreEntryWindow);
-        choose(w->gradeGroupCombo, kGrade);
-        choose(w->classCombo, u"三班"_s);
-        choose(w->subjectCombo, u"语文"_s);
-        choose(w->examCombo, exam);
+        choose(gradeGroupCombo(w), kGrade);
+        choose(classCombo(w), u"三班"_s);
+        choose(subjectCombo(w), u"语文"_s);
+        choose(examCombo(w), exam);
         h.responder.clear();
     }
     QStringList shownSeats() const
     {
         QStringList seats;
-        for (int r = 1; r < w->scoreGrid->Rows(); ++r)
-            if (w->scoreGrid->RowHeight(r) > 0)
-                seats << w->scoreGrid->TextMatrix(r, school::kColShownId).right(2);
+        for (int r = 1; r < scoreGrid(w)->Rows(); ++r)
+            if (scoreGrid(w)->RowHeight(r) > 0)
+                seats << scoreGrid(w)->TextMatrix(r, school::kColShownId).right(2);
         return seats;
     }
-    QString scoreOf(int seat) const { return w->scoreGrid->TextMatrix(rowOf(seat), school::kColScore); }
-    QString stateOf(int seat) const { return w->scoreGrid->TextMatrix(rowOf(seat), school::kColRowState); }
+    QString scoreOf(int seat) const { return scoreGrid(w)->TextMatrix(rowOf(seat), school::kColScore); }
+    QString stateOf(int seat) const { return w->sheet().rows()[rowOf(seat) - 1].state; }
     void enter(QLineEdit *box, const QString &keys)
     {
         box->setFocus();
@@ -328,14 +328,14 @@ void TestScoreInputWindow::pastedTextIsChecked()
     QFETCH(QString, kept);
     Entry e;
     if (box == u"Text1"_s)
-        clickCell(e.w->scoreGrid, 1, school::kColScore);
+        clickCell(scoreGrid(e.w), 1, school::kColScore);
     auto *edit = e.w->findChild<QLineEdit *>(box);
     QVERIFY(edit);
     edit->setFocus();
     commitText(edit, text);
     QCOMPARE(edit->text(), kept);
     if (box == u"Text1"_s) {
-        e.w->scoreGrid->setFocus();   // leaving the editor writes it back
+        scoreGrid(e.w)->setFocus();   // leaving the editor writes it back
         QCOMPARE(e.scoreOf(1), kept);
         QCOMPARE(e.stateOf(1), kept.isEmpty() ? QString() : u"1"_s);
     }
@@ -344,42 +344,42 @@ void TestScoreInputWindow::pastedTextIsChecked()
 void TestScoreInputWindow::gridEntryMovesDownPastHiddenRows()
 {
     Entry e;
-    e.w->showUnscoredOption->click();   // only unscored students: seat 03 is hidden
-    QCOMPARE(e.w->scoreGrid->RowHeight(3), 0);
-    clickCell(e.w->scoreGrid, 2, school::kColScore);
-    QVERIFY(e.w->cellEditorBox->isVisible());
-    typeKeys(e.w->cellEditorBox, u"8。5"_s);
+    showUnscoredOption(e.w)->click();   // only unscored students: seat 03 is hidden
+    QCOMPARE(scoreGrid(e.w)->RowHeight(3), 0);
+    clickCell(scoreGrid(e.w), 2, school::kColScore);
+    QVERIFY(cellEditorBox(e.w)->isVisible());
+    typeKeys(cellEditorBox(e.w), u"8。5"_s);
     QCOMPARE(e.sounds.played(), (QList<int>{8, 10, 5}));
-    QTest::keyClick(e.w->cellEditorBox, Qt::Key_Return);
+    QTest::keyClick(cellEditorBox(e.w), Qt::Key_Return);
     QCOMPARE(e.scoreOf(2), u"8.5"_s);
     QCOMPARE(e.stateOf(2), u"1"_s);
-    QCOMPARE(e.w->scoreGrid->RowHeight(2), 0);   // scored: hidden
-    QCOMPARE(e.w->scoreGrid->Row(), 4);           // past the hidden seat 03
-    QVERIFY(e.w->cellEditorBox->isVisible());
+    QCOMPARE(scoreGrid(e.w)->RowHeight(2), 0);   // scored: hidden
+    QCOMPARE(scoreGrid(e.w)->Row(), 4);           // past the hidden seat 03
+    QVERIFY(cellEditorBox(e.w)->isVisible());
 
     // Leaving right after a move keeps the editor where it is; a typed key first ends that.
-    e.w->scoreGrid->setFocus();
-    QVERIFY(e.w->cellEditorBox->isVisible());
+    scoreGrid(e.w)->setFocus();
+    QVERIFY(cellEditorBox(e.w)->isVisible());
     QCOMPARE(e.stateOf(4), QString());
 
     // Up passes over the hidden rows 03 and 02 to 01; a key that takes the score above
     // the full mark is refused with the error sound and the message, and nothing
     // of the typed score is kept.
-    clickCell(e.w->scoreGrid, 4, school::kColScore);
-    QTest::keyClick(e.w->cellEditorBox, Qt::Key_Up);
-    QCOMPARE(e.w->scoreGrid->Row(), 1);
+    clickCell(scoreGrid(e.w), 4, school::kColScore);
+    QTest::keyClick(cellEditorBox(e.w), Qt::Key_Up);
+    QCOMPARE(scoreGrid(e.w)->Row(), 1);
     e.sounds.clear();
     e.h.responder.clear();
-    typeKeys(e.w->cellEditorBox, u"120"_s);
-    QCOMPARE(e.w->cellEditorBox->text(), QString());
+    typeKeys(cellEditorBox(e.w), u"120"_s);
+    QCOMPARE(cellEditorBox(e.w)->text(), QString());
     QCOMPARE(e.sounds.played(), (QList<int>{1, 2, 0, 12}));
     QCOMPARE(e.h.responder.texts(), QStringList{u"你输入的分比满分还多呢"_s});
 
     // Down on the last row writes nothing and stays.
-    clickCell(e.w->scoreGrid, 25, school::kColScore);
-    typeKeys(e.w->cellEditorBox, u"7"_s);
-    QTest::keyClick(e.w->cellEditorBox, Qt::Key_Down);
-    QCOMPARE(e.w->scoreGrid->Row(), 25);
+    clickCell(scoreGrid(e.w), 25, school::kColScore);
+    typeKeys(cellEditorBox(e.w), u"7"_s);
+    QTest::keyClick(cellEditorBox(e.w), Qt::Key_Down);
+    QCOMPARE(scoreGrid(e.w)->Row(), 25);
     QCOMPARE(e.stateOf(30), QString());
 }
 
@@ -407,23 +407,23 @@ void TestScoreInputWindow::lastRowKeepsTheScore()
     QTest::keyClick(fullMarkBox(e.w), Qt::Key_Tab);
     QCOMPARE(fullMarkBox(e.w)->text(), fullMark);
 
-    clickCell(e.w->scoreGrid, rowOf(30), school::kColScore);
-    QVERIFY(e.w->cellEditorBox->isVisible());
+    clickCell(scoreGrid(e.w), rowOf(30), school::kColScore);
+    QVERIFY(cellEditorBox(e.w)->isVisible());
     // The view lays itself out again, as a shown window does: the editor stays
     // open over its cell.
     QTest::qWait(50);
-    QVERIFY(e.w->cellEditorBox->isVisible());
-    QCOMPARE(e.w->cellEditorBox->geometry().topLeft(), e.w->scoreGrid->cellRect(rowOf(30), school::kColScore).topLeft());
-    typeKeys(e.w->cellEditorBox, typed);
-    QTest::keyClick(e.w->cellEditorBox, Qt::Key(key));
+    QVERIFY(cellEditorBox(e.w)->isVisible());
+    QCOMPARE(cellEditorBox(e.w)->geometry().topLeft(), scoreGrid(e.w)->cellRect(rowOf(30), school::kColScore).topLeft());
+    typeKeys(cellEditorBox(e.w), typed);
+    QTest::keyClick(cellEditorBox(e.w), Qt::Key(key));
     QTest::qWait(50);
-    QCOMPARE(e.w->scoreGrid->Row(), rowOf(30));
-    QVERIFY(e.w->cellEditorBox->isVisible());
-    QCOMPARE(e.w->cellEditorBox->text(), typed);
+    QCOMPARE(scoreGrid(e.w)->Row(), rowOf(30));
+    QVERIFY(cellEditorBox(e.w)->isVisible());
+    QCOMPARE(cellEditorBox(e.w)->text(), typed);
     QVERIFY(e.h.responder.shown().isEmpty());
 
     e.h.responder.clear();
-    e.w->saveButton->click();
+    saveButton(e.w)->click();
     QCOMPARE(e.h.responder.shown().size(), 1);
     QVERIFY(e.h.responder.last().text.startsWith(u"已经保存了1个学生的成绩。"_s));
     QCOMPARE(e.scoreOf(30), typed);
@@ -435,32 +435,32 @@ void TestScoreInputWindow::lastRowKeepsTheScore()
 void TestScoreInputWindow::correctingAScoreReplacesIt()
 {
     Entry e;
-    clickCell(e.w->scoreGrid, 3, school::kColScore);   // 66 stored
-    QCOMPARE(e.w->cellEditorBox->selectedText(), u"66"_s);
-    typeKeys(e.w->cellEditorBox, u"85"_s);
-    QTest::keyClick(e.w->cellEditorBox, Qt::Key_Return);   // on to seat 04
+    clickCell(scoreGrid(e.w), 3, school::kColScore);   // 66 stored
+    QCOMPARE(cellEditorBox(e.w)->selectedText(), u"66"_s);
+    typeKeys(cellEditorBox(e.w), u"85"_s);
+    QTest::keyClick(cellEditorBox(e.w), Qt::Key_Return);   // on to seat 04
     QCOMPARE(e.scoreOf(3), u"85"_s);
-    typeKeys(e.w->cellEditorBox, u"92"_s);
-    QTest::keyClick(e.w->cellEditorBox, Qt::Key_Up);       // back to seat 03: its 85 selected
-    QCOMPARE(e.w->cellEditorBox->selectedText(), u"85"_s);
-    typeKeys(e.w->cellEditorBox, u"90"_s);
-    QTest::keyClick(e.w->cellEditorBox, Qt::Key_Down);
+    typeKeys(cellEditorBox(e.w), u"92"_s);
+    QTest::keyClick(cellEditorBox(e.w), Qt::Key_Up);       // back to seat 03: its 85 selected
+    QCOMPARE(cellEditorBox(e.w)->selectedText(), u"85"_s);
+    typeKeys(cellEditorBox(e.w), u"90"_s);
+    QTest::keyClick(cellEditorBox(e.w), Qt::Key_Down);
     QCOMPARE(e.scoreOf(3), u"90"_s);
     QCOMPARE(e.scoreOf(4), u"92"_s);
 
     // 92 then 8: 928 is refused and said so; the cell's 92 comes back selected, so
     // the next score typed replaces it.
-    QTest::keyClick(e.w->cellEditorBox, Qt::Key_End);
+    QTest::keyClick(cellEditorBox(e.w), Qt::Key_End);
     e.sounds.clear();
     e.h.responder.clear();
-    typeKeys(e.w->cellEditorBox, u"8"_s);
-    QCOMPARE(e.w->cellEditorBox->text(), u"92"_s);
-    QCOMPARE(e.w->cellEditorBox->selectedText(), u"92"_s);
+    typeKeys(cellEditorBox(e.w), u"8"_s);
+    QCOMPARE(cellEditorBox(e.w)->text(), u"92"_s);
+    QCOMPARE(cellEditorBox(e.w)->selectedText(), u"92"_s);
     QCOMPARE(e.sounds.played(), (QList<int>{8, 12}));
     QCOMPARE(e.h.responder.texts(), QStringList{u"你输入的分比满分还多呢"_s});
     QCOMPARE(e.h.responder.last().title, u"提示"_s);
-    typeKeys(e.w->cellEditorBox, u"92.5"_s);
-    QTest::keyClick(e.w->cellEditorBox, Qt::Key_Return);
+    typeKeys(cellEditorBox(e.w), u"92.5"_s);
+    QTest::keyClick(cellEditorBox(e.w), Qt::Key_Return);
     QCOMPARE(e.scoreOf(4), u"92.5"_s);
 }
 
@@ -484,28 +484,28 @@ void TestScoreInputWindow::mouseCorrectionReplacesTheScore()
     QFETCH(QString, typed);
     Entry e;
     if (old != e.scoreOf(seat)) {
-        clickCell(e.w->scoreGrid, rowOf(seat), school::kColScore);
-        typeKeys(e.w->cellEditorBox, old);
-        QTest::keyClick(e.w->cellEditorBox, Qt::Key_Return);
+        clickCell(scoreGrid(e.w), rowOf(seat), school::kColScore);
+        typeKeys(cellEditorBox(e.w), old);
+        QTest::keyClick(cellEditorBox(e.w), Qt::Key_Return);
         QCOMPARE(e.scoreOf(seat), old);
     }
     // Enter on the row above moves the editor onto the seat, its score selected.
-    clickCell(e.w->scoreGrid, rowOf(seat) - 1, school::kColScore);
-    QTest::keyClick(e.w->cellEditorBox, Qt::Key_Return);
-    QCOMPARE(e.w->scoreGrid->Row(), rowOf(seat));
-    QCOMPARE(e.w->cellEditorBox->selectedText(), old);
+    clickCell(scoreGrid(e.w), rowOf(seat) - 1, school::kColScore);
+    QTest::keyClick(cellEditorBox(e.w), Qt::Key_Return);
+    QCOMPARE(scoreGrid(e.w)->Row(), rowOf(seat));
+    QCOMPARE(cellEditorBox(e.w)->selectedText(), old);
 
     // The teacher clicks the seat's score: the editor lies over it.
-    QTest::mouseClick(e.w->cellEditorBox, Qt::LeftButton, Qt::NoModifier,
-                      QPoint(e.w->cellEditorBox->width() - 2, e.w->cellEditorBox->height() / 2));
+    QTest::mouseClick(cellEditorBox(e.w), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(cellEditorBox(e.w)->width() - 2, cellEditorBox(e.w)->height() / 2));
     e.h.responder.clear();
-    typeKeys(e.w->cellEditorBox, typed);
-    QCOMPARE(e.w->cellEditorBox->text(), typed);
-    QTest::keyClick(e.w->cellEditorBox, Qt::Key_Return);
+    typeKeys(cellEditorBox(e.w), typed);
+    QCOMPARE(cellEditorBox(e.w)->text(), typed);
+    QTest::keyClick(cellEditorBox(e.w), Qt::Key_Return);
     QCOMPARE(e.scoreOf(seat), typed);
     QVERIFY(e.h.responder.shown().isEmpty());
 
-    e.w->saveButton->click();
+    saveButton(e.w)->click();
     QCOMPARE(e.s.stored(seat).toDouble(), typed.toDouble());
 }
 
@@ -529,12 +529,12 @@ void TestScoreInputWindow::aboveFullMarkKeepsNothingTyped()
     QFETCH(QString, kept);
     Entry e;
     QCOMPARE(fullMarkBox(e.w)->text(), u"100"_s);
-    clickCell(e.w->scoreGrid, rowOf(seat), school::kColScore);
-    typeKeys(e.w->cellEditorBox, typed);
+    clickCell(scoreGrid(e.w), rowOf(seat), school::kColScore);
+    typeKeys(cellEditorBox(e.w), typed);
     QCOMPARE(e.h.responder.texts(), QStringList{u"你输入的分比满分还多呢"_s});
-    QCOMPARE(e.w->cellEditorBox->text(), kept);
-    QCOMPARE(e.w->cellEditorBox->selectedText(), kept);
-    QTest::keyClick(e.w->cellEditorBox, Qt::Key_Return);
+    QCOMPARE(cellEditorBox(e.w)->text(), kept);
+    QCOMPARE(cellEditorBox(e.w)->selectedText(), kept);
+    QTest::keyClick(cellEditorBox(e.w), Qt::Key_Return);
     QCOMPARE(e.scoreOf(seat), kept);
     QCOMPARE(e.stateOf(seat), QString());
 
@@ -544,7 +544,7 @@ void TestScoreInputWindow::aboveFullMarkKeepsNothingTyped()
     QCOMPARE(scoreBox(e.w)->text(), QString());
     QCOMPARE(e.h.responder.texts(), QStringList{u"你输入的分比满分还多呢"_s});
 
-    e.w->saveButton->click();
+    saveButton(e.w)->click();
     QCOMPARE(e.s.stored(seat).isNull(), kept.isEmpty());
     if (!kept.isEmpty())
         QCOMPARE(e.s.stored(seat).toString(), kept);
@@ -553,12 +553,12 @@ void TestScoreInputWindow::aboveFullMarkKeepsNothingTyped()
 void TestScoreInputWindow::viewOptionsSetRowHeights()
 {
     Entry e;
-    const FlexGrid *g = e.w->scoreGrid;
-    e.w->showUnscoredOption->click();
+    const FlexGrid *g = scoreGrid(e.w);
+    showUnscoredOption(e.w)->click();
     QCOMPARE(g->RowHeight(rowOf(3)), 0);
     QVERIFY(g->RowHeight(1) >= 255);
     const int unscored = g->RowHeight(1);
-    e.w->showAllOption->click();
+    showAllOption(e.w)->click();
     QVERIFY(g->RowHeight(rowOf(3)) >= 225);
     QVERIFY(g->RowHeight(1) <= unscored);
     QCOMPARE(g->RowHeight(1), g->RowHeight(rowOf(3)));
@@ -567,28 +567,28 @@ void TestScoreInputWindow::viewOptionsSetRowHeights()
 void TestScoreInputWindow::statisticsPanelAndRanks()
 {
     Entry e;
-    QVERIFY(e.w->statisticsPanel->isHidden());
+    QVERIFY(statisticsPanel(e.w)->isHidden());
     for (const QString &pair : {u"1/95"_s, u"2/88"_s, u"3/70"_s}) {
         e.enter(mixedBox(e.w), pair);
         e.h.responder.answer(true);
         e.pressEnter(mixedBox(e.w));
     }
     statisticsButton(e.w)->click();
-    QVERIFY(e.w->statisticsPanel->isVisible());
-    QCOMPARE(e.w->statisticsLabel->text(),
+    QVERIFY(statisticsPanel(e.w)->isVisible());
+    QCOMPARE(statisticsLabel(e.w)->text(),
              u"\r\n　　　本次考试情况统计如下\r\n\r\n参试人数:3人\r\n试题满分:100分\r\n优秀人数(≥90分):1人\r\n优 秀 率:33.33%\r\n"
              "优良人数:2人\r\n优 良 率:66.67%\r\n及格人数:3人\r\n及 格 率:100.00%\r\n总    分:253.00分\r\n平 均 分:84.33分"_s);
-    QCOMPARE(gridColumn(e.w->scoreGrid, school::kColRank).mid(0, 4), (QStringList{u"1"_s, u"2"_s, u"3"_s, QString()}));
-    e.w->closeStatisticsButton->click();
-    QVERIFY(e.w->statisticsPanel->isHidden());
+    QCOMPARE(gridColumn(scoreGrid(e.w), school::kColRank).mid(0, 4), (QStringList{u"1"_s, u"2"_s, u"3"_s, QString()}));
+    closeStatisticsButton(e.w)->click();
+    QVERIFY(statisticsPanel(e.w)->isHidden());
 
     // The top score cleared: counted again, that row shows no rank.
-    clickCell(e.w->scoreGrid, 1, school::kColScore);
-    QTest::keyClick(e.w->cellEditorBox, Qt::Key_Backspace);
-    QTest::keyClick(e.w->cellEditorBox, Qt::Key_Return);
+    clickCell(scoreGrid(e.w), 1, school::kColScore);
+    QTest::keyClick(cellEditorBox(e.w), Qt::Key_Backspace);
+    QTest::keyClick(cellEditorBox(e.w), Qt::Key_Return);
     QCOMPARE(e.scoreOf(1), QString());
     statisticsButton(e.w)->click();
-    QCOMPARE(gridColumn(e.w->scoreGrid, school::kColRank).mid(0, 4), (QStringList{QString(), u"1"_s, u"2"_s, QString()}));
+    QCOMPARE(gridColumn(scoreGrid(e.w), school::kColRank).mid(0, 4), (QStringList{QString(), u"1"_s, u"2"_s, QString()}));
     QCOMPARE(e.w->scoreRows().first().rank, QString());
 }
 
@@ -598,7 +598,7 @@ void TestScoreInputWindow::statisticsWithoutScores()
     statisticsButton(e.w)->click();
     QCOMPARE(e.h.responder.texts(), QStringList{u"学生成绩还没有添入,请添入后再进行分析"_s});
     QCOMPARE(e.h.responder.last().title, u"提示……"_s);
-    QVERIFY(e.w->statisticsPanel->isHidden());
+    QVERIFY(statisticsPanel(e.w)->isHidden());
 }
 
 void TestScoreInputWindow::saveWritesTheMarkedRows()
@@ -610,14 +610,14 @@ void TestScoreInputWindow::saveWritesTheMarkedRows()
         e.pressEnter(mixedBox(e.w));
     }
     // Seat 03's stored 66 is emptied in the grid.
-    clickCell(e.w->scoreGrid, 3, school::kColScore);
-    e.w->cellEditorBox->selectAll();
-    QTest::keyClick(e.w->cellEditorBox, Qt::Key_Backspace);
-    e.w->scoreGrid->setFocus();
+    clickCell(scoreGrid(e.w), 3, school::kColScore);
+    cellEditorBox(e.w)->selectAll();
+    QTest::keyClick(cellEditorBox(e.w), Qt::Key_Backspace);
+    scoreGrid(e.w)->setFocus();
     QCOMPARE(e.stateOf(3), u"1"_s);
     e.h.responder.clear();
 
-    e.w->saveButton->click();
+    saveButton(e.w)->click();
     // Two scores stored, one emptied: each said as it is.
     QCOMPARE(e.h.responder.texts(), QStringList{u"已经保存了2个学生的成绩。\r删去了1个学生的成绩。"_s});
     QCOMPARE(e.s.stored(1).toDouble(), 95.0);
@@ -628,7 +628,7 @@ void TestScoreInputWindow::saveWritesTheMarkedRows()
     QVERIFY(e.s.stored(1, kQuiz).isNull());
     QCOMPARE(e.stateOf(1), QString());   // marks cleared: closing asks nothing
     e.h.responder.clear();
-    e.w->closeButton->click();
+    closeButton(e.w)->click();
     QTRY_VERIFY(!e.h.isOpen(kScoreEntryWindow));
     QVERIFY(e.h.responder.shown().isEmpty());
 }
@@ -648,7 +648,7 @@ void TestScoreInputWindow::failedSaveKeepsTheMarks()
     const QStringList before = e.s.school.dump(kJunior);
     e.s.school.closeDb();
     e.h.responder.clear();
-    e.w->saveButton->click();
+    saveButton(e.w)->click();
     QVERIFY(e.h.responder.last().text.startsWith(u"成绩没有保存："_s));
     QCOMPARE(e.s.school.dump(kJunior), before);
     e.s.school.closeDb();
@@ -671,22 +671,22 @@ void TestScoreInputWindow::entryEndsWithTheSignIn()
     // denglu changed with the window not yet told.
     e.h.signIn(u"王芳"_s);
     e.h.responder.clear();
-    e.w->saveButton->click();
+    saveButton(e.w)->click();
     QCOMPARE(e.h.responder.texts(), QStringList{refusal});
     QVERIFY(e.s.stored(1).isNull());
-    QCOMPARE(e.w->signInButton->text(), u"请任课教师 登陆(&K)"_s);
-    QVERIFY(!e.w->entryFrame->isEnabled());
-    QVERIFY(!e.w->saveButton->isEnabled());
+    QCOMPARE(signInButton(e.w)->text(), u"请任课教师 登陆(&K)"_s);
+    QVERIFY(!entryFrame(e.w)->isEnabled());
+    QVERIFY(!saveButton(e.w)->isEnabled());
     QCOMPARE(e.stateOf(1), u"1"_s);
 
     // Signed in again here, then another account signs in elsewhere.
-    QVERIFY(signInThrough(e.w->signInButton, u"l1"_s));
-    QVERIFY(e.w->saveButton->isEnabled());
+    QVERIFY(signInThrough(signInButton(e.w), u"l1"_s));
+    QVERIFY(saveButton(e.w)->isEnabled());
     QVERIFY(signInElsewhere(e.h.main, u"王芳"_s, u"w1"_s));
-    QCOMPARE(e.w->signInButton->text(), u"请任课教师 登陆(&K)"_s);
-    QVERIFY(!e.w->entryFrame->isEnabled());
-    QVERIFY(!e.w->saveButton->isEnabled());
-    QCOMPARE(e.w->statusLabel->text(), u"任课教师(李明)退出了登陆，不可以再输入成绩了。"_s);
+    QCOMPARE(signInButton(e.w)->text(), u"请任课教师 登陆(&K)"_s);
+    QVERIFY(!entryFrame(e.w)->isEnabled());
+    QVERIFY(!saveButton(e.w)->isEnabled());
+    QCOMPARE(statusLabel(e.w)->text(), u"任课教师(李明)退出了登陆，不可以再输入成绩了。"_s);
     e.h.responder.clear();
     e.h.responder.answer(true);   // save first: refused, the window stays with the scores
     QVERIFY(!e.w->parentWidget()->close());
@@ -700,21 +700,21 @@ void TestScoreInputWindow::entryEndsWithTheSignIn()
 void TestScoreInputWindow::saveWithoutAnOpenExam()
 {
     Entry e;
-    QVERIFY(e.w->examHint->isHidden());
-    choose(e.w->subjectCombo, u"语文"_s);   // the subject again: no exam open
-    QVERIFY(!e.w->examHint->isHidden());
-    QVERIFY(e.w->examHint->text().contains(u"创建新的考试"_s));
+    QVERIFY(examHint(e.w)->isHidden());
+    choose(subjectCombo(e.w), u"语文"_s);   // the subject again: no exam open
+    QVERIFY(!examHint(e.w)->isHidden());
+    QVERIFY(examHint(e.w)->text().contains(u"创建新的考试"_s));
     for (QLineEdit *box : {seatBox(e.w), nameBox(e.w), scoreBox(e.w), mixedBox(e.w), fullMarkBox(e.w)})
         QVERIFY(!box->isEnabled());
-    clickCell(e.w->scoreGrid, 1, school::kColScore);
-    QVERIFY(!e.w->cellEditorBox->isVisible());
-    typeKeys(e.w->scoreGrid, u"80"_s);
+    clickCell(scoreGrid(e.w), 1, school::kColScore);
+    QVERIFY(!cellEditorBox(e.w)->isVisible());
+    typeKeys(scoreGrid(e.w), u"80"_s);
     QCOMPARE(e.scoreOf(1), QString());
     QCOMPARE(e.stateOf(1), QString());
     const QStringList before = e.s.school.dump(kJunior);
     e.s.school.closeDb();
     e.h.responder.clear();
-    e.w->saveButton->click();
+    saveButton(e.w)->click();
     QCOMPARE(e.h.responder.texts(),
              QStringList{u"还没有打开或创建考试，成绩没有保存。请先选择已有的考试或创建新的考试。"_s});
     QCOMPARE(e.s.school.dump(kJunior), before);
@@ -727,7 +727,7 @@ void TestScoreInputWindow::saveWithoutAnOpenExam()
     createExamButton(e.w)->click();
     QCOMPARE(e.h.responder.texts(), (QStringList{u"尊敬的李明老师,您要添加（25-26(下)语文期末成绩，满分100分）吗?"_s,
                                                  u"本次考试还没添写过任何人的成绩。"_s}));
-    QVERIFY(e.w->examHint->isHidden());
+    QVERIFY(examHint(e.w)->isHidden());
     QVERIFY(mixedBox(e.w)->isEnabled());
 }
 
@@ -744,7 +744,7 @@ void TestScoreInputWindow::saveNamesStudentsThatWereGone()
     QVERIFY(e.s.school.db().exec(u"DELETE FROM 初中 WHERE ID IN (?, ?)"_s, {e.s.ids[2], e.s.ids[23]}));
     e.s.school.closeDb();
     e.h.responder.clear();
-    e.w->saveButton->click();
+    saveButton(e.w)->click();
     QCOMPARE(e.h.responder.texts(),
              QStringList{u"已经保存了1个学生的成绩。\r学生02、张小三的学籍已不在(可能已在别的电脑上删除),成绩没有保存。"_s});
     QCOMPARE(e.s.stored(1).toDouble(), 95.0);
@@ -755,19 +755,19 @@ void TestScoreInputWindow::saveNamesStudentsThatWereGone()
 void TestScoreInputWindow::newExamShowsTheFirstRow()
 {
     Entry e;
-    QScrollBar *bar = e.w->scoreGrid->verticalScrollBar();
+    QScrollBar *bar = scoreGrid(e.w)->verticalScrollBar();
     QApplication::processEvents();
-    QVERIFY2(bar->maximum() > 0, qPrintable(QString::number(e.w->scoreGrid->height())));
+    QVERIFY2(bar->maximum() > 0, qPrintable(QString::number(scoreGrid(e.w)->height())));
     bar->setValue(bar->maximum());
     e.h.responder.answer(true);
     newExamButton(e.w)->click();
     finalOption(e.w)->click();
     newFullMarkBox(e.w)->setText(u"100"_s);
     createExamButton(e.w)->click();
-    QCOMPARE(e.w->examCombo->currentText(), u"25-26(下)语文期末成绩"_s);
+    QCOMPARE(examCombo(e.w)->currentText(), u"25-26(下)语文期末成绩"_s);
     QApplication::processEvents();
     QCOMPARE(bar->value(), 0);
-    QCOMPARE(e.w->gridCaption->text(), u"录入初二三班(实验)25-26(下)语文期末成绩 任课教师:李明"_s);
+    QCOMPARE(gridCaption(e.w)->text(), u"录入初二三班(实验)25-26(下)语文期末成绩 任课教师:李明"_s);
 }
 
 void TestScoreInputWindow::boxesWriteWhileTheEditorStandsOnARow_data()
@@ -876,7 +876,7 @@ void TestScoreInputWindow::unsavedScoresAsk()
     e.pressEnter(mixedBox(e.w));
     e.h.responder.clear();
     e.h.responder.answer(Answer(answer));
-    e.w->closeButton->click();
+    closeButton(e.w)->click();
     QCOMPARE(e.h.responder.shown().first().text, u"录入的成绩还没有保存，要先保存吗?"_s);
     QVERIFY(e.h.responder.shown().first().hasCancel);
     if (open)
@@ -896,14 +896,14 @@ void TestScoreInputWindow::otherExamAsksFirst()
     e.pressEnter(mixedBox(e.w));
     e.h.responder.clear();
     e.h.responder.answer(Answer::Cancel);
-    choose(e.w->examCombo, kQuizShown);
+    choose(examCombo(e.w), kQuizShown);
     QCOMPARE(e.h.responder.texts(), QStringList{u"录入的成绩还没有保存，要先保存吗?"_s});
-    QCOMPARE(e.w->examCombo->currentText(), kMidTermShown);
+    QCOMPARE(examCombo(e.w)->currentText(), kMidTermShown);
     QCOMPARE(e.scoreOf(5), u"60"_s);
     QCOMPARE(e.stateOf(5), u"1"_s);
     // No: the other exam opens and the scores are gone.
     e.h.responder.answer(Answer::No);
-    choose(e.w->examCombo, kQuizShown);
+    choose(examCombo(e.w), kQuizShown);
     QCOMPARE(e.scoreOf(5), QString());
     QVERIFY(e.s.stored(5).isNull());
 }
