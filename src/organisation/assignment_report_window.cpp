@@ -21,28 +21,28 @@ AssignmentReportWindow::AssignmentReportWindow(WindowHost &host, QWidget *parent
 {
     setWindowTitle(design.caption);
 
-    headingLabel = named(new QLabel(design.heading, this), "Label1");
-    headingLabel->setFont(cjkFont(QStringLiteral("黑体"), 16, design.boldHeading));
-    headingLabel->setAlignment(Qt::AlignCenter);
-    reportBox = named(new QPlainTextEdit(this), "Text1");
-    reportBox->setFont(cjkFont(QStringLiteral("宋体"), 11));
-    reportBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    reportBox->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    printButton = named(new QPushButton(QStringLiteral("打印(&P)"), this), "Command1");
-    closeButton = named(new QPushButton(QStringLiteral("关闭(&C)"), this), "Command2");
+    m_headingLabel = named(new QLabel(design.heading, this), "Label1");
+    m_headingLabel->setFont(cjkFont(QStringLiteral("黑体"), 16, design.boldHeading));
+    m_headingLabel->setAlignment(Qt::AlignCenter);
+    m_reportBox = named(new QPlainTextEdit(this), "Text1");
+    m_reportBox->setFont(cjkFont(QStringLiteral("宋体"), 11));
+    m_reportBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_reportBox->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_printButton = named(new QPushButton(QStringLiteral("打印(&P)"), this), "Command1");
+    m_closeButton = named(new QPushButton(QStringLiteral("关闭(&C)"), this), "Command2");
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(printButton);
-    buttons->addWidget(closeButton);
+    buttons->addWidget(m_printButton);
+    buttons->addWidget(m_closeButton);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 6, 8, 8);
-    layout->addWidget(headingLabel);
-    layout->addWidget(reportBox, 1);
+    layout->addWidget(m_headingLabel);
+    layout->addWidget(m_reportBox, 1);
     layout->addLayout(buttons);
 
-    connect(printButton, &QPushButton::clicked, this, &AssignmentReportWindow::printClicked);
-    connect(closeButton, &QPushButton::clicked, this, &AssignmentReportWindow::closeClicked);
+    connect(m_printButton, &QPushButton::clicked, this, &AssignmentReportWindow::printClicked);
+    connect(m_closeButton, &QPushButton::clicked, this, &AssignmentReportWindow::closeClicked);
 }
 
 void AssignmentReportWindow::Form_Load()
@@ -54,12 +54,12 @@ void AssignmentReportWindow::Form_Load()
     const organisation::AssignmentReport report = m_design.build(connection());
     if (!report.ok())
         reportReadFailure(this, connection().error());
-    setBoxText(reportBox, report.text);
+    setBoxText(m_reportBox, report.text);
 }
 
 void AssignmentReportWindow::printClicked()
 {
-    host().handToPrintPage(m_design.printPrefix + boxText(reportBox));
+    host().handToPrintPage(m_design.printPrefix + boxText(m_reportBox));
 }
 
 void AssignmentReportWindow::closeClicked()

@@ -20,12 +20,6 @@ namespace tessaly {
 
 class AssignmentReportWindow : public QWidget, public FormWindow {
     Q_OBJECT
-public:
-    QLabel *headingLabel = nullptr;          // the heading
-    QPlainTextEdit *reportBox = nullptr;   // the report, editable
-    QPushButton *printButton = nullptr;   // 打印(&P)
-    QPushButton *closeButton = nullptr;   // 关闭(&C)
-
 public slots:
     void Form_Load() override;
     void printClicked();
@@ -43,6 +37,10 @@ protected:
 
 private:
     Design m_design;
+    QLabel *m_headingLabel = nullptr;
+    QPlainTextEdit *m_reportBox = nullptr;   // the report, editable
+    QPushButton *m_printButton = nullptr;   // 打印(&P)
+    QPushButton *m_closeButton = nullptr;   // 关闭(&C)
 };
 
 } // namespace tessaly

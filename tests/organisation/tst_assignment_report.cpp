@@ -2,6 +2,7 @@
 // windows that show them, and their hand-off to the print page.
 #include "fixtures/test_school.h"
 #include "fixtures/ui_helpers.h"
+#include "fixtures/window_controls.h"
 #include "fixtures/window_harness.h"
 #include "kit/database_unavailable.h"
 #include "kit/text_box.h"
@@ -20,6 +21,7 @@ using namespace tessaly;
 using namespace tessaly::organisation;
 using namespace tessaly::test;
 using namespace Qt::StringLiterals;
+namespace ui = tessaly::test::assignment_report;
 
 namespace {
 
@@ -130,26 +132,26 @@ private slots:
         auto *w = h.openWindow<AssignmentReportWindow>(caption);
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), caption);
-        QCOMPARE(w->headingLabel->text(), heading);
-        QCOMPARE(w->printButton->text(), u"打印(&P)"_s);
-        QCOMPARE(w->closeButton->text(), u"关闭(&C)"_s);
-        QCOMPARE(boxText(w->reportBox), report);
+        QCOMPARE(ui::headingLabel(w)->text(), heading);
+        QCOMPARE(ui::printButton(w)->text(), u"打印(&P)"_s);
+        QCOMPARE(ui::closeButton(w)->text(), u"关闭(&C)"_s);
+        QCOMPARE(boxText(ui::reportBox(w)), report);
         QVERIFY(h.responder.shown().isEmpty());
         saveShot(h.main.grab().toImage(), caption);
 
-        QTest::mouseClick(w->printButton, Qt::LeftButton);
+        QTest::mouseClick(ui::printButton(w), Qt::LeftButton);
         auto *page = h.openWindow<PrintPage>(kPrintPage);
         QVERIFY(page);
         QCOMPARE(page->wenben, handedOver);
         QCOMPARE(boxText(page->documentBox), handedOver);
 
         // What the box holds now is what goes over; the open page takes it.
-        w->reportBox->appendPlainText(u"补充一行"_s);
-        QTest::mouseClick(w->printButton, Qt::LeftButton);
+        ui::reportBox(w)->appendPlainText(u"补充一行"_s);
+        QTest::mouseClick(ui::printButton(w), Qt::LeftButton);
         QCOMPARE(h.openWindow<PrintPage>(kPrintPage), page);
         QCOMPARE(page->wenben, handedOver + u"\r\n补充一行"_s);
 
-        QTest::mouseClick(w->closeButton, Qt::LeftButton);
+        QTest::mouseClick(ui::closeButton(w), Qt::LeftButton);
         QTRY_VERIFY(!h.isOpen(caption));
         QVERIFY(h.isOpen(kPrintPage));
     }
@@ -167,7 +169,7 @@ private slots:
         QVERIFY(w);
         QCOMPARE(h.responder.texts(), QStringList{databaseUnavailableText(false)});
         QCOMPARE(quits, 0);
-        QCOMPARE(boxText(w->reportBox), QString());
+        QCOMPARE(boxText(ui::reportBox(w)), QString());
     }
 };
 
