@@ -32,64 +32,64 @@ GradeGroupWindow::GradeGroupWindow(WindowHost &host, QWidget *parent)
     setObjectName(QStringLiteral("年级组设置"));
     setWindowTitle(QStringLiteral("年级组设置"));
 
-    listFrame = named(new QFrame(this), "Frame2");
-    listFrame->setFrameShape(QFrame::StyledPanel);
-    listHeading = named(new QLabel(QStringLiteral("年级组列表"), listFrame), "Label2");
-    gradeGroupList = named(new QListWidget(listFrame), "List1");
+    m_listFrame = named(new QFrame(this), "Frame2");
+    m_listFrame->setFrameShape(QFrame::StyledPanel);
+    m_listHeading = named(new QLabel(QStringLiteral("年级组列表"), m_listFrame), "Label2");
+    m_gradeGroupList = named(new QListWidget(m_listFrame), "List1");
     for (const QString &name : school::gradeGroupNames()) {
-        auto *item = new QListWidgetItem(name, gradeGroupList);
+        auto *item = new QListWidgetItem(name, m_gradeGroupList);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
-    countLabel = named(new QLabel(listFrame), "Label5");
-    auto *left = new QVBoxLayout(listFrame);
+    m_countLabel = named(new QLabel(m_listFrame), "Label5");
+    auto *left = new QVBoxLayout(m_listFrame);
     left->setContentsMargins(8, 6, 8, 6);
-    left->addWidget(listHeading);
-    left->addWidget(gradeGroupList, 1);
-    left->addWidget(countLabel);
+    left->addWidget(m_listHeading);
+    left->addWidget(m_gradeGroupList, 1);
+    left->addWidget(m_countLabel);
 
-    setupFrame = named(new QFrame(this), "Frame1");
-    setupFrame->setFrameShape(QFrame::StyledPanel);
-    setupHeading = named(new QLabel(QStringLiteral("进行年级组设置"), setupFrame), "Label3");
-    QFont heading = setupHeading->font();
+    m_setupFrame = named(new QFrame(this), "Frame1");
+    m_setupFrame->setFrameShape(QFrame::StyledPanel);
+    m_setupHeading = named(new QLabel(QStringLiteral("进行年级组设置"), m_setupFrame), "Label3");
+    QFont heading = m_setupHeading->font();
     heading.setBold(true);
-    setupHeading->setFont(heading);
-    notesLabel = named(new QLabel(QStringLiteral("说明：　　　　　　　　系统管理员可在此进行年级组名称设定。　　　　　　　　　"
-                                             "进行设定前需要登陆。设定完成后，点击保存设置才能生效。"),
-                              setupFrame),
-                   "Label1");
-    notesLabel->setWordWrap(true);
-    notesLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    signInButton = named(new QPushButton(setupFrame), "Command9");
-    saveButton = named(new QPushButton(QStringLiteral("保存设置(&S)"), setupFrame), "Command1");
-    saveButton->setEnabled(false);
-    auto *right = new QVBoxLayout(setupFrame);
+    m_setupHeading->setFont(heading);
+    m_notesLabel = named(new QLabel(QStringLiteral("说明：　　　　　　　　系统管理员可在此进行年级组名称设定。　　　　　　　　　"
+                                               "进行设定前需要登陆。设定完成后，点击保存设置才能生效。"),
+                                m_setupFrame),
+                     "Label1");
+    m_notesLabel->setWordWrap(true);
+    m_notesLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_signInButton = named(new QPushButton(m_setupFrame), "Command9");
+    m_saveButton = named(new QPushButton(QStringLiteral("保存设置(&S)"), m_setupFrame), "Command1");
+    m_saveButton->setEnabled(false);
+    auto *right = new QVBoxLayout(m_setupFrame);
     right->setContentsMargins(8, 6, 8, 8);
-    right->addWidget(setupHeading);
-    right->addWidget(notesLabel, 1);
-    right->addWidget(signInButton);
-    right->addWidget(saveButton);
+    right->addWidget(m_setupHeading);
+    right->addWidget(m_notesLabel, 1);
+    right->addWidget(m_signInButton);
+    right->addWidget(m_saveButton);
 
-    closeButton = named(new QPushButton(QStringLiteral("退 出 设 置(&E)"), this), "Command8");
+    m_closeButton = named(new QPushButton(QStringLiteral("退 出 设 置(&E)"), this), "Command8");
 
     auto *columns = new QHBoxLayout;
-    columns->addWidget(listFrame, 1);
+    columns->addWidget(m_listFrame, 1);
     auto *side = new QVBoxLayout;
-    side->addWidget(setupFrame, 1);
-    side->addWidget(closeButton);
+    side->addWidget(m_setupFrame, 1);
+    side->addWidget(m_closeButton);
     columns->addLayout(side, 1);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addLayout(columns);
 
-    m_toggle = new SignInToggle(SignInToggle::Kind::Admin, signInButton, host, databasePath(), this);
-    m_toggle->setEditors({listFrame, saveButton});
+    m_toggle = new SignInToggle(SignInToggle::Kind::Admin, m_signInButton, host, databasePath(), this);
+    m_toggle->setEditors({m_listFrame, m_saveButton});
 
-    connect(saveButton, &QPushButton::clicked, this, &GradeGroupWindow::saveClicked);
-    connect(closeButton, &QPushButton::clicked, this, &GradeGroupWindow::closeClicked);
+    connect(m_saveButton, &QPushButton::clicked, this, &GradeGroupWindow::saveClicked);
+    connect(m_closeButton, &QPushButton::clicked, this, &GradeGroupWindow::closeClicked);
     // The count follows the ticks as they are set, saved or not.
-    connect(gradeGroupList, &QListWidget::itemChanged, this,
-            [this] { countLabel->setText(QStringLiteral("现共（%1）个年级组").arg(tickedNames().size())); });
+    connect(m_gradeGroupList, &QListWidget::itemChanged, this,
+            [this] { m_countLabel->setText(QStringLiteral("现共（%1）个年级组").arg(tickedNames().size())); });
 }
 
 void GradeGroupWindow::Form_Load()
@@ -112,21 +112,21 @@ void GradeGroupWindow::loadTicks()
     const std::optional<QStringList> stored = readGradeGroupNames(connection());
     if (!stored)
         reportReadFailure(this, connection().error());
-    const QSignalBlocker block(gradeGroupList);
-    for (int i = 0; i < gradeGroupList->count(); ++i)
-        gradeGroupList->item(i)->setCheckState(Qt::Unchecked);
+    const QSignalBlocker block(m_gradeGroupList);
+    for (int i = 0; i < m_gradeGroupList->count(); ++i)
+        m_gradeGroupList->item(i)->setCheckState(Qt::Unchecked);
     int n = 0;
     for (const QString &name : stored.value_or(QStringList())) {
         if (name.isEmpty())
             continue;
-        for (int i = 0; i < gradeGroupList->count(); ++i) {
-            if (gradeGroupList->item(i)->text() == name) {
-                gradeGroupList->item(i)->setCheckState(Qt::Checked);
+        for (int i = 0; i < m_gradeGroupList->count(); ++i) {
+            if (m_gradeGroupList->item(i)->text() == name) {
+                m_gradeGroupList->item(i)->setCheckState(Qt::Checked);
                 ++n;
             }
         }
     }
-    countLabel->setText(QStringLiteral("现共（%1）个年级组").arg(n));
+    m_countLabel->setText(QStringLiteral("现共（%1）个年级组").arg(n));
     m_savedTicks = tickedNames();
 }
 
@@ -138,9 +138,9 @@ bool GradeGroupWindow::hasUnsavedChanges() const
 QStringList GradeGroupWindow::tickedNames() const
 {
     QStringList names;
-    for (int i = 0; i < gradeGroupList->count(); ++i) {
-        if (gradeGroupList->item(i)->checkState() == Qt::Checked)
-            names << gradeGroupList->item(i)->text();
+    for (int i = 0; i < m_gradeGroupList->count(); ++i) {
+        if (m_gradeGroupList->item(i)->checkState() == Qt::Checked)
+            names << m_gradeGroupList->item(i)->text();
     }
     return names;
 }

@@ -2,6 +2,7 @@
 // the save with what goes along with a removed grade group.
 #include "fixtures/test_school.h"
 #include "fixtures/ui_helpers.h"
+#include "fixtures/window_controls.h"
 #include "fixtures/window_harness.h"
 #include "organisation/grade_group_window.h"
 #include "widgets/messages.h"
@@ -23,6 +24,7 @@ using namespace tessaly;
 using namespace tessaly::test;
 using tessaly::test::TestSchool;
 using namespace Qt::StringLiterals;
+namespace ui = tessaly::test::grade_group;
 
 namespace {
 
@@ -65,16 +67,16 @@ void TestGradeGroupWindow::opensSignedOut()
     QCOMPARE(w->objectName(), u"年级组设置"_s);
     QCOMPARE(w->windowTitle(), u"年级组设置"_s);
     QVERIFY(responder.shown().isEmpty());
-    QCOMPARE(w->gradeGroupList->count(), 12);
-    QCOMPARE(w->gradeGroupList->item(6)->text(), u"初一年级组"_s);
-    QVERIFY(!w->listFrame->isEnabled());
-    QVERIFY(!w->saveButton->isEnabled());
-    QCOMPARE(w->signInButton->text(), u"管理员 登陆(&K)"_s);
-    QCOMPARE(w->saveButton->text(), u"保存设置(&S)"_s);
-    QCOMPARE(w->closeButton->text(), u"退 出 设 置(&E)"_s);
-    QCOMPARE(w->listHeading->text(), u"年级组列表"_s);
-    QCOMPARE(w->setupHeading->text(), u"进行年级组设置"_s);
-    QCOMPARE(w->countLabel->text(), u"现共（0）个年级组"_s);
+    QCOMPARE(ui::gradeGroupList(w)->count(), 12);
+    QCOMPARE(ui::gradeGroupList(w)->item(6)->text(), u"初一年级组"_s);
+    QVERIFY(!ui::listFrame(w)->isEnabled());
+    QVERIFY(!ui::saveButton(w)->isEnabled());
+    QCOMPARE(ui::signInButton(w)->text(), u"管理员 登陆(&K)"_s);
+    QCOMPARE(ui::saveButton(w)->text(), u"保存设置(&S)"_s);
+    QCOMPARE(ui::closeButton(w)->text(), u"退 出 设 置(&E)"_s);
+    QCOMPARE(ui::listHeading(w)->text(), u"年级组列表"_s);
+    QCOMPARE(ui::setupHeading(w)->text(), u"进行年级组设置"_s);
+    QCOMPARE(ui::countLabel(w)->text(), u"现共（0）个年级组"_s);
 }
 
 void TestGradeGroupWindow::ticksReflectStoredRows_data()
@@ -103,17 +105,17 @@ void TestGradeGroupWindow::ticksReflectStoredRows()
     WindowHarness h(school, {.signedIn = WindowHarness::kAdmin, .shown = false});
     ScriptedResponder &responder = h.responder;
     GradeGroupWindow *w = h.open<GradeGroupWindow>(kGradeGroupWindow);
-    QCOMPARE(ticked(w->gradeGroupList), ticks);
-    QCOMPARE(w->countLabel->text(), u"现共（%1）个年级组"_s.arg(count));
+    QCOMPARE(ticked(ui::gradeGroupList(w)), ticks);
+    QCOMPARE(ui::countLabel(w)->text(), u"现共（%1）个年级组"_s.arg(count));
     // Signed in from another window: enabled at once.
-    QVERIFY(w->listFrame->isEnabled());
-    QVERIFY(w->saveButton->isEnabled());
-    QCOMPARE(w->signInButton->text(), u"管理员退出登陆(&K)"_s);
+    QVERIFY(ui::listFrame(w)->isEnabled());
+    QVERIFY(ui::saveButton(w)->isEnabled());
+    QCOMPARE(ui::signInButton(w)->text(), u"管理员退出登陆(&K)"_s);
     // The count follows the ticks before they are saved.
-    tick(w->gradeGroupList, u"五年级组"_s, true);
-    QCOMPARE(w->countLabel->text(), u"现共（%1）个年级组"_s.arg(ticked(w->gradeGroupList).size()));
-    tick(w->gradeGroupList, u"五年级组"_s, false);
-    QCOMPARE(w->countLabel->text(), u"现共（%1）个年级组"_s.arg(ticked(w->gradeGroupList).size()));
+    tick(ui::gradeGroupList(w), u"五年级组"_s, true);
+    QCOMPARE(ui::countLabel(w)->text(), u"现共（%1）个年级组"_s.arg(ticked(ui::gradeGroupList(w)).size()));
+    tick(ui::gradeGroupList(w), u"五年级组"_s, false);
+    QCOMPARE(ui::countLabel(w)->text(), u"现共（%1）个年级组"_s.arg(ticked(ui::gradeGroupList(w)).size()));
 }
 
 void TestGradeGroupWindow::signInThroughTheToggle()
@@ -129,13 +131,13 @@ void TestGradeGroupWindow::signInThroughTheToggle()
         d->passwordBox->setText(u"adm"_s);
         d->okButton->click();
     });
-    w->signInButton->click();
-    QVERIFY(w->listFrame->isEnabled());
-    QVERIFY(w->saveButton->isEnabled());
-    QCOMPARE(w->signInButton->text(), u"管理员退出登陆(&K)"_s);
-    w->signInButton->click();
-    QVERIFY(!w->listFrame->isEnabled());
-    QVERIFY(!w->saveButton->isEnabled());
+    ui::signInButton(w)->click();
+    QVERIFY(ui::listFrame(w)->isEnabled());
+    QVERIFY(ui::saveButton(w)->isEnabled());
+    QCOMPARE(ui::signInButton(w)->text(), u"管理员退出登陆(&K)"_s);
+    ui::signInButton(w)->click();
+    QVERIFY(!ui::listFrame(w)->isEnabled());
+    QVERIFY(!ui::saveButton(w)->isEnabled());
     QCOMPARE(h.main.session().denglu, QString());
 }
 
@@ -149,8 +151,8 @@ void TestGradeGroupWindow::noAdministratorRow()
     ScriptedResponder &responder = h.responder;
     GradeGroupWindow *w = h.open<GradeGroupWindow>(kGradeGroupWindow);
     QCOMPARE(responder.texts(), QStringList{u"管理员数据丢失,请确认服务器连接路径是否正确?否则无法登陆。"_s});
-    QCOMPARE(ticked(w->gradeGroupList), QStringList{u"一年级组"_s});
-    QVERIFY(!w->listFrame->isEnabled());
+    QCOMPARE(ticked(ui::gradeGroupList(w)), QStringList{u"一年级组"_s});
+    QVERIFY(!ui::listFrame(w)->isEnabled());
 }
 
 void TestGradeGroupWindow::saveAndReopenRoundTrips()
@@ -163,22 +165,22 @@ void TestGradeGroupWindow::saveAndReopenRoundTrips()
     WindowHarness h(school, {.signedIn = WindowHarness::kAdmin, .shown = false});
     ScriptedResponder &responder = h.responder;
     GradeGroupWindow *w = h.open<GradeGroupWindow>(kGradeGroupWindow);
-    QCOMPARE(w->countLabel->text(), u"现共（3）个年级组"_s);
-    tick(w->gradeGroupList, u"初二年级组"_s, false);
-    tick(w->gradeGroupList, u"高一年级组"_s, true);
-    tick(w->gradeGroupList, u"一年级组"_s, true);
-    w->saveButton->click();
+    QCOMPARE(ui::countLabel(w)->text(), u"现共（3）个年级组"_s);
+    tick(ui::gradeGroupList(w), u"初二年级组"_s, false);
+    tick(ui::gradeGroupList(w), u"高一年级组"_s, true);
+    tick(ui::gradeGroupList(w), u"一年级组"_s, true);
+    ui::saveButton(w)->click();
     QCOMPARE(responder.texts(), QStringList{u"年级组设置已经保存。"_s});
-    QCOMPARE(w->countLabel->text(), u"现共（3）个年级组"_s);
+    QCOMPARE(ui::countLabel(w)->text(), u"现共（3）个年级组"_s);
     const QMap<int, QString> stored = storedGroups(school);
     QCOMPARE(stored.values(), (QStringList{u"初一年级组"_s, u"一年级组"_s, u"高一年级组"_s}));
     QCOMPARE(stored.firstKey(), kept);
 
-    w->closeButton->click();
+    ui::closeButton(w)->click();
     QTRY_VERIFY(!h.main.openWindow(kGradeGroupWindow));
     w = h.open<GradeGroupWindow>(kGradeGroupWindow);
-    QCOMPARE(ticked(w->gradeGroupList), (QStringList{u"一年级组"_s, u"初一年级组"_s, u"高一年级组"_s}));
-    QCOMPARE(w->countLabel->text(), u"现共（3）个年级组"_s);
+    QCOMPARE(ticked(ui::gradeGroupList(w)), (QStringList{u"一年级组"_s, u"初一年级组"_s, u"高一年级组"_s}));
+    QCOMPARE(ui::countLabel(w)->text(), u"现共（3）个年级组"_s);
 }
 
 void TestGradeGroupWindow::removingAGradeGroupWithClassesAsks_data()
@@ -201,9 +203,9 @@ void TestGradeGroupWindow::removingAGradeGroupWithClassesAsks()
     WindowHarness h(school, {.signedIn = WindowHarness::kAdmin, .shown = false});
     ScriptedResponder &responder = h.responder;
     GradeGroupWindow *w = h.open<GradeGroupWindow>(kGradeGroupWindow);
-    tick(w->gradeGroupList, u"初二年级组"_s, false);
+    tick(ui::gradeGroupList(w), u"初二年级组"_s, false);
     responder.answer(answer);
-    w->saveButton->click();
+    ui::saveButton(w)->click();
     QVERIFY(!responder.shown().isEmpty());
     const ScriptedResponder::Shown question = responder.shown().first();
     QVERIFY(question.isQuestion);
@@ -216,7 +218,7 @@ void TestGradeGroupWindow::removingAGradeGroupWithClassesAsks()
         QCOMPARE(responder.shown().size(), 1);
         QCOMPARE(storedGroups(school).size(), 2);
         QCOMPARE(left, 3);
-        QCOMPARE(ticked(w->gradeGroupList), QStringList{u"初一年级组"_s});   // the user's ticks stay
+        QCOMPARE(ticked(ui::gradeGroupList(w)), QStringList{u"初一年级组"_s});   // the user's ticks stay
         return;
     }
     QCOMPARE(responder.last().text, u"年级组设置已经保存。"_s);
@@ -232,16 +234,16 @@ void TestGradeGroupWindow::saveAfterSignOutElsewhere()
     WindowHarness h(school, {.signedIn = WindowHarness::kAdmin, .shown = false});
     ScriptedResponder &responder = h.responder;
     GradeGroupWindow *w = h.open<GradeGroupWindow>(kGradeGroupWindow);
-    tick(w->gradeGroupList, u"高二年级组"_s, true);
+    tick(ui::gradeGroupList(w), u"高二年级组"_s, true);
     // Another window signs the administrator out; this one still shows signed in.
     h.main.session().denglu.clear();
-    QVERIFY(w->saveButton->isEnabled());
-    w->saveButton->click();
+    QVERIFY(ui::saveButton(w)->isEnabled());
+    ui::saveButton(w)->click();
     QCOMPARE(responder.texts(), QStringList{u"请管理员先登陆,才能查看和修改。"_s});
     QCOMPARE(storedGroups(school).values(), QStringList{u"初一年级组"_s});
     // The window catches up with the state.
-    QVERIFY(!w->saveButton->isEnabled());
-    QCOMPARE(w->signInButton->text(), u"管理员 登陆(&K)"_s);
+    QVERIFY(!ui::saveButton(w)->isEnabled());
+    QCOMPARE(ui::signInButton(w)->text(), u"管理员 登陆(&K)"_s);
 }
 
 void TestGradeGroupWindow::closingWithUnsavedTicksAsks_data()
@@ -283,21 +285,21 @@ void TestGradeGroupWindow::closingWithUnsavedTicksAsks()
     GradeGroupWindow *w = h.open<GradeGroupWindow>(kGradeGroupWindow);
     QVERIFY(!w->hasUnsavedChanges());
     if (change == u"untick"_s) {
-        tick(w->gradeGroupList, u"初二年级组"_s, false);
+        tick(ui::gradeGroupList(w), u"初二年级组"_s, false);
     } else {
-        tick(w->gradeGroupList, u"高一年级组"_s, true);
+        tick(ui::gradeGroupList(w), u"高一年级组"_s, true);
         if (change == u"back"_s)
-            tick(w->gradeGroupList, u"高一年级组"_s, false);
+            tick(ui::gradeGroupList(w), u"高一年级组"_s, false);
     }
     if (signOut)
         h.signOut();
     for (const QChar a : answers)
         responder.answer(a == u'Y' ? Answer::Yes : a == u'N' ? Answer::No : Answer::Cancel);
-    const QStringList ticks = ticked(w->gradeGroupList);
+    const QStringList ticks = ticked(ui::gradeGroupList(w));
     if (byFrame)
         QVERIFY(qobject_cast<QMdiSubWindow *>(w->parentWidget())->close() == closes);
     else
-        w->closeButton->click();
+        ui::closeButton(w)->click();
 
     QCOMPARE(responder.shown().size(), messages);
     if (messages > 0) {
@@ -317,7 +319,7 @@ void TestGradeGroupWindow::closingWithUnsavedTicksAsks()
     QCoreApplication::processEvents();
     QVERIFY(h.isOpen(kGradeGroupWindow));
     QVERIFY(w->isVisible());
-    QCOMPARE(ticked(w->gradeGroupList), ticks);   // the changes stay
+    QCOMPARE(ticked(ui::gradeGroupList(w)), ticks);   // the changes stay
     QVERIFY(w->hasUnsavedChanges());
 }
 
