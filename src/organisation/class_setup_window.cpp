@@ -43,10 +43,10 @@ constexpr int kColHeadTeacher = 3;
 constexpr int kColPassword = 4;
 
 
+// An element of a control array, named as the design names it with its index.
 QLabel *indexed(QLabel *label, const char *name, int index)
 {
-    label->setObjectName(QString::fromLatin1(name));
-    label->setProperty("Index", index);
+    label->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(index));
     return label;
 }
 
@@ -87,76 +87,76 @@ ClassSetupWindow::ClassSetupWindow(WindowHost &host, QWidget *parent)
     setObjectName(QStringLiteral("班级设置"));
     setWindowTitle(QStringLiteral("班级设置"));
 
-    signInButton = named(new QPushButton(this), "Command9");
+    m_signInButton = named(new QPushButton(this), "Command9");
 
-    setupFrame = named(new QGroupBox(QStringLiteral("进行班级设置"), this), "Frame1");
-    headingLabels[4] = indexed(new QLabel(QStringLiteral("进行班级设置"), setupFrame), "Label3", 4);
-    QFont heading = headingLabels[4]->font();
+    m_setupFrame = named(new QGroupBox(QStringLiteral("进行班级设置"), this), "Frame1");
+    m_headingLabels[4] = indexed(new QLabel(QStringLiteral("进行班级设置"), m_setupFrame), "Label3", 4);
+    QFont heading = m_headingLabels[4]->font();
     heading.setBold(true);
-    headingLabels[4]->setFont(heading);
-    countLabels[2] = indexed(new QLabel(QStringLiteral("选年级组"), setupFrame), "Label1", 2);
-    gradeGroupCombo = named(new QComboBox(setupFrame), "Combo1");
-    gradeGroupCombo->setPlaceholderText(QStringLiteral("选年级组"));
-    gradeGroupCombo->setMinimumContentsLength(6);
-    countLabels[1] = indexed(new QLabel(QStringLiteral("已有班级"), setupFrame), "Label1", 1);
-    classList = named(new QListWidget(setupFrame), "List1");
+    m_headingLabels[4]->setFont(heading);
+    m_countLabels[2] = indexed(new QLabel(QStringLiteral("选年级组"), m_setupFrame), "Label1", 2);
+    m_gradeGroupCombo = named(new QComboBox(m_setupFrame), "Combo1");
+    m_gradeGroupCombo->setPlaceholderText(QStringLiteral("选年级组"));
+    m_gradeGroupCombo->setMinimumContentsLength(6);
+    m_countLabels[1] = indexed(new QLabel(QStringLiteral("已有班级"), m_setupFrame), "Label1", 1);
+    m_classList = named(new QListWidget(m_setupFrame), "List1");
     for (const QString &name : school::classNames()) {
-        auto *item = new QListWidgetItem(name, classList);
+        auto *item = new QListWidgetItem(name, m_classList);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
     // "已有班级　　个" with the number laid into its gap.
-    countLabels[0] = indexed(new QLabel(QStringLiteral("已有班级　　个"), setupFrame), "Label1", 0);
-    countLabels[3] = indexed(new QLabel(QStringLiteral("0"), countLabels[0]), "Label1", 3);
-    countLabels[3]->setAlignment(Qt::AlignCenter);
+    m_countLabels[0] = indexed(new QLabel(QStringLiteral("已有班级　　个"), m_setupFrame), "Label1", 0);
+    m_countLabels[3] = indexed(new QLabel(QStringLiteral("0"), m_countLabels[0]), "Label1", 3);
+    m_countLabels[3]->setAlignment(Qt::AlignCenter);
     {
-        const QFontMetrics fm(countLabels[0]->font());
-        auto *gap = new QHBoxLayout(countLabels[0]);
+        const QFontMetrics fm(m_countLabels[0]->font());
+        auto *gap = new QHBoxLayout(m_countLabels[0]);
         gap->setContentsMargins(fm.horizontalAdvance(QStringLiteral("已有班级")), 0, 0, 0);
         gap->setSpacing(0);
-        countLabels[3]->setFixedWidth(fm.horizontalAdvance(QStringLiteral("　　")));
-        gap->addWidget(countLabels[3]);
+        m_countLabels[3]->setFixedWidth(fm.horizontalAdvance(QStringLiteral("　　")));
+        gap->addWidget(m_countLabels[3]);
         gap->addStretch(1);
     }
-    saveButton = named(new QPushButton(QStringLiteral("保存(&S)"), setupFrame), "Command1");
+    m_saveButton = named(new QPushButton(QStringLiteral("保存(&S)"), m_setupFrame), "Command1");
 
-    auto *left = new QGridLayout(setupFrame);
+    auto *left = new QGridLayout(m_setupFrame);
     left->setContentsMargins(8, 4, 8, 8);
-    left->addWidget(headingLabels[4], 0, 0, 1, 2);
-    left->addWidget(countLabels[2], 1, 0);
-    left->addWidget(gradeGroupCombo, 1, 1);
-    left->addWidget(countLabels[1], 2, 0, Qt::AlignTop);
-    left->addWidget(classList, 2, 1);
-    left->addWidget(countLabels[0], 3, 0, 1, 2);
-    left->addWidget(saveButton, 4, 0, 1, 2);
+    left->addWidget(m_headingLabels[4], 0, 0, 1, 2);
+    left->addWidget(m_countLabels[2], 1, 0);
+    left->addWidget(m_gradeGroupCombo, 1, 1);
+    left->addWidget(m_countLabels[1], 2, 0, Qt::AlignTop);
+    left->addWidget(m_classList, 2, 1);
+    left->addWidget(m_countLabels[0], 3, 0, 1, 2);
+    left->addWidget(m_saveButton, 4, 0, 1, 2);
     left->setRowStretch(2, 1);
 
-    gridFrame = named(new QFrame(this), "Frame2");
-    gridFrame->setFrameShape(QFrame::StyledPanel);
-    headingLabels[0] = indexed(new QLabel(QStringLiteral("现有班级列表"), gridFrame), "Label3", 0);
-    classGrid = named(new FlexGrid(gridFrame), "Grid1");
-    countLabels[4] = indexed(new QLabel(QStringLiteral("　　班级设定完成后,请点击上面的相应表格填写班主任名等。"), gridFrame),
+    m_gridFrame = named(new QFrame(this), "Frame2");
+    m_gridFrame->setFrameShape(QFrame::StyledPanel);
+    m_headingLabels[0] = indexed(new QLabel(QStringLiteral("现有班级列表"), m_gridFrame), "Label3", 0);
+    m_classGrid = named(new FlexGrid(m_gridFrame), "Grid1");
+    m_countLabels[4] = indexed(new QLabel(QStringLiteral("　　班级设定完成后,请点击上面的相应表格填写班主任名等。"), m_gridFrame),
                         "Label1", 4);
-    countLabels[4]->setWordWrap(true);
-    auto *right = new QVBoxLayout(gridFrame);
+    m_countLabels[4]->setWordWrap(true);
+    auto *right = new QVBoxLayout(m_gridFrame);
     right->setContentsMargins(8, 6, 8, 6);
-    right->addWidget(headingLabels[0]);
-    right->addWidget(classGrid, 1);
-    right->addWidget(countLabels[4]);
-    cellEditorBox = named(new QLineEdit(gridFrame), "Text1");
-    m_editor = new CellEditor(classGrid, classCellEditorConfig(), cellEditorBox);
+    right->addWidget(m_headingLabels[0]);
+    right->addWidget(m_classGrid, 1);
+    right->addWidget(m_countLabels[4]);
+    m_cellEditorBox = named(new QLineEdit(m_gridFrame), "Text1");
+    m_editor = new CellEditor(m_classGrid, classCellEditorConfig(), m_cellEditorBox);
     connect(m_editor, &CellEditor::cellWritten, this,
-            [this](int row, int col) { classGrid->widenColumnsToText(col, col, row, row); });
+            [this](int row, int col) { m_classGrid->widenColumnsToText(col, col, row, row); });
 
-    closeButton = named(new QPushButton(QStringLiteral("退出(&E)"), this), "Command8");
+    m_closeButton = named(new QPushButton(QStringLiteral("退出(&E)"), this), "Command8");
 
     auto *top = new QHBoxLayout;
-    top->addWidget(signInButton);
+    top->addWidget(m_signInButton);
     top->addStretch(1);
-    top->addWidget(closeButton);
+    top->addWidget(m_closeButton);
     auto *body = new QHBoxLayout;
-    body->addWidget(setupFrame, 2);
-    body->addWidget(gridFrame, 3);
+    body->addWidget(m_setupFrame, 2);
+    body->addWidget(m_gridFrame, 3);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addLayout(top);
@@ -164,21 +164,21 @@ ClassSetupWindow::ClassSetupWindow(WindowHost &host, QWidget *parent)
 
     setGridFormat();
 
-    m_toggle = new SignInToggle(SignInToggle::Kind::Admin, signInButton, host, databasePath(), this);
-    m_toggle->setEditors({setupFrame});
+    m_toggle = new SignInToggle(SignInToggle::Kind::Admin, m_signInButton, host, databasePath(), this);
+    m_toggle->setEditors({m_setupFrame});
     m_toggle->setCaption(QStringLiteral("教导处管理员 登陆(&K)"));   // until the state is next shown
 
-    connect(gradeGroupCombo, &QComboBox::activated, this, &ClassSetupWindow::gradeGroupChosen);
-    connect(classList, &QListWidget::itemChanged, this, &ClassSetupWindow::classClicked);
-    connect(saveButton, &QPushButton::clicked, this, &ClassSetupWindow::saveClicked);
-    connect(closeButton, &QPushButton::clicked, this, &ClassSetupWindow::closeClicked);
+    connect(m_gradeGroupCombo, &QComboBox::activated, this, &ClassSetupWindow::gradeGroupChosen);
+    connect(m_classList, &QListWidget::itemChanged, this, &ClassSetupWindow::classClicked);
+    connect(m_saveButton, &QPushButton::clicked, this, &ClassSetupWindow::saveClicked);
+    connect(m_closeButton, &QPushButton::clicked, this, &ClassSetupWindow::closeClicked);
 }
 
 void ClassSetupWindow::setGridFormat()
 {
-    classGrid->setRows(1);   // the header row alone
-    classGrid->setFormatString(kGridFormat);
-    classGrid->setColWidth(kColPassword, 0);
+    m_classGrid->setRows(1);   // the header row alone
+    m_classGrid->setFormatString(kGridFormat);
+    m_classGrid->setColWidth(kColPassword, 0);
 }
 
 void ClassSetupWindow::Form_Load()
@@ -189,22 +189,22 @@ void ClassSetupWindow::Form_Load()
         return;
 
     LoadAdminAccount(connection(), this);
-    FillGradeGroupCombo(connection(), gradeGroupCombo, GradeGroupVariant::ClassSetup, this);
-    gradeGroupCombo->setCurrentIndex(-1);   // shows "选年级组"
+    FillGradeGroupCombo(connection(), m_gradeGroupCombo, GradeGroupVariant::ClassSetup, this);
+    m_gradeGroupCombo->setCurrentIndex(-1);   // shows "选年级组"
 
     setGridFormat();
-    countLabels[3]->setText(QStringLiteral("0"));
+    m_countLabels[3]->setText(QStringLiteral("0"));
     if (m_toggle->ownAccountSignedIn())
         m_toggle->showState();
 }
 
 void ClassSetupWindow::gradeGroupChosen()
 {
-    const QString chosen = gradeGroupCombo->currentText().trimmed();
+    const QString chosen = m_gradeGroupCombo->currentText().trimmed();
     if (!settleUnsaved()) {
         // The changes stay: so does the grade group they belong to.
-        const QSignalBlocker block(gradeGroupCombo);
-        gradeGroupCombo->setCurrentIndex(gradeGroupCombo->findText(m_gradeGroup));
+        const QSignalBlocker block(m_gradeGroupCombo);
+        m_gradeGroupCombo->setCurrentIndex(m_gradeGroupCombo->findText(m_gradeGroup));
         return;
     }
     m_editor->cancel();
@@ -214,22 +214,22 @@ void ClassSetupWindow::gradeGroupChosen()
         reportReadFailure(this, connection().error());
     setGridFormat();
     FillClassGrid(stored.value_or(QVector<ClassRow>()));
-    headingLabels[0]->setText(gradeGroupCombo->currentText() + QStringLiteral("全部班级列表"));
+    m_headingLabels[0]->setText(m_gradeGroupCombo->currentText() + QStringLiteral("全部班级列表"));
     m_gradeGroup = chosen;
 }
 
 void ClassSetupWindow::setTicks(const QStringList &names, int *counted)
 {
-    const QSignalBlocker block(classList);
+    const QSignalBlocker block(m_classList);
     int n = 0;
-    for (int i = 0; i < classList->count(); ++i)
-        classList->item(i)->setCheckState(Qt::Unchecked);
+    for (int i = 0; i < m_classList->count(); ++i)
+        m_classList->item(i)->setCheckState(Qt::Unchecked);
     for (const QString &name : names) {
         if (name.isEmpty())
             continue;
-        for (int i = 0; i < classList->count(); ++i) {
-            if (classList->item(i)->text() == name) {
-                classList->item(i)->setCheckState(Qt::Checked);
+        for (int i = 0; i < m_classList->count(); ++i) {
+            if (m_classList->item(i)->text() == name) {
+                m_classList->item(i)->setCheckState(Qt::Checked);
                 ++n;
             }
         }
@@ -247,32 +247,32 @@ void ClassSetupWindow::FillClassGrid(const QVector<ClassRow> &rows)
     setTicks(names, &n);
     showRows(rows);
     m_saved = rows;
-    countLabels[3]->setText(QString::number(n));
+    m_countLabels[3]->setText(QString::number(n));
 }
 
 void ClassSetupWindow::showRows(const QVector<ClassRow> &rows)
 {
-    classGrid->setUpdatesEnabled(false);
-    classGrid->setRows(1);
-    classGrid->setRows(1 + int(rows.size()));
+    m_classGrid->setUpdatesEnabled(false);
+    m_classGrid->setRows(1);
+    m_classGrid->setRows(1 + int(rows.size()));
     for (int i = 0; i < rows.size(); ++i) {
         const int r = i + 1;
-        classGrid->setTextMatrix(r, kColNumber, QString::number(r));
-        classGrid->setTextMatrix(r, kColName, rows[i].name);
-        classGrid->setTextMatrix(r, kColActualName, rows[i].actualName);
-        classGrid->setTextMatrix(r, kColHeadTeacher, rows[i].headTeacher);
-        classGrid->setTextMatrix(r, kColPassword, rows[i].password);
+        m_classGrid->setTextMatrix(r, kColNumber, QString::number(r));
+        m_classGrid->setTextMatrix(r, kColName, rows[i].name);
+        m_classGrid->setTextMatrix(r, kColActualName, rows[i].actualName);
+        m_classGrid->setTextMatrix(r, kColHeadTeacher, rows[i].headTeacher);
+        m_classGrid->setTextMatrix(r, kColPassword, rows[i].password);
     }
-    classGrid->widenColumnsToText(kColName, kColHeadTeacher, 1, classGrid->Rows() - 1);
-    classGrid->setUpdatesEnabled(true);
+    m_classGrid->widenColumnsToText(kColName, kColHeadTeacher, 1, m_classGrid->Rows() - 1);
+    m_classGrid->setUpdatesEnabled(true);
 }
 
 QVector<ClassRow> ClassSetupWindow::gridRows() const
 {
     QVector<ClassRow> rows;
-    for (int r = classGrid->FixedRows(); r < classGrid->Rows(); ++r)
-        rows.append(ClassRow{classGrid->TextMatrix(r, kColName), classGrid->TextMatrix(r, kColActualName),
-                             classGrid->TextMatrix(r, kColHeadTeacher), classGrid->TextMatrix(r, kColPassword)});
+    for (int r = m_classGrid->FixedRows(); r < m_classGrid->Rows(); ++r)
+        rows.append(ClassRow{m_classGrid->TextMatrix(r, kColName), m_classGrid->TextMatrix(r, kColActualName),
+                             m_classGrid->TextMatrix(r, kColHeadTeacher), m_classGrid->TextMatrix(r, kColPassword)});
     return rows;
 }
 
@@ -290,15 +290,15 @@ void ClassSetupWindow::RebuildClassGrid()
     m_editor->CloseCellEditor();
     const QVector<ClassRow> current = gridRows();
     QVector<ClassRow> rows;
-    for (int i = 0; i < classList->count(); ++i) {
-        if (classList->item(i)->checkState() != Qt::Checked)
+    for (int i = 0; i < m_classList->count(); ++i) {
+        if (m_classList->item(i)->checkState() != Qt::Checked)
             continue;
-        const QString name = classList->item(i)->text();
+        const QString name = m_classList->item(i)->text();
         const auto found = std::find_if(current.begin(), current.end(), [&](const ClassRow &r) { return r.name == name; });
         rows.append(found != current.end() ? *found : ClassRow{name, {}, {}, {}});
     }
     showRows(rows);
-    countLabels[3]->setText(QString::number(rows.size()));
+    m_countLabels[3]->setText(QString::number(rows.size()));
 }
 
 bool ClassSetupWindow::hasUnsavedChanges() const

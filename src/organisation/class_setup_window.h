@@ -3,7 +3,7 @@
 // its classes in the fixed class list, types each class's actual name and
 // head teacher into the grid and saves them as the 班级名 rows of 教导处.
 //
-// classGrid: "^序号|^班名称|^班 实 际 名|^班 主 任|MM", one row per class; column 4
+// The class grid: "^序号|^班名称|^班 实 际 名|^班 主 任|MM", one row per class; column 4
 // (the head teacher's password) is hidden and never edited. Columns 2 and 3
 // are edited through the shared cell editor (classCellEditorConfig).
 //
@@ -45,18 +45,6 @@ class ClassSetupWindow : public QWidget, public FormWindow {
 public:
     explicit ClassSetupWindow(WindowHost &host, QWidget *parent = nullptr);
 
-    QPushButton *signInButton = nullptr;    // administrator sign-in toggle
-    QGroupBox *setupFrame = nullptr;        // "进行班级设置": enabled while signed in
-    QComboBox *gradeGroupCombo = nullptr;        // grade groups
-    QListWidget *classList = nullptr;       // the fixed class list with check boxes
-    QPushButton *saveButton = nullptr;    // 保存
-    QMap<int, QLabel *> countLabels;         // (3) is the number of classes in the grid
-    QMap<int, QLabel *> headingLabels;         // (0) grid heading, (4) frame heading
-    QFrame *gridFrame = nullptr;
-    FlexGrid *classGrid = nullptr;
-    QLineEdit *cellEditorBox = nullptr;         // the cell editor's box
-    QPushButton *closeButton = nullptr;    // 退出
-
     SignInToggle *signInToggle() const { return m_toggle; }
     CellEditor *cellEditor() const { return m_editor; }
     // The grid's rows differ from those loaded or last saved.
@@ -91,6 +79,18 @@ private:
     CellEditor *m_editor = nullptr;
     QString m_gradeGroup;
     QVector<organisation::ClassRow> m_saved;   // the grid as last loaded or saved
+
+    QPushButton *m_signInButton = nullptr;    // administrator sign-in toggle
+    QGroupBox *m_setupFrame = nullptr;        // "进行班级设置": enabled while signed in
+    QComboBox *m_gradeGroupCombo = nullptr;        // grade groups
+    QListWidget *m_classList = nullptr;       // the fixed class list with check boxes
+    QPushButton *m_saveButton = nullptr;    // 保存
+    QMap<int, QLabel *> m_countLabels;         // (3) is the number of classes in the grid
+    QMap<int, QLabel *> m_headingLabels;        // (0) grid heading, (4) frame heading
+    QFrame *m_gridFrame = nullptr;
+    FlexGrid *m_classGrid = nullptr;
+    QLineEdit *m_cellEditorBox = nullptr;         // the cell editor's box
+    QPushButton *m_closeButton = nullptr;    // 退出
 };
 
 } // namespace tessaly

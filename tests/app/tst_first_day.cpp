@@ -235,14 +235,14 @@ void TestFirstDay::firstDay()
         h.trigger(u"banji"_s);
         auto *classes = h.openWindow<ClassSetupWindow>(kClassSetupWindow);
         QVERIFY(classes);
-        choose(classes->gradeGroupCombo, kGrade);
-        QVERIFY(classes->saveButton->isEnabled());
+        choose(class_setup::gradeGroupCombo(classes), kGrade);
+        QVERIFY(class_setup::saveButton(classes)->isEnabled());
         for (const ClassPlan &c : kClasses)
-            tick(classes->classList, c.name);
+            tick(class_setup::classList(classes), c.name);
         for (int k = 0; k < kClasses.size(); ++k)
-            typeCell(classes->classGrid, classes->cellEditorBox, k + 1, 3, kClasses[k].headTeacher);
+            typeCell(class_setup::classGrid(classes), class_setup::cellEditorBox(classes), k + 1, 3, kClasses[k].headTeacher);
         responder.clear();
-        classes->saveButton->click();
+        class_setup::saveButton(classes)->click();
         QCOMPARE(responder.texts(), QStringList{u"您设置的初一年级组所有班级,已经保存。"_s});
         for (const ClassPlan &c : kClasses)
             QCOMPARE(school.value(u"select \"其次\" from \"教导处\" where \"类别\"='班级名' and \"对应内容\"=? and \"名称\"=?"_s,

@@ -2,6 +2,7 @@
 // the ticks, the cell editor, the save, and the unsaved-changes question.
 #include "fixtures/test_school.h"
 #include "fixtures/ui_helpers.h"
+#include "fixtures/window_controls.h"
 #include "fixtures/window_harness.h"
 #include "organisation/class_setup_window.h"
 #include "db/database.h"
@@ -27,6 +28,7 @@ using namespace tessaly;
 using namespace tessaly::test;
 using tessaly::test::TestSchool;
 using namespace Qt::StringLiterals;
+namespace ui = tessaly::test::class_setup;
 
 namespace {
 
@@ -86,14 +88,14 @@ QMap<int, QString> storedClasses(TestSchool &school, const QString &gradeGroup)
 // Types into the grid cell through the cell editor and returns the focus to the grid.
 void typeInto(ClassSetupWindow *w, int row, int col, const QString &text)
 {
-    clickCell(w->classGrid, row, col);
+    clickCell(ui::classGrid(w), row, col);
     QVERIFY(w->cellEditor()->isOpen());
-    QCOMPARE(w->cellEditorBox->text(), w->classGrid->TextMatrix(row, col));
-    w->cellEditorBox->selectAll();
+    QCOMPARE(ui::cellEditorBox(w)->text(), ui::classGrid(w)->TextMatrix(row, col));
+    ui::cellEditorBox(w)->selectAll();
     // Chinese text comes from the input method as committed text.
-    commitText(w->cellEditorBox, text);
-    QCOMPARE(w->cellEditorBox->text(), text);
-    QTest::keyClick(w->cellEditorBox, Qt::Key_Return);
+    commitText(ui::cellEditorBox(w), text);
+    QCOMPARE(ui::cellEditorBox(w)->text(), text);
+    QTest::keyClick(ui::cellEditorBox(w), Qt::Key_Return);
     QVERIFY(!w->cellEditor()->isOpen());
 }
 
@@ -141,20 +143,20 @@ void TestClassSetupWindow::opensSignedOut()
     QCOMPARE(w->objectName(), u"班级设置"_s);
     QCOMPARE(w->windowTitle(), u"班级设置"_s);
     QVERIFY(responder.shown().isEmpty());
-    QCOMPARE(w->signInButton->text(), u"教导处管理员 登陆(&K)"_s);
-    QVERIFY(!w->setupFrame->isEnabled());
-    QCOMPARE(w->setupFrame->title(), u"进行班级设置"_s);
-    QCOMPARE(w->gradeGroupCombo->count(), 2);
-    QCOMPARE(w->gradeGroupCombo->currentIndex(), -1);
-    QCOMPARE(w->gradeGroupCombo->placeholderText(), u"选年级组"_s);
-    QCOMPARE(w->classList->count(), 30);
-    QCOMPARE(w->classList->item(20)->text(), u"二十一班"_s);
-    QCOMPARE(w->countLabels.value(3)->text(), u"0"_s);
-    QCOMPARE(w->saveButton->text(), u"保存(&S)"_s);
-    QCOMPARE(w->closeButton->text(), u"退出(&E)"_s);
-    QCOMPARE(w->classGrid->Rows(), 1);
-    QCOMPARE(w->classGrid->TextMatrix(0, 2), u"班 实 际 名"_s);
-    QCOMPARE(w->classGrid->ColWidth(4), 0);
+    QCOMPARE(ui::signInButton(w)->text(), u"教导处管理员 登陆(&K)"_s);
+    QVERIFY(!ui::setupFrame(w)->isEnabled());
+    QCOMPARE(ui::setupFrame(w)->title(), u"进行班级设置"_s);
+    QCOMPARE(ui::gradeGroupCombo(w)->count(), 2);
+    QCOMPARE(ui::gradeGroupCombo(w)->currentIndex(), -1);
+    QCOMPARE(ui::gradeGroupCombo(w)->placeholderText(), u"选年级组"_s);
+    QCOMPARE(ui::classList(w)->count(), 30);
+    QCOMPARE(ui::classList(w)->item(20)->text(), u"二十一班"_s);
+    QCOMPARE(ui::classCountLabel(w)->text(), u"0"_s);
+    QCOMPARE(ui::saveButton(w)->text(), u"保存(&S)"_s);
+    QCOMPARE(ui::closeButton(w)->text(), u"退出(&E)"_s);
+    QCOMPARE(ui::classGrid(w)->Rows(), 1);
+    QCOMPARE(ui::classGrid(w)->TextMatrix(0, 2), u"班 实 际 名"_s);
+    QCOMPARE(ui::classGrid(w)->ColWidth(4), 0);
 }
 
 void TestClassSetupWindow::opensInTheAdministratorsSignIn_data()
@@ -174,8 +176,8 @@ void TestClassSetupWindow::opensInTheAdministratorsSignIn()
     School s;
     WindowHarness h(s.school, {.signedIn = signedIn});
     ClassSetupWindow *w = openWindow(h);
-    QCOMPARE(w->signInButton->text(), unlocked ? u"管理员退出登陆(&K)"_s : u"教导处管理员 登陆(&K)"_s);
-    QCOMPARE(w->setupFrame->isEnabled(), unlocked);
+    QCOMPARE(ui::signInButton(w)->text(), unlocked ? u"管理员退出登陆(&K)"_s : u"教导处管理员 登陆(&K)"_s);
+    QCOMPARE(ui::setupFrame(w)->isEnabled(), unlocked);
     QCOMPARE(h.session().denglu, signedIn);
 }
 
@@ -191,12 +193,12 @@ void TestClassSetupWindow::signInThroughTheToggle()
         d->passwordBox->setText(u"adm"_s);
         d->okButton->click();
     });
-    w->signInButton->click();
-    QCOMPARE(w->signInButton->text(), u"管理员退出登陆(&K)"_s);
-    QVERIFY(w->setupFrame->isEnabled());
-    w->signInButton->click();
-    QCOMPARE(w->signInButton->text(), u"管理员 登陆(&K)"_s);
-    QVERIFY(!w->setupFrame->isEnabled());
+    ui::signInButton(w)->click();
+    QCOMPARE(ui::signInButton(w)->text(), u"管理员退出登陆(&K)"_s);
+    QVERIFY(ui::setupFrame(w)->isEnabled());
+    ui::signInButton(w)->click();
+    QCOMPARE(ui::signInButton(w)->text(), u"管理员 登陆(&K)"_s);
+    QVERIFY(!ui::setupFrame(w)->isEnabled());
     QCOMPARE(h.session().denglu, QString());
 }
 
@@ -207,7 +209,7 @@ void TestClassSetupWindow::noGradeGroup()
     ScriptedResponder &responder = h.responder;
     ClassSetupWindow *w = openWindow(h);
     QCOMPARE(responder.texts(), QStringList{u"目前还不能加入班级名称，请先进行年级组设置。"_s});
-    QCOMPARE(w->gradeGroupCombo->count(), 0);
+    QCOMPARE(ui::gradeGroupCombo(w)->count(), 0);
 }
 
 void TestClassSetupWindow::gridAndTicksFromStoredRows()
@@ -216,21 +218,21 @@ void TestClassSetupWindow::gridAndTicksFromStoredRows()
     WindowHarness h(s.school, signedIn(true));
     ScriptedResponder &responder = h.responder;
     ClassSetupWindow *w = openWindow(h);
-    QVERIFY(w->setupFrame->isEnabled());
-    choose(w->gradeGroupCombo, kSecond);
+    QVERIFY(ui::setupFrame(w)->isEnabled());
+    choose(ui::gradeGroupCombo(w), kSecond);
     // Stored order; the class outside the list is shown but neither ticked nor counted.
-    QCOMPARE(gridTexts(w->classGrid), (QStringList{u"1|三班|火箭班|王老师|p3"_s, u"2|一班||李老师|p1"_s,
+    QCOMPARE(gridTexts(ui::classGrid(w)), (QStringList{u"1|三班|火箭班|王老师|p3"_s, u"2|一班||李老师|p1"_s,
                                                u"3|特长班||赵老师|px"_s}));
-    QCOMPARE(ticked(w->classList), (QStringList{u"一班"_s, u"三班"_s}));
-    QCOMPARE(w->countLabels.value(3)->text(), u"2"_s);
-    QCOMPARE(w->headingLabels.value(0)->text(), u"初二年级组全部班级列表"_s);
+    QCOMPARE(ticked(ui::classList(w)), (QStringList{u"一班"_s, u"三班"_s}));
+    QCOMPARE(ui::classCountLabel(w)->text(), u"2"_s);
+    QCOMPARE(ui::gridHeading(w)->text(), u"初二年级组全部班级列表"_s);
     QVERIFY(!w->hasUnsavedChanges());
 
     // Another grade group without classes: empty grid, no tick, no message.
-    choose(w->gradeGroupCombo, kFirst);
-    QCOMPARE(w->classGrid->Rows(), 1);
-    QVERIFY(ticked(w->classList).isEmpty());
-    QCOMPARE(w->countLabels.value(3)->text(), u"0"_s);
+    choose(ui::gradeGroupCombo(w), kFirst);
+    QCOMPARE(ui::classGrid(w)->Rows(), 1);
+    QVERIFY(ticked(ui::classList(w)).isEmpty());
+    QCOMPARE(ui::classCountLabel(w)->text(), u"0"_s);
     QVERIFY(responder.shown().isEmpty());
 }
 
@@ -241,15 +243,15 @@ void TestClassSetupWindow::ticksRebuildInListOrder()
     ScriptedResponder &responder = h.responder;
     ClassSetupWindow *w = openWindow(h);
     // Ticks before a grade group is chosen rebuild nothing.
-    tick(w->classList, u"五班"_s, true);
-    QCOMPARE(w->classGrid->Rows(), 1);
+    tick(ui::classList(w), u"五班"_s, true);
+    QCOMPARE(ui::classGrid(w)->Rows(), 1);
     QVERIFY(!w->hasUnsavedChanges());
 
-    choose(w->gradeGroupCombo, kFirst);
-    tick(w->classList, u"三班"_s, true);
-    tick(w->classList, u"一班"_s, true);
-    QCOMPARE(gridTexts(w->classGrid), (QStringList{u"1|一班|||"_s, u"2|三班|||"_s}));
-    QCOMPARE(w->countLabels.value(3)->text(), u"2"_s);
+    choose(ui::gradeGroupCombo(w), kFirst);
+    tick(ui::classList(w), u"三班"_s, true);
+    tick(ui::classList(w), u"一班"_s, true);
+    QCOMPARE(gridTexts(ui::classGrid(w)), (QStringList{u"1|一班|||"_s, u"2|三班|||"_s}));
+    QCOMPARE(ui::classCountLabel(w)->text(), u"2"_s);
     QVERIFY(w->hasUnsavedChanges());
 }
 
@@ -259,15 +261,15 @@ void TestClassSetupWindow::rebuildKeepsCellsOfClassesThatStay()
     WindowHarness h(s.school, signedIn(true));
     ScriptedResponder &responder = h.responder;
     ClassSetupWindow *w = openWindow(h);
-    choose(w->gradeGroupCombo, kSecond);
-    tick(w->classList, u"二班"_s, true);
+    choose(ui::gradeGroupCombo(w), kSecond);
+    tick(ui::classList(w), u"二班"_s, true);
     // List order now; the class outside the list is gone; 三班 keeps its cells.
-    QCOMPARE(gridTexts(w->classGrid), (QStringList{u"1|一班||李老师|p1"_s, u"2|二班|||"_s, u"3|三班|火箭班|王老师|p3"_s}));
-    QCOMPARE(w->countLabels.value(3)->text(), u"3"_s);
+    QCOMPARE(gridTexts(ui::classGrid(w)), (QStringList{u"1|一班||李老师|p1"_s, u"2|二班|||"_s, u"3|三班|火箭班|王老师|p3"_s}));
+    QCOMPARE(ui::classCountLabel(w)->text(), u"3"_s);
     // Unticked and ticked again: back with empty cells and no password.
-    tick(w->classList, u"三班"_s, false);
-    tick(w->classList, u"三班"_s, true);
-    QCOMPARE(gridTexts(w->classGrid).last(), u"3|三班|||"_s);
+    tick(ui::classList(w), u"三班"_s, false);
+    tick(ui::classList(w), u"三班"_s, true);
+    QCOMPARE(gridTexts(ui::classGrid(w)).last(), u"3|三班|||"_s);
 }
 
 void TestClassSetupWindow::saveAndReopenRoundTrips()
@@ -276,23 +278,23 @@ void TestClassSetupWindow::saveAndReopenRoundTrips()
     WindowHarness h(s.school, signedIn(true));
     ScriptedResponder &responder = h.responder;
     ClassSetupWindow *w = openWindow(h);
-    choose(w->gradeGroupCombo, kFirst);
-    tick(w->classList, u"二班"_s, true);
-    tick(w->classList, u"十班"_s, true);
+    choose(ui::gradeGroupCombo(w), kFirst);
+    tick(ui::classList(w), u"二班"_s, true);
+    tick(ui::classList(w), u"十班"_s, true);
     typeInto(w, 1, 2, u"O'Brien班"_s);
     typeInto(w, 2, 3, u"张'老师"_s);
-    w->saveButton->click();
+    ui::saveButton(w)->click();
     QCOMPARE(responder.texts(), QStringList{u"您设置的初一年级组所有班级,已经保存。"_s});
     QVERIFY(!w->hasUnsavedChanges());
     QCOMPARE(storedClasses(s.school, kFirst).values(), (QStringList{u"二班|O'Brien班||"_s, u"十班||张'老师|"_s}));
 
-    w->closeButton->click();
+    ui::closeButton(w)->click();
     QTRY_VERIFY(!h.isOpen(kClassSetupWindow));
     QCOMPARE(responder.shown().size(), 1);   // nothing left to ask
     w = openWindow(h);
-    choose(w->gradeGroupCombo, kFirst);
-    QCOMPARE(gridTexts(w->classGrid), (QStringList{u"1|二班|O'Brien班||"_s, u"2|十班||张'老师|"_s}));
-    QCOMPARE(ticked(w->classList), (QStringList{u"二班"_s, u"十班"_s}));
+    choose(ui::gradeGroupCombo(w), kFirst);
+    QCOMPARE(gridTexts(ui::classGrid(w)), (QStringList{u"1|二班|O'Brien班||"_s, u"2|十班||张'老师|"_s}));
+    QCOMPARE(ticked(ui::classList(w)), (QStringList{u"二班"_s, u"十班"_s}));
 }
 
 void TestClassSetupWindow::rowsKeepIdAndPasswordThroughARebuild()
@@ -301,10 +303,10 @@ void TestClassSetupWindow::rowsKeepIdAndPasswordThroughARebuild()
     WindowHarness h(s.school, signedIn(true));
     ScriptedResponder &responder = h.responder;
     ClassSetupWindow *w = openWindow(h);
-    choose(w->gradeGroupCombo, kSecond);
-    tick(w->classList, u"五班"_s, true);
+    choose(ui::gradeGroupCombo(w), kSecond);
+    tick(ui::classList(w), u"五班"_s, true);
     typeInto(w, 2, 3, u"孙老师"_s);   // 三班 after the rebuild (一班, 三班, 五班)
-    w->saveButton->click();
+    ui::saveButton(w)->click();
     QCOMPARE(responder.last().text, u"您设置的初二年级组所有班级,已经保存。"_s);
     const QMap<int, QString> stored = storedClasses(s.school, kSecond);
     QCOMPARE(stored.value(s.first), u"一班||李老师|p1"_s);
@@ -320,10 +322,10 @@ void TestClassSetupWindow::saveWithoutClasses()
     ScriptedResponder &responder = h.responder;
     ClassSetupWindow *w = openWindow(h);
     // Before any grade group is chosen, and for a grade group without classes.
-    w->saveButton->click();
+    ui::saveButton(w)->click();
     QCOMPARE(responder.texts(), QStringList{u"没有任何班级,无法保存。"_s});
-    choose(w->gradeGroupCombo, kFirst);
-    w->saveButton->click();
+    choose(ui::gradeGroupCombo(w), kFirst);
+    ui::saveButton(w)->click();
     QCOMPARE(responder.texts(), QStringList(2, u"没有任何班级,无法保存。"_s));
 }
 
@@ -346,11 +348,11 @@ void TestClassSetupWindow::twoComputersEditOneClass()
     WindowHarness h(s.school, signedIn(true));
     ScriptedResponder &responder = h.responder;
     ClassSetupWindow *w = openWindow(h);
-    choose(w->gradeGroupCombo, kSecond);
-    QCOMPARE(w->classGrid->TextMatrix(1, 1), u"三班"_s);
+    choose(ui::gradeGroupCombo(w), kSecond);
+    QCOMPARE(ui::classGrid(w)->TextMatrix(1, 1), u"三班"_s);
     QVERIFY(s.school.db().exec(uR"(update "教导处" set "%1"='别处' where "id"=?)"_s.arg(otherColumn), {s.third}));
     typeInto(w, 1, myCol, u"我的"_s);
-    w->saveButton->click();
+    ui::saveButton(w)->click();
     const QString stored = storedClasses(s.school, kSecond).value(s.third);
     const QString other = otherColumn == u"其它"_s ? u"三班|别处|王老师|p3"_s : u"三班|火箭班|别处|p3"_s;
     if (saved) {
@@ -361,7 +363,7 @@ void TestClassSetupWindow::twoComputersEditOneClass()
     QVERIFY2(responder.last().text.contains(u"初二年级组的班级(三班)在您读出之后已被其他电脑修改"_s),
              qPrintable(responder.last().text));
     QCOMPARE(stored, other);
-    QCOMPARE(w->classGrid->TextMatrix(1, myCol), u"我的"_s);
+    QCOMPARE(ui::classGrid(w)->TextMatrix(1, myCol), u"我的"_s);
     QVERIFY(w->hasUnsavedChanges());
 }
 
@@ -381,11 +383,11 @@ void TestClassSetupWindow::classAddedOrDeletedElsewhere()
     School s;
     WindowHarness h(s.school, signedIn(true));
     ClassSetupWindow *w = openWindow(h);
-    choose(w->gradeGroupCombo, kSecond);
+    choose(ui::gradeGroupCombo(w), kSecond);
     QVERIFY(s.school.db().exec(otherSql));
     const QMap<int, QString> before = storedClasses(s.school, kSecond);
     typeInto(w, 1, 3, u"我的"_s);
-    w->saveButton->click();
+    ui::saveButton(w)->click();
     QVERIFY2(h.responder.last().text.contains(u"初二年级组的班级(%1)在您读出之后已被其他电脑修改"_s.arg(named)),
              qPrintable(h.responder.last().text));
     QCOMPARE(storedClasses(s.school, kSecond), before);
@@ -408,10 +410,10 @@ void TestClassSetupWindow::removingAClassWithTeachingAsks()
     WindowHarness h(s.school, signedIn(true));
     ScriptedResponder &responder = h.responder;
     ClassSetupWindow *w = openWindow(h);
-    choose(w->gradeGroupCombo, kSecond);
-    tick(w->classList, u"三班"_s, false);
+    choose(ui::gradeGroupCombo(w), kSecond);
+    tick(ui::classList(w), u"三班"_s, false);
     responder.answer(answer);
-    w->saveButton->click();
+    ui::saveButton(w)->click();
     QVERIFY(responder.shown().first().isQuestion);
     const QString q = responder.shown().first().text;
     QVERIFY2(q.contains(u"初二年级组三班"_s) && q.contains(u"三班 语文 王老师"_s), qPrintable(q));
@@ -443,17 +445,17 @@ void TestClassSetupWindow::questionOnChoosingNamesTheOldGradeGroup()
     WindowHarness h(s.school, signedIn(true));
     ScriptedResponder &responder = h.responder;
     ClassSetupWindow *w = openWindow(h);
-    choose(w->gradeGroupCombo, kFirst);
-    tick(w->classList, u"三班"_s, true);
-    tick(w->classList, u"一班"_s, true);
+    choose(ui::gradeGroupCombo(w), kFirst);
+    tick(ui::classList(w), u"三班"_s, true);
+    tick(ui::classList(w), u"一班"_s, true);
     responder.answer(answer);
-    choose(w->gradeGroupCombo, kSecond);
+    choose(ui::gradeGroupCombo(w), kSecond);
     QVERIFY(responder.shown().first().isQuestion);
     QCOMPARE(responder.shown().first().text, u"请问?是否将初一年级组的班级保存为现在设置的2个班？"_s);
     QCOMPARE(responder.shown().first().title, u"提示……"_s);
     // Either way the chosen grade group is loaded afterwards.
     QCOMPARE(w->shownGradeGroup(), kSecond);
-    QCOMPARE(w->classGrid->Rows(), 4);
+    QCOMPARE(ui::classGrid(w)->Rows(), 4);
     QVERIFY(!w->hasUnsavedChanges());
     QCOMPARE(storedClasses(s.school, kFirst).size(), answer ? 2 : 0);
 }
@@ -475,11 +477,11 @@ void TestClassSetupWindow::typedHeadTeacherIsAnUnsavedChange()
     WindowHarness h(s.school, signedIn(true));
     ScriptedResponder &responder = h.responder;
     ClassSetupWindow *w = openWindow(h);
-    choose(w->gradeGroupCombo, kSecond);
+    choose(ui::gradeGroupCombo(w), kSecond);
     typeInto(w, 2, col, u"O'Neil"_s);
     QVERIFY(w->hasUnsavedChanges());
     responder.answer(answer);
-    w->closeButton->click();
+    ui::closeButton(w)->click();
     QVERIFY(responder.shown().first().isQuestion);
     // The question names what changed, not the classes' count.
     QCOMPARE(responder.shown().first().text, u"请问?是否保存对初二年级组的班级(一班)所做的修改？"_s);
@@ -495,17 +497,17 @@ void TestClassSetupWindow::leavingWithoutChangesAsksNothing()
     WindowHarness h(s.school, signedIn(true));
     ScriptedResponder &responder = h.responder;
     ClassSetupWindow *w = openWindow(h);
-    choose(w->gradeGroupCombo, kSecond);
+    choose(ui::gradeGroupCombo(w), kSecond);
     // The same text typed again is no change.
     typeInto(w, 1, 3, u"王老师"_s);
     QVERIFY(!w->hasUnsavedChanges());
     // Nor is a class ticked and unticked again.
-    choose(w->gradeGroupCombo, kFirst);
-    tick(w->classList, u"五班"_s, true);
+    choose(ui::gradeGroupCombo(w), kFirst);
+    tick(ui::classList(w), u"五班"_s, true);
     QVERIFY(w->hasUnsavedChanges());
-    tick(w->classList, u"五班"_s, false);
+    tick(ui::classList(w), u"五班"_s, false);
     QVERIFY(!w->hasUnsavedChanges());
-    w->closeButton->click();
+    ui::closeButton(w)->click();
     QVERIFY(responder.shown().isEmpty());
     QTRY_VERIFY(!h.isOpen(kClassSetupWindow));
 }
@@ -516,14 +518,14 @@ void TestClassSetupWindow::questionAfterSignOutDoesNotSave()
     WindowHarness h(s.school, signedIn(true));
     ScriptedResponder &responder = h.responder;
     ClassSetupWindow *w = openWindow(h);
-    choose(w->gradeGroupCombo, kSecond);
-    tick(w->classList, u"九班"_s, true);
-    w->signInButton->click();   // sign out
-    QVERIFY(!w->setupFrame->isEnabled());
+    choose(ui::gradeGroupCombo(w), kSecond);
+    tick(ui::classList(w), u"九班"_s, true);
+    ui::signInButton(w)->click();   // sign out
+    QVERIFY(!ui::setupFrame(w)->isEnabled());
     const QMap<int, QString> before = storedClasses(s.school, kSecond);
 
     responder.answer(true);
-    w->closeButton->click();
+    ui::closeButton(w)->click();
     QCOMPARE(responder.texts(), (QStringList{u"请问?是否将初二年级组的班级保存为现在设置的3个班？"_s,
                                              u"请管理员先登陆,才能查看和修改。"_s}));
     QCOMPARE(storedClasses(s.school, kSecond), before);
@@ -532,7 +534,7 @@ void TestClassSetupWindow::questionAfterSignOutDoesNotSave()
     QVERIFY(h.isOpen(kClassSetupWindow));
     QVERIFY(w->isVisible());
     QVERIFY(w->hasUnsavedChanges());
-    QCOMPARE(w->classGrid->Rows(), 4);
+    QCOMPARE(ui::classGrid(w)->Rows(), 4);
 
     // Closing the window asks the same; No lets it go.
     responder.clear();
@@ -549,37 +551,37 @@ void TestClassSetupWindow::editorMovesOnlyUpAndDown()
     WindowHarness h(s.school, signedIn(true));
     ScriptedResponder &responder = h.responder;
     ClassSetupWindow *w = openWindow(h);
-    choose(w->gradeGroupCombo, kSecond);
+    choose(ui::gradeGroupCombo(w), kSecond);
     CellEditor *editor = w->cellEditor();
     // Columns 0 and 1 do not open the editor.
-    clickCell(w->classGrid, 1, 1);
+    clickCell(ui::classGrid(w), 1, 1);
     QVERIFY(!editor->isOpen());
-    clickCell(w->classGrid, 1, 3);
+    clickCell(ui::classGrid(w), 1, 3);
     QVERIFY(editor->isOpen());
-    QTest::keyClick(w->cellEditorBox, Qt::Key_Up);   // first data row: stays
+    QTest::keyClick(ui::cellEditorBox(w), Qt::Key_Up);   // first data row: stays
     QCOMPARE(editor->editRow(), 1);
-    QTest::keyClick(w->cellEditorBox, Qt::Key_Right);
-    QTest::keyClick(w->cellEditorBox, Qt::Key_Left);
+    QTest::keyClick(ui::cellEditorBox(w), Qt::Key_Right);
+    QTest::keyClick(ui::cellEditorBox(w), Qt::Key_Left);
     QCOMPARE(editor->editCol(), 3);
-    w->cellEditorBox->setText(u"新老师"_s);
-    QTest::keyClick(w->cellEditorBox, Qt::Key_Down);
+    ui::cellEditorBox(w)->setText(u"新老师"_s);
+    QTest::keyClick(ui::cellEditorBox(w), Qt::Key_Down);
     QCOMPARE(editor->editRow(), 2);
     QVERIFY(editor->isOpen());
-    QCOMPARE(w->cellEditorBox->text(), u"李老师"_s);
-    QCOMPARE(w->classGrid->TextMatrix(1, 3), u"新老师"_s);
+    QCOMPARE(ui::cellEditorBox(w)->text(), u"李老师"_s);
+    QCOMPARE(ui::classGrid(w)->TextMatrix(1, 3), u"新老师"_s);
     // The moved-to name is selected: a typed name replaces it.
-    QCOMPARE(w->cellEditorBox->selectedText(), u"李老师"_s);
+    QCOMPARE(ui::cellEditorBox(w)->selectedText(), u"李老师"_s);
     // So is it after a click on the editor lying over it, as after a click on the cell.
-    QTest::mouseClick(w->cellEditorBox, Qt::LeftButton, Qt::NoModifier, QPoint(w->cellEditorBox->width() - 2, w->cellEditorBox->height() / 2));
-    QCOMPARE(w->cellEditorBox->selectedText(), u"李老师"_s);
-    typeKeys(w->cellEditorBox, u"周"_s);
-    QTest::keyClick(w->cellEditorBox, Qt::Key_Down);
-    QCOMPARE(w->classGrid->TextMatrix(2, 3), u"周"_s);
-    QTest::keyClick(w->cellEditorBox, Qt::Key_Down);   // last data row: stays
+    QTest::mouseClick(ui::cellEditorBox(w), Qt::LeftButton, Qt::NoModifier, QPoint(ui::cellEditorBox(w)->width() - 2, ui::cellEditorBox(w)->height() / 2));
+    QCOMPARE(ui::cellEditorBox(w)->selectedText(), u"李老师"_s);
+    typeKeys(ui::cellEditorBox(w), u"周"_s);
+    QTest::keyClick(ui::cellEditorBox(w), Qt::Key_Down);
+    QCOMPARE(ui::classGrid(w)->TextMatrix(2, 3), u"周"_s);
+    QTest::keyClick(ui::cellEditorBox(w), Qt::Key_Down);   // last data row: stays
     QCOMPARE(editor->editRow(), 3);
     QVERIFY(w->hasUnsavedChanges());
     // The hidden password column is never touched.
-    QCOMPARE(gridTexts(w->classGrid).first(), u"1|三班|火箭班|新老师|p3"_s);
+    QCOMPARE(gridTexts(ui::classGrid(w)).first(), u"1|三班|火箭班|新老师|p3"_s);
 }
 
 void TestClassSetupWindow::looksRight()
@@ -588,17 +590,17 @@ void TestClassSetupWindow::looksRight()
     ProgramFontScope programFont;
     WindowHarness h(s.school, signedIn(true));
     ClassSetupWindow *w = openWindow(h);
-    choose(w->gradeGroupCombo, kSecond);
+    choose(ui::gradeGroupCombo(w), kSecond);
     const QString longName = u"英才实验班(双语教学试点)"_s;
     typeInto(w, 1, 2, longName);
     // The column widens for the typed name.
-    QVERIFY(w->classGrid->columnWidth(2) > QFontMetrics(w->classGrid->font()).horizontalAdvance(longName));
-    clickCell(w->classGrid, 2, 3);
+    QVERIFY(ui::classGrid(w)->columnWidth(2) > QFontMetrics(ui::classGrid(w)->font()).horizontalAdvance(longName));
+    clickCell(ui::classGrid(w), 2, 3);
     // Rows as high as the font needs, all alike.
-    const int glyphs = QFontMetrics(w->classGrid->font()).height();
-    for (int r = 0; r < w->classGrid->Rows(); ++r) {
-        QVERIFY2(w->classGrid->cellRect(r, 1).height() >= glyphs + 2, qPrintable(QString::number(r)));
-        QCOMPARE(w->classGrid->RowHeight(r), w->classGrid->RowHeight(1));
+    const int glyphs = QFontMetrics(ui::classGrid(w)->font()).height();
+    for (int r = 0; r < ui::classGrid(w)->Rows(); ++r) {
+        QVERIFY2(ui::classGrid(w)->cellRect(r, 1).height() >= glyphs + 2, qPrintable(QString::number(r)));
+        QCOMPARE(ui::classGrid(w)->RowHeight(r), ui::classGrid(w)->RowHeight(1));
     }
     for (auto *b : w->findChildren<QPushButton *>())
         QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(b->text()));
@@ -618,16 +620,16 @@ void TestClassSetupWindow::refusedReadIsReportedLikeARefusedSave()
     // Another computer holds a lock that keeps every reader out.
     db::Connection other(s.school.dbPath());
     QVERIFY(other.exec(u"BEGIN EXCLUSIVE"_s));
-    choose(w->gradeGroupCombo, kSecond);
+    choose(ui::gradeGroupCombo(w), kSecond);
     QCOMPARE(h.responder.texts(),
              QStringList{u"数据错误事件命中错误：数据库正被其他用户使用，暂时不能读写，请稍后再试。"_s});
-    QCOMPARE(w->classGrid->Rows(), 1);
+    QCOMPARE(ui::classGrid(w)->Rows(), 1);
     QVERIFY(other.exec(u"ROLLBACK"_s));
 
     h.responder.clear();
-    choose(w->gradeGroupCombo, kFirst);
-    choose(w->gradeGroupCombo, kSecond);
-    QCOMPARE(w->classGrid->Rows(), 4);
+    choose(ui::gradeGroupCombo(w), kFirst);
+    choose(ui::gradeGroupCombo(w), kSecond);
+    QCOMPARE(ui::classGrid(w)->Rows(), 4);
     QVERIFY(h.responder.shown().isEmpty());
 }
 
