@@ -65,113 +65,117 @@ SubjectSetupWindow::SubjectSetupWindow(WindowHost &host, QWidget *parent)
         QStringLiteral("　　通过右面的学科选择，来设定学科，没有的学科可以加入。班级设定完成后，请点击上面相应表格填写任课教师姓名等，最后保存。"),
         QStringLiteral("选择班级"), QStringLiteral("选年级组"), QStringLiteral("选择学科"),
         QStringLiteral("(共有　　　学科)"), QString()};
-    for (const QString &t : labelTexts)
-        captionLabels.append(named(new QLabel(t, this), "Label1"));
+    for (const QString &t : labelTexts) {
+        // Label1 of the design, a control array: each named with its index.
+        auto *label = new QLabel(t, this);
+        label->setObjectName(QStringLiteral("Label1_%1").arg(m_captionLabels.size()));
+        m_captionLabels.append(label);
+    }
 
-    titleLabel = named(new QLabel(QStringLiteral("学科与任课教师设置"), this), "Label3");
-    QFont titleFont = titleLabel->font();
+    m_titleLabel = named(new QLabel(QStringLiteral("学科与任课教师设置"), this), "Label3");
+    QFont titleFont = m_titleLabel->font();
     titleFont.setBold(true);
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
-    titleLabel->setFont(titleFont);
-    gradeGroupCombo = named(new QComboBox(this), "Combo1");
-    gradeGroupCombo->setPlaceholderText(QStringLiteral("选年级组"));
-    gradeGroupCombo->setMinimumContentsLength(6);
-    classCombo = named(new QComboBox(this), "Combo2");
-    classCombo->setPlaceholderText(QStringLiteral("选年年级"));
-    classCombo->setMinimumContentsLength(5);
-    fitDropDown(classCombo);   // filled here, not by FillClassCombo
-    signInButton = named(new QPushButton(this), "Command9");
+    m_titleLabel->setFont(titleFont);
+    m_gradeGroupCombo = named(new QComboBox(this), "Combo1");
+    m_gradeGroupCombo->setPlaceholderText(QStringLiteral("选年级组"));
+    m_gradeGroupCombo->setMinimumContentsLength(6);
+    m_classCombo = named(new QComboBox(this), "Combo2");
+    m_classCombo->setPlaceholderText(QStringLiteral("选年年级"));
+    m_classCombo->setMinimumContentsLength(5);
+    fitDropDown(m_classCombo);   // filled here, not by FillClassCombo
+    m_signInButton = named(new QPushButton(this), "Command9");
 
     // The grid with its heading, note, copy and paste.
-    teacherFrame = named(new QGroupBox(this), "Frame1");
-    gridHeading = named(new QLabel(QStringLiteral("已存在的任课教师"), teacherFrame), "Label2");
-    gridHeading->setAlignment(Qt::AlignCenter);
-    teacherGrid = named(new FlexGrid(teacherFrame), "Grid1");
-    cellEditorBox = named(new QLineEdit(teacherFrame), "Text1");
-    captionLabels[0]->setParent(teacherFrame);
-    captionLabels[0]->setWordWrap(true);
-    copyTeacherButton = named(new QPushButton(QStringLiteral("复制教师名"), teacherFrame), "Command1");
-    pasteTeacherButton = named(new QPushButton(QStringLiteral("粘贴教师名"), teacherFrame), "Command5");
-    pasteTeacherButton->setEnabled(false);
+    m_teacherFrame = named(new QGroupBox(this), "Frame1");
+    m_gridHeading = named(new QLabel(QStringLiteral("已存在的任课教师"), m_teacherFrame), "Label2");
+    m_gridHeading->setAlignment(Qt::AlignCenter);
+    m_teacherGrid = named(new FlexGrid(m_teacherFrame), "Grid1");
+    m_cellEditorBox = named(new QLineEdit(m_teacherFrame), "Text1");
+    m_captionLabels[0]->setParent(m_teacherFrame);
+    m_captionLabels[0]->setWordWrap(true);
+    m_copyTeacherButton = named(new QPushButton(QStringLiteral("复制教师名"), m_teacherFrame), "Command1");
+    m_pasteTeacherButton = named(new QPushButton(QStringLiteral("粘贴教师名"), m_teacherFrame), "Command5");
+    m_pasteTeacherButton->setEnabled(false);
     auto *copyPaste = new QHBoxLayout;
-    copyPaste->addWidget(copyTeacherButton);
-    copyPaste->addWidget(pasteTeacherButton);
+    copyPaste->addWidget(m_copyTeacherButton);
+    copyPaste->addWidget(m_pasteTeacherButton);
     copyPaste->addStretch();
-    auto *frameLayout = new QVBoxLayout(teacherFrame);
+    auto *frameLayout = new QVBoxLayout(m_teacherFrame);
     frameLayout->setContentsMargins(6, 4, 6, 6);
     frameLayout->setSpacing(4);
-    frameLayout->addWidget(gridHeading);
-    frameLayout->addWidget(teacherGrid, 1);
-    frameLayout->addWidget(captionLabels[0]);
+    frameLayout->addWidget(m_gridHeading);
+    frameLayout->addWidget(m_teacherGrid, 1);
+    frameLayout->addWidget(m_captionLabels[0]);
     frameLayout->addLayout(copyPaste);
 
     // The subjects.
-    subjectList = named(new QListWidget(this), "List1");
+    m_subjectList = named(new QListWidget(this), "List1");
     for (const QString &subject : school::subjectNames()) {
-        auto *item = new QListWidgetItem(subject, subjectList);
+        auto *item = new QListWidgetItem(subject, m_subjectList);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
-    subjectList->setEnabled(false);
-    newSubjectBox = named(new QLineEdit(this), "Text3");
-    addSubjectButton = named(new QPushButton(QStringLiteral("加入学科"), this), "Command3");
-    addSubjectButton->setEnabled(false);
-    saveButton = named(new QPushButton(QStringLiteral("保 存(&S)"), this), "Command4");
-    saveButton->setEnabled(false);
-    closeButton = named(new QPushButton(QStringLiteral("关 闭(&C)"), this), "Command2");
-    captionLabels[5]->setAlignment(Qt::AlignCenter);
+    m_subjectList->setEnabled(false);
+    m_newSubjectBox = named(new QLineEdit(this), "Text3");
+    m_addSubjectButton = named(new QPushButton(QStringLiteral("加入学科"), this), "Command3");
+    m_addSubjectButton->setEnabled(false);
+    m_saveButton = named(new QPushButton(QStringLiteral("保 存(&S)"), this), "Command4");
+    m_saveButton->setEnabled(false);
+    m_closeButton = named(new QPushButton(QStringLiteral("关 闭(&C)"), this), "Command2");
+    m_captionLabels[5]->setAlignment(Qt::AlignCenter);
 
     auto *choices = new QHBoxLayout;
-    choices->addWidget(captionLabels[2]);
-    choices->addWidget(gradeGroupCombo);
+    choices->addWidget(m_captionLabels[2]);
+    choices->addWidget(m_gradeGroupCombo);
     choices->addSpacing(8);
-    choices->addWidget(captionLabels[1]);
-    choices->addWidget(classCombo);
+    choices->addWidget(m_captionLabels[1]);
+    choices->addWidget(m_classCombo);
     choices->addStretch();
-    choices->addWidget(signInButton);
+    choices->addWidget(m_signInButton);
 
     auto *addRow = new QHBoxLayout;
-    addRow->addWidget(newSubjectBox, 1);
-    addRow->addWidget(addSubjectButton);
+    addRow->addWidget(m_newSubjectBox, 1);
+    addRow->addWidget(m_addSubjectButton);
     auto *count = new QGridLayout;   // the count sits in the blanks of "(共有　　　学科)"
-    count->addWidget(captionLabels[4], 0, 0, Qt::AlignCenter);
-    count->addWidget(captionLabels[5], 0, 0, Qt::AlignCenter);
+    count->addWidget(m_captionLabels[4], 0, 0, Qt::AlignCenter);
+    count->addWidget(m_captionLabels[5], 0, 0, Qt::AlignCenter);
     auto *subjects = new QVBoxLayout;
-    subjects->addWidget(captionLabels[3]);
-    subjects->addWidget(subjectList, 1);
+    subjects->addWidget(m_captionLabels[3]);
+    subjects->addWidget(m_subjectList, 1);
     subjects->addLayout(addRow);
     subjects->addLayout(count);
-    subjects->addWidget(saveButton);
-    subjects->addWidget(closeButton);
+    subjects->addWidget(m_saveButton);
+    subjects->addWidget(m_closeButton);
 
     auto *body = new QHBoxLayout;
-    body->addWidget(teacherFrame, 1);
+    body->addWidget(m_teacherFrame, 1);
     body->addLayout(subjects);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 4, 6, 6);
     layout->setSpacing(4);
-    layout->addWidget(titleLabel, 0, Qt::AlignHCenter);
+    layout->addWidget(m_titleLabel, 0, Qt::AlignHCenter);
     layout->addLayout(choices);
     layout->addLayout(body, 1);
-    subjectList->setFixedWidth(addSubjectButton->sizeHint().width() * 2);
+    m_subjectList->setFixedWidth(m_addSubjectButton->sizeHint().width() * 2);
 
     setGridFormat();
-    m_editor = new CellEditor(teacherGrid, teacherEditorConfig(), cellEditorBox);
+    m_editor = new CellEditor(m_teacherGrid, teacherEditorConfig(), m_cellEditorBox);
     connect(m_editor, &CellEditor::cellWritten, this,
-            [this](int row, int col) { teacherGrid->widenColumnsToText(col, col, row, row); });
+            [this](int row, int col) { m_teacherGrid->widenColumnsToText(col, col, row, row); });
 
-    m_toggle = new SignInToggle(SignInToggle::Kind::Admin, signInButton, host, databasePath(), this);
-    m_toggle->setEditors({teacherFrame, subjectList, addSubjectButton, saveButton});
+    m_toggle = new SignInToggle(SignInToggle::Kind::Admin, m_signInButton, host, databasePath(), this);
+    m_toggle->setEditors({m_teacherFrame, m_subjectList, m_addSubjectButton, m_saveButton});
     m_toggle->setCaption(QStringLiteral("管理员登陆(&K)"));   // until the state is next shown
 
-    connect(gradeGroupCombo, &QComboBox::activated, this, &SubjectSetupWindow::gradeGroupChosen);
-    connect(classCombo, &QComboBox::activated, this, &SubjectSetupWindow::classChosen);
-    connect(subjectList, &QListWidget::itemChanged, this, &SubjectSetupWindow::subjectClicked);
-    connect(addSubjectButton, &QPushButton::clicked, this, &SubjectSetupWindow::addSubjectClicked);
-    connect(copyTeacherButton, &QPushButton::clicked, this, &SubjectSetupWindow::copyTeacherClicked);
-    connect(pasteTeacherButton, &QPushButton::clicked, this, &SubjectSetupWindow::pasteTeacherClicked);
-    connect(saveButton, &QPushButton::clicked, this, &SubjectSetupWindow::saveClicked);
-    connect(closeButton, &QPushButton::clicked, this, &SubjectSetupWindow::closeClicked);
+    connect(m_gradeGroupCombo, &QComboBox::activated, this, &SubjectSetupWindow::gradeGroupChosen);
+    connect(m_classCombo, &QComboBox::activated, this, &SubjectSetupWindow::classChosen);
+    connect(m_subjectList, &QListWidget::itemChanged, this, &SubjectSetupWindow::subjectClicked);
+    connect(m_addSubjectButton, &QPushButton::clicked, this, &SubjectSetupWindow::addSubjectClicked);
+    connect(m_copyTeacherButton, &QPushButton::clicked, this, &SubjectSetupWindow::copyTeacherClicked);
+    connect(m_pasteTeacherButton, &QPushButton::clicked, this, &SubjectSetupWindow::pasteTeacherClicked);
+    connect(m_saveButton, &QPushButton::clicked, this, &SubjectSetupWindow::saveClicked);
+    connect(m_closeButton, &QPushButton::clicked, this, &SubjectSetupWindow::closeClicked);
 }
 
 void SubjectSetupWindow::Form_Load()
@@ -182,45 +186,45 @@ void SubjectSetupWindow::Form_Load()
         return;
 
     LoadAdminAccount(connection(), this);
-    FillGradeGroupCombo(connection(), gradeGroupCombo, GradeGroupVariant::ClassSetup, m_gradeGroups, this);
+    FillGradeGroupCombo(connection(), m_gradeGroupCombo, GradeGroupVariant::ClassSetup, m_gradeGroups, this);
     m_gradeGroupIndex = -1;
 
     setGridFormat();
-    captionLabels[5]->setText(QStringLiteral("0"));
+    m_captionLabels[5]->setText(QStringLiteral("0"));
 
     if (m_toggle->ownAccountSignedIn()) {
         m_toggle->showState();
-        addSubjectButton->setEnabled(false);   // until a class is chosen or the toggle is used
+        m_addSubjectButton->setEnabled(false);   // until a class is chosen or the toggle is used
     }
 }
 
 void SubjectSetupWindow::setGridFormat()
 {
-    teacherGrid->setRows(1);
-    teacherGrid->setFormatString(kGridFormat);   // the columns at their header widths again
-    teacherGrid->setColWidth(kColPassword, 0);
+    m_teacherGrid->setRows(1);
+    m_teacherGrid->setFormatString(kGridFormat);   // the columns at their header widths again
+    m_teacherGrid->setColWidth(kColPassword, 0);
 }
 
 int SubjectSetupWindow::dataRows() const
 {
-    return teacherGrid->Rows() - 1;
+    return m_teacherGrid->Rows() - 1;
 }
 
 void SubjectSetupWindow::setRowCount(int rows)
 {
     m_editor->cancel();
-    teacherGrid->setRows(1 + rows);
+    m_teacherGrid->setRows(1 + rows);
     for (int r = 1; r <= rows; ++r) {
         for (int c = 0; c < kCols; ++c)
-            teacherGrid->setTextMatrix(r, c, QString());
+            m_teacherGrid->setTextMatrix(r, c, QString());
     }
 }
 
 QListWidgetItem *SubjectSetupWindow::subjectItem(const QString &subject) const
 {
-    for (int i = 0; i < subjectList->count(); ++i) {
-        if (subjectList->item(i)->text() == subject)
-            return subjectList->item(i);
+    for (int i = 0; i < m_subjectList->count(); ++i) {
+        if (m_subjectList->item(i)->text() == subject)
+            return m_subjectList->item(i);
     }
     return nullptr;
 }
@@ -234,20 +238,20 @@ void SubjectSetupWindow::tickByProgram(QListWidgetItem *item, bool ticked)
 
 void SubjectSetupWindow::gradeGroupChosen()
 {
-    m_gradeGroupIndex = gradeGroupCombo->currentIndex();
+    m_gradeGroupIndex = m_gradeGroupCombo->currentIndex();
     if (!settleUnsaved()) {
         restoreShownChoice();
         return;
     }
-    const QString gradeGroup = gradeGroupCombo->currentText().trimmed();
+    const QString gradeGroup = m_gradeGroupCombo->currentText().trimmed();
     const auto classes = school::classesOfGradeGroup(connection(), gradeGroup);
     if (!classes)
         reportReadFailure(this, connection().error());
     else if (classes->isEmpty())
         showNotice(this, QStringLiteral("目前还没有班级，不能添加任课教师，请先进行班级设置。"));
 
-    classCombo->clear();
-    classCombo->setPlaceholderText(QString());
+    m_classCombo->clear();
+    m_classCombo->setPlaceholderText(QString());
     m_classes.entries.clear();
     m_classIndex = -1;
     QStringList names;
@@ -255,29 +259,29 @@ void SubjectSetupWindow::gradeGroupChosen()
         names << row.name;
         m_classes.entries.append(ClassEntry{row.actualName, row.headTeacher, {}, {}, row.name});
     }
-    classCombo->addItems(names);
-    classCombo->setCurrentIndex(-1);
+    m_classCombo->addItems(names);
+    m_classCombo->setCurrentIndex(-1);
 
     FillTeacherGrid({gradeGroup, QString()});
-    gridHeading->setText(gradeGroupCombo->currentText() + QStringLiteral("全部任课教师"));
+    m_gridHeading->setText(m_gradeGroupCombo->currentText() + QStringLiteral("全部任课教师"));
 }
 
 void SubjectSetupWindow::classChosen()
 {
-    m_classIndex = classCombo->currentIndex();
+    m_classIndex = m_classCombo->currentIndex();
     if (!settleUnsaved()) {
         restoreShownChoice();
         return;
     }
     if (m_toggle->isSignedIn()) {
-        subjectList->setEnabled(true);
-        addSubjectButton->setEnabled(true);
-        saveButton->setEnabled(true);
+        m_subjectList->setEnabled(true);
+        m_addSubjectButton->setEnabled(true);
+        m_saveButton->setEnabled(true);
     }
     FillTeacherGrid({chosenGradeGroup().trimmed(), chosenClass().trimmed()});
 
     const ClassEntry entry = m_classes.at(m_classIndex);
-    gridHeading->setText(chosenGradeGroup().left(2) + chosenClass() + school::bracketedActualName(entry.actualName)
+    m_gridHeading->setText(chosenGradeGroup().left(2) + chosenClass() + school::bracketedActualName(entry.actualName)
                     + QStringLiteral("任课教师 班主任") + entry.headTeacher);
 }
 
@@ -289,9 +293,9 @@ void SubjectSetupWindow::FillTeacherGrid(const TeachingScope &scope)
         reportReadFailure(this, connection().error());
     setRowCount(0);
     setGridFormat();
-    for (int i = 0; i < subjectList->count(); ++i)
-        tickByProgram(subjectList->item(i), false);
-    captionLabels[5]->setText(QStringLiteral("0"));
+    for (int i = 0; i < m_subjectList->count(); ++i)
+        tickByProgram(m_subjectList->item(i), false);
+    m_captionLabels[5]->setText(QStringLiteral("0"));
     m_saved.clear();
     m_shown = {chosenGradeGroup().trimmed(), chosenClass().trimmed()};
     m_shownGradeGroup = m_gradeGroupIndex;
@@ -301,33 +305,33 @@ void SubjectSetupWindow::FillTeacherGrid(const TeachingScope &scope)
         return;
     const QString gradeGroup = chosenGradeGroup();
     int n = 0;
-    teacherGrid->setUpdatesEnabled(false);
+    m_teacherGrid->setUpdatesEnabled(false);
     setRowCount(int(records.size()));
     for (int k = 0; k < records.size(); ++k) {
         const TeachingAssignment &row = records[k].assignment;
         const int r = k + 1;
-        teacherGrid->setTextMatrix(r, kColNumber, QString::number(r));
-        teacherGrid->setTextMatrix(r, kColGradeGroup, gradeGroup);
+        m_teacherGrid->setTextMatrix(r, kColNumber, QString::number(r));
+        m_teacherGrid->setTextMatrix(r, kColGradeGroup, gradeGroup);
         const QString name = row.subject;
         if (!name.isEmpty()) {
             QListWidgetItem *item = subjectItem(name);
             if (!item) {
                 m_programTick = true;
-                item = new QListWidgetItem(name, subjectList);
+                item = new QListWidgetItem(name, m_subjectList);
                 item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
                 m_programTick = false;
             }
             tickByProgram(item, true);
             ++n;
         }
-        teacherGrid->setTextMatrix(r, kColClass, row.className);
-        teacherGrid->setTextMatrix(r, kColSubject, name);
-        teacherGrid->setTextMatrix(r, kColTeacher, row.teacher);
-        teacherGrid->setTextMatrix(r, kColPassword, row.password);
+        m_teacherGrid->setTextMatrix(r, kColClass, row.className);
+        m_teacherGrid->setTextMatrix(r, kColSubject, name);
+        m_teacherGrid->setTextMatrix(r, kColTeacher, row.teacher);
+        m_teacherGrid->setTextMatrix(r, kColPassword, row.password);
     }
     widenColumns();
-    teacherGrid->setUpdatesEnabled(true);
-    captionLabels[5]->setText(QString::number(n));
+    m_teacherGrid->setUpdatesEnabled(true);
+    m_captionLabels[5]->setText(QString::number(n));
     m_saved = gridAssignments();
 }
 
@@ -335,7 +339,7 @@ void SubjectSetupWindow::subjectClicked(QListWidgetItem *item)
 {
     if (m_programTick || !item)
         return;
-    subjectList->setCurrentItem(item);
+    m_subjectList->setCurrentItem(item);
     RebuildTeacherGrid();
 }
 
@@ -347,15 +351,15 @@ void SubjectSetupWindow::RebuildTeacherGrid()
         QString subject, teacher, password;
     };
     QVector<Kept> kept;
-    for (int i = 0; i < subjectList->count(); ++i) {
-        const QListWidgetItem *item = subjectList->item(i);
+    for (int i = 0; i < m_subjectList->count(); ++i) {
+        const QListWidgetItem *item = m_subjectList->item(i);
         if (item->checkState() != Qt::Checked)
             continue;
         Kept k{item->text(), QString(), QString()};
-        for (int r = 1; r < teacherGrid->Rows(); ++r) {
-            if (teacherGrid->TextMatrix(r, kColSubject) == item->text()) {
-                k.teacher = teacherGrid->TextMatrix(r, kColTeacher);
-                k.password = teacherGrid->TextMatrix(r, kColPassword);
+        for (int r = 1; r < m_teacherGrid->Rows(); ++r) {
+            if (m_teacherGrid->TextMatrix(r, kColSubject) == item->text()) {
+                k.teacher = m_teacherGrid->TextMatrix(r, kColTeacher);
+                k.password = m_teacherGrid->TextMatrix(r, kColPassword);
                 break;
             }
         }
@@ -365,15 +369,15 @@ void SubjectSetupWindow::RebuildTeacherGrid()
     setRowCount(int(kept.size()));
     for (int k = 0; k < kept.size(); ++k) {
         const int r = k + 1;
-        teacherGrid->setTextMatrix(r, kColNumber, QString::number(r));
-        teacherGrid->setTextMatrix(r, kColGradeGroup, chosenGradeGroup());
-        teacherGrid->setTextMatrix(r, kColClass, chosenClass());
-        teacherGrid->setTextMatrix(r, kColSubject, kept[k].subject);
-        teacherGrid->setTextMatrix(r, kColTeacher, kept[k].teacher);
-        teacherGrid->setTextMatrix(r, kColPassword, kept[k].password);
+        m_teacherGrid->setTextMatrix(r, kColNumber, QString::number(r));
+        m_teacherGrid->setTextMatrix(r, kColGradeGroup, chosenGradeGroup());
+        m_teacherGrid->setTextMatrix(r, kColClass, chosenClass());
+        m_teacherGrid->setTextMatrix(r, kColSubject, kept[k].subject);
+        m_teacherGrid->setTextMatrix(r, kColTeacher, kept[k].teacher);
+        m_teacherGrid->setTextMatrix(r, kColPassword, kept[k].password);
     }
     widenColumns();
-    captionLabels[5]->setText(QString::number(kept.size()));
+    m_captionLabels[5]->setText(QString::number(kept.size()));
 }
 
 void SubjectSetupWindow::addSubjectClicked()
@@ -383,22 +387,22 @@ void SubjectSetupWindow::addSubjectClicked()
 
 void SubjectSetupWindow::AddSubject()
 {
-    const QString subject = newSubjectBox->text().trimmed();
+    const QString subject = m_newSubjectBox->text().trimmed();
     if (subject.isEmpty())
         return;
     QListWidgetItem *item = subjectItem(subject);
     if (!item) {
         m_programTick = true;
-        item = new QListWidgetItem(subject, subjectList);
+        item = new QListWidgetItem(subject, m_subjectList);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
         m_programTick = false;
     }
-    subjectList->scrollToItem(item);
+    m_subjectList->scrollToItem(item);
     if (item->checkState() != Qt::Checked)
         item->setCheckState(Qt::Checked);   // the user's tick: the grid gets the subject's row
     else
-        subjectList->setCurrentItem(item);
+        m_subjectList->setCurrentItem(item);
 }
 
 void SubjectSetupWindow::copyTeacherClicked()
@@ -410,15 +414,15 @@ void SubjectSetupWindow::CopyTeacherNames()
 {
     m_editor->CloseCellEditor();
     QString text;
-    for (int r = 1; r < teacherGrid->Rows(); ++r)
-        text += kSeparator + teacherGrid->TextMatrix(r, kColTeacher);
+    for (int r = 1; r < m_teacherGrid->Rows(); ++r)
+        text += kSeparator + m_teacherGrid->TextMatrix(r, kColTeacher);
     auto *mime = new QMimeData;
     mime->setText(text);
     mime->setData(kClipboardFormat, text.toUtf8());
     QClipboard *clipboard = QApplication::clipboard();
     clipboard->clear();
     clipboard->setMimeData(mime);
-    pasteTeacherButton->setEnabled(true);
+    m_pasteTeacherButton->setEnabled(true);
 }
 
 void SubjectSetupWindow::pasteTeacherClicked()
@@ -437,19 +441,19 @@ void SubjectSetupWindow::PasteTeacherNames()
         return;
     m_editor->CloseCellEditor();
     bool anyTeacher = false;
-    for (int r = 1; r < teacherGrid->Rows() && !anyTeacher; ++r)
-        anyTeacher = !teacherGrid->TextMatrix(r, kColTeacher).isEmpty();
+    for (int r = 1; r < m_teacherGrid->Rows() && !anyTeacher; ++r)
+        anyTeacher = !m_teacherGrid->TextMatrix(r, kColTeacher).isEmpty();
     if (anyTeacher && !askYesNo(this, QStringLiteral("你真的要把所有任课教师姓名都更换为复制内容吗？")))
         return;
     const QStringList names = text.mid(kSeparator.size()).split(kSeparator);
-    for (int j = 0; j < names.size() && j + 1 < teacherGrid->Rows(); ++j)
-        teacherGrid->setTextMatrix(j + 1, kColTeacher, names[j]);
+    for (int j = 0; j < names.size() && j + 1 < m_teacherGrid->Rows(); ++j)
+        m_teacherGrid->setTextMatrix(j + 1, kColTeacher, names[j]);
     widenColumns();
 }
 
 void SubjectSetupWindow::widenColumns()
 {
-    teacherGrid->widenColumnsToText(kColGradeGroup, kColTeacher, 1, teacherGrid->Rows() - 1);
+    m_teacherGrid->widenColumnsToText(kColGradeGroup, kColTeacher, 1, m_teacherGrid->Rows() - 1);
 }
 
 void SubjectSetupWindow::saveClicked()
@@ -460,10 +464,10 @@ void SubjectSetupWindow::saveClicked()
 QVector<TeachingAssignment> SubjectSetupWindow::gridAssignments() const
 {
     QVector<TeachingAssignment> rows;
-    for (int r = 1; r < teacherGrid->Rows(); ++r) {
-        rows.append({teacherGrid->TextMatrix(r, kColGradeGroup).trimmed(), teacherGrid->TextMatrix(r, kColClass),
-                     teacherGrid->TextMatrix(r, kColSubject), teacherGrid->TextMatrix(r, kColTeacher),
-                     teacherGrid->TextMatrix(r, kColPassword)});
+    for (int r = 1; r < m_teacherGrid->Rows(); ++r) {
+        rows.append({m_teacherGrid->TextMatrix(r, kColGradeGroup).trimmed(), m_teacherGrid->TextMatrix(r, kColClass),
+                     m_teacherGrid->TextMatrix(r, kColSubject), m_teacherGrid->TextMatrix(r, kColTeacher),
+                     m_teacherGrid->TextMatrix(r, kColPassword)});
     }
     return rows;
 }
@@ -512,12 +516,12 @@ bool SubjectSetupWindow::settleUnsaved()
 
 void SubjectSetupWindow::restoreShownChoice()
 {
-    const QSignalBlocker blockGradeGroup(gradeGroupCombo);
-    const QSignalBlocker blockClass(classCombo);
+    const QSignalBlocker blockGradeGroup(m_gradeGroupCombo);
+    const QSignalBlocker blockClass(m_classCombo);
     m_gradeGroupIndex = m_shownGradeGroup;
     m_classIndex = m_shownClass;
-    gradeGroupCombo->setCurrentIndex(m_gradeGroupIndex);
-    classCombo->setCurrentIndex(m_classIndex);
+    m_gradeGroupCombo->setCurrentIndex(m_gradeGroupIndex);
+    m_classCombo->setCurrentIndex(m_classIndex);
 }
 
 void SubjectSetupWindow::closeClicked()

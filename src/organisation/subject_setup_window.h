@@ -1,7 +1,7 @@
 #pragma once
 // 学科设置 (caption "学科及任课教师设置"): the administrator sets up the
-// teaching assignments of each class — its subjects (ticks of subjectList) and the
-// teacher of each (column 4 of teacherGrid) — copies the teacher column of one class
+// teaching assignments of each class — its subjects (ticks of the subject list) and the
+// teacher of each (column 4 of the teacher grid) — copies the teacher column of one class
 // to another, and saves them as the 任课 rows of 教导处 (teaching_save.h).
 // Closing the window with grid rows that differ from those loaded or last
 // saved asks whether to save them first.
@@ -34,25 +34,8 @@ class SubjectSetupWindow : public QWidget, public FormWindow {
 public:
     explicit SubjectSetupWindow(WindowHost &host, QWidget *parent = nullptr);
 
-    // teacherGrid columns.
+    // The teacher grid's columns.
     enum { kColNumber = 0, kColGradeGroup, kColClass, kColSubject, kColTeacher, kColPassword, kCols };
-
-    QComboBox *gradeGroupCombo = nullptr;       // grade groups
-    QComboBox *classCombo = nullptr;       // classes of the grade group
-    QListWidget *subjectList = nullptr;      // subjects, ticked for the class
-    QLineEdit *newSubjectBox = nullptr;        // a subject to add
-    QPushButton *addSubjectButton = nullptr;   // 加入学科
-    QPushButton *signInButton = nullptr;   // administrator sign-in toggle
-    QPushButton *saveButton = nullptr;   // 保 存(&S)
-    QPushButton *closeButton = nullptr;   // 关 闭(&C)
-    QList<QLabel *> captionLabels;            // indexes 0 to 5; 5 counts the subjects
-    QLabel *titleLabel = nullptr;
-    QGroupBox *teacherFrame = nullptr;
-    FlexGrid *teacherGrid = nullptr;
-    QLineEdit *cellEditorBox = nullptr;        // the teacher cell editor
-    QPushButton *copyTeacherButton = nullptr;   // 复制教师名
-    QPushButton *pasteTeacherButton = nullptr;   // 粘贴教师名
-    QLabel *gridHeading = nullptr;          // heading of the grid
 
     CellEditor *cellEditor() const { return m_editor; }
     SignInToggle *toggle() const { return m_toggle; }
@@ -107,14 +90,31 @@ private:
     QString chosenGradeGroup() const { return m_gradeGroups.value(m_gradeGroupIndex); }
     QString chosenClass() const { return m_classes.at(m_classIndex).name; }
 
-    QStringList m_gradeGroups;           // gradeGroupCombo's items
+    QStringList m_gradeGroups;           // the grade-group combo's items
     int m_gradeGroupIndex = -1;          // the entries the combos show; -1: none
     int m_classIndex = -1;
-    ClassList m_classes;   // 其它 and 其次 of each class of classCombo
+    ClassList m_classes;   // 其它 and 其次 of each class of the class combo
     bool m_programTick = false;          // the program, not the user, changes a tick
     QVector<organisation::TeachingAssignment> m_saved;   // the grid as last loaded or saved
     organisation::TeachingScope m_shown;                 // what the grid was loaded for
     int m_shownGradeGroup = -1, m_shownClass = -1;       // and the choices that loaded it
+
+    QComboBox *m_gradeGroupCombo = nullptr;       // grade groups
+    QComboBox *m_classCombo = nullptr;       // classes of the grade group
+    QListWidget *m_subjectList = nullptr;      // subjects, ticked for the class
+    QLineEdit *m_newSubjectBox = nullptr;        // a subject to add
+    QPushButton *m_addSubjectButton = nullptr;   // 加入学科
+    QPushButton *m_signInButton = nullptr;   // administrator sign-in toggle
+    QPushButton *m_saveButton = nullptr;   // 保 存(&S)
+    QPushButton *m_closeButton = nullptr;   // 关 闭(&C)
+    QList<QLabel *> m_captionLabels;            // indexes 0 to 5; 5 counts the subjects
+    QLabel *m_titleLabel = nullptr;
+    QGroupBox *m_teacherFrame = nullptr;
+    FlexGrid *m_teacherGrid = nullptr;
+    QLineEdit *m_cellEditorBox = nullptr;        // the teacher cell editor
+    QPushButton *m_copyTeacherButton = nullptr;   // 复制教师名
+    QPushButton *m_pasteTeacherButton = nullptr;   // 粘贴教师名
+    QLabel *m_gridHeading = nullptr;          // heading of the grid
 };
 
 } // namespace tessaly

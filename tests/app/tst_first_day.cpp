@@ -256,19 +256,19 @@ void TestFirstDay::firstDay()
         auto *subjects = h.openWindow<SubjectSetupWindow>(kSubjectSetupWindow);
         QVERIFY(subjects);
         for (const ClassPlan &c : kClasses) {
-            choose(subjects->gradeGroupCombo, kGrade);
-            choose(subjects->classCombo, c.name);
-            for (const QString &t : ticked(subjects->subjectList))
-                tick(subjects->subjectList, t, false);
+            choose(subject_setup::gradeGroupCombo(subjects), kGrade);
+            choose(subject_setup::classCombo(subjects), c.name);
+            for (const QString &t : ticked(subject_setup::subjectList(subjects)))
+                tick(subject_setup::subjectList(subjects), t, false);
             for (const SubjectPlan &p : kSubjects)
-                tick(subjects->subjectList, p.subject);
-            QCOMPARE(gridColumn(subjects->teacherGrid, SubjectSetupWindow::kColSubject),
+                tick(subject_setup::subjectList(subjects), p.subject);
+            QCOMPARE(gridColumn(subject_setup::teacherGrid(subjects), SubjectSetupWindow::kColSubject),
                      (QStringList{kSubjects[0].subject, kSubjects[1].subject}));
             for (int k = 0; k < kSubjects.size(); ++k)
-                typeCell(subjects->teacherGrid, subjects->cellEditorBox, k + 1, SubjectSetupWindow::kColTeacher,
+                typeCell(subject_setup::teacherGrid(subjects), subject_setup::cellEditorBox(subjects), k + 1, SubjectSetupWindow::kColTeacher,
                          kSubjects[k].teacher);
             responder.clear();
-            subjects->saveButton->click();
+            subject_setup::saveButton(subjects)->click();
             QCOMPARE(responder.texts(),
                      QStringList{u"您设置的初一年级组%1的所有任课教师,已经保存完毕。"_s.arg(c.name)});
         }

@@ -3,6 +3,7 @@
 // editor and the save.
 #include "fixtures/test_school.h"
 #include "fixtures/ui_helpers.h"
+#include "fixtures/window_controls.h"
 #include "fixtures/window_harness.h"
 #include "organisation/subject_setup_window.h"
 #include "widgets/flex_grid.h"
@@ -29,6 +30,7 @@ using namespace tessaly;
 using namespace tessaly::test;
 using tessaly::test::TestSchool;
 using W = SubjectSetupWindow;
+namespace ui = tessaly::test::subject_setup;
 
 namespace {
 
@@ -85,24 +87,24 @@ W *openFromMenu(WindowHarness &h)
 
 void chooseClass(W *w, const QString &klass, const QString &grade = kGrade)
 {
-    choose(w->gradeGroupCombo, grade);
-    choose(w->classCombo, klass);
+    choose(ui::gradeGroupCombo(w), grade);
+    choose(ui::classCombo(w), klass);
 }
 
 QStringList column(W *w, int col)
 {
-    return gridColumn(w->teacherGrid, col);
+    return gridColumn(ui::teacherGrid(w), col);
 }
 
 // Types a teacher's name into a cell of column 4 and commits it with Enter.
 void typeTeacher(W *w, int row, const QString &name)
 {
-    clickCell(w->teacherGrid, row, W::kColTeacher);
-    QVERIFY(w->cellEditorBox->isVisible());
-    w->cellEditorBox->selectAll();
-    typeKeys(w->cellEditorBox, name);
-    QTest::keyClick(w->cellEditorBox, Qt::Key_Return);
-    QCOMPARE(w->teacherGrid->TextMatrix(row, W::kColTeacher), name);
+    clickCell(ui::teacherGrid(w), row, W::kColTeacher);
+    QVERIFY(ui::cellEditorBox(w)->isVisible());
+    ui::cellEditorBox(w)->selectAll();
+    typeKeys(ui::cellEditorBox(w), name);
+    QTest::keyClick(ui::cellEditorBox(w), Qt::Key_Return);
+    QCOMPARE(ui::teacherGrid(w)->TextMatrix(row, W::kColTeacher), name);
 }
 
 // A question's answer from its letter: Y, N or C.
@@ -153,26 +155,26 @@ void TestSubjectSetup::opensSignedOut()
     QVERIFY(responder.shown().isEmpty());
     QCOMPARE(w->objectName(), QStringLiteral("学科设置"));
     QCOMPARE(w->windowTitle(), QStringLiteral("学科及任课教师设置"));
-    QCOMPARE(w->signInButton->text(), QStringLiteral("管理员登陆(&K)"));
-    QCOMPARE(w->addSubjectButton->text(), QStringLiteral("加入学科"));
-    QCOMPARE(w->saveButton->text(), QStringLiteral("保 存(&S)"));
-    QCOMPARE(w->closeButton->text(), QStringLiteral("关 闭(&C)"));
-    QCOMPARE(w->copyTeacherButton->text(), QStringLiteral("复制教师名"));
-    QCOMPARE(w->pasteTeacherButton->text(), QStringLiteral("粘贴教师名"));
-    QCOMPARE(w->gridHeading->text(), QStringLiteral("已存在的任课教师"));
-    QCOMPARE(w->titleLabel->text(), QStringLiteral("学科与任课教师设置"));
-    QCOMPARE(w->captionLabels[1]->text(), QStringLiteral("选择班级"));
-    QCOMPARE(w->captionLabels[4]->text(), QStringLiteral("(共有　　　学科)"));
-    QCOMPARE(w->captionLabels[5]->text(), QStringLiteral("0"));
-    QCOMPARE(w->gradeGroupCombo->placeholderText(), QStringLiteral("选年级组"));
-    QCOMPARE(w->gradeGroupCombo->count(), 2);
-    QCOMPARE(w->subjectList->count(), 17);
-    QCOMPARE(w->subjectList->item(16)->text(), QStringLiteral("劳动"));
-    QVERIFY(ticked(w->subjectList).isEmpty());
-    QCOMPARE(w->teacherGrid->Rows(), 1);
-    QCOMPARE(w->teacherGrid->TextMatrix(0, 4), QStringLiteral("任课教师名"));
-    QCOMPARE(w->teacherGrid->ColWidth(W::kColPassword), 0);
-    for (QWidget *c : QList<QWidget *>{w->teacherFrame, w->subjectList, w->addSubjectButton, w->saveButton, w->pasteTeacherButton})
+    QCOMPARE(ui::signInButton(w)->text(), QStringLiteral("管理员登陆(&K)"));
+    QCOMPARE(ui::addSubjectButton(w)->text(), QStringLiteral("加入学科"));
+    QCOMPARE(ui::saveButton(w)->text(), QStringLiteral("保 存(&S)"));
+    QCOMPARE(ui::closeButton(w)->text(), QStringLiteral("关 闭(&C)"));
+    QCOMPARE(ui::copyTeacherButton(w)->text(), QStringLiteral("复制教师名"));
+    QCOMPARE(ui::pasteTeacherButton(w)->text(), QStringLiteral("粘贴教师名"));
+    QCOMPARE(ui::gridHeading(w)->text(), QStringLiteral("已存在的任课教师"));
+    QCOMPARE(ui::titleLabel(w)->text(), QStringLiteral("学科与任课教师设置"));
+    QCOMPARE(ui::classCaption(w)->text(), QStringLiteral("选择班级"));
+    QCOMPARE(ui::subjectCountCaption(w)->text(), QStringLiteral("(共有　　　学科)"));
+    QCOMPARE(ui::subjectCountLabel(w)->text(), QStringLiteral("0"));
+    QCOMPARE(ui::gradeGroupCombo(w)->placeholderText(), QStringLiteral("选年级组"));
+    QCOMPARE(ui::gradeGroupCombo(w)->count(), 2);
+    QCOMPARE(ui::subjectList(w)->count(), 17);
+    QCOMPARE(ui::subjectList(w)->item(16)->text(), QStringLiteral("劳动"));
+    QVERIFY(ticked(ui::subjectList(w)).isEmpty());
+    QCOMPARE(ui::teacherGrid(w)->Rows(), 1);
+    QCOMPARE(ui::teacherGrid(w)->TextMatrix(0, 4), QStringLiteral("任课教师名"));
+    QCOMPARE(ui::teacherGrid(w)->ColWidth(W::kColPassword), 0);
+    for (QWidget *c : QList<QWidget *>{ui::teacherFrame(w), ui::subjectList(w), ui::addSubjectButton(w), ui::saveButton(w), ui::pasteTeacherButton(w)})
         QVERIFY2(!c->isEnabled(), qPrintable(c->objectName()));
 
     // Without the sign-in the assignments can still be looked at.
@@ -185,13 +187,13 @@ void TestSubjectSetup::opensSignedOut()
         d->passwordBox->setText(QStringLiteral("adm"));
         d->okButton->click();
     });
-    w->signInButton->click();
-    QCOMPARE(w->signInButton->text(), QStringLiteral("管理员退出登陆(&K)"));
-    for (QWidget *c : QList<QWidget *>{w->teacherFrame, w->subjectList, w->addSubjectButton, w->saveButton})
+    ui::signInButton(w)->click();
+    QCOMPARE(ui::signInButton(w)->text(), QStringLiteral("管理员退出登陆(&K)"));
+    for (QWidget *c : QList<QWidget *>{ui::teacherFrame(w), ui::subjectList(w), ui::addSubjectButton(w), ui::saveButton(w)})
         QVERIFY2(c->isEnabled(), qPrintable(c->objectName()));
-    w->signInButton->click();
-    QCOMPARE(w->signInButton->text(), QStringLiteral("管理员 登陆(&K)"));
-    for (QWidget *c : QList<QWidget *>{w->teacherFrame, w->subjectList, w->addSubjectButton, w->saveButton})
+    ui::signInButton(w)->click();
+    QCOMPARE(ui::signInButton(w)->text(), QStringLiteral("管理员 登陆(&K)"));
+    for (QWidget *c : QList<QWidget *>{ui::teacherFrame(w), ui::subjectList(w), ui::addSubjectButton(w), ui::saveButton(w)})
         QVERIFY2(!c->isEnabled(), qPrintable(c->objectName()));
 }
 
@@ -200,13 +202,13 @@ void TestSubjectSetup::opensSignedIn()
     School s;
     WindowHarness h(s.school, signedIn(true));
     W *w = openFromMenu(h);
-    QCOMPARE(w->signInButton->text(), QStringLiteral("管理员退出登陆(&K)"));
-    QVERIFY(w->teacherFrame->isEnabled());
-    QVERIFY(w->subjectList->isEnabled());
-    QVERIFY(w->saveButton->isEnabled());
-    QVERIFY(!w->addSubjectButton->isEnabled());   // until a class is chosen
+    QCOMPARE(ui::signInButton(w)->text(), QStringLiteral("管理员退出登陆(&K)"));
+    QVERIFY(ui::teacherFrame(w)->isEnabled());
+    QVERIFY(ui::subjectList(w)->isEnabled());
+    QVERIFY(ui::saveButton(w)->isEnabled());
+    QVERIFY(!ui::addSubjectButton(w)->isEnabled());   // until a class is chosen
     chooseClass(w, QStringLiteral("三班"));
-    QVERIFY(w->addSubjectButton->isEnabled());
+    QVERIFY(ui::addSubjectButton(w)->isEnabled());
 }
 
 void TestSubjectSetup::ticksReflectStoredRows_data()
@@ -248,16 +250,16 @@ void TestSubjectSetup::ticksReflectStoredRows()
         numbers << QString::number(i);
     QCOMPARE(column(w, W::kColNumber), numbers);
     QStringList inListOrder;
-    for (int i = 0; i < w->subjectList->count(); ++i) {
-        if (subjects.contains(w->subjectList->item(i)->text()))
-            inListOrder << w->subjectList->item(i)->text();
+    for (int i = 0; i < ui::subjectList(w)->count(); ++i) {
+        if (subjects.contains(ui::subjectList(w)->item(i)->text()))
+            inListOrder << ui::subjectList(w)->item(i)->text();
     }
-    QCOMPARE(ticked(w->subjectList), inListOrder);
-    QCOMPARE(w->captionLabels[5]->text(), QString::number(subjects.size()));
-    QCOMPARE(w->gridHeading->text(), heading);
+    QCOMPARE(ticked(ui::subjectList(w)), inListOrder);
+    QCOMPARE(ui::subjectCountLabel(w)->text(), QString::number(subjects.size()));
+    QCOMPARE(ui::gridHeading(w)->text(), heading);
     // 书法 came from the data of 一班 and stays in the list, ticked only there.
-    QCOMPARE(w->subjectList->count(), 18);
-    QCOMPARE(w->subjectList->item(17)->text(), QStringLiteral("书法"));
+    QCOMPARE(ui::subjectList(w)->count(), 18);
+    QCOMPARE(ui::subjectList(w)->item(17)->text(), QStringLiteral("书法"));
 }
 
 void TestSubjectSetup::gradeGroupListsAllItsClasses()
@@ -265,18 +267,18 @@ void TestSubjectSetup::gradeGroupListsAllItsClasses()
     School s;
     WindowHarness h(s.school, signedIn(true));
     W *w = openFromMenu(h);
-    choose(w->gradeGroupCombo, kGrade);
-    QCOMPARE(w->classCombo->count(), 3);
-    QCOMPARE(w->classCombo->currentText(), QString());
-    QCOMPARE(w->gridHeading->text(), QStringLiteral("初一年级组全部任课教师"));
+    choose(ui::gradeGroupCombo(w), kGrade);
+    QCOMPARE(ui::classCombo(w)->count(), 3);
+    QCOMPARE(ui::classCombo(w)->currentText(), QString());
+    QCOMPARE(ui::gridHeading(w)->text(), QStringLiteral("初一年级组全部任课教师"));
     QCOMPARE(column(w, W::kColClass), (QStringList{"一班", "一班", "三班", "一班", "三班", "一班"}));
     QCOMPARE(column(w, W::kColSubject), (QStringList{"语文", "数学", "语文", "英语", "数学", "书法"}));
-    QCOMPARE(w->captionLabels[5]->text(), QStringLiteral("6"));
+    QCOMPARE(ui::subjectCountLabel(w)->text(), QStringLiteral("6"));
     // Ticks before a class is chosen change nothing in the grid.
-    tick(w->subjectList, QStringLiteral("物理"));
-    tick(w->subjectList, QStringLiteral("语文"), false);
-    QCOMPARE(w->teacherGrid->Rows(), 7);
-    QCOMPARE(w->captionLabels[5]->text(), QStringLiteral("6"));
+    tick(ui::subjectList(w), QStringLiteral("物理"));
+    tick(ui::subjectList(w), QStringLiteral("语文"), false);
+    QCOMPARE(ui::teacherGrid(w)->Rows(), 7);
+    QCOMPARE(ui::subjectCountLabel(w)->text(), QStringLiteral("6"));
 }
 
 void TestSubjectSetup::gradeGroupWithoutClasses()
@@ -285,10 +287,10 @@ void TestSubjectSetup::gradeGroupWithoutClasses()
     WindowHarness h(s.school, signedIn(true));
     W *w = openFromMenu(h);
     ScriptedResponder responder;
-    choose(w->gradeGroupCombo, QStringLiteral("初二年级组"));
+    choose(ui::gradeGroupCombo(w), QStringLiteral("初二年级组"));
     QCOMPARE(responder.texts(), QStringList{QStringLiteral("目前还没有班级，不能添加任课教师，请先进行班级设置。")});
-    QCOMPARE(w->classCombo->count(), 0);
-    QCOMPARE(w->teacherGrid->Rows(), 1);
+    QCOMPARE(ui::classCombo(w)->count(), 0);
+    QCOMPARE(ui::teacherGrid(w)->Rows(), 1);
 }
 
 void TestSubjectSetup::ticksRebuildTheGridInListOrder()
@@ -297,19 +299,19 @@ void TestSubjectSetup::ticksRebuildTheGridInListOrder()
     WindowHarness h(s.school, signedIn(true));
     W *w = openFromMenu(h);
     chooseClass(w, QStringLiteral("三班"));
-    tick(w->subjectList, QStringLiteral("物理"));
+    tick(ui::subjectList(w), QStringLiteral("物理"));
     QCOMPARE(column(w, W::kColSubject), (QStringList{"语文", "数学", "物理"}));
     QCOMPARE(column(w, W::kColTeacher), (QStringList{"张老师", "李老师", ""}));
     QCOMPARE(column(w, W::kColPassword), (QStringList{"z1", "l2", ""}));
     QCOMPARE(column(w, W::kColNumber), (QStringList{"1", "2", "3"}));
     QCOMPARE(column(w, W::kColClass), (QStringList{"三班", "三班", "三班"}));
-    QCOMPARE(w->captionLabels[5]->text(), QStringLiteral("3"));
-    tick(w->subjectList, QStringLiteral("数学"), false);
+    QCOMPARE(ui::subjectCountLabel(w)->text(), QStringLiteral("3"));
+    tick(ui::subjectList(w), QStringLiteral("数学"), false);
     QCOMPARE(column(w, W::kColSubject), (QStringList{"语文", "物理"}));
     QCOMPARE(column(w, W::kColTeacher), (QStringList{"张老师", ""}));
-    QCOMPARE(w->captionLabels[5]->text(), QStringLiteral("2"));
+    QCOMPARE(ui::subjectCountLabel(w)->text(), QStringLiteral("2"));
     // Ticked again, 数学 comes back empty.
-    tick(w->subjectList, QStringLiteral("数学"));
+    tick(ui::subjectList(w), QStringLiteral("数学"));
     QCOMPARE(column(w, W::kColSubject), (QStringList{"语文", "数学", "物理"}));
     QCOMPARE(column(w, W::kColTeacher), (QStringList{"张老师", "", ""}));
 }
@@ -337,16 +339,16 @@ void TestSubjectSetup::addSubject()
     WindowHarness h(s.school, signedIn(true));
     W *w = openFromMenu(h);
     chooseClass(w, QStringLiteral("三班"));
-    QCOMPARE(w->subjectList->count(), 18);
-    w->newSubjectBox->setText(text);
-    w->addSubjectButton->click();
-    QCOMPARE(w->subjectList->count(), items);
+    QCOMPARE(ui::subjectList(w)->count(), 18);
+    ui::newSubjectBox(w)->setText(text);
+    ui::addSubjectButton(w)->click();
+    QCOMPARE(ui::subjectList(w)->count(), items);
     QCOMPARE(column(w, W::kColSubject), subjects);
-    QCOMPARE(ticked(w->subjectList), subjects);
+    QCOMPARE(ticked(ui::subjectList(w)), subjects);
     QCOMPARE(column(w, W::kColTeacher).mid(0, 2), (QStringList{"张老师", "李老师"}));
-    QCOMPARE(w->newSubjectBox->text(), text);
-    w->addSubjectButton->click();   // a second time adds no twin
-    QCOMPARE(w->subjectList->count(), items);
+    QCOMPARE(ui::newSubjectBox(w)->text(), text);
+    ui::addSubjectButton(w)->click();   // a second time adds no twin
+    QCOMPARE(ui::subjectList(w)->count(), items);
     QCOMPARE(column(w, W::kColSubject), subjects);
 }
 
@@ -356,12 +358,12 @@ void TestSubjectSetup::saveAndReopenRoundTrips()
     WindowHarness h(s.school, signedIn(true));
     W *w = openFromMenu(h);
     chooseClass(w, QStringLiteral("三班"));
-    tick(w->subjectList, QStringLiteral("物理"));
-    tick(w->subjectList, QStringLiteral("数学"), false);
+    tick(ui::subjectList(w), QStringLiteral("物理"));
+    tick(ui::subjectList(w), QStringLiteral("数学"), false);
     typeTeacher(w, 2, QStringLiteral("O'Neil"));
     typeTeacher(w, 1, QStringLiteral("王'五"));
     ScriptedResponder responder;
-    w->saveButton->click();
+    ui::saveButton(w)->click();
     QCOMPARE(responder.texts(), QStringList{QStringLiteral("您设置的初一年级组三班的所有任课教师,已经保存完毕。")});
     QCOMPARE(s.stored(QStringLiteral("三班")), (QStringList{"语文 王'五 z1", "物理 O'Neil "}));
     QCOMPARE(s.school.value(QStringLiteral(R"(select "名称" from "教导处" where "id"=?)"),
@@ -371,12 +373,12 @@ void TestSubjectSetup::saveAndReopenRoundTrips()
     QCOMPARE(s.stored(QStringLiteral("一班")).size(), 4);
     s.school.closeDb();
 
-    w->closeButton->click();
+    ui::closeButton(w)->click();
     QTRY_VERIFY(!h.isOpen(kSubjectSetupWindow));
     w = openFromMenu(h);
     QVERIFY(w);
     chooseClass(w, QStringLiteral("三班"));
-    QCOMPARE(ticked(w->subjectList), (QStringList{"语文", "物理"}));
+    QCOMPARE(ticked(ui::subjectList(w)), (QStringList{"语文", "物理"}));
     QCOMPARE(column(w, W::kColSubject), (QStringList{"语文", "物理"}));
     QCOMPARE(column(w, W::kColTeacher), (QStringList{"王'五", "O'Neil"}));
 }
@@ -387,10 +389,10 @@ void TestSubjectSetup::saveWithoutRowsRefuses()
     WindowHarness h(s.school, signedIn(true));
     W *w = openFromMenu(h);
     chooseClass(w, QStringLiteral("三班"));
-    tick(w->subjectList, QStringLiteral("语文"), false);
-    tick(w->subjectList, QStringLiteral("数学"), false);
+    tick(ui::subjectList(w), QStringLiteral("语文"), false);
+    tick(ui::subjectList(w), QStringLiteral("数学"), false);
     ScriptedResponder responder;
-    w->saveButton->click();
+    ui::saveButton(w)->click();
     QCOMPARE(responder.texts(), QStringList{QStringLiteral("没有任何学科,无法保存。")});
     QCOMPARE(s.stored(QStringLiteral("三班")).size(), 2);
 }
@@ -400,11 +402,11 @@ void TestSubjectSetup::gradeGroupSaveKeepsEachRowsClass()
     School s;
     WindowHarness h(s.school, signedIn(true));
     W *w = openFromMenu(h);
-    choose(w->gradeGroupCombo, kGrade);
+    choose(ui::gradeGroupCombo(w), kGrade);
     typeTeacher(w, 3, QStringLiteral("新老师"));   // 三班 语文
     typeTeacher(w, 6, QStringLiteral("吴老师"));   // 一班 书法
     ScriptedResponder responder;
-    w->saveButton->click();
+    ui::saveButton(w)->click();
     QCOMPARE(responder.texts(), QStringList{QStringLiteral("您设置的初一年级组的所有任课教师,已经保存完毕。")});
     QCOMPARE(s.stored(QStringLiteral("三班")), (QStringList{"语文 新老师 z1", "数学 李老师 l2"}));
     QCOMPARE(s.stored(QStringLiteral("一班")),
@@ -425,11 +427,11 @@ void TestSubjectSetup::namesWithApostrophes()
     W *w = openFromMenu(h);
     chooseClass(w, klass, grade);
     QCOMPARE(column(w, W::kColTeacher), QStringList{"D'Arcy"});
-    QCOMPARE(w->gridHeading->text(), QStringLiteral("初一三'班任课教师 班主任O'Hara"));
-    tick(w->subjectList, QStringLiteral("数学"));
+    QCOMPARE(ui::gridHeading(w)->text(), QStringLiteral("初一三'班任课教师 班主任O'Hara"));
+    tick(ui::subjectList(w), QStringLiteral("数学"));
     typeTeacher(w, 2, QStringLiteral("L'Estrange"));
     ScriptedResponder responder;
-    w->saveButton->click();
+    ui::saveButton(w)->click();
     QCOMPARE(responder.texts(), QStringList{QStringLiteral("您设置的初一'年级组三'班的所有任课教师,已经保存完毕。")});
     QSqlQuery q = school.db().query(
         QStringLiteral(R"(select "其次","名称","密码" from "教导处" where "对应内容"=? and "其它"=? and "类别"='任课' order by "id")"),
@@ -479,22 +481,22 @@ void TestSubjectSetup::copyAndPaste()
     W *w = openFromMenu(h);
     chooseClass(w, from);
     for (const QString &t : fromTicks)
-        tick(w->subjectList, t);
+        tick(ui::subjectList(w), t);
     const QStringList copied = column(w, W::kColTeacher);
-    QVERIFY(!w->pasteTeacherButton->isEnabled());
-    w->copyTeacherButton->click();
-    QVERIFY(w->pasteTeacherButton->isEnabled());
+    QVERIFY(!ui::pasteTeacherButton(w)->isEnabled());
+    ui::copyTeacherButton(w)->click();
+    QVERIFY(ui::pasteTeacherButton(w)->isEnabled());
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("#*#") + copied.join(QStringLiteral("#*#")));
 
     if (!fromTicks.isEmpty())
         h.responder.answer(Answer::No);   // the ticks were for the copy only: not saved
-    choose(w->classCombo, to);
+    choose(ui::classCombo(w), to);
     for (const QString &t : toTicks)
-        tick(w->subjectList, t);
+        tick(ui::subjectList(w), t);
     const QStringList passwords = column(w, W::kColPassword);
     ScriptedResponder responder;
     responder.answer(answer);
-    w->pasteTeacherButton->click();
+    ui::pasteTeacherButton(w)->click();
     if (asked) {
         QCOMPARE(responder.texts(), QStringList{QStringLiteral("你真的要把所有任课教师姓名都更换为复制内容吗？")});
         QVERIFY(responder.last().isQuestion);
@@ -521,11 +523,11 @@ void TestSubjectSetup::foreignClipboardChangesNothing()
     WindowHarness h(s.school, signedIn(true));
     W *w = openFromMenu(h);
     chooseClass(w, QStringLiteral("一班"));
-    w->copyTeacherButton->click();
-    choose(w->classCombo, QStringLiteral("三班"));
+    ui::copyTeacherButton(w)->click();
+    choose(ui::classCombo(w), QStringLiteral("三班"));
     QApplication::clipboard()->setText(text);   // another program's text since the copy
     ScriptedResponder responder;
-    w->pasteTeacherButton->click();
+    ui::pasteTeacherButton(w)->click();
     QVERIFY(responder.shown().isEmpty());
     QCOMPARE(column(w, W::kColTeacher), (QStringList{"张老师", "李老师"}));
 }
@@ -537,28 +539,28 @@ void TestSubjectSetup::editorInTheTeacherColumn()
     W *w = openFromMenu(h);
     chooseClass(w, QStringLiteral("一班"));
     for (int col = 0; col < W::kColTeacher; ++col) {
-        clickCell(w->teacherGrid, 2, col);
-        QVERIFY2(w->cellEditorBox->isHidden(), qPrintable(QString::number(col)));
+        clickCell(ui::teacherGrid(w), 2, col);
+        QVERIFY2(ui::cellEditorBox(w)->isHidden(), qPrintable(QString::number(col)));
     }
-    clickCell(w->teacherGrid, 1, W::kColTeacher);
-    QVERIFY(w->cellEditorBox->isVisible());
-    QCOMPARE(w->cellEditorBox->text(), QStringLiteral("赵老师"));
-    QTest::keyClick(w->cellEditorBox, Qt::Key_Up);   // first row: stays
+    clickCell(ui::teacherGrid(w), 1, W::kColTeacher);
+    QVERIFY(ui::cellEditorBox(w)->isVisible());
+    QCOMPARE(ui::cellEditorBox(w)->text(), QStringLiteral("赵老师"));
+    QTest::keyClick(ui::cellEditorBox(w), Qt::Key_Up);   // first row: stays
     QCOMPARE(w->cellEditor()->editRow(), 1);
-    typeKeys(w->cellEditorBox, QStringLiteral("甲"));   // replaces the selected name, not appended to it
-    QTest::keyClick(w->cellEditorBox, Qt::Key_Down);   // writes back and moves
-    QCOMPARE(w->teacherGrid->TextMatrix(1, W::kColTeacher), QStringLiteral("甲"));
+    typeKeys(ui::cellEditorBox(w), QStringLiteral("甲"));   // replaces the selected name, not appended to it
+    QTest::keyClick(ui::cellEditorBox(w), Qt::Key_Down);   // writes back and moves
+    QCOMPARE(ui::teacherGrid(w)->TextMatrix(1, W::kColTeacher), QStringLiteral("甲"));
     QCOMPARE(w->cellEditor()->editRow(), 2);
-    QCOMPARE(w->cellEditorBox->text(), QStringLiteral("钱老师"));
-    QTest::keyClick(w->cellEditorBox, Qt::Key_Down);
-    QTest::keyClick(w->cellEditorBox, Qt::Key_Down);
-    QTest::keyClick(w->cellEditorBox, Qt::Key_Down);   // last row: stays
+    QCOMPARE(ui::cellEditorBox(w)->text(), QStringLiteral("钱老师"));
+    QTest::keyClick(ui::cellEditorBox(w), Qt::Key_Down);
+    QTest::keyClick(ui::cellEditorBox(w), Qt::Key_Down);
+    QTest::keyClick(ui::cellEditorBox(w), Qt::Key_Down);   // last row: stays
     QCOMPARE(w->cellEditor()->editRow(), 4);
-    QTest::keyClick(w->cellEditorBox, Qt::Key_Left);   // no sideways move
+    QTest::keyClick(ui::cellEditorBox(w), Qt::Key_Left);   // no sideways move
     QCOMPARE(w->cellEditor()->editCol(), W::kColTeacher);
-    QTest::keyClick(w->cellEditorBox, Qt::Key_Return);
-    QVERIFY(w->cellEditorBox->isHidden());
-    QVERIFY(w->teacherGrid->hasFocus());
+    QTest::keyClick(ui::cellEditorBox(w), Qt::Key_Return);
+    QVERIFY(ui::cellEditorBox(w)->isHidden());
+    QVERIFY(ui::teacherGrid(w)->hasFocus());
     QCOMPARE(column(w, W::kColPassword), (QStringList{"a1", "a2", "a3", "a4"}));
     QCOMPARE(s.stored(QStringLiteral("一班")).first(), QStringLiteral("语文 赵老师 a1"));   // not before the save
 }
@@ -570,7 +572,7 @@ void TestSubjectSetup::noGradeGroup()
     ScriptedResponder &responder = h.responder;
     W *w = openFromMenu(h);
     QCOMPARE(responder.texts(), QStringList{QStringLiteral("目前还不能加入班级名称，请先进行年级组设置。")});
-    QCOMPARE(w->gradeGroupCombo->count(), 0);
+    QCOMPARE(ui::gradeGroupCombo(w)->count(), 0);
 }
 
 void TestSubjectSetup::closingWithUnsavedChangesAsks_data()
@@ -612,17 +614,17 @@ void TestSubjectSetup::closingWithUnsavedChangesAsks()
     } else if (change == QLatin1String("same")) {
         typeTeacher(w, 1, QStringLiteral("张老师"));
     } else if (change == QLatin1String("tick")) {
-        tick(w->subjectList, QStringLiteral("物理"));
+        tick(ui::subjectList(w), QStringLiteral("物理"));
     } else {
-        tick(w->subjectList, QStringLiteral("语文"), false);
-        tick(w->subjectList, QStringLiteral("数学"), false);
+        tick(ui::subjectList(w), QStringLiteral("语文"), false);
+        tick(ui::subjectList(w), QStringLiteral("数学"), false);
     }
     const QStringList teachers = column(w, W::kColTeacher);
     if (signOut)
         h.signOut();
     if (!answer.isEmpty())
         h.responder.answer(answerOf(answer));
-    w->closeButton->click();
+    ui::closeButton(w)->click();
 
     QStringList texts;
     if (!answer.isEmpty())
@@ -668,16 +670,16 @@ void TestSubjectSetup::otherChoiceWithUnsavedChangesAsks()
     typeTeacher(w, 1, QStringLiteral("新老师"));
     h.responder.answer(answerOf(answer));
     if (gradeGroup)
-        choose(w->gradeGroupCombo, QStringLiteral("初二年级组"));
+        choose(ui::gradeGroupCombo(w), QStringLiteral("初二年级组"));
     else
-        choose(w->classCombo, QStringLiteral("一班"));
+        choose(ui::classCombo(w), QStringLiteral("一班"));
 
     QCOMPARE(h.responder.texts().value(0), QStringLiteral("请问?是否将初一年级组三班的任课教师保存为现在的设置？"));
     QCOMPARE(s.stored(QStringLiteral("三班")).value(0), stored);
     if (answer == u"C") {
         // The changes stay, with the choices they belong to.
-        QCOMPARE(w->gradeGroupCombo->currentText(), kGrade);
-        QCOMPARE(w->classCombo->currentText(), QStringLiteral("三班"));
+        QCOMPARE(ui::gradeGroupCombo(w)->currentText(), kGrade);
+        QCOMPARE(ui::classCombo(w)->currentText(), QStringLiteral("三班"));
         QCOMPARE(column(w, W::kColTeacher), (QStringList{"新老师", "李老师"}));
         QVERIFY(w->hasUnsavedChanges());
         // A tick rebuilds the rows for those choices, not the one cancelled.
@@ -690,7 +692,7 @@ void TestSubjectSetup::otherChoiceWithUnsavedChangesAsks()
     }
     QVERIFY(!w->hasUnsavedChanges());
     if (gradeGroup)
-        QCOMPARE(w->gradeGroupCombo->currentText(), QStringLiteral("初二年级组"));
+        QCOMPARE(ui::gradeGroupCombo(w)->currentText(), QStringLiteral("初二年级组"));
     else
         QCOMPARE(column(w, W::kColTeacher), (QStringList{"赵老师", "钱老师", "孙老师", "周老师"}));
 }
@@ -703,7 +705,7 @@ void TestSubjectSetup::looksRight()
     W *w = openFromMenu(h);
     QVERIFY(QTest::qWaitForWindowExposed(&h.main));
     chooseClass(w, QStringLiteral("一班"));
-    clickCell(w->teacherGrid, 2, W::kColTeacher);
+    clickCell(ui::teacherGrid(w), 2, W::kColTeacher);
     for (auto *b : w->findChildren<QPushButton *>())
         QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(b->text()));
     for (auto *l : w->findChildren<QLabel *>()) {
