@@ -1,13 +1,13 @@
 #pragma once
 // 打印通知书 (AdmissionNoticeWindow), caption "打印入学通知书": the page for
-// printing admission notices. It shows the preview page noticePanel, headed
-// "录取通知书", scrolled by noticeScroll, and the settings panel settingsFrame with the
-// background picture chooser. Printing, the student list and the paper sizes
+// printing admission notices. It shows the preview page, headed "录取通知书"
+// and scrolled by a scroll bar, and the settings panel with the background
+// picture chooser. Printing, the student list and the paper sizes
 // have nothing behind them yet; the page says "正在编程中……". No database.
 //
 // Geometry in twips: the page is 11265 x 19800 at (120, 120); the scroll bar
 // stands at the right edge from the top, 269 wide and 6855 high; the button
-// bar buttonPanel lies across the bottom, 1095 high. The scroll range runs from
+// bar lies across the bottom, 1095 high. The scroll range runs from
 // -50 to the page's height less the scroll bar's plus 100 (13045). In a window
 // too low for the design the scroll bar ends under the button bar's top and
 // the range follows its height, so the page's bottom stays reachable.
@@ -31,33 +31,6 @@ public:
 
     QSize sizeHint() const override;
 
-    // The preview page.
-    QFrame *noticePanel = nullptr;
-    QLabel *noticeHeading = nullptr;          // 录取通知书
-    QLineEdit *noticeText = nullptr;        // 正在编程中……
-    QScrollBar *noticeScroll = nullptr;
-    // The button bar.
-    QFrame *buttonPanel = nullptr;
-    QPushButton *settingsButton = nullptr;   // 设置: shows the panel
-    QPushButton *printButton = nullptr;   // 打印: nothing yet
-    QPushButton *closeButton = nullptr;   // 关闭
-    QLabel *printHeading = nullptr;
-    // The settings panel.
-    QFrame *settingsFrame = nullptr;
-    QLabel *settingsHeading = nullptr;         // 通知书设置
-    QLabel *pictureLabel = nullptr;
-    QLineEdit *pictureBox = nullptr;        // the chosen background picture
-    QPushButton *browsePictureButton = nullptr;   // 浏览: chooses the picture
-    QLabel *studentListLabel = nullptr;
-    QLineEdit *studentListBox = nullptr;        // the student list: nothing fills it yet
-    QPushButton *browseStudentListButton = nullptr;   // 浏览: nothing yet
-    QLabel *paperSizeLabel = nullptr;
-    QRadioButton *paper32kOption = nullptr;   // 32Ｋ纸
-    QRadioButton *paper16kOption = nullptr;   // 16Ｋ纸
-    QPushButton *confirmSettingsButton = nullptr;   // 确定: hides the panel
-    QPushButton *cancelSettingsButton = nullptr;  // 取消: hides the panel
-    QString lastPicture;   // the last picture chosen in 浏览
-
     // The page's top in twips, from the top of the window's inner area.
     int pageTopTwips() const;
 
@@ -78,6 +51,33 @@ private:
     // The button bar across the bottom, the scroll bar at the right edge above
     // it, and the scroll range for the scroll bar's height.
     void placeBars();
+
+    // The preview page.
+    QFrame *m_noticePanel = nullptr;
+    QLabel *m_noticeHeading = nullptr;          // 录取通知书
+    QLineEdit *m_noticeText = nullptr;        // 正在编程中……
+    QScrollBar *m_noticeScroll = nullptr;
+    // The button bar.
+    QFrame *m_buttonPanel = nullptr;
+    QPushButton *m_settingsButton = nullptr;   // 设置: shows the panel
+    QPushButton *m_printButton = nullptr;   // 打印: nothing yet
+    QPushButton *m_closeButton = nullptr;   // 关闭
+    QLabel *m_printHeading = nullptr;
+    // The settings panel.
+    QFrame *m_settingsFrame = nullptr;
+    QLabel *m_settingsHeading = nullptr;         // 通知书设置
+    QLabel *m_pictureLabel = nullptr;
+    QLineEdit *m_pictureBox = nullptr;        // the chosen background picture
+    QPushButton *m_browsePictureButton = nullptr;   // 浏览: chooses the picture
+    QLabel *m_studentListLabel = nullptr;
+    QLineEdit *m_studentListBox = nullptr;        // the student list: nothing fills it yet
+    QPushButton *m_browseStudentListButton = nullptr;   // 浏览: nothing yet
+    QLabel *m_paperSizeLabel = nullptr;
+    QRadioButton *m_paper32kOption = nullptr;   // 32Ｋ纸
+    QRadioButton *m_paper16kOption = nullptr;   // 16Ｋ纸
+    QPushButton *m_confirmSettingsButton = nullptr;   // 确定: hides the panel
+    QPushButton *m_cancelSettingsButton = nullptr;  // 取消: hides the panel
+    QString m_lastPicture;   // the last picture chosen in 浏览
 };
 
 } // namespace tessaly
