@@ -24,42 +24,42 @@ DataMaintenanceWindow::DataMaintenanceWindow(WindowHost &host, QWidget *parent)
     setObjectName(QStringLiteral("系统数据安全维护"));
     setWindowTitle(QStringLiteral("管理员维护系统数据安全"));
 
-    titleLabels[1] = named(new QLabel(QStringLiteral("取消任课教师对某些考试的再次修改权利"), this), "Label6");
-    examList = named(new QListWidget(this), "List1");
-    examList->setUniformItemSizes(true);   // one line each: a tick lays out no other item
-    examList->addItem(QStringLiteral("无数据库内容!"));
-    noteLabels[0] = named(new QLabel(QStringLiteral(
+    auto *examTitle = named(new QLabel(QStringLiteral("取消任课教师对某些考试的再次修改权利"), this), "Label6");
+    m_examList = named(new QListWidget(this), "List1");
+    m_examList->setUniformItemSizes(true);   // one line each: a tick lays out no other item
+    m_examList->addItem(QStringLiteral("无数据库内容!"));
+    auto *lockNote = named(new QLabel(QStringLiteral(
                           "　　当考试成绩添写完成，并确认无误后，管理员即可锁定本次考试，即使有权修改的教师，也无法修改，"
                           "来保证数据的安全与可靠性。打勾选中者即为取消了修改权。"),
                       this),
                       "Label1");
-    noteLabels[0]->setWordWrap(true);
-    signInButton = named(new QPushButton(this), "Command3");
-    saveLocksButton = named(new QPushButton(QStringLiteral("确定(&S)"), this), "Command1");
-    closeButton = named(new QPushButton(QStringLiteral("取消(&C)"), this), "Command2");
-    titleLabels[0] = named(new QLabel(QStringLiteral("备份服务器数据库操作"), this), "Label6");
-    noteLabels[1] = named(new QLabel(QStringLiteral("现存备份数据库"), this), "Label1");
-    backupList = named(new QListWidget(this), "File1");
-    backUpButton = named(new QPushButton(QStringLiteral("备份现在数据库(&B)"), this), "Command4");
-    deleteBackupButton = named(new QPushButton(QStringLiteral("删除选中数据库(&B)"), this), "Command5");
-    useBackupButton = named(new QPushButton(QStringLiteral("使用选中数据库(&B)"), this), "Command6");
+    lockNote->setWordWrap(true);
+    m_signInButton = named(new QPushButton(this), "Command3");
+    m_saveLocksButton = named(new QPushButton(QStringLiteral("确定(&S)"), this), "Command1");
+    m_closeButton = named(new QPushButton(QStringLiteral("取消(&C)"), this), "Command2");
+    auto *backupTitle = named(new QLabel(QStringLiteral("备份服务器数据库操作"), this), "Label6");
+    auto *backupNote = named(new QLabel(QStringLiteral("现存备份数据库"), this), "Label1");
+    m_backupList = named(new QListWidget(this), "File1");
+    m_backUpButton = named(new QPushButton(QStringLiteral("备份现在数据库(&B)"), this), "Command4");
+    m_deleteBackupButton = named(new QPushButton(QStringLiteral("删除选中数据库(&B)"), this), "Command5");
+    m_useBackupButton = named(new QPushButton(QStringLiteral("使用选中数据库(&B)"), this), "Command6");
 
     auto *examButtons = new QHBoxLayout;
-    examButtons->addWidget(signInButton);
-    examButtons->addWidget(saveLocksButton);
-    examButtons->addWidget(closeButton);
+    examButtons->addWidget(m_signInButton);
+    examButtons->addWidget(m_saveLocksButton);
+    examButtons->addWidget(m_closeButton);
     auto *exams = new QVBoxLayout;
-    exams->addWidget(titleLabels[1]);
-    exams->addWidget(examList, 1);
-    exams->addWidget(noteLabels[0]);
+    exams->addWidget(examTitle);
+    exams->addWidget(m_examList, 1);
+    exams->addWidget(lockNote);
     exams->addLayout(examButtons);
     auto *backup = new QVBoxLayout;
-    backup->addWidget(titleLabels[0]);
-    backup->addWidget(noteLabels[1]);
-    backup->addWidget(backupList, 1);
-    backup->addWidget(backUpButton);
-    backup->addWidget(deleteBackupButton);
-    backup->addWidget(useBackupButton);
+    backup->addWidget(backupTitle);
+    backup->addWidget(backupNote);
+    backup->addWidget(m_backupList, 1);
+    backup->addWidget(m_backUpButton);
+    backup->addWidget(m_deleteBackupButton);
+    backup->addWidget(m_useBackupButton);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(10);
@@ -67,16 +67,16 @@ DataMaintenanceWindow::DataMaintenanceWindow(WindowHost &host, QWidget *parent)
     layout->addLayout(backup, 2);
 
     // Wide enough for either caption of the toggle.
-    signInButton->setText(SignInToggle::signedInCaption(SignInToggle::Kind::Admin));
-    signInButton->setMinimumWidth(signInButton->sizeHint().width());
-    m_toggle = new SignInToggle(SignInToggle::Kind::Admin, signInButton, host, this);
-    m_toggle->setEditors({saveLocksButton, backUpButton, deleteBackupButton, useBackupButton});
+    m_signInButton->setText(SignInToggle::signedInCaption(SignInToggle::Kind::Admin));
+    m_signInButton->setMinimumWidth(m_signInButton->sizeHint().width());
+    m_toggle = new SignInToggle(SignInToggle::Kind::Admin, m_signInButton, host, this);
+    m_toggle->setEditors({m_saveLocksButton, m_backUpButton, m_deleteBackupButton, m_useBackupButton});
 
-    connect(saveLocksButton, &QPushButton::clicked, this, &DataMaintenanceWindow::saveLocksClicked);
-    connect(closeButton, &QPushButton::clicked, this, &DataMaintenanceWindow::closeClicked);
-    connect(backUpButton, &QPushButton::clicked, this, &DataMaintenanceWindow::backUpClicked);
-    connect(deleteBackupButton, &QPushButton::clicked, this, &DataMaintenanceWindow::deleteBackupClicked);
-    connect(useBackupButton, &QPushButton::clicked, this, &DataMaintenanceWindow::useBackupClicked);
+    connect(m_saveLocksButton, &QPushButton::clicked, this, &DataMaintenanceWindow::saveLocksClicked);
+    connect(m_closeButton, &QPushButton::clicked, this, &DataMaintenanceWindow::closeClicked);
+    connect(m_backUpButton, &QPushButton::clicked, this, &DataMaintenanceWindow::backUpClicked);
+    connect(m_deleteBackupButton, &QPushButton::clicked, this, &DataMaintenanceWindow::deleteBackupClicked);
+    connect(m_useBackupButton, &QPushButton::clicked, this, &DataMaintenanceWindow::useBackupClicked);
 }
 
 void DataMaintenanceWindow::Form_Load()
@@ -87,7 +87,7 @@ void DataMaintenanceWindow::Form_Load()
     Session &s = session();
     if (!isNetworkMode(s.openpath)) {
         showNotice(this, QStringLiteral("你现在还没有连接网络服务器,不能进行系统数据安全维护。"), kTitleHintDots);
-        signInButton->setEnabled(false);
+        m_signInButton->setEnabled(false);
         return;
     }
     if (!databaseAvailable(*this, this))
@@ -98,7 +98,7 @@ void DataMaintenanceWindow::Form_Load()
     if (LoadAdminAccount(connection(), this) != AdminAccount::ReadFailed)
         listExams(connection());
     else
-        examList->clear();
+        m_examList->clear();
     if (m_toggle->ownAccountSignedIn())
         m_toggle->showState();
 }
@@ -107,13 +107,13 @@ void DataMaintenanceWindow::listExams(db::Connection &c)
 {
     m_exams = BuildLockableExamList(c);
     const QList<school::ExamLock> locks = school::lockedExams(c);
-    examList->clear();
+    m_examList->clear();
     if (c.error().isSet()) {
         reportReadFailure(this, c.error());
         return;
     }
     for (const LockableExam &exam : m_exams) {
-        auto *item = new QListWidgetItem(exam.shown, examList);
+        auto *item = new QListWidgetItem(exam.shown, m_examList);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(locks.contains(school::ExamLock{exam.table, exam.column}) ? Qt::Checked : Qt::Unchecked);
     }
@@ -126,16 +126,16 @@ QString DataMaintenanceWindow::dataFolder() const
 
 void DataMaintenanceWindow::listFiles(const QString &select)
 {
-    backupList->clear();
-    backupList->addItems(QDir(dataFolder()).entryList({QStringLiteral("*.mdb")}, QDir::Files, QDir::Name));
-    const QList<QListWidgetItem *> found = select.isEmpty() ? QList<QListWidgetItem *>() : backupList->findItems(select, Qt::MatchExactly);
+    m_backupList->clear();
+    m_backupList->addItems(QDir(dataFolder()).entryList({QStringLiteral("*.mdb")}, QDir::Files, QDir::Name));
+    const QList<QListWidgetItem *> found = select.isEmpty() ? QList<QListWidgetItem *>() : m_backupList->findItems(select, Qt::MatchExactly);
     if (!found.isEmpty())
-        backupList->setCurrentItem(found.first());
+        m_backupList->setCurrentItem(found.first());
 }
 
 QString DataMaintenanceWindow::chosenFile()
 {
-    if (QListWidgetItem *item = backupList->currentItem(); item && item->isSelected())
+    if (QListWidgetItem *item = m_backupList->currentItem(); item && item->isSelected())
         return item->text();
     showNotice(this, QStringLiteral("请先在“现存备份数据库”中选择一个数据库。"), kTitleHintDots);
     return QString();
@@ -144,8 +144,8 @@ QString DataMaintenanceWindow::chosenFile()
 void DataMaintenanceWindow::saveLocksClicked()
 {
     QList<school::ExamLock> locks;
-    for (int i = 0; i < examList->count() && i < m_exams.size(); ++i) {
-        if (examList->item(i)->checkState() == Qt::Checked)
+    for (int i = 0; i < m_examList->count() && i < m_exams.size(); ++i) {
+        if (m_examList->item(i)->checkState() == Qt::Checked)
             locks.append({m_exams[i].table, m_exams[i].column});
     }
     const db::SaveOutcome r = db::saveWith<db::SaveOutcome>(connection(), [&](db::Connection &c) {

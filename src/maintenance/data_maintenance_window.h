@@ -7,11 +7,9 @@
 #include "kit/window_base.h"
 #include "maintenance/lockable_exams.h"
 
-#include <QMap>
 #include <QVector>
 #include <QWidget>
 
-class QLabel;
 class QListWidget;
 class QPushButton;
 
@@ -24,18 +22,7 @@ class DataMaintenanceWindow : public QWidget, public FormWindow {
 public:
     explicit DataMaintenanceWindow(WindowHost &host, QWidget *parent = nullptr);
 
-    QMap<int, QLabel *> titleLabels;        // 1: the exam list's title, 0: the backup side's title
-    QMap<int, QLabel *> noteLabels;        // 0: what a tick means, 1: "现存备份数据库"
-    QListWidget *examList = nullptr;      // exams, a tick each
-    QPushButton *signInButton = nullptr;   // administrator sign-in toggle
-    QPushButton *saveLocksButton = nullptr;   // 确定(&S)
-    QPushButton *closeButton = nullptr;   // 取消(&C)
-    QListWidget *backupList = nullptr;      // the data folder's .mdb files
-    QPushButton *backUpButton = nullptr;   // 备份现在数据库(&B)
-    QPushButton *deleteBackupButton = nullptr;   // 删除选中数据库(&B)
-    QPushButton *useBackupButton = nullptr;   // 使用选中数据库(&B)
-
-    // Parallel to examList: the table and column of each item.
+    // Parallel to the exam list: the table and column of each item.
     const QVector<LockableExam> &lockableExams() const { return m_exams; }
 
 public slots:
@@ -47,9 +34,9 @@ public slots:
     void useBackupClicked();   // puts the chosen copy in use
 
 private:
-    // Fills examList from the database at openpath, stored locks ticked.
+    // Fills the exam list from the database at openpath, stored locks ticked.
     void listExams(db::Connection &c);
-    // Fills backupList with the data folder's .mdb files; selects `select` when given.
+    // Fills the backup list with the data folder's .mdb files; selects `select` when given.
     void listFiles(const QString &select = QString());
     QString dataFolder() const;
     // The chosen copy's name, or empty after telling the user to choose one.
@@ -57,6 +44,15 @@ private:
 
     SignInToggle *m_toggle = nullptr;
     QVector<LockableExam> m_exams;
+
+    QListWidget *m_examList = nullptr;      // exams, a tick each
+    QPushButton *m_signInButton = nullptr;   // administrator sign-in toggle
+    QPushButton *m_saveLocksButton = nullptr;   // 确定(&S)
+    QPushButton *m_closeButton = nullptr;   // 取消(&C)
+    QListWidget *m_backupList = nullptr;      // the data folder's .mdb files
+    QPushButton *m_backUpButton = nullptr;   // 备份现在数据库(&B)
+    QPushButton *m_deleteBackupButton = nullptr;   // 删除选中数据库(&B)
+    QPushButton *m_useBackupButton = nullptr;   // 使用选中数据库(&B)
 };
 
 } // namespace tessaly

@@ -5,6 +5,7 @@
 #include "fixtures/server_share.h"
 #include "fixtures/test_school.h"
 #include "fixtures/ui_helpers.h"
+#include "fixtures/window_controls.h"
 #include "fixtures/window_harness.h"
 #include "school/exam_locks.h"
 #include "kit/window_names.h"
@@ -23,6 +24,7 @@
 using namespace tessaly;
 using namespace tessaly::test;
 using namespace Qt::StringLiterals;
+namespace ui = tessaly::test::data_maintenance;
 
 class TestDataMaintenance : public QObject {
     Q_OBJECT
@@ -118,12 +120,12 @@ void TestDataMaintenance::inertOutsideNetworkMode()
     QCOMPARE(w->windowTitle(), u"管理员维护系统数据安全"_s);
     QCOMPARE(h.responder.texts(), QStringList{u"你现在还没有连接网络服务器,不能进行系统数据安全维护。"_s});
     QCOMPARE(h.responder.last().title, u"提示……"_s);
-    QVERIFY(!w->signInButton->isEnabled());
-    for (QPushButton *b : {w->saveLocksButton, w->backUpButton, w->deleteBackupButton, w->useBackupButton})
+    QVERIFY(!ui::signInButton(w)->isEnabled());
+    for (QPushButton *b : {ui::saveLocksButton(w), ui::backUpButton(w), ui::deleteBackupButton(w), ui::useBackupButton(w)})
         QVERIFY(!b->isEnabled());
-    QVERIFY(w->closeButton->isEnabled());
-    QCOMPARE(itemTexts(w->examList), QStringList{u"无数据库内容!"_s});
-    QCOMPARE(w->backupList->count(), 0);
+    QVERIFY(ui::closeButton(w)->isEnabled());
+    QCOMPARE(itemTexts(ui::examList(w)), QStringList{u"无数据库内容!"_s});
+    QCOMPARE(ui::backupList(w)->count(), 0);
 }
 
 void TestDataMaintenance::listsTheServersExamsAndFiles()
@@ -147,15 +149,15 @@ void TestDataMaintenance::listsTheServersExamsAndFiles()
     h.session().openpath = serverPath;
     auto *w = h.open<DataMaintenanceWindow>(kDataMaintenanceWindow);
     QVERIFY(h.responder.shown().isEmpty());
-    QCOMPARE(itemTexts(w->examList), (QStringList{u"高中04-05语文(上)期中成绩"_s, u"初中04-05语文(上)期中成绩"_s,
+    QCOMPARE(itemTexts(ui::examList(w)), (QStringList{u"高中04-05语文(上)期中成绩"_s, u"初中04-05语文(上)期中成绩"_s,
                                                u"小学入学成绩"_s, u"小学单元语文成绩"_s}));
     QCOMPARE(w->lockableExams().size(), 4);
     QCOMPARE(w->lockableExams()[3].table, u"小学"_s);
     QCOMPARE(w->lockableExams()[3].column, u"C单元语文050315"_s);
-    QCOMPARE(w->examList->item(0)->checkState(), Qt::Unchecked);
-    QCOMPARE(itemTexts(w->backupList), (QStringList{u"data.mdb"_s, u"备份0301.mdb"_s}));
-    QVERIFY(w->signInButton->isEnabled());
-    QVERIFY(!w->saveLocksButton->isEnabled());   // until the administrator signs in
+    QCOMPARE(ui::examList(w)->item(0)->checkState(), Qt::Unchecked);
+    QCOMPARE(itemTexts(ui::backupList(w)), (QStringList{u"data.mdb"_s, u"备份0301.mdb"_s}));
+    QVERIFY(ui::signInButton(w)->isEnabled());
+    QVERIFY(!ui::saveLocksButton(w)->isEnabled());   // until the administrator signs in
 }
 
 void TestDataMaintenance::confirmStoresTheLocks()
@@ -165,12 +167,12 @@ void TestDataMaintenance::confirmStoresTheLocks()
     {
         WindowHarness h(sc.local, {.signedIn = WindowHarness::kAdmin, .shown = false});
         auto *w = sc.open(h);
-        QCOMPARE(w->signInButton->text(), u"管理员退出登陆(&K)"_s);
-        for (QPushButton *b : {w->saveLocksButton, w->backUpButton, w->deleteBackupButton, w->useBackupButton})
+        QCOMPARE(ui::signInButton(w)->text(), u"管理员退出登陆(&K)"_s);
+        for (QPushButton *b : {ui::saveLocksButton(w), ui::backUpButton(w), ui::deleteBackupButton(w), ui::useBackupButton(w)})
             QVERIFY(b->isEnabled());
-        tick(w->examList, mid);
+        tick(ui::examList(w), mid);
         saveShot(windowFrame(w)->grab().toImage(), u"data_maintenance"_s);
-        QTest::mouseClick(w->saveLocksButton, Qt::LeftButton);
+        QTest::mouseClick(ui::saveLocksButton(w), Qt::LeftButton);
         QCOMPARE(h.responder.texts(),
                  QStringList{u"已经保存：打勾的1项考试已经锁定，任课教师不能再修改这些考试的成绩。"_s});
         QVERIFY(h.isOpen(kDataMaintenanceWindow));
@@ -182,9 +184,9 @@ void TestDataMaintenance::confirmStoresTheLocks()
     // Opened again: the stored lock is ticked; unticking and saving unlocks.
     WindowHarness h(sc.local, {.signedIn = WindowHarness::kAdmin, .shown = false});
     auto *w = sc.open(h);
-    QCOMPARE(ticked(w->examList), QStringList{mid});
-    tick(w->examList, mid, false);
-    QTest::mouseClick(w->saveLocksButton, Qt::LeftButton);
+    QCOMPARE(ticked(ui::examList(w)), QStringList{mid});
+    tick(ui::examList(w), mid, false);
+    QTest::mouseClick(ui::saveLocksButton(w), Qt::LeftButton);
     QCOMPARE(h.responder.last().text, u"已经保存：没有锁定的考试，任课教师可以修改所有考试的成绩。"_s);
     c.open(sc.serverPath);
     QVERIFY(school::lockedExams(c).isEmpty());
@@ -195,28 +197,28 @@ void TestDataMaintenance::backUpAndDeleteCopies()
     ServerCase sc;
     WindowHarness h(sc.local, {.signedIn = WindowHarness::kAdmin, .shown = false});
     auto *w = sc.open(h);
-    QTest::mouseClick(w->backUpButton, Qt::LeftButton);
-    const QStringList made = backups(itemTexts(w->backupList));
+    QTest::mouseClick(ui::backUpButton(w), Qt::LeftButton);
+    const QStringList made = backups(itemTexts(ui::backupList(w)));
     QCOMPARE(made.size(), 1);
-    QCOMPARE(w->backupList->currentItem()->text(), made[0]);
+    QCOMPARE(ui::backupList(w)->currentItem()->text(), made[0]);
     QCOMPARE(h.responder.last().text, u"现在的数据库已经备份为“%1”。"_s.arg(made[0]));
     QCOMPARE(sc.students(sc.file(made[0])), 40);
 
     // The live database is never deleted; a copy only after Yes.
-    choose(w->backupList, u"data.mdb"_s);
-    QTest::mouseClick(w->deleteBackupButton, Qt::LeftButton);
+    choose(ui::backupList(w), u"data.mdb"_s);
+    QTest::mouseClick(ui::deleteBackupButton(w), Qt::LeftButton);
     QCOMPARE(h.responder.last().text, u"“data.mdb”是正在使用的数据库，不能删除。"_s);
     QVERIFY(QFile::exists(sc.file(u"data.mdb"_s)));
-    choose(w->backupList, made[0]);
+    choose(ui::backupList(w), made[0]);
     h.responder.answer(false);
-    QTest::mouseClick(w->deleteBackupButton, Qt::LeftButton);
+    QTest::mouseClick(ui::deleteBackupButton(w), Qt::LeftButton);
     QCOMPARE(h.responder.last().text, u"确实要删除数据库“%1”吗？删除后不能恢复。"_s.arg(made[0]));
     QVERIFY(QFile::exists(sc.file(made[0])));
-    choose(w->backupList, made[0]);
+    choose(ui::backupList(w), made[0]);
     h.responder.answer(true);
-    QTest::mouseClick(w->deleteBackupButton, Qt::LeftButton);
+    QTest::mouseClick(ui::deleteBackupButton(w), Qt::LeftButton);
     QVERIFY(!QFile::exists(sc.file(made[0])));
-    QCOMPARE(itemTexts(w->backupList), QStringList{u"data.mdb"_s});
+    QCOMPARE(itemTexts(ui::backupList(w)), QStringList{u"data.mdb"_s});
 }
 
 void TestDataMaintenance::useCopy_data()
@@ -248,9 +250,9 @@ void TestDataMaintenance::useCopy()
 
     WindowHarness h(sc.local, {.signedIn = WindowHarness::kAdmin, .shown = false});
     auto *w = sc.open(h);
-    choose(w->backupList, name);
+    choose(ui::backupList(w), name);
     h.responder.answer(true);
-    QTest::mouseClick(w->useBackupButton, Qt::LeftButton);
+    QTest::mouseClick(ui::useBackupButton(w), Qt::LeftButton);
     QVERIFY2(h.responder.texts().size() == 2, qPrintable(h.responder.texts().join(u'\n')));
     QVERIFY(h.responder.texts().first().startsWith(u"要用数据库“三月.mdb”替换现在的服务器数据库吗？\r现在的数据库将先备份为“备份"_s));
     const QString last = h.responder.last().text;
