@@ -145,8 +145,7 @@ ClassSetupWindow::ClassSetupWindow(WindowHost &host, QWidget *parent)
     right->addWidget(m_countLabels[4]);
     m_cellEditorBox = named(new QLineEdit(m_gridFrame), "Text1");
     m_editor = new CellEditor(m_classGrid, classCellEditorConfig(), m_cellEditorBox);
-    connect(m_editor, &CellEditor::cellWritten, this,
-            [this](int row, int col) { m_classGrid->widenColumnsToText(col, col, row, row); });
+    connect(m_editor, &CellEditor::cellWritten, this, &ClassSetupWindow::cellWritten);
 
     m_closeButton = named(new QPushButton(QStringLiteral("退出(&E)"), this), "Command8");
 
@@ -176,6 +175,7 @@ ClassSetupWindow::ClassSetupWindow(WindowHost &host, QWidget *parent)
 
 void ClassSetupWindow::setGridFormat()
 {
+    m_rows.clear();
     m_classGrid->setRows(1);   // the header row alone
     m_classGrid->setFormatString(kGridFormat);
     m_classGrid->setColWidth(kColPassword, 0);
@@ -252,6 +252,7 @@ void ClassSetupWindow::FillClassGrid(const QVector<ClassRow> &rows)
 
 void ClassSetupWindow::showRows(const QVector<ClassRow> &rows)
 {
+    m_rows = rows;
     m_classGrid->setUpdatesEnabled(false);
     m_classGrid->setRows(1);
     m_classGrid->setRows(1 + int(rows.size()));
@@ -267,13 +268,11 @@ void ClassSetupWindow::showRows(const QVector<ClassRow> &rows)
     m_classGrid->setUpdatesEnabled(true);
 }
 
-QVector<ClassRow> ClassSetupWindow::gridRows() const
+void ClassSetupWindow::cellWritten(int row, int col)
 {
-    QVector<ClassRow> rows;
-    for (int r = m_classGrid->FixedRows(); r < m_classGrid->Rows(); ++r)
-        rows.append(ClassRow{m_classGrid->TextMatrix(r, kColName), m_classGrid->TextMatrix(r, kColActualName),
-                             m_classGrid->TextMatrix(r, kColHeadTeacher), m_classGrid->TextMatrix(r, kColPassword)});
-    return rows;
+    ClassRow &edited = m_rows[row - m_classGrid->FixedRows()];
+    (col == kColActualName ? edited.actualName : edited.headTeacher) = m_classGrid->TextMatrix(row, col);
+    m_classGrid->widenColumnsToText(col, col, row, row);
 }
 
 void ClassSetupWindow::classClicked(QListWidgetItem *item)
@@ -288,14 +287,13 @@ void ClassSetupWindow::RebuildClassGrid()
     if (m_gradeGroup.isEmpty())
         return;   // no grade group chosen yet
     m_editor->CloseCellEditor();
-    const QVector<ClassRow> current = gridRows();
     QVector<ClassRow> rows;
     for (int i = 0; i < m_classList->count(); ++i) {
         if (m_classList->item(i)->checkState() != Qt::Checked)
             continue;
         const QString name = m_classList->item(i)->text();
-        const auto found = std::find_if(current.begin(), current.end(), [&](const ClassRow &r) { return r.name == name; });
-        rows.append(found != current.end() ? *found : ClassRow{name, {}, {}, {}});
+        const auto found = std::find_if(m_rows.cbegin(), m_rows.cend(), [&](const ClassRow &r) { return r.name == name; });
+        rows.append(found != m_rows.cend() ? *found : ClassRow{name, {}, {}, {}});
     }
     showRows(rows);
     m_countLabels[3]->setText(QString::number(rows.size()));
@@ -303,7 +301,7 @@ void ClassSetupWindow::RebuildClassGrid()
 
 bool ClassSetupWindow::hasUnsavedChanges() const
 {
-    return gridRows() != m_saved;
+    return m_rows != m_saved;
 }
 
 bool ClassSetupWindow::saveClasses(const QString &gradeGroup)
@@ -315,7 +313,7 @@ bool ClassSetupWindow::saveClasses(const QString &gradeGroup)
         m_toggle->showState();
         return false;
     }
-    const QVector<ClassRow> rows = gridRows();
+    const QVector<ClassRow> rows = m_rows;
     if (rows.isEmpty()) {
         showNotice(this, QStringLiteral("没有任何班级,无法保存。"));
         return false;
@@ -343,7 +341,7 @@ bool ClassSetupWindow::settleUnsaved()
     m_editor->CloseCellEditor();
     if (!hasUnsavedChanges())
         return true;
-    const QString question = unsavedChangesQuestion(m_gradeGroup, m_saved, gridRows());
+    const QString question = unsavedChangesQuestion(m_gradeGroup, m_saved, m_rows);
     return settleUnsavedChanges(this, question, [this] { return saveClasses(m_gradeGroup); },
                                 UnsavedButtons::YesNo);
 }

@@ -51,8 +51,8 @@ public:
     bool hasUnsavedChanges() const;
     // The grade group whose classes the grid holds (empty before a choice).
     QString shownGradeGroup() const { return m_gradeGroup; }
-    // The grid's data rows.
-    QVector<organisation::ClassRow> gridRows() const;
+    // The classes the grid shows, as edited.
+    const QVector<organisation::ClassRow> &rows() const { return m_rows; }
 
 public slots:
     void Form_Load() override;
@@ -68,7 +68,10 @@ private:
     void setGridFormat();
     void FillClassGrid(const QVector<organisation::ClassRow> &rows);
     void RebuildClassGrid();
+    // Shows the rows, which the grid then holds.
     void showRows(const QVector<organisation::ClassRow> &rows);
+    // The cell editor wrote an actual name or a head teacher into the grid.
+    void cellWritten(int row, int col);
     void setTicks(const QStringList &names, int *counted);
     // SaveClasses for the grade group: true when the classes were stored.
     bool saveClasses(const QString &gradeGroup);
@@ -78,6 +81,7 @@ private:
     SignInToggle *m_toggle = nullptr;
     CellEditor *m_editor = nullptr;
     QString m_gradeGroup;
+    QVector<organisation::ClassRow> m_rows;    // the grid's rows, as edited
     QVector<organisation::ClassRow> m_saved;   // the grid as last loaded or saved
 
     QPushButton *m_signInButton = nullptr;    // administrator sign-in toggle
