@@ -29,6 +29,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tessaly {
 
 using namespace organisation;
@@ -161,8 +163,7 @@ SubjectSetupWindow::SubjectSetupWindow(WindowHost &host, QWidget *parent)
 
     setGridFormat();
     m_editor = new CellEditor(m_teacherGrid, teacherEditorConfig(), m_cellEditorBox);
-    connect(m_editor, &CellEditor::cellWritten, this,
-            [this](int row, int col) { m_teacherGrid->widenColumnsToText(col, col, row, row); });
+    connect(m_editor, &CellEditor::cellWritten, this, &SubjectSetupWindow::cellWritten);
 
     m_toggle = new SignInToggle(SignInToggle::Kind::Admin, m_signInButton, host, databasePath(), this);
     m_toggle->setEditors({m_teacherFrame, m_subjectList, m_addSubjectButton, m_saveButton});
@@ -200,24 +201,35 @@ void SubjectSetupWindow::Form_Load()
 
 void SubjectSetupWindow::setGridFormat()
 {
+    m_rows.clear();
     m_teacherGrid->setRows(1);
     m_teacherGrid->setFormatString(kGridFormat);   // the columns at their header widths again
     m_teacherGrid->setColWidth(kColPassword, 0);
 }
 
-int SubjectSetupWindow::dataRows() const
-{
-    return m_teacherGrid->Rows() - 1;
-}
-
-void SubjectSetupWindow::setRowCount(int rows)
+void SubjectSetupWindow::showRows(const QVector<TeachingAssignment> &rows)
 {
     m_editor->cancel();
-    m_teacherGrid->setRows(1 + rows);
-    for (int r = 1; r <= rows; ++r) {
-        for (int c = 0; c < kCols; ++c)
-            m_teacherGrid->setTextMatrix(r, c, QString());
+    m_rows = rows;
+    m_teacherGrid->setUpdatesEnabled(false);
+    m_teacherGrid->setRows(1 + int(rows.size()));
+    for (int k = 0; k < rows.size(); ++k) {
+        const int r = k + 1;
+        m_teacherGrid->setTextMatrix(r, kColNumber, QString::number(r));
+        m_teacherGrid->setTextMatrix(r, kColGradeGroup, chosenGradeGroup());
+        m_teacherGrid->setTextMatrix(r, kColClass, rows[k].className);
+        m_teacherGrid->setTextMatrix(r, kColSubject, rows[k].subject);
+        m_teacherGrid->setTextMatrix(r, kColTeacher, rows[k].teacher);
+        m_teacherGrid->setTextMatrix(r, kColPassword, rows[k].password);
     }
+    widenColumns();
+    m_teacherGrid->setUpdatesEnabled(true);
+}
+
+void SubjectSetupWindow::cellWritten(int row, int col)
+{
+    m_rows[row - 1].teacher = m_teacherGrid->TextMatrix(row, col);
+    m_teacherGrid->widenColumnsToText(col, col, row, row);
 }
 
 QListWidgetItem *SubjectSetupWindow::subjectItem(const QString &subject) const
@@ -291,7 +303,7 @@ void SubjectSetupWindow::FillTeacherGrid(const TeachingScope &scope)
     const QVector<StoredTeaching> records = readTeachingAssignments(connection(), scope, &read);
     if (!read)
         reportReadFailure(this, connection().error());
-    setRowCount(0);
+    showRows({});
     setGridFormat();
     for (int i = 0; i < m_subjectList->count(); ++i)
         tickByProgram(m_subjectList->item(i), false);
@@ -303,15 +315,12 @@ void SubjectSetupWindow::FillTeacherGrid(const TeachingScope &scope)
 
     if (records.isEmpty())
         return;
-    const QString gradeGroup = chosenGradeGroup();
+    QVector<TeachingAssignment> rows;
     int n = 0;
-    m_teacherGrid->setUpdatesEnabled(false);
-    setRowCount(int(records.size()));
-    for (int k = 0; k < records.size(); ++k) {
-        const TeachingAssignment &row = records[k].assignment;
-        const int r = k + 1;
-        m_teacherGrid->setTextMatrix(r, kColNumber, QString::number(r));
-        m_teacherGrid->setTextMatrix(r, kColGradeGroup, gradeGroup);
+    for (const StoredTeaching &record : records) {
+        TeachingAssignment row = record.assignment;
+        row.gradeGroup = chosenGradeGroup().trimmed();   // as the grid shows it
+        rows.append(row);
         const QString name = row.subject;
         if (!name.isEmpty()) {
             QListWidgetItem *item = subjectItem(name);
@@ -324,15 +333,10 @@ void SubjectSetupWindow::FillTeacherGrid(const TeachingScope &scope)
             tickByProgram(item, true);
             ++n;
         }
-        m_teacherGrid->setTextMatrix(r, kColClass, row.className);
-        m_teacherGrid->setTextMatrix(r, kColSubject, name);
-        m_teacherGrid->setTextMatrix(r, kColTeacher, row.teacher);
-        m_teacherGrid->setTextMatrix(r, kColPassword, row.password);
     }
-    widenColumns();
-    m_teacherGrid->setUpdatesEnabled(true);
+    showRows(rows);
     m_captionLabels[5]->setText(QString::number(n));
-    m_saved = gridAssignments();
+    m_saved = m_rows;
 }
 
 void SubjectSetupWindow::subjectClicked(QListWidgetItem *item)
@@ -347,36 +351,23 @@ void SubjectSetupWindow::RebuildTeacherGrid()
 {
     if (chosenClass().isEmpty())
         return;   // no class chosen
-    struct Kept {
-        QString subject, teacher, password;
-    };
-    QVector<Kept> kept;
+    m_editor->CloseCellEditor();
+    // The ticked subjects in list order, each with the teacher and password of its row.
+    QVector<TeachingAssignment> kept;
     for (int i = 0; i < m_subjectList->count(); ++i) {
         const QListWidgetItem *item = m_subjectList->item(i);
         if (item->checkState() != Qt::Checked)
             continue;
-        Kept k{item->text(), QString(), QString()};
-        for (int r = 1; r < m_teacherGrid->Rows(); ++r) {
-            if (m_teacherGrid->TextMatrix(r, kColSubject) == item->text()) {
-                k.teacher = m_teacherGrid->TextMatrix(r, kColTeacher);
-                k.password = m_teacherGrid->TextMatrix(r, kColPassword);
-                break;
-            }
+        TeachingAssignment k{chosenGradeGroup().trimmed(), chosenClass(), item->text(), QString(), QString()};
+        const auto row = std::find_if(m_rows.cbegin(), m_rows.cend(),
+                                      [&](const TeachingAssignment &a) { return a.subject == k.subject; });
+        if (row != m_rows.cend()) {
+            k.teacher = row->teacher;
+            k.password = row->password;
         }
         kept.append(k);
     }
-    m_editor->CloseCellEditor();
-    setRowCount(int(kept.size()));
-    for (int k = 0; k < kept.size(); ++k) {
-        const int r = k + 1;
-        m_teacherGrid->setTextMatrix(r, kColNumber, QString::number(r));
-        m_teacherGrid->setTextMatrix(r, kColGradeGroup, chosenGradeGroup());
-        m_teacherGrid->setTextMatrix(r, kColClass, chosenClass());
-        m_teacherGrid->setTextMatrix(r, kColSubject, kept[k].subject);
-        m_teacherGrid->setTextMatrix(r, kColTeacher, kept[k].teacher);
-        m_teacherGrid->setTextMatrix(r, kColPassword, kept[k].password);
-    }
-    widenColumns();
+    showRows(kept);
     m_captionLabels[5]->setText(QString::number(kept.size()));
 }
 
@@ -414,8 +405,8 @@ void SubjectSetupWindow::CopyTeacherNames()
 {
     m_editor->CloseCellEditor();
     QString text;
-    for (int r = 1; r < m_teacherGrid->Rows(); ++r)
-        text += kSeparator + m_teacherGrid->TextMatrix(r, kColTeacher);
+    for (const TeachingAssignment &row : m_rows)
+        text += kSeparator + row.teacher;
     auto *mime = new QMimeData;
     mime->setText(text);
     mime->setData(kClipboardFormat, text.toUtf8());
@@ -440,14 +431,15 @@ void SubjectSetupWindow::PasteTeacherNames()
     if (!text.startsWith(kSeparator) || QString::fromUtf8(mime->data(kClipboardFormat)) != text)
         return;
     m_editor->CloseCellEditor();
-    bool anyTeacher = false;
-    for (int r = 1; r < m_teacherGrid->Rows() && !anyTeacher; ++r)
-        anyTeacher = !m_teacherGrid->TextMatrix(r, kColTeacher).isEmpty();
+    const bool anyTeacher = std::any_of(m_rows.cbegin(), m_rows.cend(),
+                                        [](const TeachingAssignment &row) { return !row.teacher.isEmpty(); });
     if (anyTeacher && !askYesNo(this, QStringLiteral("你真的要把所有任课教师姓名都更换为复制内容吗？")))
         return;
     const QStringList names = text.mid(kSeparator.size()).split(kSeparator);
-    for (int j = 0; j < names.size() && j + 1 < m_teacherGrid->Rows(); ++j)
+    for (int j = 0; j < names.size() && j < m_rows.size(); ++j) {
+        m_rows[j].teacher = names[j];
         m_teacherGrid->setTextMatrix(j + 1, kColTeacher, names[j]);
+    }
     widenColumns();
 }
 
@@ -461,20 +453,9 @@ void SubjectSetupWindow::saveClicked()
     SaveTeachingAssignments();
 }
 
-QVector<TeachingAssignment> SubjectSetupWindow::gridAssignments() const
-{
-    QVector<TeachingAssignment> rows;
-    for (int r = 1; r < m_teacherGrid->Rows(); ++r) {
-        rows.append({m_teacherGrid->TextMatrix(r, kColGradeGroup).trimmed(), m_teacherGrid->TextMatrix(r, kColClass),
-                     m_teacherGrid->TextMatrix(r, kColSubject), m_teacherGrid->TextMatrix(r, kColTeacher),
-                     m_teacherGrid->TextMatrix(r, kColPassword)});
-    }
-    return rows;
-}
-
 bool SubjectSetupWindow::hasUnsavedChanges() const
 {
-    return gridAssignments() != m_saved;
+    return m_rows != m_saved;
 }
 
 bool SubjectSetupWindow::SaveTeachingAssignments()
@@ -485,12 +466,12 @@ bool SubjectSetupWindow::SaveTeachingAssignments()
         m_toggle->showState();
         return false;
     }
-    if (dataRows() <= 0) {
+    if (m_rows.isEmpty()) {
         showNotice(this, QStringLiteral("没有任何学科,无法保存。"));
         return false;
     }
     const TeachingScope scope = shownScope();
-    const QVector<TeachingAssignment> rows = gridAssignments();
+    const QVector<TeachingAssignment> rows = m_rows;
     const TeachingSaveResult result = db::saveWith<TeachingSaveResult>(connection(), [&](db::Connection &c) {
         return organisation::SaveTeachingAssignments(c, scope, m_saved, rows);
     });

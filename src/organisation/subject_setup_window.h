@@ -68,8 +68,6 @@ private:
     void PasteTeacherNames();
     // True when the rows were stored.
     bool SaveTeachingAssignments();
-    // The grid's data rows as teaching assignments.
-    QVector<organisation::TeachingAssignment> gridAssignments() const;
     // The grade group and class (empty: the whole grade group) the grid shows.
     organisation::TeachingScope shownScope() const { return m_shown; }
     // Before the grid's rows go: asks about unsaved changes; false to keep them.
@@ -82,8 +80,10 @@ private:
     void setGridFormat();
     // Columns 1 to 4 widen for long texts.
     void widenColumns();
-    int dataRows() const;
-    void setRowCount(int rows);
+    // Shows the rows, which the grid then holds.
+    void showRows(const QVector<organisation::TeachingAssignment> &rows);
+    // The cell editor wrote a teacher into the grid.
+    void cellWritten(int row, int col);
     SignInToggle *m_toggle = nullptr;
     CellEditor *m_editor = nullptr;
     // The names the combos show; empty when none is chosen.
@@ -95,6 +95,7 @@ private:
     int m_classIndex = -1;
     ClassList m_classes;   // 其它 and 其次 of each class of the class combo
     bool m_programTick = false;          // the program, not the user, changes a tick
+    QVector<organisation::TeachingAssignment> m_rows;    // the grid's rows, as edited
     QVector<organisation::TeachingAssignment> m_saved;   // the grid as last loaded or saved
     organisation::TeachingScope m_shown;                 // what the grid was loaded for
     int m_shownGradeGroup = -1, m_shownClass = -1;       // and the choices that loaded it

@@ -506,6 +506,13 @@ void TestSubjectSetup::copyAndPaste()
     }
     QCOMPARE(column(w, W::kColTeacher), teachers);
     QCOMPARE(column(w, W::kColPassword), passwords);   // passwords are not pasted
+
+    // A save stores the teachers the paste put in the grid.
+    ui::saveButton(w)->click();
+    QStringList storedTeachers;
+    for (const QString &row : s.stored(to))
+        storedTeachers << row.section(u' ', 1, 1);
+    QCOMPARE(storedTeachers, teachers);
 }
 
 void TestSubjectSetup::foreignClipboardChangesNothing_data()
