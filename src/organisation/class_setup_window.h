@@ -51,8 +51,6 @@ public:
     bool hasUnsavedChanges() const;
     // The grade group whose classes the grid holds (empty before a choice).
     QString shownGradeGroup() const { return m_gradeGroup; }
-    // The classes the grid shows, as edited.
-    const QVector<organisation::ClassRow> &rows() const { return m_rows; }
 
 public slots:
     void Form_Load() override;
