@@ -275,6 +275,12 @@ QTreeWidgetItem *classNode(QTreeWidget *tree)
     return nullptr;
 }
 
+// The number of items in a grade-group window's list: "List2" its classes, "List1" its subjects.
+int listCount(const QWidget *w, const char *list)
+{
+    return w->findChild<QListWidget *>(QLatin1String(list))->count();
+}
+
 // A grade-group window on the road's grade group with its first mid-term chosen.
 template <typename Window>
 Window *openOnMidTerm(MainWindow &main, const QString &dbPath, QStringView name)
@@ -299,7 +305,7 @@ bool gradeGroupFigure(const Case &c, const QString &dbPath, QStringView name, co
     f.window = medianMs([&] { frame([&] { (w->*click)(); }); });
     f.bare = medianMs(bareWork);
     f.floor = gridFloorMs(filledGrid(w));
-    f.note = QStringLiteral("%1 classes × %2 subjects").arg(w->classList->count()).arg(w->subjectList->count());
+    f.note = QStringLiteral("%1 classes × %2 subjects").arg(listCount(w, "List2")).arg(listCount(w, "List1"));
     if (!shown(w) || !responder.shown().isEmpty())
         f.note += QStringLiteral(" (not shown)");
     printRow(c, f);
@@ -435,7 +441,7 @@ bool runAnalysisCase(const Case &c, const QString &dbPath, sqlite3 *bare)
             c, dbPath, kComparisonWindow, QStringLiteral("成绩对比分析: 导入数据 of the grade group"),
             &ComparisonWindow::FillStatisticsGrid,
             [](ComparisonWindow *w) {
-                return w->lastFill().rows.size() == w->subjectList->count() * (w->classList->count() + 1);
+                return w->lastFill().rows.size() == listCount(w, "List1") * (listCount(w, "List2") + 1);
             },
             gradeGroupWork))
         return false;
