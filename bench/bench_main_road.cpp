@@ -465,11 +465,14 @@ bool runAnalysisCase(const Case &c, const QString &dbPath, sqlite3 *bare)
         MainWindow main(programFolder);
         ScriptedResponder responder;
         auto *w = openOnRoad<WeakSubjectWindow>(main, dbPath, kWeakSubjectWindow);
-        choose(w->gradeGroupCombo, kRoadGrade);
-        choose(w->classCombo, kRoadClass);
-        for (int i = 0; i < w->examCombo->count(); ++i) {
-            if (w->examCombo->itemText(i).endsWith(QStringLiteral("期中成绩"))) {
-                choose(w->examCombo, w->examCombo->itemText(i));
+        auto *exams = w->findChild<QComboBox *>(QStringLiteral("Combo3"));
+        auto *classes = w->findChild<QComboBox *>(QStringLiteral("Combo2"));
+        auto *grid = w->findChild<FlexGrid *>(QStringLiteral("Grid1"));
+        choose(w->findChild<QComboBox *>(QStringLiteral("Combo1")), kRoadGrade);
+        choose(classes, kRoadClass);
+        for (int i = 0; i < exams->count(); ++i) {
+            if (exams->itemText(i).endsWith(QStringLiteral("期中成绩"))) {
+                choose(exams, exams->itemText(i));
                 break;
             }
         }
@@ -477,9 +480,9 @@ bool runAnalysisCase(const Case &c, const QString &dbPath, sqlite3 *bare)
         f.window = medianMs([&] { frame([&] { w->AnalyseWeakSubjects(); }); });
         int students = 0;
         f.bare = medianMs([&] { students = bareWeakSubjects(bare, kRoadTable, code, midTerm); });
-        f.floor = gridFloorMs(w->resultGrid);
-        f.note = QStringLiteral("%1 students × %2 subjects").arg(students).arg(w->subjectList->count());
-        if (w->resultGrid->Rows() != 2 * students + 3 || !responder.shown().isEmpty())
+        f.floor = gridFloorMs(grid);
+        f.note = QStringLiteral("%1 students × %2 subjects").arg(students).arg(listCount(w, "List1"));
+        if (grid->Rows() != 2 * students + 3 || !responder.shown().isEmpty())
             f.note += QStringLiteral(" (not analysed: %1)").arg(responder.texts().join(u'/'));
         printRow(c, f);
     }
