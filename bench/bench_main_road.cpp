@@ -50,6 +50,7 @@
 #include "reports/transcript_window.h"
 #include "score_entry/score_save.h"
 #include "school/exam_columns.h"
+#include "school/fixed_lists.h"
 #include "score_entry/exam_creation.h"
 #include "school/score_sheet.h"
 #include "score_entry/score_entry_window.h"
@@ -469,6 +470,20 @@ bool runAnalysisCase(const Case &c, const QString &dbPath, sqlite3 *bare)
         auto *classes = w->findChild<QComboBox *>(QStringLiteral("Combo2"));
         auto *grid = w->findChild<FlexGrid *>(QStringLiteral("Grid1"));
         choose(w->findChild<QComboBox *>(QStringLiteral("Combo1")), kRoadGrade);
+
+        // Choosing a class, each run the other of two classes of 60 and no exam
+        // chosen: the students listed, the exams and the subjects reset.
+        Figure k{QStringLiteral("薄弱学科查询: choose a class of 60")};
+        const QString otherClass = school::classNames().at(0);
+        int turn = 0;
+        k.window = medianMs([&] { frame([&] { choose(classes, turn++ % 2 ? otherClass : kRoadClass); }); });
+        const school::Statement classStudents = school::scoreSheetQuery(kRoadTable, code, QString());
+        k.bare = medianMs([&] { bareSelect(bare, classStudents); });
+        k.floor = gridFloorMs(grid);
+        if (grid->Rows() != 2 * 60 + 3 || !responder.shown().isEmpty())
+            k.note = QStringLiteral("(the window does not list the 60)");
+        printRow(c, k);
+
         choose(classes, kRoadClass);
         for (int i = 0; i < exams->count(); ++i) {
             if (exams->itemText(i).endsWith(QStringLiteral("期中成绩"))) {
