@@ -224,12 +224,12 @@ void WeakSubjectWindow::gradeGroupChosen(int index)
 {
     if (!m_choice->chooseGradeGroup(index))
         return;
-    m_subjectList->clear();
+    clearSubjects();
     m_examCombo->clear();
+    m_examNames.clear();
     m_exam.clear();
     m_studentCombo->clear();
     m_student = -1;
-    subjectClicked();
     setTitle(m_choice->gradeGroup() + m_choice->className());
     m_subjectCountLabel->setText(QStringLiteral("(分析0次考试情况)"));
 }
@@ -261,8 +261,7 @@ void WeakSubjectWindow::LoadClassStudents(int index)
     const QList<school::ScoreRow> &rows = loaded.students;
     if (rows.isEmpty()) {
         // The subjects listed belonged to the class before; none of them counts now.
-        m_subjectList->clear();
-        subjectClicked();
+        clearSubjects();
         return;
     }
     m_columns = loaded.columns;
@@ -300,12 +299,24 @@ void WeakSubjectWindow::LoadClassStudents(int index)
     m_studentHeading->setText(m_choice->gradeGroup().left(2) + m_choice->className() + QStringLiteral("全体学生例表")
                         + QString::number(m_studentCombo->count()) + QStringLiteral("人"));
     setTitle(classTitle() + QStringLiteral("薄弱学科情况"));
-    m_examCombo->clear();
-    m_exam.clear();
-    m_examCombo->addItems(school::ListExamNames(m_columns));
+    // The classes of a grade group share their section's exams: the box is
+    // filled again only when they differ.
+    const QStringList exams = school::ListExamNames(m_columns);
+    if (exams != m_examNames) {
+        m_examNames = exams;
+        m_examCombo->clear();
+        m_examCombo->addItems(exams);
+        fitDropDown(m_examCombo);
+    }
     m_examCombo->setCurrentIndex(-1);
-    fitDropDown(m_examCombo);
-    m_subjectList->clear();
+    m_exam.clear();
+    clearSubjects();
+}
+
+void WeakSubjectWindow::clearSubjects()
+{
+    if (m_subjectList->count() > 0)   // clearing repaints, an empty list too
+        m_subjectList->clear();
     subjectClicked();
 }
 

@@ -76,6 +76,7 @@ private:
     void drawStudent();             // the bars of the chosen student
     void setTitle(const QString &title);   // the title line, also the print page's first line
     QString classTitle() const;     // "分析" + grade + class + "(" + actual name + ")"
+    void clearSubjects();           // no subject listed, none ticked
     QVector<int> tickedSubjects() const;
     QStringList studentNames() const;
     QString studentText(int i) const;   // student i as studentCombo lists it, empty past the list
@@ -117,6 +118,7 @@ private:
     std::unique_ptr<ClassChoice> m_choice;   // grade group → class
     QString m_title = QStringLiteral("薄 弱 学 科 查 询");
     QStringList m_columns;          // the section table's columns
+    QStringList m_examNames;        // m_examCombo's items
     QString m_exam;                 // the chosen exam's display name, empty when none
     struct Student {
         QString shownId;

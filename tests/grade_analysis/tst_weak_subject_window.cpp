@@ -1,6 +1,7 @@
 // 薄弱学科查询 driven through its controls on a school whose day is 15 October
 // 2025 (初二年级组 is the cohort 2024, 三班 the class 202403).
 #include "grade_analysis/weak_subject_window.h"
+#include "fixtures/paint_counter.h"
 #include "fixtures/test_school.h"
 #include "fixtures/ui_helpers.h"
 #include "fixtures/window_controls.h"
@@ -107,6 +108,7 @@ private slots:
     void subjectCountChecks();
     void keyStudentSheet();
     void rangeLineNamesTheClassShown();
+    void classChoiceRepaintsWhatChanges();
     void shot();
 };
 
@@ -354,6 +356,50 @@ void TestWeakSubjectWindow::rangeLineNamesTheClassShown()
     QCOMPARE(rangeAfterShowing(kClass), u"显示三班1—3名"_s);
     QCOMPARE(rangeAfterShowing(u"四班"_s), u"显示四班1—10名"_s);
     QCOMPARE(rangeAfterShowing(kClass), u"显示三班1—3名"_s);
+}
+
+// Another class of the grade group lists the same exams: the exam box keeps
+// them and shows none chosen, and an empty subject list stays as it is.
+void TestWeakSubjectWindow::classChoiceRepaintsWhatChanges()
+{
+    School s;
+    WindowHarness h(s.school, on());
+    auto *w = h.open<WeakSubjectWindow>(kWeakSubjectWindow);
+    w->window()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w->window()));
+    const QStringList exams{kMidTerm, u"25-26(下)期末成绩"_s};
+    const auto settle = [] {   // lists lay themselves out, then repaint
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+    choose(ui::gradeGroupCombo(w), kGrade);
+    choose(ui::classCombo(w), kClass);
+    choose(ui::examCombo(w), kMidTerm);
+    settle();
+
+    // With an exam chosen, the choice resets the exam and its subjects.
+    choose(ui::classCombo(w), u"四班"_s);
+    QCOMPARE(itemTexts(ui::examCombo(w)), exams);
+    QCOMPARE(ui::examCombo(w)->currentIndex(), -1);
+    QCOMPARE(ui::subjectList(w)->count(), 0);
+    QCOMPARE(ui::subjectCountLabel(w)->text(), u"(分析0科考试情况)"_s);
+    settle();
+
+    test::PaintCounter paints;
+    choose(ui::classCombo(w), kClass);
+    settle();
+    QVERIFY(paints.count(ui::studentCombo(w)) > 0);
+    QVERIFY(paints.count(ui::resultGrid(w)->viewport()) > 0);
+    QCOMPARE(paints.count(ui::examCombo(w)), 0);
+    QCOMPARE(paints.count(ui::subjectList(w)->viewport()), 0);
+    QCOMPARE(itemTexts(ui::examCombo(w)), exams);
+
+    // The grade group chosen again empties the exams; its class lists them again.
+    choose(ui::gradeGroupCombo(w), kGrade);
+    QCOMPARE(ui::examCombo(w)->count(), 0);
+    choose(ui::classCombo(w), kClass);
+    QCOMPARE(itemTexts(ui::examCombo(w)), exams);
+    QVERIFY(h.responder.shown().isEmpty());
 }
 
 void TestWeakSubjectWindow::shot()
