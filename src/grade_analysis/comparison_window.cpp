@@ -178,8 +178,9 @@ void ComparisonWindow::buildControls()
 // within the header row's lines.
 void ComparisonWindow::fitHeaders()
 {
+    const QStringList headers = grades::statisticsHeaderTexts();
     for (int c = 0; c < grades::kStatisticsCols; ++c)
-        m_resultGrid->setColWidth(c, grades::fittedHeaderWidth(m_resultGrid->font(), m_resultGrid->TextMatrix(0, c), m_resultGrid->ColWidth(c)));
+        m_resultGrid->setColWidth(c, grades::fittedHeaderWidth(m_resultGrid->font(), headers[c], m_resultGrid->ColWidth(c)));
 }
 
 void ComparisonWindow::buildSheet()
@@ -529,15 +530,15 @@ void ComparisonWindow::closeSheetClicked()
 
 void ComparisonWindow::ExportGridToExcel()
 {
+    // The fill's rows as the grid shows them: a row or column hidden there
+    // (height or width 0) stays out.
     grades::GridView view;
-    for (int r = 0; r < m_resultGrid->Rows(); ++r) {
-        QStringList row;
-        for (int c = 0; c < m_resultGrid->Cols(); ++c)
-            row << m_resultGrid->TextMatrix(r, c);
-        view.cells.append(row);
+    view.cells.append(grades::statisticsHeaderTexts());
+    for (const std::optional<grades::ClassStatisticsRow> &row : m_fill.rows)
+        view.cells.append(row ? grades::statisticsRowTexts(*row) : QStringList(grades::kStatisticsCols, QString()));
+    for (int r = 0; r < view.cells.size(); ++r)
         view.rowShown.append(m_resultGrid->RowHeight(r) > 0);
-    }
-    for (int c = 0; c < m_resultGrid->Cols(); ++c)
+    for (int c = 0; c < grades::kStatisticsCols; ++c)
         view.columnShown.append(m_resultGrid->ColWidth(c) > 0);
     ExportWorkbook book(ExportWorkbook::kNewWorkbookSheets);
     grades::writeStatisticsSheet(book, m_titleBox->text(), view);
