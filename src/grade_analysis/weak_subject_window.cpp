@@ -264,12 +264,12 @@ void WeakSubjectWindow::LoadClassStudents(int index)
         clearSubjects();
         return;
     }
-    m_columns = loaded.columns;
 
     m_resultGrid->setUpdatesEnabled(false);
     const int n = int(rows.size());
     m_resultGrid->setRows(1 + 2 * n + 2);
     const int height = RowHeightForFont(*m_resultGrid, kRowHeight);
+    QStringList listed;
     for (int r = 0; r < n; ++r) {
         const school::ScoreRow &row = rows[r];
         m_students.append({row.shownId, row.name});
@@ -280,7 +280,7 @@ void WeakSubjectWindow::LoadClassStudents(int index)
             m_resultGrid->setTextMatrix(g, 2, k == 0 ? QStringLiteral("原分") : QStringLiteral("标分"));
             m_resultGrid->setRowHeight(g, height);
         }
-        m_studentCombo->addItem(studentText(r));
+        listed << studentText(r);
     }
     for (int k = 0; k < 2; ++k) {
         const int g = 2 * n + 1 + k;
@@ -294,23 +294,32 @@ void WeakSubjectWindow::LoadClassStudents(int index)
     m_resultGrid->mergeCol(0);
     m_resultGrid->mergeCol(1);
     m_resultGrid->setUpdatesEnabled(true);
+    m_studentCombo->addItems(listed);
     m_studentCombo->setCurrentIndex(-1);
 
     m_studentHeading->setText(m_choice->gradeGroup().left(2) + m_choice->className() + QStringLiteral("全体学生例表")
                         + QString::number(m_studentCombo->count()) + QStringLiteral("人"));
     setTitle(classTitle() + QStringLiteral("薄弱学科情况"));
-    // The classes of a grade group share their section's exams: the box is
-    // filled again only when they differ.
-    const QStringList exams = school::ListExamNames(m_columns);
-    if (exams != m_examNames) {
-        m_examNames = exams;
-        m_examCombo->clear();
-        m_examCombo->addItems(exams);
-        fitDropDown(m_examCombo);
+    listExams(loaded.columns);
+    clearSubjects();
+}
+
+// The classes of a grade group share their section's exams: they are named
+// again when the columns changed, and the box filled again when they differ.
+void WeakSubjectWindow::listExams(const QStringList &columns)
+{
+    if (columns != m_columns || m_examNames.isEmpty()) {
+        const QStringList exams = school::ListExamNames(columns);
+        if (exams != m_examNames) {
+            m_examNames = exams;
+            m_examCombo->clear();
+            m_examCombo->addItems(exams);
+            fitDropDown(m_examCombo);
+        }
     }
+    m_columns = columns;
     m_examCombo->setCurrentIndex(-1);
     m_exam.clear();
-    clearSubjects();
 }
 
 void WeakSubjectWindow::clearSubjects()

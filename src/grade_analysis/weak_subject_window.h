@@ -77,6 +77,7 @@ private:
     void setTitle(const QString &title);   // the title line, also the print page's first line
     QString classTitle() const;     // "分析" + grade + class + "(" + actual name + ")"
     void clearSubjects();           // no subject listed, none ticked
+    void listExams(const QStringList &columns);   // none chosen
     QVector<int> tickedSubjects() const;
     QStringList studentNames() const;
     QString studentText(int i) const;   // student i as studentCombo lists it, empty past the list

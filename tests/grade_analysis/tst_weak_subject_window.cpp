@@ -399,6 +399,11 @@ void TestWeakSubjectWindow::classChoiceRepaintsWhatChanges()
     QCOMPARE(ui::examCombo(w)->count(), 0);
     choose(ui::classCombo(w), kClass);
     QCOMPARE(itemTexts(ui::examCombo(w)), exams);
+    // An exam created meanwhile is listed at the next choice.
+    QVERIFY(s.school.addExamColumn(kJunior, u"C单元语文251001"_s));
+    s.school.closeDb();
+    choose(ui::classCombo(w), u"四班"_s);
+    QVERIFY(itemTexts(ui::examCombo(w)).contains(u"单元语文成绩"_s));
     QVERIFY(h.responder.shown().isEmpty());
 }
 
