@@ -152,11 +152,12 @@ void BM_FillStatistics_Window(benchmark::State &state)
         w->FillStatisticsGrid();
         QCoreApplication::processEvents();
     }
-    if (w->classList->count() != kClasses || w->lastFill().rows.size() != w->subjectList->count() * (kClasses + 1)
-        || !responder.shown().isEmpty())
+    const int classes = w->findChild<QListWidget *>(QStringLiteral("List2"))->count();
+    const int subjects = w->findChild<QListWidget *>(QStringLiteral("List1"))->count();
+    if (classes != kClasses || w->lastFill().rows.size() != subjects * (kClasses + 1) || !responder.shown().isEmpty())
         state.SkipWithError("the window did not fill 12 classes");
-    state.counters["classes"] = w->classList->count();
-    state.counters["subjects"] = w->subjectList->count();
+    state.counters["classes"] = classes;
+    state.counters["subjects"] = subjects;
 }
 BENCHMARK(BM_FillStatistics_Window)->Unit(benchmark::kMillisecond);
 

@@ -50,6 +50,7 @@
 #include "reports/transcript_window.h"
 #include "score_entry/score_save.h"
 #include "school/exam_columns.h"
+#include "school/fixed_lists.h"
 #include "score_entry/exam_creation.h"
 #include "school/score_sheet.h"
 #include "score_entry/score_entry_window.h"
@@ -275,6 +276,12 @@ QTreeWidgetItem *classNode(QTreeWidget *tree)
     return nullptr;
 }
 
+// The number of items in a grade-group window's list: "List2" its classes, "List1" its subjects.
+int listCount(const QWidget *w, const char *list)
+{
+    return w->findChild<QListWidget *>(QLatin1String(list))->count();
+}
+
 // A grade-group window on the road's grade group with its first mid-term chosen.
 template <typename Window>
 Window *openOnMidTerm(MainWindow &main, const QString &dbPath, QStringView name)
@@ -299,7 +306,7 @@ bool gradeGroupFigure(const Case &c, const QString &dbPath, QStringView name, co
     f.window = medianMs([&] { frame([&] { (w->*click)(); }); });
     f.bare = medianMs(bareWork);
     f.floor = gridFloorMs(filledGrid(w));
-    f.note = QStringLiteral("%1 classes × %2 subjects").arg(w->classList->count()).arg(w->subjectList->count());
+    f.note = QStringLiteral("%1 classes × %2 subjects").arg(listCount(w, "List2")).arg(listCount(w, "List1"));
     if (!shown(w) || !responder.shown().isEmpty())
         f.note += QStringLiteral(" (not shown)");
     printRow(c, f);
@@ -435,7 +442,7 @@ bool runAnalysisCase(const Case &c, const QString &dbPath, sqlite3 *bare)
             c, dbPath, kComparisonWindow, QStringLiteral("成绩对比分析: 导入数据 of the grade group"),
             &ComparisonWindow::FillStatisticsGrid,
             [](ComparisonWindow *w) {
-                return w->lastFill().rows.size() == w->subjectList->count() * (w->classList->count() + 1);
+                return w->lastFill().rows.size() == listCount(w, "List1") * (listCount(w, "List2") + 1);
             },
             gradeGroupWork))
         return false;
@@ -459,11 +466,28 @@ bool runAnalysisCase(const Case &c, const QString &dbPath, sqlite3 *bare)
         MainWindow main(programFolder);
         ScriptedResponder responder;
         auto *w = openOnRoad<WeakSubjectWindow>(main, dbPath, kWeakSubjectWindow);
-        choose(w->gradeGroupCombo, kRoadGrade);
-        choose(w->classCombo, kRoadClass);
-        for (int i = 0; i < w->examCombo->count(); ++i) {
-            if (w->examCombo->itemText(i).endsWith(QStringLiteral("期中成绩"))) {
-                choose(w->examCombo, w->examCombo->itemText(i));
+        auto *exams = w->findChild<QComboBox *>(QStringLiteral("Combo3"));
+        auto *classes = w->findChild<QComboBox *>(QStringLiteral("Combo2"));
+        auto *grid = w->findChild<FlexGrid *>(QStringLiteral("Grid1"));
+        choose(w->findChild<QComboBox *>(QStringLiteral("Combo1")), kRoadGrade);
+
+        // Choosing a class, each run the other of two classes of 60 and no exam
+        // chosen: the students listed, the exams and the subjects reset.
+        Figure k{QStringLiteral("薄弱学科查询: choose a class of 60")};
+        const QString otherClass = school::classNames().at(0);
+        int turn = 0;
+        k.window = medianMs([&] { frame([&] { choose(classes, turn++ % 2 ? otherClass : kRoadClass); }); });
+        const school::Statement classStudents = school::scoreSheetQuery(kRoadTable, code, QString());
+        k.bare = medianMs([&] { bareSelect(bare, classStudents); });
+        k.floor = gridFloorMs(grid);
+        if (grid->Rows() != 2 * 60 + 3 || !responder.shown().isEmpty())
+            k.note = QStringLiteral("(the window does not list the 60)");
+        printRow(c, k);
+
+        choose(classes, kRoadClass);
+        for (int i = 0; i < exams->count(); ++i) {
+            if (exams->itemText(i).endsWith(QStringLiteral("期中成绩"))) {
+                choose(exams, exams->itemText(i));
                 break;
             }
         }
@@ -471,9 +495,9 @@ bool runAnalysisCase(const Case &c, const QString &dbPath, sqlite3 *bare)
         f.window = medianMs([&] { frame([&] { w->AnalyseWeakSubjects(); }); });
         int students = 0;
         f.bare = medianMs([&] { students = bareWeakSubjects(bare, kRoadTable, code, midTerm); });
-        f.floor = gridFloorMs(w->resultGrid);
-        f.note = QStringLiteral("%1 students × %2 subjects").arg(students).arg(w->subjectList->count());
-        if (w->resultGrid->Rows() != 2 * students + 3 || !responder.shown().isEmpty())
+        f.floor = gridFloorMs(grid);
+        f.note = QStringLiteral("%1 students × %2 subjects").arg(students).arg(listCount(w, "List1"));
+        if (grid->Rows() != 2 * students + 3 || !responder.shown().isEmpty())
             f.note += QStringLiteral(" (not analysed: %1)").arg(responder.texts().join(u'/'));
         printRow(c, f);
     }

@@ -44,16 +44,20 @@ void BM_ChooseExamAndAnalyse_Window(benchmark::State &state)
     main.session().today = fixedToday(kToday);
     ScriptedResponder responder;
     auto *w = qobject_cast<WeakSubjectWindow *>(main.showWindow(kWeakSubjectWindow));
-    choose(w->gradeGroupCombo, w->gradeGroupCombo->findText(kGrade));
-    choose(w->classCombo, w->classCombo->findText(kClass));
+    const auto combo = [w](const char *name) { return w->findChild<QComboBox *>(QLatin1String(name)); };
+    QComboBox *gradeGroups = combo("Combo1"), *classes = combo("Combo2"), *exams = combo("Combo3");
+    QComboBox *students = combo("Combo4");
+    const auto *subjects = w->findChild<QListWidget *>(QStringLiteral("List1"));
+    choose(gradeGroups, gradeGroups->findText(kGrade));
+    choose(classes, classes->findText(kClass));
     for (auto _ : state) {
-        choose(w->examCombo, 0);
+        choose(exams, 0);
         w->AnalyseWeakSubjects();
     }
-    if (w->studentCombo->count() != 60 || w->subjectList->count() != 9 || !responder.shown().isEmpty())
+    if (students->count() != 60 || subjects->count() != 9 || !responder.shown().isEmpty())
         state.SkipWithError("the exam is not the 9 subjects of the class of 60");
-    state.counters["students"] = w->studentCombo->count();
-    state.counters["subjects"] = w->subjectList->count();
+    state.counters["students"] = students->count();
+    state.counters["subjects"] = subjects->count();
 }
 BENCHMARK(BM_ChooseExamAndAnalyse_Window)->Unit(benchmark::kMillisecond);
 

@@ -8,7 +8,7 @@
 // (subject_statistics.h). analyseButton "进行分析" is enabled only by a fill and
 // disabled by every change of choice; it opens the chart view.
 //
-// Chart view: the sheet paperSheet with up to ten chart frames
+// Chart view: a white sheet with up to ten chart frames
 // (comparison_charts.h); chartOptions switches between the class, teacher and
 // whole-class charts, exportButton "打印分析" exports the grid (comparison_export.h),
 // closeSheetButton "关闭分析" goes back. The window only reads and needs no sign-in.
@@ -16,6 +16,7 @@
 
 #include "grade_analysis/comparison_charts.h"
 #include "grade_analysis/subject_statistics.h"
+#include "school/exam_subject_list.h"
 
 #include <QList>
 #include <QStringList>
@@ -51,45 +52,11 @@ public:
 
     QSize sizeHint() const override;
 
-    // Statistics view.
-    QGroupBox *choiceFrame = nullptr;            // selection panel
-    QLabel *choiceHeading = nullptr;               // 年级组成绩分析操作
-    QTreeWidget *groupTree = nullptr;       // grade groups, roots only
-    QListWidget *classList = nullptr;           // class items, several selectable
-    QComboBox *examCombo = nullptr;            // exam display names
-    QListWidget *subjectList = nullptr;           // subjects of the exam, several selectable
-    std::array<QLabel *, 12> captionLabels{};   // 0, 1, 2, 5, 6, 11 are used
-    QPushButton *showButton = nullptr;       // 导入数据
-    QPushButton *analyseButton = nullptr;        // 进行分析
-    QPushButton *closeButton = nullptr;        // 关闭(&C)
-    QGroupBox *gridFrame = nullptr;            // grid panel
-    QLabel *gridTitle = nullptr;              // the grid's title
-    FlexGrid *resultGrid = nullptr;              // the statistics grid
-    QFrame *progressPanel = nullptr;             // progress panel
-    QLabel *progressHeading = nullptr;               // 制表进程指示
-    QProgressBar *progressBar = nullptr;
-    QLabel *progressLabel = nullptr;               // 正在统计(…)分数……
-
-    // Chart view.
-    QScrollArea *sheetArea = nullptr;       // shows paperSheet; its scroll bar is pageScroll
-    QScrollBar *pageScroll = nullptr;
-    QWidget *paperSheet = nullptr;            // the white sheet
-    QLineEdit *titleBox = nullptr;             // title of the sheet (and of the export)
-    QLabel *titleLabel = nullptr;               // 成绩报表单预览图 / 进行…成绩分析
-    QLabel *drawnAtLabel = nullptr;              // 制图时间:
-    QLabel *pageLabel = nullptr;              // 第1页
-    std::array<chart::ChartSurface *, 10> chartSurfaces{};
-    QFrame *toolbarPanel = nullptr;             // chart options and buttons
-    std::array<QRadioButton *, 3> chartOptions{};
-    QPushButton *exportButton = nullptr;        // 打印分析
-    QPushButton *closeSheetButton = nullptr;        // 关闭分析
-
-
     // What the window keeps.
     QString gradeGroup() const { return m_gradeGroup; }
     int cohortYear() const { return m_cohortYear; }
     QString sectionTable() const { return m_sectionTable; }
-    const QStringList &subjectColumns() const { return m_subjectColumns; }
+    QStringList subjectColumns() const;   // of the subjects listed, in list order
     const grades::StatisticsFill &lastFill() const { return m_fill; }
     bool chartViewShown() const;
 
@@ -113,20 +80,53 @@ private:
     void resetGrid();
     void showChartView(bool charts);
     void showFrames(int drawn);
-    QStringList selectedTexts(const QListWidget *list) const;
-    grades::ComparisonData chartData() const;
-
     struct ClassEntry {
         QString gradeGroup;
         QString name;
         QString actualName;
     };
+    static QString classItemText(const ClassEntry &c);   // "name actualName"
+    static QList<int> selectedRows(const QListWidget *list);
+    QString examTitle() const;   // the grid's title and the sheet's once an exam is chosen
+    grades::ComparisonData chartData() const;
+
+    // Statistics view.
+    QGroupBox *m_choiceFrame = nullptr;        // selection panel
+    QTreeWidget *m_groupTree = nullptr;        // grade groups, roots only
+    QListWidget *m_classList = nullptr;        // class items, several selectable
+    QComboBox *m_examCombo = nullptr;          // exam display names
+    QListWidget *m_subjectList = nullptr;      // subjects of the exam, several selectable
+    QLabel *m_classCaption = nullptr;          // ②选择(…)可比较的班级
+    QLabel *m_subjectCountCaption = nullptr;   // (分析n科)
+    QPushButton *m_showButton = nullptr;       // 导入数据
+    QPushButton *m_analyseButton = nullptr;    // 进行分析
+    QPushButton *m_closeButton = nullptr;      // 关闭(&C)
+    QGroupBox *m_gridFrame = nullptr;          // grid panel
+    QLabel *m_gridTitle = nullptr;             // the grid's title
+    FlexGrid *m_resultGrid = nullptr;          // the statistics grid
+    QFrame *m_progressPanel = nullptr;         // over the grid while a fill runs
+    QProgressBar *m_progressBar = nullptr;
+    QLabel *m_progressLabel = nullptr;         // 正在统计(…)分数……
+
+    // Chart view.
+    QScrollArea *m_sheetArea = nullptr;        // shows the white sheet; its scroll bar is m_pageScroll
+    QScrollBar *m_pageScroll = nullptr;
+    QLineEdit *m_titleBox = nullptr;           // title of the sheet (and of the export)
+    QLabel *m_titleLabel = nullptr;            // 成绩报表单预览图 / 进行…成绩分析
+    QLabel *m_drawnAtLabel = nullptr;          // 制图时间:
+    std::array<chart::ChartSurface *, 10> m_chartSurfaces{};
+    QFrame *m_toolbarPanel = nullptr;          // chart options and buttons
+    std::array<QRadioButton *, 3> m_chartOptions{};
+    QPushButton *m_exportButton = nullptr;     // 打印分析
+    QPushButton *m_closeSheetButton = nullptr; // 关闭分析
+
     QList<ClassEntry> m_classEntries;   // every class row, in 教导处 order
+    QList<ClassEntry> m_listedClasses;  // m_classList's items, in list order
     QString m_gradeGroup;
     QString m_exam;                     // the chosen exam's display name, empty when none
     QString m_sectionTable;
     int m_cohortYear = 0;
-    QStringList m_subjectColumns;       // entry k belongs to subjectList item k
+    QList<school::ExamSubject> m_subjects;   // m_subjectList's items, in list order
     grades::StatisticsFill m_fill;
     QStringList m_fillSubjects;         // the selections the fill was made for
     QStringList m_fillClasses;

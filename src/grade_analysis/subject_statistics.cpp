@@ -117,6 +117,14 @@ ClassStatisticsRow classStatistics(const QList<std::optional<float>> &scores, fl
     return row;
 }
 
+QStringList statisticsHeaderTexts()
+{
+    QStringList texts = kStatisticsHeader.split(u'|');
+    for (QString &text : texts)
+        text.remove(0, 1);   // each entry starts with its mark
+    return texts;
+}
+
 QStringList statisticsRowTexts(const ClassStatisticsRow &row)
 {
     QStringList t;

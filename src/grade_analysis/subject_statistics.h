@@ -110,6 +110,9 @@ struct ClassStatisticsRow {
 // teacher are left to the caller.
 ClassStatisticsRow classStatistics(const QList<std::optional<float>> &scores, float fullMark);
 
+// The 22 header texts of kStatisticsHeader, without their alignment marks.
+QStringList statisticsHeaderTexts();
+
 // The 22 cell texts of a row: without records only subject, class and teacher;
 // without participants also the class size, "0" participants and "0" bands.
 QStringList statisticsRowTexts(const ClassStatisticsRow &row);

@@ -48,40 +48,6 @@ public:
 
     QSize sizeHint() const override;
 
-    QLabel *titleLabel = nullptr;            // item 0: the title
-
-    QGroupBox *choiceFrame = nullptr;         // the choices
-    QComboBox *gradeGroupCombo = nullptr;         // grade groups
-    QComboBox *classCombo = nullptr;         // classes
-    QComboBox *examCombo = nullptr;         // exams (display names)
-    QLabel *subjectCountLabel = nullptr;        // analysed-subjects caption
-    QListWidget *subjectList = nullptr;        // the exam's subjects, tickable
-    QPushButton *analyseButton = nullptr;     // 进行分析(&F)
-
-    QGroupBox *studentFrame = nullptr;         // 单生分析
-    QLabel *studentHeading = nullptr;        // caption above studentCombo
-    QComboBox *studentCombo = nullptr;         // students
-    QPushButton *keyStudentsButton = nullptr;     // 重点生分析
-    QPushButton *closeButton = nullptr;     // 关闭(&C)
-
-    chart::ChartSurface *averageChart = nullptr;   // Frame3 item 0
-    chart::ChartSurface *studentChart = nullptr;   // Frame3 item 1
-
-    QGroupBox *resultFrame = nullptr;         // the grid and the statistics
-    FlexGrid *resultGrid = nullptr;
-    QPlainTextEdit *statisticsBox = nullptr;     // weak-subject statistics
-    QPushButton *printButton = nullptr;     // 打印结果(&P)
-
-    // The key-student sheet.
-    QWidget *controlStrip = nullptr;         // control strip
-    QLineEdit *startRankBox = nullptr;          // start rank
-    QPushButton *showButton = nullptr;     // 显示结果
-    QPushButton *closeSheetButton = nullptr;     // 关闭分析
-    QScrollArea *SheetArea = nullptr;    // holds sheetChart; sheetScroll is its scroll bar
-    chart::ChartSurface *sheetChart = nullptr;
-    QScrollBar *sheetScroll = nullptr;
-
-
     // The score matrix of the class and exam chosen last, one entry per subjectList item.
     const QVector<grades::SubjectScores> &matrix() const { return m_matrix; }
     int selectedSubjectCount() const { return m_selectedCount; }
@@ -108,13 +74,52 @@ private:
     bool passesSubjectCount(grades::OverLimitText overLimit);
     void analyse();
     void drawStudent();             // the bars of the chosen student
+    void setTitle(const QString &title);   // the title line, also the print page's first line
     QString classTitle() const;     // "分析" + grade + class + "(" + actual name + ")"
+    void clearSubjects();           // no subject listed, none ticked
+    void listExams(const QStringList &columns);   // none chosen
     QVector<int> tickedSubjects() const;
     QStringList studentNames() const;
     QString studentText(int i) const;   // student i as studentCombo lists it, empty past the list
 
+    QLabel *m_titleLabel = nullptr;              // item 0: the title
+
+    // The choices.
+    QComboBox *m_gradeGroupCombo = nullptr;      // grade groups
+    QComboBox *m_classCombo = nullptr;           // classes
+    QComboBox *m_examCombo = nullptr;            // exams (display names)
+    QLabel *m_subjectCountLabel = nullptr;       // analysed-subjects caption
+    QListWidget *m_subjectList = nullptr;        // the exam's subjects, tickable
+    QPushButton *m_analyseButton = nullptr;      // 进行分析(&F)
+
+    // 单生分析.
+    QLabel *m_studentHeading = nullptr;          // caption above m_studentCombo
+    QComboBox *m_studentCombo = nullptr;         // students
+    QPushButton *m_keyStudentsButton = nullptr;  // 重点生分析
+    QPushButton *m_closeButton = nullptr;        // 关闭(&C)
+
+    chart::ChartSurface *m_averageChart = nullptr;   // Frame3 item 0
+    chart::ChartSurface *m_studentChart = nullptr;   // Frame3 item 1
+
+    // The grid and the statistics.
+    QGroupBox *m_resultFrame = nullptr;
+    FlexGrid *m_resultGrid = nullptr;
+    QPlainTextEdit *m_statisticsBox = nullptr;   // weak-subject statistics
+    QPushButton *m_printButton = nullptr;        // 打印结果(&P)
+
+    // The key-student sheet.
+    QWidget *m_controlStrip = nullptr;           // control strip
+    QLineEdit *m_startRankBox = nullptr;         // start rank
+    QPushButton *m_showButton = nullptr;         // 显示结果
+    QPushButton *m_closeSheetButton = nullptr;   // 关闭分析
+    QScrollArea *m_sheetArea = nullptr;          // holds m_sheetChart; m_sheetScroll is its scroll bar
+    chart::ChartSurface *m_sheetChart = nullptr;
+    QScrollBar *m_sheetScroll = nullptr;
+
     std::unique_ptr<ClassChoice> m_choice;   // grade group → class
+    QString m_title = QStringLiteral("薄 弱 学 科 查 询");
     QStringList m_columns;          // the section table's columns
+    QStringList m_examNames;        // m_examCombo's items
     QString m_exam;                 // the chosen exam's display name, empty when none
     struct Student {
         QString shownId;

@@ -1,6 +1,7 @@
 // 薄弱学科查询 driven through its controls on a school whose day is 15 October
 // 2025 (初二年级组 is the cohort 2024, 三班 the class 202403).
 #include "grade_analysis/weak_subject_window.h"
+#include "fixtures/paint_counter.h"
 #include "fixtures/test_school.h"
 #include "fixtures/ui_helpers.h"
 #include "fixtures/window_controls.h"
@@ -24,6 +25,7 @@
 using namespace tessaly;
 using namespace tessaly::test;
 using namespace Qt::StringLiterals;
+namespace ui = tessaly::test::weak_subject_window;
 
 namespace {
 
@@ -72,9 +74,9 @@ WindowHarness::Options on()
 WeakSubjectWindow *openExam(WindowHarness &h)
 {
     auto *w = h.open<WeakSubjectWindow>(kWeakSubjectWindow);
-    choose(w->gradeGroupCombo, kGrade);
-    choose(w->classCombo, kClass);
-    choose(w->examCombo, kMidTerm);
+    choose(ui::gradeGroupCombo(w), kGrade);
+    choose(ui::classCombo(w), kClass);
+    choose(ui::examCombo(w), kMidTerm);
     return w;
 }
 
@@ -106,6 +108,7 @@ private slots:
     void subjectCountChecks();
     void keyStudentSheet();
     void rangeLineNamesTheClassShown();
+    void classChoiceRepaintsWhatChanges();
     void shot();
 };
 
@@ -116,9 +119,9 @@ void TestWeakSubjectWindow::openedFromTheMenu()
     h.trigger(u"ruoxueke"_s);
     auto *w = h.openWindow<WeakSubjectWindow>(kWeakSubjectWindow);
     QVERIFY(w);
-    QCOMPARE(itemTexts(w->gradeGroupCombo), QStringList{kGrade});
-    QCOMPARE(gridRow(w->resultGrid, 0), QStringList({u" 学  号"_s, u" 姓  名"_s, u"分数"_s, u" 科  目"_s}));
-    QVERIFY(!w->keyStudentsButton->isEnabled());
+    QCOMPARE(itemTexts(ui::gradeGroupCombo(w)), QStringList{kGrade});
+    QCOMPARE(gridRow(ui::resultGrid(w), 0), QStringList({u" 学  号"_s, u" 姓  名"_s, u"分数"_s, u" 科  目"_s}));
+    QVERIFY(!ui::keyStudentsButton(w)->isEnabled());
 }
 
 void TestWeakSubjectWindow::classAndExamFillTheMatrix()
@@ -126,42 +129,42 @@ void TestWeakSubjectWindow::classAndExamFillTheMatrix()
     School s;
     WindowHarness h(s.school, on());
     auto *w = h.open<WeakSubjectWindow>(kWeakSubjectWindow);
-    choose(w->gradeGroupCombo, kGrade);
-    choose(w->classCombo, kClass);
-    QCOMPARE(itemTexts(w->examCombo), QStringList({kMidTerm, u"25-26(下)期末成绩"_s}));
-    QCOMPARE(itemTexts(w->studentCombo), QStringList({u"20240301 张三"_s, u"20240302 李四"_s, u"20240303 王五"_s}));
-    QCOMPARE(w->studentHeading->text(), u"初二三班全体学生例表3人"_s);
-    QCOMPARE(gridColumn(w->resultGrid, 2), QStringList({u"原分"_s, u"标分"_s, u"原分"_s, u"标分"_s, u"原分"_s,
+    choose(ui::gradeGroupCombo(w), kGrade);
+    choose(ui::classCombo(w), kClass);
+    QCOMPARE(itemTexts(ui::examCombo(w)), QStringList({kMidTerm, u"25-26(下)期末成绩"_s}));
+    QCOMPARE(itemTexts(ui::studentCombo(w)), QStringList({u"20240301 张三"_s, u"20240302 李四"_s, u"20240303 王五"_s}));
+    QCOMPARE(ui::studentHeading(w)->text(), u"初二三班全体学生例表3人"_s);
+    QCOMPARE(gridColumn(ui::resultGrid(w), 2), QStringList({u"原分"_s, u"标分"_s, u"原分"_s, u"标分"_s, u"原分"_s,
                                                    u"标分"_s, u"原分"_s, u"标分"_s}));
-    QCOMPARE(gridRow(w->resultGrid, 7).mid(0, 2), QStringList({u"  全班"_s, u"平均分 "_s}));
+    QCOMPARE(gridRow(ui::resultGrid(w), 7).mid(0, 2), QStringList({u"  全班"_s, u"平均分 "_s}));
 
-    choose(w->examCombo, kMidTerm);
+    choose(ui::examCombo(w), kMidTerm);
     // The stored 0 of 张三 in 数学 is a participant; 王五's missing 语文 is not.
-    QCOMPARE(itemTexts(w->subjectList), QStringList({u"语文(共3人,2人参考)"_s, u"数学(共3人,2人参考)"_s,
+    QCOMPARE(itemTexts(ui::subjectList(w)), QStringList({u"语文(共3人,2人参考)"_s, u"数学(共3人,2人参考)"_s,
                                                u"英语(共3人,3人参考)"_s}));
-    QCOMPARE(ticked(w->subjectList).size(), 3);
+    QCOMPARE(ticked(ui::subjectList(w)).size(), 3);
     QCOMPARE(w->selectedSubjectCount(), 3);
     const grades::SubjectScores &chinese = w->matrix().at(0);
     QCOMPARE(chinese.average, 70.f);
     QCOMPARE(chinese.participants, 2);
     QCOMPARE(chinese.stdDev, 10.f);
     QCOMPARE(w->matrix().at(1).average, 25.f);
-    QCOMPARE(w->subjectCountLabel->text(), u"(分析全部考试科目情况)"_s);
-    QCOMPARE(w->titleLabel->text(), u"分析初二三班(实验)25-26(上)期中成绩薄弱学科情况"_s);
-    QCOMPARE(w->resultGrid->TextMatrix(0, 3), u"学科"_s);
+    QCOMPARE(ui::subjectCountLabel(w)->text(), u"(分析全部考试科目情况)"_s);
+    QCOMPARE(ui::titleLabel(w)->text(), u"分析初二三班(实验)25-26(上)期中成绩薄弱学科情况"_s);
+    QCOMPARE(ui::resultGrid(w)->TextMatrix(0, 3), u"学科"_s);
 
-    tick(w->subjectList, u"数学(共3人,2人参考)"_s, false);
+    tick(ui::subjectList(w), u"数学(共3人,2人参考)"_s, false);
     QCOMPARE(w->selectedSubjectCount(), 2);
-    QCOMPARE(w->subjectCountLabel->text(), u"(分析2科考试情况)"_s);
+    QCOMPARE(ui::subjectCountLabel(w)->text(), u"(分析2科考试情况)"_s);
     QVERIFY(h.responder.shown().isEmpty());
 
     // A class without students: no rows, no students, nothing left to analyse.
-    choose(w->classCombo, u"五班"_s);
-    QCOMPARE(w->resultGrid->Rows(), 1);
-    QCOMPARE(w->studentCombo->count(), 0);
-    QCOMPARE(w->subjectList->count(), 0);
+    choose(ui::classCombo(w), u"五班"_s);
+    QCOMPARE(ui::resultGrid(w)->Rows(), 1);
+    QCOMPARE(ui::studentCombo(w)->count(), 0);
+    QCOMPARE(ui::subjectList(w)->count(), 0);
     QCOMPARE(w->selectedSubjectCount(), 0);
-    QTest::mouseClick(w->analyseButton, Qt::LeftButton);
+    QTest::mouseClick(ui::analyseButton(w), Qt::LeftButton);
     QCOMPARE(h.responder.last().text, u"你还没有在(已有的考试)中选出哪些考试科目需要分析。"_s);
 }
 
@@ -170,32 +173,32 @@ void TestWeakSubjectWindow::analysisFillsGridTextAndBars()
     School s;
     WindowHarness h(s.school, on());
     WeakSubjectWindow *w = openExam(h);
-    QTest::mouseClick(w->analyseButton, Qt::LeftButton);
-    QCOMPARE(gridRow(w->resultGrid, 0).mid(3),
+    QTest::mouseClick(ui::analyseButton(w), Qt::LeftButton);
+    QCOMPARE(gridRow(ui::resultGrid(w), 0).mid(3),
              QStringList({u"语文"_s, u"数学"_s, u"英语"_s, u"总  分"_s, u"名次"_s}));
-    QCOMPARE(gridRow(w->resultGrid, 1), QStringList({u"20240301"_s, u"张三"_s, u"原分"_s, u"60.0"_s, u"0.0"_s, u"90.0"_s,
+    QCOMPARE(gridRow(ui::resultGrid(w), 1), QStringList({u"20240301"_s, u"张三"_s, u"原分"_s, u"60.0"_s, u"0.0"_s, u"90.0"_s,
                                                 u"150.0"_s, u"1"_s}));
-    QCOMPARE(gridRow(w->resultGrid, 2).mid(3), QStringList({u"-1.00"_s, u"-1.00"_s, u"1.22"_s, u"-0.78"_s, u"3"_s}));
-    QCOMPARE(gridRow(w->resultGrid, 3).mid(3), QStringList({u"80.0"_s, QString(), u"70.0"_s, u"150.0"_s, u"1"_s}));
-    QCOMPARE(gridRow(w->resultGrid, 6).mid(3), QStringList({QString(), u"1.00"_s, u"0.00"_s, u"1.00"_s, u"1"_s}));
-    QCOMPARE(gridRow(w->resultGrid, 7).mid(3), QStringList({u"70.0"_s, u"25.0"_s, u"80.0"_s, QString(), QString()}));
-    QCOMPARE(gridRow(w->resultGrid, 8).mid(3), QStringList({u"0.00"_s, u"0.00"_s, u"0.00"_s, QString(), QString()}));
-    QCOMPARE(w->statisticsBox->toPlainText(), u"     薄弱学科统计\n"
+    QCOMPARE(gridRow(ui::resultGrid(w), 2).mid(3), QStringList({u"-1.00"_s, u"-1.00"_s, u"1.22"_s, u"-0.78"_s, u"3"_s}));
+    QCOMPARE(gridRow(ui::resultGrid(w), 3).mid(3), QStringList({u"80.0"_s, QString(), u"70.0"_s, u"150.0"_s, u"1"_s}));
+    QCOMPARE(gridRow(ui::resultGrid(w), 6).mid(3), QStringList({QString(), u"1.00"_s, u"0.00"_s, u"1.00"_s, u"1"_s}));
+    QCOMPARE(gridRow(ui::resultGrid(w), 7).mid(3), QStringList({u"70.0"_s, u"25.0"_s, u"80.0"_s, QString(), QString()}));
+    QCOMPARE(gridRow(ui::resultGrid(w), 8).mid(3), QStringList({u"0.00"_s, u"0.00"_s, u"0.00"_s, QString(), QString()}));
+    QCOMPARE(ui::statisticsBox(w)->toPlainText(), u"     薄弱学科统计\n"
                                       "\n科目:语文\n………………………\n张三(-1.00)\n"
                                       "\n科目:数学\n………………………\n张三(-1.00)\n"
                                       "\n科目:英语\n………………………\n李四(-1.22)\n"_s);
-    QCOMPARE(w->resultFrame->title(), u"初二三班25-26(上)期中各薄弱学科统计(3)人"_s);
-    QCOMPARE(w->averageChart->frame().caption, u"初二三班25-26(上)期中各学科平均分"_s);
+    QCOMPARE(ui::resultFrame(w)->title(), u"初二三班25-26(上)期中各薄弱学科统计(3)人"_s);
+    QCOMPARE(ui::averageChart(w)->frame().caption, u"初二三班25-26(上)期中各学科平均分"_s);
     // m = 80, scale = 2200 / 80 -> 28 (27.5 to even).
-    QCOMPARE(label(w->averageChart, u"Label4"_s, 1)->height, 28 * 70);
-    QCOMPARE(label(w->averageChart, u"Label8"_s, 1)->caption, u"25.00分"_s);
-    QVERIFY(w->keyStudentsButton->isEnabled());
+    QCOMPARE(label(ui::averageChart(w), u"Label4"_s, 1)->height, 28 * 70);
+    QCOMPARE(label(ui::averageChart(w), u"Label8"_s, 1)->caption, u"25.00分"_s);
+    QVERIFY(ui::keyStudentsButton(w)->isEnabled());
 
     // A new exam removes the analysis's columns and resets the text.
-    choose(w->examCombo, u"25-26(下)期末成绩"_s);
-    QCOMPARE(w->resultGrid->Cols(), 4);
-    QCOMPARE(w->statisticsBox->toPlainText(), u"     薄弱学科统计"_s);
-    QCOMPARE(itemTexts(w->subjectList), QStringList({u"语文(共3人,1人参考)"_s}));
+    choose(ui::examCombo(w), u"25-26(下)期末成绩"_s);
+    QCOMPARE(ui::resultGrid(w)->Cols(), 4);
+    QCOMPARE(ui::statisticsBox(w)->toPlainText(), u"     薄弱学科统计"_s);
+    QCOMPARE(itemTexts(ui::subjectList(w)), QStringList({u"语文(共3人,1人参考)"_s}));
 }
 
 // 语文 98, 59, 55 and 55: 98's standard score in single precision is 1.725
@@ -212,11 +215,11 @@ void TestWeakSubjectWindow::standardScoreAtAHalf()
     s.school.closeDb();
     WindowHarness h(s.school, on());
     auto *w = h.open<WeakSubjectWindow>(kWeakSubjectWindow);
-    choose(control<QComboBox>(w, "Combo1"), kGrade);
-    choose(control<QComboBox>(w, "Combo2"), u"六班"_s);
-    choose(control<QComboBox>(w, "Combo3"), kMidTerm);
-    QTest::mouseClick(control<QPushButton>(w, "Command3"), Qt::LeftButton);
-    auto *grid = control<FlexGrid>(w, "Grid1");
+    choose(ui::gradeGroupCombo(w), kGrade);
+    choose(ui::classCombo(w), u"六班"_s);
+    choose(ui::examCombo(w), kMidTerm);
+    QTest::mouseClick(ui::analyseButton(w), Qt::LeftButton);
+    auto *grid = ui::resultGrid(w);
     QCOMPARE(gridRow(grid, 1).mid(1, 3), QStringList({u"学生1"_s, u"原分"_s, u"98.0"_s}));
     QCOMPARE(grid->TextMatrix(2, 3), u"1.73"_s);
     const int total = int(gridRow(grid, 0).indexOf(u"总  分"_s));
@@ -229,8 +232,8 @@ void TestWeakSubjectWindow::printHandOff()
     School s;
     WindowHarness h(s.school, on());
     WeakSubjectWindow *w = openExam(h);
-    QTest::mouseClick(w->analyseButton, Qt::LeftButton);
-    QTest::mouseClick(w->printButton, Qt::LeftButton);
+    QTest::mouseClick(ui::analyseButton(w), Qt::LeftButton);
+    QTest::mouseClick(ui::printButton(w), Qt::LeftButton);
     auto *page = h.openWindow<PrintPage>(kPrintPage);
     QVERIFY(page);
     QCOMPARE(page->wenben, u"分析初二三班(实验)25-26(上)期中成绩薄弱学科情况\r\n     薄弱学科统计\r\n"
@@ -244,10 +247,10 @@ void TestWeakSubjectWindow::studentBarsFromGridOrChoice()
     School s;
     WindowHarness h(s.school, on());
     WeakSubjectWindow *w = openExam(h);
-    QTest::mouseClick(w->analyseButton, Qt::LeftButton);
-    clickCell(w->resultGrid, 4, 3);   // 李四's standard row
-    QCOMPARE(w->studentCombo->currentIndex(), 1);
-    chart::ChartSurface *c = w->studentChart;
+    QTest::mouseClick(ui::analyseButton(w), Qt::LeftButton);
+    clickCell(ui::resultGrid(w), 4, 3);   // 李四's standard row
+    QCOMPARE(ui::studentCombo(w)->currentIndex(), 1);
+    chart::ChartSurface *c = ui::studentChart(w);
     QCOMPARE(label(c, u"Label7"_s, 20)->caption, u"李四 全班第(1)名"_s);
     QCOMPARE(label(c, u"Label9"_s, 1)->toolTip, u"三班3人 参考2人 语文平均70.00分 得80分全班第1名"_s);
     QCOMPARE(label(c, u"Label9"_s, 2)->toolTip, u"三班3人 参考2人 数学平均25.00分 得0分全班第2名"_s);
@@ -256,10 +259,10 @@ void TestWeakSubjectWindow::studentBarsFromGridOrChoice()
     QCOMPARE(label(c, u"Label9"_s, 3)->height, 12 * 70);   // 970 / 80 -> 12
 
     // The class rows choose nobody.
-    clickCell(w->resultGrid, 7, 3);
-    QCOMPARE(w->studentCombo->currentIndex(), 1);
+    clickCell(ui::resultGrid(w), 7, 3);
+    QCOMPARE(ui::studentCombo(w)->currentIndex(), 1);
 
-    choose(w->studentCombo, u"20240301 张三"_s);
+    choose(ui::studentCombo(w), u"20240301 张三"_s);
     QCOMPARE(label(c, u"Label7"_s, 6)->caption, u"张三"_s);
     QCOMPARE(label(c, u"Label9"_s, 2)->toolTip, u"三班3人 参考2人 数学平均25.00分 得0分全班第2名"_s);
     QCOMPARE(label(c, u"Label8"_s, 16)->caption, u"0.0分"_s);
@@ -271,23 +274,23 @@ void TestWeakSubjectWindow::subjectCountChecks()
     School s;
     WindowHarness h(s.school, on());
     WeakSubjectWindow *w = openExam(h);
-    for (const QString &item : itemTexts(w->subjectList))
-        tick(w->subjectList, item, false);
-    QTest::mouseClick(w->analyseButton, Qt::LeftButton);
+    for (const QString &item : itemTexts(ui::subjectList(w)))
+        tick(ui::subjectList(w), item, false);
+    QTest::mouseClick(ui::analyseButton(w), Qt::LeftButton);
     QCOMPARE(h.responder.last().text, u"你还没有在(已有的考试)中选出哪些考试科目需要分析。"_s);
-    QCOMPARE(w->resultGrid->Cols(), 4);
+    QCOMPARE(ui::resultGrid(w)->Cols(), 4);
 
     // One subject: the question once; Yes goes on to the student's single bar.
-    tick(w->subjectList, u"英语(共3人,3人参考)"_s);
+    tick(ui::subjectList(w), u"英语(共3人,3人参考)"_s);
     const int before = int(h.responder.shown().size());
     h.responder.answer(true);
-    choose(w->studentCombo, u"20240303 王五"_s);
+    choose(ui::studentCombo(w), u"20240303 王五"_s);
     QCOMPARE(h.responder.shown().size(), before + 1);
     QCOMPARE(h.responder.last().text, u"只选择一次考试进行分析，是看不出什么结果的。继续吗？"_s);
     QVERIFY(h.responder.last().isQuestion);
-    QCOMPARE(label(w->studentChart, u"Label9"_s, 1)->width, 3690);
-    QVERIFY(!shown(w->studentChart, u"Label9"_s, 2));
-    QCOMPARE(w->resultGrid->Cols(), 3 + 1 + 2);
+    QCOMPARE(label(ui::studentChart(w), u"Label9"_s, 1)->width, 3690);
+    QVERIFY(!shown(ui::studentChart(w), u"Label9"_s, 2));
+    QCOMPARE(ui::resultGrid(w)->Cols(), 3 + 1 + 2);
 }
 
 void TestWeakSubjectWindow::keyStudentSheet()
@@ -295,22 +298,22 @@ void TestWeakSubjectWindow::keyStudentSheet()
     School s;
     WindowHarness h(s.school, on());
     WeakSubjectWindow *w = openExam(h);
-    QTest::mouseClick(w->analyseButton, Qt::LeftButton);
-    QTest::mouseClick(w->keyStudentsButton, Qt::LeftButton);
-    QVERIFY(w->SheetArea->isVisibleTo(w));
-    QVERIFY(w->controlStrip->isVisibleTo(w));
-    QCOMPARE(label(w->sheetChart, u"Label7"_s, 77)->caption, u"制表时间:2025/10/15"_s);
+    QTest::mouseClick(ui::analyseButton(w), Qt::LeftButton);
+    QTest::mouseClick(ui::keyStudentsButton(w), Qt::LeftButton);
+    QVERIFY(ui::sheetArea(w)->isVisibleTo(w));
+    QVERIFY(ui::controlStrip(w)->isVisibleTo(w));
+    QCOMPARE(label(ui::sheetChart(w), u"Label7"_s, 77)->caption, u"制表时间:2025/10/15"_s);
 
-    QTest::mouseClick(w->showButton, Qt::LeftButton);
+    QTest::mouseClick(ui::showButton(w), Qt::LeftButton);
     QCOMPARE(h.responder.last().text, u"请输入重点生数量。"_s);
 
     // Unticking everything after the analysis: the sheet keeps the analysed subjects.
-    for (const QString &item : itemTexts(w->subjectList))
-        tick(w->subjectList, item, false);
-    typeKeys(w->startRankBox, u"1x"_s);
-    QCOMPARE(w->startRankBox->text(), u"1"_s);
-    QTest::mouseClick(w->showButton, Qt::LeftButton);
-    chart::ChartSurface *p = w->sheetChart;
+    for (const QString &item : itemTexts(ui::subjectList(w)))
+        tick(ui::subjectList(w), item, false);
+    typeKeys(ui::startRankBox(w), u"1x"_s);
+    QCOMPARE(ui::startRankBox(w)->text(), u"1"_s);
+    QTest::mouseClick(ui::showButton(w), Qt::LeftButton);
+    chart::ChartSurface *p = ui::sheetChart(w);
     QCOMPARE(label(p, u"Frame5"_s, 0)->caption, u"第1名(张三)"_s);
     QCOMPARE(label(p, u"Frame5"_s, 1)->caption, u"第1名(李四)"_s);
     QCOMPARE(label(p, u"Frame5"_s, 2)->caption, u"第3名(王五)"_s);
@@ -321,11 +324,11 @@ void TestWeakSubjectWindow::keyStudentSheet()
     QVERIFY(shown(p, u"hai1"_s, 15 + 2));
     QVERIFY(!shown(p, u"hai1"_s, 15 + 3));
     // The grid keeps 李四's empty cell.
-    QCOMPARE(w->resultGrid->TextMatrix(3, 4), QString());
+    QCOMPARE(ui::resultGrid(w)->TextMatrix(3, 4), QString());
 
-    QTest::mouseClick(w->closeSheetButton, Qt::LeftButton);
-    QVERIFY(!w->SheetArea->isVisibleTo(w));
-    QVERIFY(!w->controlStrip->isVisibleTo(w));
+    QTest::mouseClick(ui::closeSheetButton(w), Qt::LeftButton);
+    QVERIFY(!ui::sheetArea(w)->isVisibleTo(w));
+    QVERIFY(!ui::controlStrip(w)->isVisibleTo(w));
 }
 
 // The sheet's range line names the class and the ranks of the panels filled
@@ -341,19 +344,67 @@ void TestWeakSubjectWindow::rangeLineNamesTheClassShown()
     WindowHarness h(s.school, on());
     auto *w = h.open<QWidget>(kWeakSubjectWindow);
     const auto rangeAfterShowing = [&](const QString &className) {
-        choose(control<QComboBox>(w, "Combo1"), kGrade);
-        choose(weakClassCombo(w), className);
-        choose(weakExamCombo(w), kMidTerm);
-        QTest::mouseClick(analyseButton(w), Qt::LeftButton);
-        QTest::mouseClick(keyStudentsButton(w), Qt::LeftButton);
-        startRankBox(w)->setText(u"1"_s);
-        QTest::mouseClick(showKeyStudentsButton(w), Qt::LeftButton);
-        auto *sheet = w->findChild<chart::ChartSurface *>(u"Picture3"_s);
-        return sheet ? label(sheet, u"Label7"_s, 75)->caption : QString();
+        choose(ui::gradeGroupCombo(w), kGrade);
+        choose(ui::classCombo(w), className);
+        choose(ui::examCombo(w), kMidTerm);
+        QTest::mouseClick(ui::analyseButton(w), Qt::LeftButton);
+        QTest::mouseClick(ui::keyStudentsButton(w), Qt::LeftButton);
+        ui::startRankBox(w)->setText(u"1"_s);
+        QTest::mouseClick(ui::showButton(w), Qt::LeftButton);
+        return label(ui::sheetChart(w), u"Label7"_s, 75)->caption;
     };
     QCOMPARE(rangeAfterShowing(kClass), u"显示三班1—3名"_s);
     QCOMPARE(rangeAfterShowing(u"四班"_s), u"显示四班1—10名"_s);
     QCOMPARE(rangeAfterShowing(kClass), u"显示三班1—3名"_s);
+}
+
+// Another class of the grade group lists the same exams: the exam box keeps
+// them and shows none chosen, and an empty subject list stays as it is.
+void TestWeakSubjectWindow::classChoiceRepaintsWhatChanges()
+{
+    School s;
+    WindowHarness h(s.school, on());
+    auto *w = h.open<WeakSubjectWindow>(kWeakSubjectWindow);
+    w->window()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w->window()));
+    const QStringList exams{kMidTerm, u"25-26(下)期末成绩"_s};
+    const auto settle = [] {   // lists lay themselves out, then repaint
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+    choose(ui::gradeGroupCombo(w), kGrade);
+    choose(ui::classCombo(w), kClass);
+    choose(ui::examCombo(w), kMidTerm);
+    settle();
+
+    // With an exam chosen, the choice resets the exam and its subjects.
+    choose(ui::classCombo(w), u"四班"_s);
+    QCOMPARE(itemTexts(ui::examCombo(w)), exams);
+    QCOMPARE(ui::examCombo(w)->currentIndex(), -1);
+    QCOMPARE(ui::subjectList(w)->count(), 0);
+    QCOMPARE(ui::subjectCountLabel(w)->text(), u"(分析0科考试情况)"_s);
+    settle();
+
+    test::PaintCounter paints;
+    choose(ui::classCombo(w), kClass);
+    settle();
+    QVERIFY(paints.count(ui::studentCombo(w)) > 0);
+    QVERIFY(paints.count(ui::resultGrid(w)->viewport()) > 0);
+    QCOMPARE(paints.count(ui::examCombo(w)), 0);
+    QCOMPARE(paints.count(ui::subjectList(w)->viewport()), 0);
+    QCOMPARE(itemTexts(ui::examCombo(w)), exams);
+
+    // The grade group chosen again empties the exams; its class lists them again.
+    choose(ui::gradeGroupCombo(w), kGrade);
+    QCOMPARE(ui::examCombo(w)->count(), 0);
+    choose(ui::classCombo(w), kClass);
+    QCOMPARE(itemTexts(ui::examCombo(w)), exams);
+    // An exam created meanwhile is listed at the next choice.
+    QVERIFY(s.school.addExamColumn(kJunior, u"C单元语文251001"_s));
+    s.school.closeDb();
+    choose(ui::classCombo(w), u"四班"_s);
+    QVERIFY(itemTexts(ui::examCombo(w)).contains(u"单元语文成绩"_s));
+    QVERIFY(h.responder.shown().isEmpty());
 }
 
 void TestWeakSubjectWindow::shot()
@@ -362,13 +413,13 @@ void TestWeakSubjectWindow::shot()
     School s;
     WindowHarness h(s.school, on());
     WeakSubjectWindow *w = openExam(h);
-    QTest::mouseClick(w->analyseButton, Qt::LeftButton);
-    choose(w->studentCombo, u"20240302 李四"_s);
+    QTest::mouseClick(ui::analyseButton(w), Qt::LeftButton);
+    choose(ui::studentCombo(w), u"20240302 李四"_s);
     w->show();
     saveShot(w->grab().toImage(), u"weak_subjects"_s);
-    QTest::mouseClick(w->keyStudentsButton, Qt::LeftButton);
-    typeKeys(w->startRankBox, u"1"_s);
-    QTest::mouseClick(w->showButton, Qt::LeftButton);
+    QTest::mouseClick(ui::keyStudentsButton(w), Qt::LeftButton);
+    typeKeys(ui::startRankBox(w), u"1"_s);
+    QTest::mouseClick(ui::showButton(w), Qt::LeftButton);
     saveShot(w->grab().toImage(), u"weak_subjects_key"_s);
 }
 
