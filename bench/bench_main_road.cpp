@@ -445,15 +445,17 @@ bool runAnalysisCase(const Case &c, const QString &dbPath, sqlite3 *bare)
         MainWindow main(programFolder);
         ScriptedResponder responder;
         auto *w = openOnRoad<MultiExamWindow>(main, dbPath, kMultiExamWindow);
-        choose(w->gradeGroupCombo, kRoadGrade);
-        choose(w->classCombo, kRoadClass);
+        auto *examList = w->findChild<QListWidget *>(QStringLiteral("List1"));
+        choose(w->findChild<QComboBox *>(QStringLiteral("Combo1")), kRoadGrade);
+        choose(w->findChild<QComboBox *>(QStringLiteral("Combo2")), kRoadClass);
+        auto *subjectCombo = w->findChild<QComboBox *>(QStringLiteral("Combo3"));
         Figure f{QStringLiteral("单科多次成绩横向分析: choose the subject")};
-        f.window = medianMs([&] { frame([&] { choose(w->subjectCombo, kRoadSubject); }); });
+        f.window = medianMs([&] { frame([&] { choose(subjectCombo, kRoadSubject); }); });
         const QStringList subjectExams = school::FindExamsOfSubject(columns, kRoadSubject);
         f.bare = medianMs([&] { bareSubjectExams(bare, kRoadTable, code, subjectExams); });
         f.floor = gridFloorMs(filledGrid(w));
-        f.note = QStringLiteral("%1 exams").arg(w->examList->count());
-        if (w->examList->count() == 0 || !responder.shown().isEmpty())
+        f.note = QStringLiteral("%1 exams").arg(examList->count());
+        if (examList->count() == 0 || !responder.shown().isEmpty())
             f.note += QStringLiteral(" (no exams listed)");
         printRow(c, f);
     }
