@@ -56,7 +56,10 @@ void BM_ClickClass_Window(benchmark::State &state)
     main.session().today = fixedToday(kToday);
     ScriptedResponder responder;
     auto *w = qobject_cast<DevelopmentTrendWindow *>(main.showWindow(kStudentTrendWindow));
-    QTreeWidgetItem *node = classNode(w->classTree);
+    auto *tree = w->findChild<ClassTree *>(QStringLiteral("TreeView1"));
+    auto *grid = w->findChild<FlexGrid *>(QStringLiteral("Grid1"));
+    auto *exams = w->findChild<QListWidget *>(QStringLiteral("List1"));
+    QTreeWidgetItem *node = classNode(tree);
     if (!node) {
         state.SkipWithError("no class node");
         return;
@@ -65,10 +68,10 @@ void BM_ClickClass_Window(benchmark::State &state)
         w->LoadClassTotals(node);
         QCoreApplication::processEvents();
     }
-    if (w->totalsGrid->Rows() <= 3 || w->examList->count() == 0 || !responder.shown().isEmpty())
+    if (grid->Rows() <= 3 || exams->count() == 0 || !responder.shown().isEmpty())
         state.SkipWithError("the class has no students or no exams");
-    state.counters["students"] = (w->totalsGrid->Rows() - 3) / 2;
-    state.counters["exams"] = w->examList->count();
+    state.counters["students"] = (grid->Rows() - 3) / 2;
+    state.counters["exams"] = exams->count();
 }
 BENCHMARK(BM_ClickClass_Window)->Unit(benchmark::kMillisecond);
 

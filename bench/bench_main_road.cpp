@@ -370,16 +370,18 @@ bool runAnalysisCase(const Case &c, const QString &dbPath, sqlite3 *bare)
         MainWindow main(programFolder);
         ScriptedResponder responder;
         auto *w = openOnRoad<DevelopmentTrendWindow>(main, dbPath, kStudentTrendWindow);
-        QTreeWidgetItem *node = classNode(w->classTree);
+        auto *totalsGrid = w->findChild<FlexGrid *>(QStringLiteral("Grid1"));
+        auto *examList = w->findChild<QListWidget *>(QStringLiteral("List1"));
+        QTreeWidgetItem *node = classNode(w->findChild<QTreeWidget *>(QStringLiteral("TreeView1")));
         if (!node)
             return false;
         Figure f{QStringLiteral("学生发展趋势: click a class of 60")};
         f.window = medianMs([&] { frame([&] { w->LoadClassTotals(node); }); });
         int bareExams = 0;
         f.bare = medianMs([&] { bareExams = bareTrend(bare, kRoadTable, code, exams); });
-        f.floor = gridFloorMs(w->totalsGrid);
-        f.note = QStringLiteral("%1 exams").arg(w->examList->count());
-        if (w->totalsGrid->Rows() <= 3 || !responder.shown().isEmpty() || bareExams != w->examList->count())
+        f.floor = gridFloorMs(totalsGrid);
+        f.note = QStringLiteral("%1 exams").arg(examList->count());
+        if (totalsGrid->Rows() <= 3 || !responder.shown().isEmpty() || bareExams != examList->count())
             f.note += QStringLiteral(" (no totals, or %1 in the bare work)").arg(bareExams);
         printRow(c, f);
 
@@ -387,7 +389,7 @@ bool runAnalysisCase(const Case &c, const QString &dbPath, sqlite3 *bare)
         // grid's column hidden or shown. The bare work: a plain list of the same
         // exams with uniform item sizes ticking the same one.
         Figure t{QStringLiteral("学生发展趋势: tick one exam")};
-        QListWidgetItem *ticked = w->examList->count() ? w->examList->item(w->examList->count() / 2) : nullptr;
+        QListWidgetItem *ticked = examList->count() ? examList->item(examList->count() / 2) : nullptr;
         if (!ticked)
             return false;
         const auto toggle = [](QListWidgetItem *item) {
@@ -395,20 +397,20 @@ bool runAnalysisCase(const Case &c, const QString &dbPath, sqlite3 *bare)
         };
         t.window = medianMs([&] { frame([&] { toggle(ticked); }); });
         QListWidget plain;
-        plain.setFont(w->examList->font());
+        plain.setFont(examList->font());
         plain.setUniformItemSizes(true);
-        for (int i = 0; i < w->examList->count(); ++i) {
-            auto *item = new QListWidgetItem(w->examList->item(i)->text(), &plain);
+        for (int i = 0; i < examList->count(); ++i) {
+            auto *item = new QListWidgetItem(examList->item(i)->text(), &plain);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(Qt::Checked);
         }
-        plain.resize(w->examList->size());
+        plain.resize(examList->size());
         plain.show();
         QCoreApplication::processEvents();
         QListWidgetItem *plainTicked = plain.item(plain.count() / 2);
         t.bare = medianMs([&] { frame([&] { toggle(plainTicked); }); });
-        t.floor = gridFloorMs(w->totalsGrid);
-        t.note = QStringLiteral("%1 exams").arg(w->examList->count());
+        t.floor = gridFloorMs(totalsGrid);
+        t.note = QStringLiteral("%1 exams").arg(examList->count());
         printRow(c, t);
     }
     if (wanted("transcript")) {
@@ -450,15 +452,17 @@ bool runAnalysisCase(const Case &c, const QString &dbPath, sqlite3 *bare)
         MainWindow main(programFolder);
         ScriptedResponder responder;
         auto *w = openOnRoad<MultiExamWindow>(main, dbPath, kMultiExamWindow);
-        choose(w->gradeGroupCombo, kRoadGrade);
-        choose(w->classCombo, kRoadClass);
+        auto *examList = w->findChild<QListWidget *>(QStringLiteral("List1"));
+        choose(w->findChild<QComboBox *>(QStringLiteral("Combo1")), kRoadGrade);
+        choose(w->findChild<QComboBox *>(QStringLiteral("Combo2")), kRoadClass);
+        auto *subjectCombo = w->findChild<QComboBox *>(QStringLiteral("Combo3"));
         Figure f{QStringLiteral("单科多次成绩横向分析: choose the subject")};
-        f.window = medianMs([&] { frame([&] { choose(w->subjectCombo, kRoadSubject); }); });
+        f.window = medianMs([&] { frame([&] { choose(subjectCombo, kRoadSubject); }); });
         const QStringList subjectExams = school::FindExamsOfSubject(columns, kRoadSubject);
         f.bare = medianMs([&] { bareSubjectExams(bare, kRoadTable, code, subjectExams); });
         f.floor = gridFloorMs(filledGrid(w));
-        f.note = QStringLiteral("%1 exams").arg(w->examList->count());
-        if (w->examList->count() == 0 || !responder.shown().isEmpty())
+        f.note = QStringLiteral("%1 exams").arg(examList->count());
+        if (examList->count() == 0 || !responder.shown().isEmpty())
             f.note += QStringLiteral(" (no exams listed)");
         printRow(c, f);
     }

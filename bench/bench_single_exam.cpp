@@ -42,18 +42,19 @@ void BM_ChooseExam_Window(benchmark::State &state)
         combo->setCurrentIndex(combo->findText(text));
         emit combo->activated(combo->currentIndex());
     };
-    choose(w->gradeGroupCombo, kGrade);
-    choose(w->classCombo, kClass);
-    choose(w->subjectCombo, kSubject);
-    const int last = w->examCombo->count() - 1;
+    choose(w->findChild<QComboBox *>(QStringLiteral("Combo1")), kGrade);
+    choose(w->findChild<QComboBox *>(QStringLiteral("Combo2")), kClass);
+    choose(w->findChild<QComboBox *>(QStringLiteral("Combo3")), kSubject);
+    auto *examCombo = w->findChild<QComboBox *>(QStringLiteral("Combo4"));
+    const int last = examCombo->count() - 1;
     for (auto _ : state) {
-        w->examCombo->setCurrentIndex(last);
+        examCombo->setCurrentIndex(last);
         w->examChosen();
     }
     if (w->examRows().size() != 60 || w->statistics().participants == 0 || !responder.shown().isEmpty())
         state.SkipWithError("the class is not the class of 60 with scores");
     state.counters["rows"] = double(w->examRows().size());
-    state.counters["exams"] = w->examCombo->count();
+    state.counters["exams"] = examCombo->count();
 }
 BENCHMARK(BM_ChooseExam_Window)->Unit(benchmark::kMillisecond);
 

@@ -31,7 +31,7 @@ const QString kNoneAnalysed = QStringLiteral("②需分析的考试(分析0次)"
 const QString kAllAnalysed = QStringLiteral("②去掉你不分析的考试");
 const QString kClassRowName = QStringLiteral("平均分 ");
 
-// totalsGrid: the header row and columns 0 to 2 are fixed; exam i is column 3 + i.
+// m_totalsGrid: the header row and columns 0 to 2 are fixed; exam i is column 3 + i.
 constexpr int kFirstExamCol = 3;
 constexpr int kIdWidth = 800;
 constexpr int kNameWidth = 750;
@@ -61,10 +61,10 @@ DevelopmentTrendWindow::DevelopmentTrendWindow(WindowHost &host, QWidget *parent
     setObjectName(QStringLiteral("学生发展趋势"));
     setWindowTitle(QStringLiteral("学生发展趋势"));
     buildControls();
-    connect(classTree, &ClassTree::NodeClick, this, &DevelopmentTrendWindow::LoadClassTotals);
-    connect(examList, &QListWidget::itemChanged, this, &DevelopmentTrendWindow::examTicked);
-    connect(totalsGrid, &FlexGrid::Click, this, &DevelopmentTrendWindow::DrawDevelopmentTrend);
-    connect(closeButton, &QPushButton::clicked, this, &DevelopmentTrendWindow::closeClicked);
+    connect(m_classTree, &ClassTree::NodeClick, this, &DevelopmentTrendWindow::LoadClassTotals);
+    connect(m_examList, &QListWidget::itemChanged, this, &DevelopmentTrendWindow::examTicked);
+    connect(m_totalsGrid, &FlexGrid::Click, this, &DevelopmentTrendWindow::DrawDevelopmentTrend);
+    connect(m_closeButton, &QPushButton::clicked, this, &DevelopmentTrendWindow::closeClicked);
 }
 
 DevelopmentTrendWindow::~DevelopmentTrendWindow() = default;
@@ -76,49 +76,49 @@ QSize DevelopmentTrendWindow::sizeHint() const
 
 void DevelopmentTrendWindow::buildControls()
 {
-    titleLabel = named(new QLabel(kTitle, this), "Label4");
-    titleLabel->setFont(cjkFont(QStringLiteral("黑体"), 16, true));
-    titleLabel->setAlignment(Qt::AlignCenter);
+    m_titleLabel = named(new QLabel(kTitle, this), "Label4");
+    m_titleLabel->setFont(cjkFont(QStringLiteral("黑体"), 16, true));
+    m_titleLabel->setAlignment(Qt::AlignCenter);
 
-    choiceHeading = named(new QLabel(QStringLiteral("请选择分析内容"), this), "Label2");
-    classStepLabel = named(new QLabel(QStringLiteral("①选择班级:"), this), "lblLabels11");
-    classTree = named(new ClassTree(this), "TreeView1");
-    examListHeading = named(new QLabel(kNoneAnalysed, this), "lblLabels8");
-    examList = named(new QListWidget(this), "List1");
-    examList->setUniformItemSizes(true);   // one line each: a tick lays out no other item
-    closeButton = named(new QPushButton(QStringLiteral("关闭(&C)"), this), "Command7");
+    m_choiceHeading = named(new QLabel(QStringLiteral("请选择分析内容"), this), "Label2");
+    m_classStepLabel = named(new QLabel(QStringLiteral("①选择班级:"), this), "lblLabels11");
+    m_classTree = named(new ClassTree(this), "TreeView1");
+    m_examListHeading = named(new QLabel(kNoneAnalysed, this), "lblLabels8");
+    m_examList = named(new QListWidget(this), "List1");
+    m_examList->setUniformItemSizes(true);   // one line each: a tick lays out no other item
+    m_closeButton = named(new QPushButton(QStringLiteral("关闭(&C)"), this), "Command7");
 
-    classKeyLabel = named(new QLabel(kTotalsTitle, this), "Label7");
-    QFont bold = classKeyLabel->font();
+    m_classKeyLabel = named(new QLabel(kTotalsTitle, this), "Label7");
+    QFont bold = m_classKeyLabel->font();
     bold.setBold(true);
-    classKeyLabel->setFont(bold);
-    gridHeading = named(new QLabel(QStringLiteral("全班学生各次考试总分与名次统计"), this), "Label3");
-    gridHeading->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    totalsGrid = named(new FlexGrid(this), "Grid1");
-    gridNote = named(new QLabel(QStringLiteral("    说明：点击你要分析的学生姓名,即可分析其成绩发展趋势。"), this),
+    m_classKeyLabel->setFont(bold);
+    m_gridHeading = named(new QLabel(QStringLiteral("全班学生各次考试总分与名次统计"), this), "Label3");
+    m_gridHeading->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_totalsGrid = named(new FlexGrid(this), "Grid1");
+    m_gridNote = named(new QLabel(QStringLiteral("    说明：点击你要分析的学生姓名,即可分析其成绩发展趋势。"), this),
                        "lblLabels2");
-    trendChart = named(new chart::ChartSurface(analysis::designDevelopmentChart(), this), "Frame5");
+    m_trendChart = named(new chart::ChartSurface(analysis::designDevelopmentChart(), this), "Frame5");
 
     const int line = 300;
-    placeTwips(titleLabel, 0, 60, kRightCol + kRightWidth + 120, 420);
-    placeTwips(choiceHeading, kLeftCol, 540, kLeftWidth, line);
-    placeTwips(classStepLabel, kLeftCol, kGridTop, kLeftWidth, line);
-    placeTwips(classTree, kLeftCol, kGridTop + line, kLeftWidth, 2940);
-    placeTwips(examListHeading, kLeftCol, kGridTop + line + 3000, kLeftWidth, line);
-    placeTwips(examList, kLeftCol, kGridTop + 2 * line + 3000, kLeftWidth, 3000);
-    placeTwips(classKeyLabel, kRightCol, 480, kRightWidth / 2, line);
-    placeTwips(gridHeading, kRightCol + kRightWidth / 2, 480, kRightWidth / 2, line);
-    placeTwips(totalsGrid, kRightCol, kGridTop, kRightWidth, kGridHeight);
-    placeTwips(gridNote, kRightCol, kGridTop + kGridHeight, kRightWidth, line);
-    chart::ChartFrame &chartFrame = trendChart->frame();
+    placeTwips(m_titleLabel, 0, 60, kRightCol + kRightWidth + 120, 420);
+    placeTwips(m_choiceHeading, kLeftCol, 540, kLeftWidth, line);
+    placeTwips(m_classStepLabel, kLeftCol, kGridTop, kLeftWidth, line);
+    placeTwips(m_classTree, kLeftCol, kGridTop + line, kLeftWidth, 2940);
+    placeTwips(m_examListHeading, kLeftCol, kGridTop + line + 3000, kLeftWidth, line);
+    placeTwips(m_examList, kLeftCol, kGridTop + 2 * line + 3000, kLeftWidth, 3000);
+    placeTwips(m_classKeyLabel, kRightCol, 480, kRightWidth / 2, line);
+    placeTwips(m_gridHeading, kRightCol + kRightWidth / 2, 480, kRightWidth / 2, line);
+    placeTwips(m_totalsGrid, kRightCol, kGridTop, kRightWidth, kGridHeight);
+    placeTwips(m_gridNote, kRightCol, kGridTop + kGridHeight, kRightWidth, line);
+    chart::ChartFrame &chartFrame = m_trendChart->frame();
     chartFrame.left = kRightCol;
     chartFrame.top = kGridTop + kGridHeight + line + 60;
-    trendChart->place();
+    m_trendChart->place();
     const int bottom = chartFrame.top + chartFrame.height;
-    closeButton->adjustSize();
-    const int buttonHeight = std::max(375, pixelsToTwips(closeButton->sizeHint().height()));
-    placeTwips(closeButton, kLeftCol + kLeftWidth - 1200, bottom - buttonHeight, 1200, buttonHeight);
-    placeTwips(examList, kLeftCol, kGridTop + 2 * line + 3000, kLeftWidth,
+    m_closeButton->adjustSize();
+    const int buttonHeight = std::max(375, pixelsToTwips(m_closeButton->sizeHint().height()));
+    placeTwips(m_closeButton, kLeftCol + kLeftWidth - 1200, bottom - buttonHeight, 1200, buttonHeight);
+    placeTwips(m_examList, kLeftCol, kGridTop + 2 * line + 3000, kLeftWidth,
                bottom - buttonHeight - 90 - (kGridTop + 2 * line + 3000));
     setMinimumSize(twipsToPixels(kRightCol + kRightWidth + 120), twipsToPixels(bottom + 120));
 }
@@ -126,38 +126,38 @@ void DevelopmentTrendWindow::buildControls()
 void DevelopmentTrendWindow::Form_Load()
 {
     MoveToTopLeft(this);
-    classTree->BuildClassTree(connection());
+    m_classTree->BuildClassTree(connection());
     emptyGrid();
 }
 
 // The grid before any class: the header row and one wide column for the exams.
 void DevelopmentTrendWindow::emptyGrid()
 {
-    totalsGrid->setTextSource({});
-    totalsGrid->clearMerges();
-    totalsGrid->setRows(1);
-    totalsGrid->setCols(kFirstExamCol + 1);
-    totalsGrid->setFixedRows(1);
-    totalsGrid->setFixedCols(kFirstExamCol);
+    m_totalsGrid->setTextSource({});
+    m_totalsGrid->clearMerges();
+    m_totalsGrid->setRows(1);
+    m_totalsGrid->setCols(kFirstExamCol + 1);
+    m_totalsGrid->setFixedRows(1);
+    m_totalsGrid->setFixedCols(kFirstExamCol);
     const QStringList headers = {QStringLiteral(" 学  号"), QStringLiteral(" 姓  名"), QStringLiteral("分数"),
                                  QStringLiteral("      考   试   名   称")};
     const int widths[] = {kIdWidth, kNameWidth, kKindWidth, kNoExamWidth};
     for (int c = 0; c < headers.size(); ++c) {
-        totalsGrid->setTextMatrix(0, c, headers[c]);
-        totalsGrid->setColWidth(c, widths[c]);
+        m_totalsGrid->setTextMatrix(0, c, headers[c]);
+        m_totalsGrid->setColWidth(c, widths[c]);
     }
-    totalsGrid->setRowHeight(0, kHeaderHeight);
+    m_totalsGrid->setRowHeight(0, kHeaderHeight);
 }
 
 void DevelopmentTrendWindow::LoadClassTotals(QTreeWidgetItem *node)
 {
     // A grade group chooses no class: nothing changes.
-    const std::optional<ClassNode> chosen = classTree->SelectClassNode(node);
+    const std::optional<ClassNode> chosen = m_classTree->SelectClassNode(node);
     if (!chosen)
         return;
-    titleLabel->setText(chosen->key);
-    classKeyLabel->setText(chosen->key);
-    examListHeading->setText(kAllAnalysed);
+    m_titleLabel->setText(chosen->key);
+    m_classKeyLabel->setText(chosen->key);
+    m_examListHeading->setText(kAllAnalysed);
 
     const school::ClassIdentity identity =
         school::ResolveClassCode(chosen->gradeGroup, chosen->className, session().today());
@@ -174,44 +174,44 @@ void DevelopmentTrendWindow::LoadClassTotals(QTreeWidgetItem *node)
     auto rankTexts = std::make_shared<QVector<QString>>(students + 1);
     for (int k = 0; k <= students; ++k)
         (*rankTexts)[k] = analysis::countText(k);
-    totalsGrid->setUpdatesEnabled(false);
+    m_totalsGrid->setUpdatesEnabled(false);
     emptyGrid();
-    totalsGrid->setRows(2 * students + 3);
+    m_totalsGrid->setRows(2 * students + 3);
     if (exams > 0)
-        totalsGrid->setCols(kFirstExamCol + exams);
+        m_totalsGrid->setCols(kFirstExamCol + exams);
     for (int k = 1; k <= students; ++k) {
         const analysis::StudentTotals &s = totals.students[k - 1];
         const int rankRow = 2 * k - 1;
         const int totalRow = 2 * k;
         for (int r : {rankRow, totalRow}) {
-            totalsGrid->setTextMatrix(r, 0, s.shownId);
-            totalsGrid->setTextMatrix(r, 1, s.name);
+            m_totalsGrid->setTextMatrix(r, 0, s.shownId);
+            m_totalsGrid->setTextMatrix(r, 1, s.name);
         }
         if (!s.shownId.isEmpty()) {
-            totalsGrid->setTextMatrix(rankRow, 2, QStringLiteral("名次"));
-            totalsGrid->setTextMatrix(totalRow, 2, QStringLiteral("总分"));
+            m_totalsGrid->setTextMatrix(rankRow, 2, QStringLiteral("名次"));
+            m_totalsGrid->setTextMatrix(totalRow, 2, QStringLiteral("总分"));
         }
-        totalsGrid->mergeCells(rankRow, 0, 2, 1);
-        totalsGrid->mergeCells(rankRow, 1, 2, 1);
+        m_totalsGrid->mergeCells(rankRow, 0, 2, 1);
+        m_totalsGrid->mergeCells(rankRow, 1, 2, 1);
     }
     const int countRow = 2 * students + 1;
     const int averageRow = countRow + 1;
     for (int r : {countRow, averageRow}) {
-        totalsGrid->setTextMatrix(r, 0, QStringLiteral("  全班"));
-        totalsGrid->setTextMatrix(r, 1, kClassRowName);
+        m_totalsGrid->setTextMatrix(r, 0, QStringLiteral("  全班"));
+        m_totalsGrid->setTextMatrix(r, 1, kClassRowName);
     }
-    totalsGrid->setTextMatrix(countRow, 2, QStringLiteral("人数"));
-    totalsGrid->setTextMatrix(averageRow, 2, QStringLiteral("分数"));
-    totalsGrid->mergeCells(countRow, 0, 2, 1);
-    totalsGrid->mergeCells(countRow, 1, 2, 1);
+    m_totalsGrid->setTextMatrix(countRow, 2, QStringLiteral("人数"));
+    m_totalsGrid->setTextMatrix(averageRow, 2, QStringLiteral("分数"));
+    m_totalsGrid->mergeCells(countRow, 0, 2, 1);
+    m_totalsGrid->mergeCells(countRow, 1, 2, 1);
     for (int e = 0; e < exams; ++e) {
         const int c = kFirstExamCol + e;
-        totalsGrid->setTextMatrix(0, c, analysis::examHeader(totals.exams[e]));
-        totalsGrid->setColWidth(c, kExamWidth);
+        m_totalsGrid->setTextMatrix(0, c, analysis::examHeader(totals.exams[e]));
+        m_totalsGrid->setColWidth(c, kExamWidth);
     }
     // Per exam column: each student's rank and total rows, then the class's count and average.
     if (exams > 0)
-        totalsGrid->setTextSource({1, kFirstExamCol, averageRow, kFirstExamCol + exams - 1,
+        m_totalsGrid->setTextSource({1, kFirstExamCol, averageRow, kFirstExamCol + exams - 1,
                               [kept, rankTexts, countRow](int row, int col) {
                                   const int e = col - kFirstExamCol;
                                   if (row == countRow)
@@ -224,15 +224,15 @@ void DevelopmentTrendWindow::LoadClassTotals(QTreeWidgetItem *node)
                               }});
     // The designed widths are for the original font: IDs, names, exam headers and
     // averages (the widest figures) that they cut off widen their columns.
-    totalsGrid->widenColumnsToText(0, 1, 1, averageRow);
+    m_totalsGrid->widenColumnsToText(0, 1, 1, averageRow);
     if (exams > 0) {
-        totalsGrid->widenColumnsToText(kFirstExamCol, kFirstExamCol + exams - 1, 0, 0);
-        totalsGrid->widenColumnsToText(kFirstExamCol, kFirstExamCol + exams - 1, averageRow, averageRow);
+        m_totalsGrid->widenColumnsToText(kFirstExamCol, kFirstExamCol + exams - 1, 0, 0);
+        m_totalsGrid->widenColumnsToText(kFirstExamCol, kFirstExamCol + exams - 1, averageRow, averageRow);
     }
     m_examWidths.clear();
     for (int e = 0; e < exams; ++e)
-        m_examWidths.append(totalsGrid->ColWidth(kFirstExamCol + e));
-    totalsGrid->setUpdatesEnabled(true);
+        m_examWidths.append(m_totalsGrid->ColWidth(kFirstExamCol + e));
+    m_totalsGrid->setUpdatesEnabled(true);
 
     m_filling = true;
     listExams(totals.exams, totals.participants);
@@ -252,24 +252,23 @@ void DevelopmentTrendWindow::LoadClassTotals(QTreeWidgetItem *node)
 void DevelopmentTrendWindow::listExams(const QStringList &exams, const QList<int> &participants)
 {
     const auto tickOf = [&](int i) { return participants.value(i) > 0 ? Qt::Checked : Qt::Unchecked; };
-    bool same = examList->count() == exams.size();
-    for (int i = 0; same && i < exams.size(); ++i)
-        same = examList->item(i)->text() == exams[i];
-    if (!same) {
-        examList->clear();
+    // The list shows the exams of the class shown before, when there is one.
+    const QStringList listed = m_totals ? m_totals->exams : QStringList();
+    if (listed != exams) {
+        m_examList->clear();
         for (int i = 0; i < exams.size(); ++i) {
-            auto *item = new QListWidgetItem(exams[i], examList);
+            auto *item = new QListWidgetItem(exams[i], m_examList);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(tickOf(i));
         }
         return;
     }
     for (int i = 0; i < exams.size(); ++i) {
-        if (examList->item(i)->checkState() != tickOf(i))
-            examList->item(i)->setCheckState(tickOf(i));
+        if (m_examList->item(i)->checkState() != tickOf(i))
+            m_examList->item(i)->setCheckState(tickOf(i));
     }
-    examList->setCurrentRow(-1);
-    examList->scrollToTop();
+    m_examList->setCurrentRow(-1);
+    m_examList->scrollToTop();
 }
 
 void DevelopmentTrendWindow::examTicked()
@@ -277,20 +276,20 @@ void DevelopmentTrendWindow::examTicked()
     if (m_filling)
         return;
     m_tickedExams.clear();
-    for (int i = 0; i < examList->count(); ++i) {
-        const bool on = examList->item(i)->checkState() == Qt::Checked;
-        totalsGrid->setColWidth(kFirstExamCol + i, on ? m_examWidths.value(i, kExamWidth) : 0);
+    for (int i = 0; i < m_examList->count(); ++i) {
+        const bool on = m_examList->item(i)->checkState() == Qt::Checked;
+        m_totalsGrid->setColWidth(kFirstExamCol + i, on ? m_examWidths.value(i, kExamWidth) : 0);
         if (on)
             m_tickedExams.append(i);
     }
-    examListHeading->setText(untickedHeading(examList->count() - int(m_tickedExams.size())));
+    m_examListHeading->setText(untickedHeading(m_examList->count() - int(m_tickedExams.size())));
 }
 
 void DevelopmentTrendWindow::DrawDevelopmentTrend()
 {
-    const int rows = totalsGrid->Rows();
-    const int clicked = totalsGrid->MouseRow();
-    if (totalsGrid->Cols() == kFirstExamCol + 1 || rows <= 1 || clicked < 1)
+    const int rows = m_totalsGrid->Rows();
+    const int clicked = m_totalsGrid->MouseRow();
+    if (m_totalsGrid->Cols() == kFirstExamCol + 1 || rows <= 1 || clicked < 1)
         return;
     if (!m_totals || !analysis::confirmStudentTrendCount(this, analysedExams()))
         return;
@@ -301,9 +300,9 @@ void DevelopmentTrendWindow::DrawDevelopmentTrend()
     const bool classRow = student >= m_totals->students.size();
     const QList<analysis::TrendPointCells> points =
         analysis::trendPoints(*m_totals, classRow ? -1 : student, m_tickedExams);
-    analysis::drawDevelopmentTrend(trendChart->frame(),
+    analysis::drawDevelopmentTrend(m_trendChart->frame(),
                                    classRow ? kClassRowName : m_totals->students.at(student).name, points);
-    trendChart->update();
+    m_trendChart->update();
 }
 
 void DevelopmentTrendWindow::closeClicked()

@@ -40,20 +40,6 @@ public:
 
     QSize sizeHint() const override;
 
-    QLabel *titleLabel = nullptr;        // title; the class's key once one is loaded
-    QLabel *choiceHeading = nullptr;        // 请选择分析内容
-    QLabel *classStepLabel = nullptr;   // ①选择班级:
-    ClassTree *classTree = nullptr;
-    QLabel *examListHeading = nullptr;    // heading of examList
-    QListWidget *examList = nullptr;    // the class's exams, each with a tick
-    QPushButton *closeButton = nullptr; // 关闭
-
-    QLabel *classKeyLabel = nullptr;        // the class's key above the grid
-    QLabel *gridHeading = nullptr;        // 全班学生各次考试总分与名次统计
-    FlexGrid *totalsGrid = nullptr;
-    QLabel *gridNote = nullptr;    // the note under the grid
-    chart::ChartSurface *trendChart = nullptr;   // 成绩发展趋势图
-
     // Ticked exams: the exams the chart draws.
     int analysedExams() const { return int(m_tickedExams.size()); }
 
@@ -72,7 +58,21 @@ private:
     std::shared_ptr<const analysis::ClassTotals> m_totals;   // the class shown; none before one
     QList<int> m_tickedExams;   // the exams the chart draws, indices into m_totals->exams
     QList<int> m_examWidths;   // twips of each exam's column while ticked
-    bool m_filling = false;   // examList is being filled: its tick changes are the window's own
+    bool m_filling = false;   // m_examList is being filled: its tick changes are the window's own
+
+    QLabel *m_titleLabel = nullptr;        // title; the class's key once one is loaded
+    QLabel *m_choiceHeading = nullptr;     // 请选择分析内容
+    QLabel *m_classStepLabel = nullptr;    // ①选择班级:
+    ClassTree *m_classTree = nullptr;
+    QLabel *m_examListHeading = nullptr;   // heading of m_examList
+    QListWidget *m_examList = nullptr;     // the class's exams, each with a tick
+    QPushButton *m_closeButton = nullptr;  // 关闭
+
+    QLabel *m_classKeyLabel = nullptr;     // the class's key above the grid
+    QLabel *m_gridHeading = nullptr;       // 全班学生各次考试总分与名次统计
+    FlexGrid *m_totalsGrid = nullptr;
+    QLabel *m_gridNote = nullptr;          // the note under the grid
+    chart::ChartSurface *m_trendChart = nullptr;   // 成绩发展趋势图
 };
 
 } // namespace tessaly

@@ -67,22 +67,23 @@ MultiExamWindow::MultiExamWindow(WindowHost &host, QWidget *parent) : QWidget(pa
     buildControls();
 
 
-    connect(gradeGroupCombo, &QComboBox::activated, this, &MultiExamWindow::gradeGroupChosen);
-    connect(classCombo, &QComboBox::activated, this, &MultiExamWindow::classChosen);
-    connect(subjectCombo, &QComboBox::activated, this, &MultiExamWindow::subjectChosen);
-    connect(studentCombo, &QComboBox::currentIndexChanged, this, [this](int index) { m_studentIndex = index; });
-    connect(studentCombo, &QComboBox::currentTextChanged, this, [this](const QString &text) { m_studentText = text; });
-    connect(studentCombo, &QComboBox::activated, this, &MultiExamWindow::studentChosen);
-    m_choice = std::make_unique<ClassChoice>(ClassChoice::Steps{.gradeGroup = gradeGroupCombo,
-                                                                .klass = classCombo,
-                                                                .subject = subjectCombo,
+    connect(m_gradeGroupCombo, &QComboBox::activated, this, &MultiExamWindow::gradeGroupChosen);
+    connect(m_classCombo, &QComboBox::activated, this, &MultiExamWindow::classChosen);
+    connect(m_subjectCombo, &QComboBox::activated, this, &MultiExamWindow::subjectChosen);
+    connect(m_studentCombo, &QComboBox::currentIndexChanged, this, [this](int index) { m_studentIndex = index; });
+    connect(m_studentCombo, &QComboBox::currentTextChanged, this,
+            [this](const QString &text) { m_studentText = text; });
+    connect(m_studentCombo, &QComboBox::activated, this, &MultiExamWindow::studentChosen);
+    m_choice = std::make_unique<ClassChoice>(ClassChoice::Steps{.gradeGroup = m_gradeGroupCombo,
+                                                                .klass = m_classCombo,
+                                                                .subject = m_subjectCombo,
                                                                 .classes = ClassVariant::HeadTeacher,
                                                                 .noticeWhenNoSubject = false},
                                              *this, this);
-    connect(examList, &QListWidget::itemChanged, this, &MultiExamWindow::examTicked);
-    connect(analyseButton, &QPushButton::clicked, this, &MultiExamWindow::analyseClicked);
-    connect(studentButton, &QPushButton::clicked, this, &MultiExamWindow::studentClicked);
-    connect(closeButton, &QPushButton::clicked, this, &MultiExamWindow::closeClicked);
+    connect(m_examList, &QListWidget::itemChanged, this, &MultiExamWindow::examTicked);
+    connect(m_analyseButton, &QPushButton::clicked, this, &MultiExamWindow::analyseClicked);
+    connect(m_studentButton, &QPushButton::clicked, this, &MultiExamWindow::studentClicked);
+    connect(m_closeButton, &QPushButton::clicked, this, &MultiExamWindow::closeClicked);
 }
 
 MultiExamWindow::~MultiExamWindow() = default;
@@ -94,63 +95,63 @@ QSize MultiExamWindow::sizeHint() const
 
 void MultiExamWindow::buildControls()
 {
-    titleLabel = strip(this, "Label4", QStringLiteral("单 科 多 次 成 绩 分 析"));
-    bottomLabel = strip(this, "Label5", QStringLiteral("进行单科多次成绩横向分析"));
+    m_titleLabel = strip(this, "Label4", QStringLiteral("单 科 多 次 成 绩 分 析"));
+    m_bottomLabel = strip(this, "Label5", QStringLiteral("进行单科多次成绩横向分析"));
 
-    classTrendChart = named(new chart::ChartSurface(analysis::designClassTrendChart(), this), "Frame3");
-    classTrendChart->setEnabled(false);   // until a subject is loaded
-    studentTrendChart = named(new chart::ChartSurface(analysis::designStudentTrendChart(), this), "Frame5");
+    m_classTrendChart = named(new chart::ChartSurface(analysis::designClassTrendChart(), this), "Frame3");
+    m_classTrendChart->setEnabled(false);   // until a subject is loaded
+    m_studentTrendChart = named(new chart::ChartSurface(analysis::designStudentTrendChart(), this), "Frame5");
 
-    classFrame = named(new QGroupBox(QStringLiteral("总体分析"), this), "Frame2");
-    gradeGroupCombo = named(new QComboBox(classFrame), "Combo1");
-    classCombo = named(new QComboBox(classFrame), "Combo2");
-    subjectCombo = named(new QComboBox(classFrame), "Combo3");
-    for (QComboBox *c : {gradeGroupCombo, classCombo, subjectCombo})
+    m_classFrame = named(new QGroupBox(QStringLiteral("总体分析"), this), "Frame2");
+    m_gradeGroupCombo = named(new QComboBox(m_classFrame), "Combo1");
+    m_classCombo = named(new QComboBox(m_classFrame), "Combo2");
+    m_subjectCombo = named(new QComboBox(m_classFrame), "Combo3");
+    for (QComboBox *c : {m_gradeGroupCombo, m_classCombo, m_subjectCombo})
         fitDropDown(c);
     auto *form = new QFormLayout;
     form->setContentsMargins(0, 0, 0, 0);
     form->setVerticalSpacing(2);
-    form->addRow(new QLabel(QStringLiteral("选择年级组:"), classFrame), gradeGroupCombo);
-    form->addRow(new QLabel(QStringLiteral("选 择班 级:"), classFrame), classCombo);
-    form->addRow(new QLabel(QStringLiteral("选 择学 科:"), classFrame), subjectCombo);
-    examCountLabel = named(new QLabel(analysis::examCountText(0), classFrame), "lblLabels5");
-    form->addRow(new QLabel(QStringLiteral("已有的考试:"), classFrame), examCountLabel);
-    examList = named(new QListWidget(classFrame), "List1");
-    examList->setUniformItemSizes(true);   // one line each: a tick lays out no other item
-    examList->setMinimumHeight(twipsToPixels(1200));
-    printButton = named(new QPushButton(QStringLiteral("打印结果(&P)"), classFrame), "Command2");
-    printButton->hide();   // has no operation
-    analyseButton = named(new QPushButton(QStringLiteral("进行分析(&F)"), classFrame), "Command3");
+    form->addRow(new QLabel(QStringLiteral("选择年级组:"), m_classFrame), m_gradeGroupCombo);
+    form->addRow(new QLabel(QStringLiteral("选 择班 级:"), m_classFrame), m_classCombo);
+    form->addRow(new QLabel(QStringLiteral("选 择学 科:"), m_classFrame), m_subjectCombo);
+    m_examCountLabel = named(new QLabel(analysis::examCountText(0), m_classFrame), "lblLabels5");
+    form->addRow(new QLabel(QStringLiteral("已有的考试:"), m_classFrame), m_examCountLabel);
+    m_examList = named(new QListWidget(m_classFrame), "List1");
+    m_examList->setUniformItemSizes(true);   // one line each: a tick lays out no other item
+    m_examList->setMinimumHeight(twipsToPixels(1200));
+    m_printButton = named(new QPushButton(QStringLiteral("打印结果(&P)"), m_classFrame), "Command2");
+    m_printButton->hide();   // has no operation
+    m_analyseButton = named(new QPushButton(QStringLiteral("进行分析(&F)"), m_classFrame), "Command3");
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(printButton);
+    buttons->addWidget(m_printButton);
     buttons->addStretch();
-    buttons->addWidget(analyseButton);
-    auto *column = new QVBoxLayout(classFrame);
+    buttons->addWidget(m_analyseButton);
+    auto *column = new QVBoxLayout(m_classFrame);
     column->setContentsMargins(8, 4, 8, 6);
     column->setSpacing(4);
     column->addLayout(form);
-    column->addWidget(examList, 1);
-    column->addWidget(note(classFrame, QStringLiteral("    说明：需要选中多个考试名称后，才能分析。")));
+    column->addWidget(m_examList, 1);
+    column->addWidget(note(m_classFrame, QStringLiteral("    说明：需要选中多个考试名称后，才能分析。")));
     column->addLayout(buttons);
 
-    studentFrame = named(new QGroupBox(QStringLiteral("单生分析"), this), "Frame1");
-    studentCountLabel = named(new QLabel(QStringLiteral("选择要要分析的学生:"), studentFrame), "lblLabels4");
-    studentCombo = named(new QComboBox(studentFrame), "Combo4");
-    studentCombo->setEditable(true);   // a typed name is no choice
-    studentCombo->setInsertPolicy(QComboBox::NoInsert);
-    fitDropDown(studentCombo);
-    studentButton = named(new QPushButton(QStringLiteral("单生分析(&X)"), studentFrame), "Command1");
-    closeButton = named(new QPushButton(QStringLiteral("关闭(&C)"), studentFrame), "Command7");
+    m_studentFrame = named(new QGroupBox(QStringLiteral("单生分析"), this), "Frame1");
+    m_studentCountLabel = named(new QLabel(QStringLiteral("选择要要分析的学生:"), m_studentFrame), "lblLabels4");
+    m_studentCombo = named(new QComboBox(m_studentFrame), "Combo4");
+    m_studentCombo->setEditable(true);   // a typed name is no choice
+    m_studentCombo->setInsertPolicy(QComboBox::NoInsert);
+    fitDropDown(m_studentCombo);
+    m_studentButton = named(new QPushButton(QStringLiteral("单生分析(&X)"), m_studentFrame), "Command1");
+    m_closeButton = named(new QPushButton(QStringLiteral("关闭(&C)"), m_studentFrame), "Command7");
     auto *studentButtons = new QHBoxLayout;
-    studentButtons->addWidget(studentButton);
+    studentButtons->addWidget(m_studentButton);
     studentButtons->addStretch();
-    studentButtons->addWidget(closeButton);
-    auto *studentColumn = new QVBoxLayout(studentFrame);
+    studentButtons->addWidget(m_closeButton);
+    auto *studentColumn = new QVBoxLayout(m_studentFrame);
     studentColumn->setContentsMargins(8, 4, 8, 6);
     studentColumn->setSpacing(4);
-    studentColumn->addWidget(studentCountLabel);
-    studentColumn->addWidget(studentCombo);
-    studentColumn->addWidget(note(studentFrame, QStringLiteral("    说明：选中你要分析的学生后，点分析即可。")));
+    studentColumn->addWidget(m_studentCountLabel);
+    studentColumn->addWidget(m_studentCombo);
+    studentColumn->addWidget(note(m_studentFrame, QStringLiteral("    说明：选中你要分析的学生后，点分析即可。")));
     studentColumn->addStretch();
     studentColumn->addLayout(studentButtons);
 
@@ -163,20 +164,20 @@ void MultiExamWindow::buildControls()
 // the exam list taking what is left above it.
 void MultiExamWindow::placeControls()
 {
-    titleLabel->setGeometry(twipsRect(0, 0, kWindowWidth, kStripHeight));
-    classTrendChart->place();
-    studentTrendChart->place();
+    m_titleLabel->setGeometry(twipsRect(0, 0, kWindowWidth, kStripHeight));
+    m_classTrendChart->place();
+    m_studentTrendChart->place();
     const int gap = twipsToPixels(105);
     const QRect column = twipsRect(kRightLeft, 480, kRightWidth, 0);
-    const int chartsBottom = studentTrendChart->geometry().bottom() + 1;
-    const int frame1Height = std::max(twipsToPixels(1935), neededHeight(studentFrame, column.width()));
+    const int chartsBottom = m_studentTrendChart->geometry().bottom() + 1;
+    const int frame1Height = std::max(twipsToPixels(1935), neededHeight(m_studentFrame, column.width()));
     const int frame2Height = std::max(chartsBottom - frame1Height - gap - column.top(),
-                                      classFrame->minimumSizeHint().height());
-    classFrame->setGeometry(column.left(), column.top(), column.width(), frame2Height);
-    studentFrame->setGeometry(column.left(), column.top() + frame2Height + gap, column.width(), frame1Height);
-    const int stripTop = std::max(chartsBottom, studentFrame->geometry().bottom() + 1) + gap;
+                                      m_classFrame->minimumSizeHint().height());
+    m_classFrame->setGeometry(column.left(), column.top(), column.width(), frame2Height);
+    m_studentFrame->setGeometry(column.left(), column.top() + frame2Height + gap, column.width(), frame1Height);
+    const int stripTop = std::max(chartsBottom, m_studentFrame->geometry().bottom() + 1) + gap;
     const int stripHeight = twipsToPixels(kStripHeight);
-    bottomLabel->setGeometry(0, stripTop, twipsToPixels(kWindowWidth), stripHeight);
+    m_bottomLabel->setGeometry(0, stripTop, twipsToPixels(kWindowWidth), stripHeight);
     setMinimumSize(twipsToPixels(kWindowWidth), stripTop + stripHeight);
 }
 
@@ -192,31 +193,31 @@ void MultiExamWindow::Form_Load()
 // new choice above them empties them, so a chart never reads another class.
 void MultiExamWindow::clearExams()
 {
-    const QSignalBlocker quiet(examList);
-    examList->clear();
+    const QSignalBlocker quiet(m_examList);
+    m_examList->clear();
     m_scores = {};
-    m_selectedCount = 0;
-    examCountLabel->setText(analysis::examCountText(0));
+    m_chosenExams.clear();
+    m_examCountLabel->setText(analysis::examCountText(0));
 }
 
 void MultiExamWindow::gradeGroupChosen(int index)
 {
     if (!m_choice->chooseGradeGroup(index))
         return;
-    studentCombo->clear();
+    m_studentCombo->clear();
     clearExams();
-    titleLabel->setText(m_choice->gradeGroup() + m_choice->className());
+    m_titleLabel->setText(m_choice->gradeGroup() + m_choice->className());
 }
 
 void MultiExamWindow::classChosen(int index)
 {
     if (!m_choice->chooseClass(index))
         return;
-    fitDropDown(subjectCombo);
-    studentCombo->clear();
+    fitDropDown(m_subjectCombo);
+    m_studentCombo->clear();
     clearExams();
     const ClassEntry chosen = m_choice->classEntry();
-    titleLabel->setText(QStringLiteral("分析") + m_choice->gradeGroup().left(2) + m_choice->className()
+    m_titleLabel->setText(QStringLiteral("分析") + m_choice->gradeGroup().left(2) + m_choice->className()
                     + school::bracketedActualName(chosen.actualName) + QStringLiteral("成绩 班主任:") + chosen.headTeacher);
 }
 
@@ -230,13 +231,13 @@ void MultiExamWindow::subjectChosen(int index)
     const QString subject = m_choice->subject();
     const school::ClassIdentity &identity = m_choice->identity();
 
-    studentCombo->clear();
+    m_studentCombo->clear();
     // The student chart is drawn again only when its caption changes.
     const QString pickStudentCaption = QStringLiteral("显示学生名");
-    QString &studentCaption = studentTrendChart->frame().label(QStringLiteral("Label7"), 11).caption;
+    QString &studentCaption = m_studentTrendChart->frame().label(QStringLiteral("Label7"), 11).caption;
     if (studentCaption != pickStudentCaption) {
         studentCaption = pickStudentCaption;
-        studentTrendChart->update();
+        m_studentTrendChart->update();
     }
 
     const std::optional<analysis::SubjectScores> read = analysis::readSubjectScores(connection(), identity, subject);
@@ -252,48 +253,44 @@ void MultiExamWindow::subjectChosen(int index)
     studentTexts.reserve(loaded.students.size());
     for (const analysis::TrendStudent &s : loaded.students)
         studentTexts << analysis::studentItemText(s);
-    studentCombo->addItems(studentTexts);
-    studentCombo->setCurrentIndex(-1);
-    studentCountLabel->setText(grade.left(2) + className + QStringLiteral("全体学生例表%1人").arg(studentCombo->count()));
+    m_studentCombo->addItems(studentTexts);
+    m_studentCombo->setCurrentIndex(-1);
+    m_studentCountLabel->setText(grade.left(2) + className
+                                 + QStringLiteral("全体学生例表%1人").arg(m_studentCombo->count()));
     const ClassEntry chosen = m_choice->classEntry();
-    titleLabel->setText(QStringLiteral("分析") + grade.left(2) + className + school::bracketedActualName(chosen.actualName)
+    m_titleLabel->setText(QStringLiteral("分析") + grade.left(2) + className + school::bracketedActualName(chosen.actualName)
                     + subject + QStringLiteral("成绩 任课教师:") + m_choice->subjectEntry().teacher);
-    classTrendChart->setEnabled(true);
+    m_classTrendChart->setEnabled(true);
 
+    m_scores = std::move(loaded);
     {
-        const QSignalBlocker quiet(examList);
-        for (const QString &exam : loaded.exams) {
-            auto *item = new QListWidgetItem(school::DecodeExamName(exam, school::kCanonicalNames), examList);
+        const QSignalBlocker quiet(m_examList);
+        for (const QString &name : examNames()) {
+            auto *item = new QListWidgetItem(name, m_examList);
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
             item->setCheckState(Qt::Checked);
         }
     }
-    m_scores = std::move(loaded);
-    m_selectedCount = examList->count();
-    examCountLabel->setText(analysis::examCountText(m_selectedCount));
+    for (int i = 0; i < m_scores.exams.size(); ++i)
+        m_chosenExams << i;
+    m_examCountLabel->setText(analysis::examCountText(selectedExamCount()));
 }
 
 void MultiExamWindow::examTicked()
 {
-    m_selectedCount = int(chosenExams().size());
-    examCountLabel->setText(analysis::examCountText(m_selectedCount));
-}
-
-QList<int> MultiExamWindow::chosenExams() const
-{
-    QList<int> chosen;
-    for (int i = 0; i < examList->count(); ++i) {
-        if (examList->item(i)->checkState() == Qt::Checked)
-            chosen << i;
+    m_chosenExams.clear();
+    for (int i = 0; i < m_examList->count(); ++i) {
+        if (m_examList->item(i)->checkState() == Qt::Checked)
+            m_chosenExams << i;
     }
-    return chosen;
+    m_examCountLabel->setText(analysis::examCountText(selectedExamCount()));
 }
 
 QStringList MultiExamWindow::examNames() const
 {
     QStringList names;
-    for (int i = 0; i < examList->count(); ++i)
-        names << examList->item(i)->text();
+    for (const QString &exam : m_scores.exams)
+        names << school::DecodeExamName(exam, school::kCanonicalNames);
     return names;
 }
 
@@ -311,15 +308,16 @@ int MultiExamWindow::chosenStudent() const
 
 void MultiExamWindow::analyseClicked()
 {
-    const int z = m_selectedCount;
+    const int z = selectedExamCount();
     if (z == 0)
         return showNotice(this, analysis::kNoExamChosen, kTitleHintDots);
     if (z > analysis::kMaxTrendExams)
         return showNotice(this, analysis::kTooManyExams, kTitleHintDots);
     if (z == 1)
         return showNotice(this, analysis::kOneExamRefused, kTitleHintDots);
-    analysis::drawClassTrend(classTrendChart->frame(), m_scores.matrix, chosenExams(), examNames(), m_scores.fullMarks);
-    classTrendChart->update();
+    analysis::drawClassTrend(m_classTrendChart->frame(), m_scores.matrix, m_chosenExams, examNames(),
+                             m_scores.fullMarks);
+    m_classTrendChart->update();
 }
 
 void MultiExamWindow::studentChosen()
@@ -327,11 +325,11 @@ void MultiExamWindow::studentChosen()
     const int student = chosenStudent();
     if (student < 0)
         return showNotice(this, analysis::kNoStudentChosen, kTitleHintDots);
-    if (!analysis::confirmStudentTrendCount(this, m_selectedCount))
+    if (!analysis::confirmStudentTrendCount(this, selectedExamCount()))
         return;
-    analysis::drawStudentTrend(studentTrendChart->frame(), m_scores.matrix, student, m_studentText, chosenExams(),
+    analysis::drawStudentTrend(m_studentTrendChart->frame(), m_scores.matrix, student, m_studentText, m_chosenExams,
                                examNames());
-    studentTrendChart->update();
+    m_studentTrendChart->update();
 }
 
 void MultiExamWindow::studentClicked()

@@ -38,30 +38,9 @@ public:
 
     QSize sizeHint() const override;
 
-    QLabel *titleLabel = nullptr;               // title strip
-    chart::ChartSurface *classTrendChart = nullptr;  // 总体成绩发展趋势图
-    chart::ChartSurface *studentTrendChart = nullptr;  // 成绩发展趋势图
-
-    QGroupBox *classFrame = nullptr;            // 总体分析
-    QComboBox *gradeGroupCombo = nullptr;            // grade groups
-    QComboBox *classCombo = nullptr;            // classes
-    QComboBox *subjectCombo = nullptr;            // subjects
-    QLabel *examCountLabel = nullptr;           // "(分析J次考试情况)"
-    QListWidget *examList = nullptr;           // the scored exams, ticked to be drawn
-    QPushButton *printButton = nullptr;        // 打印结果: no operation, hidden
-    QPushButton *analyseButton = nullptr;        // 进行分析
-
-    QGroupBox *studentFrame = nullptr;            // 单生分析
-    QLabel *studentCountLabel = nullptr;           // the class's student count
-    QComboBox *studentCombo = nullptr;            // students
-    QPushButton *studentButton = nullptr;        // 单生分析
-    QPushButton *closeButton = nullptr;        // 关闭
-    QLabel *bottomLabel = nullptr;               // bottom strip
-
-
     // The loaded students, exam list and matrix; empty after a choice above the subject.
     const analysis::SubjectScores &scores() const { return m_scores; }
-    int selectedExamCount() const { return m_selectedCount; }
+    int selectedExamCount() const { return int(m_chosenExams.size()); }
 
 public slots:
     void Form_Load() override;
@@ -78,15 +57,34 @@ private:
     void buildControls();
     void placeControls();
     void clearExams();
-    QList<int> chosenExams() const;
-    QStringList examNames() const;
+    QStringList examNames() const;   // of m_scores.exams, as m_examList shows them
     int chosenStudent() const;
 
     std::unique_ptr<ClassChoice> m_choice;   // grade group → class → subject
     analysis::SubjectScores m_scores;
-    int m_selectedCount = 0;
-    int m_studentIndex = -1;        // studentCombo's current entry
+    QList<int> m_chosenExams;       // the ticked exams, indices into m_scores.exams
+    int m_studentIndex = -1;        // m_studentCombo's current entry
     QString m_studentText;          // and its text, typed or listed
+
+    QLabel *m_titleLabel = nullptr;                     // title strip
+    chart::ChartSurface *m_classTrendChart = nullptr;   // 总体成绩发展趋势图
+    chart::ChartSurface *m_studentTrendChart = nullptr; // 成绩发展趋势图
+
+    QGroupBox *m_classFrame = nullptr;          // 总体分析
+    QComboBox *m_gradeGroupCombo = nullptr;     // grade groups
+    QComboBox *m_classCombo = nullptr;          // classes
+    QComboBox *m_subjectCombo = nullptr;        // subjects
+    QLabel *m_examCountLabel = nullptr;         // "(分析J次考试情况)"
+    QListWidget *m_examList = nullptr;          // the scored exams, ticked to be drawn
+    QPushButton *m_printButton = nullptr;       // 打印结果: no operation, hidden
+    QPushButton *m_analyseButton = nullptr;     // 进行分析
+
+    QGroupBox *m_studentFrame = nullptr;        // 单生分析
+    QLabel *m_studentCountLabel = nullptr;      // the class's student count
+    QComboBox *m_studentCombo = nullptr;        // students
+    QPushButton *m_studentButton = nullptr;     // 单生分析
+    QPushButton *m_closeButton = nullptr;       // 关闭
+    QLabel *m_bottomLabel = nullptr;            // bottom strip
 };
 
 } // namespace tessaly

@@ -47,21 +47,21 @@ SingleExamWindow::SingleExamWindow(WindowHost &host, QWidget *parent) : QWidget(
     buildControls();
 
 
-    connect(gradeGroupCombo, &QComboBox::activated, this, &SingleExamWindow::gradeGroupChosen);
-    connect(classCombo, &QComboBox::activated, this, &SingleExamWindow::classChosen);
-    connect(subjectCombo, &QComboBox::activated, this, &SingleExamWindow::subjectChosen);
-    connect(examCombo, &QComboBox::activated, this, &SingleExamWindow::examChosen);
-    m_choice = std::make_unique<ClassChoice>(ClassChoice::Steps{.gradeGroup = gradeGroupCombo,
-                                                                .klass = classCombo,
-                                                                .subject = subjectCombo,
+    connect(m_gradeGroupCombo, &QComboBox::activated, this, &SingleExamWindow::gradeGroupChosen);
+    connect(m_classCombo, &QComboBox::activated, this, &SingleExamWindow::classChosen);
+    connect(m_subjectCombo, &QComboBox::activated, this, &SingleExamWindow::subjectChosen);
+    connect(m_examCombo, &QComboBox::activated, this, &SingleExamWindow::examChosen);
+    m_choice = std::make_unique<ClassChoice>(ClassChoice::Steps{.gradeGroup = m_gradeGroupCombo,
+                                                                .klass = m_classCombo,
+                                                                .subject = m_subjectCombo,
                                                                 .classes = ClassVariant::WithPassword,
                                                                 .noticeWhenNoSubject = false},
                                              *this, this);
-    connect(fullMarkBox, &QLineEdit::textChanged, this, &SingleExamWindow::fullMarkTyped);
-    connect(fullMarkBox, &QLineEdit::editingFinished, this, &SingleExamWindow::fullMarkEdited);
-    connect(scoreGrid, &FlexGrid::Click, this, &SingleExamWindow::PickChartStudent);
-    connect(sortButton, &QPushButton::clicked, this, &SingleExamWindow::ToggleRankOrder);
-    connect(closeButton, &QPushButton::clicked, this, &SingleExamWindow::closeClicked);
+    connect(m_fullMarkBox, &QLineEdit::textChanged, this, &SingleExamWindow::fullMarkTyped);
+    connect(m_fullMarkBox, &QLineEdit::editingFinished, this, &SingleExamWindow::fullMarkEdited);
+    connect(m_scoreGrid, &FlexGrid::Click, this, &SingleExamWindow::PickChartStudent);
+    connect(m_sortButton, &QPushButton::clicked, this, &SingleExamWindow::ToggleRankOrder);
+    connect(m_closeButton, &QPushButton::clicked, this, &SingleExamWindow::closeClicked);
 }
 
 SingleExamWindow::~SingleExamWindow() = default;
@@ -73,55 +73,55 @@ QSize SingleExamWindow::sizeHint() const
 
 void SingleExamWindow::buildControls()
 {
-    titleLabel = named(new QLabel(this), "Label4");
-    QFont titleFont = titleLabel->font();
+    m_titleLabel = named(new QLabel(this), "Label4");
+    QFont titleFont = m_titleLabel->font();
     titleFont.setBold(true);
-    titleLabel->setFont(titleFont);
-    titleLabel->setAlignment(Qt::AlignCenter);
+    m_titleLabel->setFont(titleFont);
+    m_titleLabel->setAlignment(Qt::AlignCenter);
 
-    bandChart = named(new chart::ChartSurface(analysis::designBandChart(), this), "Frame3");
-    levelChart = named(new chart::ChartSurface(analysis::designLevelChart(), this), "Frame4");
-    studentChart = named(new chart::ChartSurface(analysis::designSingleStudentChart(), this), "Frame1");
-    spreadChart = named(new chart::ChartSurface(analysis::designScoreCurveChart(), this), "Frame5");
+    m_bandChart = named(new chart::ChartSurface(analysis::designBandChart(), this), "Frame3");
+    m_levelChart = named(new chart::ChartSurface(analysis::designLevelChart(), this), "Frame4");
+    m_studentChart = named(new chart::ChartSurface(analysis::designSingleStudentChart(), this), "Frame1");
+    m_spreadChart = named(new chart::ChartSurface(analysis::designScoreCurveChart(), this), "Frame5");
     // Empty frames until an analysis draws in them.
-    for (chart::ChartSurface *f : {studentChart, bandChart, levelChart, spreadChart})
+    for (chart::ChartSurface *f : {m_studentChart, m_bandChart, m_levelChart, m_spreadChart})
         f->setBlank(true);
 
-    summaryBox = named(new QPlainTextEdit(this), "Text2");
-    summaryBox->setReadOnly(true);
-    placeTwips(summaryBox, 120, 3780, 6495, 1200);
+    m_summaryBox = named(new QPlainTextEdit(this), "Text2");
+    m_summaryBox->setReadOnly(true);
+    placeTwips(m_summaryBox, 120, 3780, 6495, 1200);
 
-    scoreGrid = named(new FlexGrid(this), "Grid1");
-    scoreGrid->setRows(1);
-    scoreGrid->setFixedRows(1);
-    scoreGrid->setFixedCols(1);
-    scoreGrid->setFormatString(analysis::kSingleExamHeader);
+    m_scoreGrid = named(new FlexGrid(this), "Grid1");
+    m_scoreGrid->setRows(1);
+    m_scoreGrid->setFixedRows(1);
+    m_scoreGrid->setFixedCols(1);
+    m_scoreGrid->setFormatString(analysis::kSingleExamHeader);
     for (int c = 0; c < analysis::kSingleExamCols; ++c)
-        scoreGrid->setColWidth(c, analysis::kSingleExamColWidths[c]);
-    scoreGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    scoreGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        m_scoreGrid->setColWidth(c, analysis::kSingleExamColWidths[c]);
+    m_scoreGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_scoreGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
 
-    choiceFrame = named(new QGroupBox(QStringLiteral("选择内容"), this), "Frame2");
-    gradeGroupCombo = named(new QComboBox(choiceFrame), "Combo1");
-    classCombo = named(new QComboBox(choiceFrame), "Combo2");
-    subjectCombo = named(new QComboBox(choiceFrame), "Combo3");
-    examCombo = named(new QComboBox(choiceFrame), "Combo4");
-    fullMarkBox = named(new QLineEdit(QStringLiteral("100"), choiceFrame), "Text1");
-    for (QComboBox *c : {gradeGroupCombo, classCombo, subjectCombo, examCombo})
+    m_choiceFrame = named(new QGroupBox(QStringLiteral("选择内容"), this), "Frame2");
+    m_gradeGroupCombo = named(new QComboBox(m_choiceFrame), "Combo1");
+    m_classCombo = named(new QComboBox(m_choiceFrame), "Combo2");
+    m_subjectCombo = named(new QComboBox(m_choiceFrame), "Combo3");
+    m_examCombo = named(new QComboBox(m_choiceFrame), "Combo4");
+    m_fullMarkBox = named(new QLineEdit(QStringLiteral("100"), m_choiceFrame), "Text1");
+    for (QComboBox *c : {m_gradeGroupCombo, m_classCombo, m_subjectCombo, m_examCombo})
         fitDropDown(c);
-    auto *form = new QFormLayout(choiceFrame);
+    auto *form = new QFormLayout(m_choiceFrame);
     form->setContentsMargins(4, 0, 4, 2);
     form->setVerticalSpacing(1);
-    form->addRow(new QLabel(QStringLiteral("选择年级组:"), choiceFrame), gradeGroupCombo);
-    form->addRow(new QLabel(QStringLiteral("选 择班 级:"), choiceFrame), classCombo);
-    form->addRow(new QLabel(QStringLiteral("选 择学 科:"), choiceFrame), subjectCombo);
-    form->addRow(new QLabel(QStringLiteral("已有的考试:"), choiceFrame), examCombo);
-    form->addRow(new QLabel(QStringLiteral("满分:"), choiceFrame), fullMarkBox);
+    form->addRow(new QLabel(QStringLiteral("选择年级组:"), m_choiceFrame), m_gradeGroupCombo);
+    form->addRow(new QLabel(QStringLiteral("选 择班 级:"), m_choiceFrame), m_classCombo);
+    form->addRow(new QLabel(QStringLiteral("选 择学 科:"), m_choiceFrame), m_subjectCombo);
+    form->addRow(new QLabel(QStringLiteral("已有的考试:"), m_choiceFrame), m_examCombo);
+    form->addRow(new QLabel(QStringLiteral("满分:"), m_choiceFrame), m_fullMarkBox);
 
-    sortButton = named(new QPushButton(kByRank, this), "Command1");
-    printButton = named(new QPushButton(QStringLiteral("打印(&P)"), this), "Command6");
-    printButton->hide();   // has no operation
-    closeButton = named(new QPushButton(QStringLiteral("关闭(&C)"), this), "Command7");
+    m_sortButton = named(new QPushButton(kByRank, this), "Command1");
+    m_printButton = named(new QPushButton(QStringLiteral("打印(&P)"), this), "Command6");
+    m_printButton->hide();   // has no operation
+    m_closeButton = named(new QPushButton(QStringLiteral("关闭(&C)"), this), "Command7");
 
 
     layoutFor(0);
@@ -132,18 +132,18 @@ void SingleExamWindow::layoutFor(int students)
 {
     const analysis::CurveLayout layout = analysis::scoreCurveLayout(students);
     const int gridHeight = layout.gridHeight;
-    placeTwips(scoreGrid, kRightLeft, kGridTop, kRightWidth, gridHeight);
+    placeTwips(m_scoreGrid, kRightLeft, kGridTop, kRightWidth, gridHeight);
     const int frameTop = kGridTop + gridHeight + kGap;
-    placeTwips(choiceFrame, kRightLeft, frameTop, kRightWidth, layout.buttonsTop - kGap - frameTop);
-    placeTwips(sortButton, kRightLeft, layout.buttonsTop, 1455, kButtonHeight);
-    placeTwips(printButton, kRightLeft + 1500, layout.buttonsTop, 720, kButtonHeight);
-    placeTwips(closeButton, kRightLeft + 1560, layout.buttonsTop, 1455, kButtonHeight);
-    spreadChart->frame().width = layout.frameWidth;
-    for (chart::ChartSurface *f : {studentChart, bandChart, levelChart, spreadChart})
+    placeTwips(m_choiceFrame, kRightLeft, frameTop, kRightWidth, layout.buttonsTop - kGap - frameTop);
+    placeTwips(m_sortButton, kRightLeft, layout.buttonsTop, 1455, kButtonHeight);
+    placeTwips(m_printButton, kRightLeft + 1500, layout.buttonsTop, 720, kButtonHeight);
+    placeTwips(m_closeButton, kRightLeft + 1560, layout.buttonsTop, 1455, kButtonHeight);
+    m_spreadChart->frame().width = layout.frameWidth;
+    for (chart::ChartSurface *f : {m_studentChart, m_bandChart, m_levelChart, m_spreadChart})
         f->place();
     const int width = std::max(kRightLeft + kRightWidth, 120 + layout.frameWidth) + 120;
-    placeTwips(titleLabel, 0, 60, width, 390);
-    const int height = spreadChart->frame().top + spreadChart->frame().height + 120;
+    placeTwips(m_titleLabel, 0, 60, width, 390);
+    const int height = m_spreadChart->frame().top + m_spreadChart->frame().height + 120;
     setMinimumSize(twipsToPixels(width), twipsToPixels(height));
 }
 
@@ -153,28 +153,28 @@ void SingleExamWindow::Form_Load()
 {
     MoveToTopLeft(this);
     m_choice->loadGradeGroups();
-    scoreGrid->setColWidth(analysis::kColRankKey, 0);
+    m_scoreGrid->setColWidth(analysis::kColRankKey, 0);
 }
 
 void SingleExamWindow::gradeGroupChosen(int index)
 {
     if (!m_choice->chooseGradeGroup(index))
         return;
-    examCombo->clear();
+    m_examCombo->clear();
     m_exams.clear();
     forgetExam();
-    titleLabel->setText(m_choice->gradeGroup() + m_choice->className());
+    m_titleLabel->setText(m_choice->gradeGroup() + m_choice->className());
 }
 
 void SingleExamWindow::classChosen(int index)
 {
     if (!m_choice->chooseClass(index))
         return;
-    fitDropDown(subjectCombo);
-    examCombo->clear();
+    fitDropDown(m_subjectCombo);
+    m_examCombo->clear();
     m_exams.clear();
     forgetExam();
-    titleLabel->setText(classPart() + QStringLiteral("成绩 班主任:") + chosenClass().headTeacher);
+    m_titleLabel->setText(classPart() + QStringLiteral("成绩 班主任:") + chosenClass().headTeacher);
 }
 
 void SingleExamWindow::subjectChosen(int index)
@@ -183,25 +183,25 @@ void SingleExamWindow::subjectChosen(int index)
         return;
     const SubjectEntry subject = chosenSubject();
     m_identity = m_choice->identity();
-    examCombo->clear();
+    m_examCombo->clear();
     forgetExam();
     const QStringList columns = OpenClassStudents(connection(), m_identity, this, false).columns;
-    titleLabel->setText(classPart() + m_choice->subject() + QStringLiteral("成绩 任课教师:") + subject.teacher);
+    m_titleLabel->setText(classPart() + m_choice->subject() + QStringLiteral("成绩 任课教师:") + subject.teacher);
 
     m_exams = school::FindExamsOfSubject(columns, m_choice->subject());
     QStringList shown;
     for (const QString &exam : m_exams)
         shown << school::DecodeExamName(exam, school::kCanonicalNames);
-    examCombo->addItems(shown);
-    examCombo->setCurrentIndex(-1);
+    m_examCombo->addItems(shown);
+    m_examCombo->setCurrentIndex(-1);
     m_selectedRow = 0;
 }
 
 void SingleExamWindow::examChosen()
 {
-    const int j = examCombo->currentIndex();
+    const int j = m_examCombo->currentIndex();
     m_examColumn = j >= 0 && j < m_exams.size() ? m_exams[j] : QString();
-    m_examName = examCombo->currentText();
+    m_examName = m_examCombo->currentText();
     m_selectedRow = 0;
     AnalyseSingleExam();
 }
@@ -223,7 +223,7 @@ void SingleExamWindow::fullMarkTyped(const QString &text)
 void SingleExamWindow::fullMarkEdited()
 {
     if (!m_fullMark)
-        fullMarkBox->setText(m_computedFullMark);
+        m_fullMarkBox->setText(m_computedFullMark);
 }
 
 float SingleExamWindow::fullMark()
@@ -243,7 +243,7 @@ QString SingleExamWindow::classPart() const
 void SingleExamWindow::loadExam()
 {
     m_computedFullMark = QStringLiteral("100");
-    fullMarkBox->setText(m_computedFullMark);
+    m_fullMarkBox->setText(m_computedFullMark);
     m_rows.clear();
     const QString exam = m_examColumn;
     if (!m_identity.isValid())
@@ -265,28 +265,28 @@ void SingleExamWindow::loadExam()
         classFullMark(connection(), m_identity, exam, scores, this));
     if (!analysis::parseFullMarkBox(m_computedFullMark))   // more bands than the charts hold
         m_computedFullMark = QString::number(school::FullMarkOf(scores));
-    fullMarkBox->setText(m_computedFullMark);
+    m_fullMarkBox->setText(m_computedFullMark);
 }
 
 void SingleExamWindow::showRows()
 {
-    scoreGrid->setUpdatesEnabled(false);
-    const int height = RowHeightForFont(*scoreGrid, analysis::kExamRowHeight);
-    scoreGrid->setRows(1 + int(m_rows.size()));
+    m_scoreGrid->setUpdatesEnabled(false);
+    const int height = RowHeightForFont(*m_scoreGrid, analysis::kExamRowHeight);
+    m_scoreGrid->setRows(1 + int(m_rows.size()));
     for (int i = 0; i < m_rows.size(); ++i) {
         const QStringList cells = analysis::examRowTexts(m_rows[i]);
         for (int c = 0; c < analysis::kSingleExamCols; ++c)
-            scoreGrid->setTextMatrix(i + 1, c, cells[c]);
-        scoreGrid->setRowHeight(i + 1, height);
+            m_scoreGrid->setTextMatrix(i + 1, c, cells[c]);
+        m_scoreGrid->setRowHeight(i + 1, height);
     }
-    scoreGrid->setUpdatesEnabled(true);
+    m_scoreGrid->setUpdatesEnabled(true);
 }
 
 void SingleExamWindow::AnalyseSingleExam()
 {
     const int picked = m_selectedRow;
     if (picked == 0) {
-        scoreGrid->setRows(1);
+        m_scoreGrid->setRows(1);
         loadExam();
         if (m_rows.isEmpty())
             return;
@@ -295,63 +295,62 @@ void SingleExamWindow::AnalyseSingleExam()
     m_stats = analysis::analyseExam(m_rows, fullMark());
     showRows();
     const QString teacher = chosenSubject().teacher;
-    titleLabel->setText(classPart() + m_choice->subject() + QStringLiteral("参试人数:%1人").arg(m_stats.participants)
+    m_titleLabel->setText(classPart() + m_choice->subject() + QStringLiteral("参试人数:%1人").arg(m_stats.participants)
                     + QStringLiteral(" 任课教师:") + teacher);
     const QString examTitle = classPart() + m_examName + QStringLiteral(" 任课教师:") + teacher;
 
     if (m_stats.participants == 0) {
         // Nothing of an earlier analysis stays beside this exam's grid.
-        summaryBox->clear();
-        studentChart->frame() = analysis::designSingleStudentChart();
-        bandChart->frame() = analysis::designBandChart();
-        levelChart->frame() = analysis::designLevelChart();
-        spreadChart->frame() = analysis::designScoreCurveChart();
+        m_summaryBox->clear();
+        m_studentChart->frame() = analysis::designSingleStudentChart();
+        m_bandChart->frame() = analysis::designBandChart();
+        m_levelChart->frame() = analysis::designLevelChart();
+        m_spreadChart->frame() = analysis::designScoreCurveChart();
         layoutFor(int(m_rows.size()));
-        for (chart::ChartSurface *f : {studentChart, bandChart, levelChart, spreadChart})
+        for (chart::ChartSurface *f : {m_studentChart, m_bandChart, m_levelChart, m_spreadChart})
             f->setBlank(true);
         showNotice(this, kNoScores, kTitleHintDots);
-        titleLabel->setText(examTitle);
+        m_titleLabel->setText(examTitle);
         m_selectedRow = 0;
         return;
     }
-    summaryBox->setPlainText(analysis::examSummaryText(m_stats, m_fullMarkText));
+    m_summaryBox->setPlainText(analysis::examSummaryText(m_stats, m_fullMarkText));
 
     const analysis::ExamRow *student = picked >= 1 && picked <= m_rows.size() ? &m_rows[picked - 1] : nullptr;
-    analysis::drawSingleStudentChart(studentChart->frame(), m_stats, m_rows, student);
-    studentChart->setBlank(false);
+    analysis::drawSingleStudentChart(m_studentChart->frame(), m_stats, m_rows, student);
+    m_studentChart->setBlank(false);
     m_selectedRow = 0;
     if (picked != 0)
         return;
 
-    analysis::drawLevelChart(levelChart->frame(), m_stats);
-    levelChart->setBlank(false);
+    analysis::drawLevelChart(m_levelChart->frame(), m_stats);
+    m_levelChart->setBlank(false);
     const QString tipHead = m_choice->subject() + m_examName + m_choice->gradeGroup().left(2)
                             + m_choice->className();
-    analysis::drawBandChart(bandChart->frame(), m_stats, tipHead);
-    bandChart->setBlank(false);
-    analysis::drawScoreCurve(spreadChart->frame(), m_rows, m_stats);
-    spreadChart->setBlank(false);
+    analysis::drawBandChart(m_bandChart->frame(), m_stats, tipHead);
+    m_bandChart->setBlank(false);
+    analysis::drawScoreCurve(m_spreadChart->frame(), m_rows, m_stats);
+    m_spreadChart->setBlank(false);
     layoutFor(int(m_rows.size()));
-    titleLabel->setText(examTitle);
+    m_titleLabel->setText(examTitle);
 }
 
 void SingleExamWindow::ToggleRankOrder()
 {
-    if (sortButton->text() == kByRank) {
-        sortButton->setText(kByNumber);
+    m_rankOrder = !m_rankOrder;
+    m_sortButton->setText(m_rankOrder ? kByNumber : kByRank);
+    if (m_rankOrder)
         analysis::sortByRank(m_rows);
-    } else {
-        sortButton->setText(kByRank);
+    else
         analysis::sortByShownIdGeneric(m_rows);
-    }
     // Whole rows move, their numbers with them, until the next analysis.
     showRows();
 }
 
 void SingleExamWindow::PickChartStudent()
 {
-    const int row = scoreGrid->Row();
-    if (scoreGrid->Rows() <= 1 || row < 1 || row > m_rows.size())
+    const int row = m_scoreGrid->Row();
+    if (m_scoreGrid->Rows() <= 1 || row < 1 || row > m_rows.size())
         return;
     m_selectedRow = row;
     AnalyseSingleExam();

@@ -44,28 +44,6 @@ public:
 
     QSize sizeHint() const override;
 
-    QLabel *titleLabel = nullptr;          // title strip
-
-    QGroupBox *choiceFrame = nullptr;       // 选择内容
-    QComboBox *gradeGroupCombo = nullptr;       // grade groups
-    QComboBox *classCombo = nullptr;       // classes
-    QComboBox *subjectCombo = nullptr;       // subjects
-    QComboBox *examCombo = nullptr;       // the subject's exams
-    QLineEdit *fullMarkBox = nullptr;        // full mark
-
-    FlexGrid *scoreGrid = nullptr;
-    QPlainTextEdit *summaryBox = nullptr;   // exam summary
-
-    chart::ChartSurface *bandChart = nullptr;   // 本试各分数段分布图
-    chart::ChartSurface *levelChart = nullptr;   // 总体级别分布图
-    chart::ChartSurface *studentChart = nullptr;   // 单生分析图
-    chart::ChartSurface *spreadChart = nullptr;   // 每生成绩总体分布图
-
-    QPushButton *sortButton = nullptr;   // 按名次排 / 正常排序
-    QPushButton *printButton = nullptr;   // 打印: no operation, hidden
-    QPushButton *closeButton = nullptr;   // 关闭
-
-
     const QStringList &examList() const { return m_exams; }
     // The grid's rows, in grid order (row r is entry r - 1).
     const QList<analysis::ExamRow> &examRows() const { return m_rows; }
@@ -103,13 +81,35 @@ private:
     school::ClassIdentity m_identity;   // the class whose exams are listed, as its subject was chosen
     QStringList m_exams;
     QString m_examColumn;           // the chosen exam's column, empty when none
-    QString m_examName;             // its name as examCombo shows it
+    QString m_examName;             // its name as m_examCombo shows it
     QList<analysis::ExamRow> m_rows;
     analysis::ExamStatistics m_stats;
     QString m_computedFullMark = QStringLiteral("100");
     std::optional<float> m_fullMark = 100.0f;   // the box's full mark; none while it holds none
     QString m_fullMarkText = QStringLiteral("100");   // as typed, for the summary
     int m_selectedRow = 0;
+    bool m_rankOrder = false;   // the rows in rank order, until the next toggle
+
+    QLabel *m_titleLabel = nullptr;          // title strip
+
+    QGroupBox *m_choiceFrame = nullptr;       // 选择内容
+    QComboBox *m_gradeGroupCombo = nullptr;   // grade groups
+    QComboBox *m_classCombo = nullptr;        // classes
+    QComboBox *m_subjectCombo = nullptr;      // subjects
+    QComboBox *m_examCombo = nullptr;         // the subject's exams
+    QLineEdit *m_fullMarkBox = nullptr;       // full mark
+
+    FlexGrid *m_scoreGrid = nullptr;
+    QPlainTextEdit *m_summaryBox = nullptr;   // exam summary
+
+    chart::ChartSurface *m_bandChart = nullptr;      // 本试各分数段分布图
+    chart::ChartSurface *m_levelChart = nullptr;     // 总体级别分布图
+    chart::ChartSurface *m_studentChart = nullptr;   // 单生分析图
+    chart::ChartSurface *m_spreadChart = nullptr;    // 每生成绩总体分布图
+
+    QPushButton *m_sortButton = nullptr;    // 按名次排 / 正常排序
+    QPushButton *m_printButton = nullptr;   // 打印: no operation, hidden
+    QPushButton *m_closeButton = nullptr;   // 关闭
 };
 
 } // namespace tessaly

@@ -20,6 +20,7 @@
 using namespace tessaly;
 using namespace tessaly::test;
 using namespace Qt::StringLiterals;
+namespace ui = tessaly::test::development_trend;
 
 namespace {
 
@@ -89,7 +90,7 @@ DevelopmentTrendWindow *openWindow(WindowHarness &h)
 
 void loadClass(DevelopmentTrendWindow *w, const QString &className = kClass)
 {
-    clickTreeNode(w->classTree, treeNode(w->classTree, kGrade, className));
+    clickTreeNode(ui::classTree(w), treeNode(ui::classTree(w), kGrade, className));
 }
 
 // What the chart shows of its points: every marker, tick and segment shown.
@@ -146,13 +147,13 @@ void TestDevelopmentTrendWindow::opensFromMenuAndToolbar()
         auto *w = h.openWindow<DevelopmentTrendWindow>(kStudentTrendWindow);
         QVERIFY(w);
         QCOMPARE(w->parentWidget()->pos(), QPoint(0, 0));   // top left corner
-        QCOMPARE(w->classTree->topLevelItemCount(), 2);
-        QCOMPARE(gridRow(w->totalsGrid, 0),
+        QCOMPARE(ui::classTree(w)->topLevelItemCount(), 2);
+        QCOMPARE(gridRow(ui::totalsGrid(w), 0),
                  (QStringList{u" 学  号"_s, u" 姓  名"_s, u"分数"_s, u"      考   试   名   称"_s}));
-        QCOMPARE(w->totalsGrid->Rows(), 1);
-        QCOMPARE(w->examListHeading->text(), u"②需分析的考试(分析0次)"_s);
+        QCOMPARE(ui::totalsGrid(w)->Rows(), 1);
+        QCOMPARE(ui::examListHeading(w)->text(), u"②需分析的考试(分析0次)"_s);
         QVERIFY(h.responder.shown().isEmpty());
-        QTest::mouseClick(w->closeButton, Qt::LeftButton);
+        QTest::mouseClick(ui::closeButton(w), Qt::LeftButton);
         QTRY_VERIFY(!h.isOpen(kStudentTrendWindow));
     }
 }
@@ -165,20 +166,21 @@ void TestDevelopmentTrendWindow::loadsTheClassTotals()
     loadClass(w, u"四班"_s);   // another class first: nothing of it remains
     loadClass(w);
 
-    QCOMPARE(w->titleLabel->text(), u"初二三班(实验)班主任:王芳"_s);
-    QCOMPARE(w->classKeyLabel->text(), w->titleLabel->text());
-    QCOMPARE(itemTexts(w->examList), (QStringList{u"25-26上期中成绩"_s, u"25-26上期末成绩"_s, u"一单元语文成绩"_s,
-                                              u"入学成绩"_s, u"25-26下期末成绩"_s}));
+    QCOMPARE(ui::titleLabel(w)->text(), u"初二三班(实验)班主任:王芳"_s);
+    QCOMPARE(ui::classKeyLabel(w)->text(), ui::titleLabel(w)->text());
+    QCOMPARE(itemTexts(ui::examList(w)), (QStringList{u"25-26上期中成绩"_s, u"25-26上期末成绩"_s,
+                                                      u"一单元语文成绩"_s, u"入学成绩"_s, u"25-26下期末成绩"_s}));
     // The quiz nobody of the class took stays listed, unticked, its column hidden.
-    QCOMPARE(ticked(w->examList), (QStringList{u"25-26上期中成绩"_s, u"25-26上期末成绩"_s, u"入学成绩"_s,
-                                           u"25-26下期末成绩"_s}));
-    QCOMPARE(w->examListHeading->text(), u"②已有考试(不分析1次)"_s);
+    QCOMPARE(ticked(ui::examList(w)), (QStringList{u"25-26上期中成绩"_s, u"25-26上期末成绩"_s, u"入学成绩"_s,
+                                                   u"25-26下期末成绩"_s}));
+    QCOMPARE(ui::examListHeading(w)->text(), u"②已有考试(不分析1次)"_s);
     QCOMPARE(w->analysedExams(), 4);
-    QCOMPARE(w->totalsGrid->ColWidth(5), 0);
-    QCOMPARE(gridRow(w->totalsGrid, 0), (QStringList{u" 学  号"_s, u" 姓  名"_s, u"分数"_s, u"25-26上期中"_s,
-                                               u"25-26上期末"_s, u"一单元语文"_s, u"入学"_s, u"25-26下期末"_s}));
+    QCOMPARE(ui::totalsGrid(w)->ColWidth(5), 0);
+    QCOMPARE(gridRow(ui::totalsGrid(w), 0), (QStringList{u" 学  号"_s, u" 姓  名"_s, u"分数"_s, u"25-26上期中"_s,
+                                                         u"25-26上期末"_s, u"一单元语文"_s, u"入学"_s,
+                                                         u"25-26下期末"_s}));
     // Rank row and total row per student in 学籍号 order, then the class rows.
-    QCOMPARE(gridRows(w->totalsGrid, 0, 7), (QStringList{
+    QCOMPARE(gridRows(ui::totalsGrid(w), 0, 7), (QStringList{
         u"20240301|张三|名次|1|2||1|"_s,
         u"20240301|张三|总分|250.0|0.0||178.7|"_s,
         u"20240302|李四|名次|1|||1|2"_s,
@@ -190,8 +192,8 @@ void TestDevelopmentTrendWindow::loadsTheClassTotals()
         u"  全班|平均分 |人数|3|2||2|2"_s,
         u"  全班|平均分 |分数|246.67|44.25||178.73|65.00"_s,
     }));
-    QCOMPARE(w->totalsGrid->FixedCols(), 3);
-    QVERIFY(w->totalsGrid->ColWidth(3) > 0);
+    QCOMPARE(ui::totalsGrid(w)->FixedCols(), 3);
+    QVERIFY(ui::totalsGrid(w)->ColWidth(3) > 0);
     QVERIFY(h.responder.shown().isEmpty());
 }
 
@@ -203,7 +205,7 @@ void TestDevelopmentTrendWindow::readsTheTableAsItIsNow()
     WindowHarness h(s.school, on());
     DevelopmentTrendWindow *w = openWindow(h);
     loadClass(w);
-    QCOMPARE(w->examList->count(), 5);
+    QCOMPARE(ui::examList(w)->count(), 5);
 
     const QString laterMid = u"Z25X语文260420"_s;
     const int zhang = s.school.value(u"SELECT ID FROM 初中 WHERE 学籍号 = '20240301'"_s).toInt();
@@ -212,9 +214,9 @@ void TestDevelopmentTrendWindow::readsTheTableAsItIsNow()
     QVERIFY(s.school.setScore(kJunior, zhang, kFinal, 10));
     s.school.closeDb();
     loadClass(w);
-    QCOMPARE(itemTexts(w->examList).mid(4), (QStringList{u"25-26下期末成绩"_s, u"25-26下期中成绩"_s}));
-    QCOMPARE(gridRow(w->totalsGrid, 0).mid(7), (QStringList{u"25-26下期末"_s, u"25-26下期中"_s}));
-    QCOMPARE(gridRows(w->totalsGrid, 0, 8).mid(0, 2), (QStringList{
+    QCOMPARE(itemTexts(ui::examList(w)).mid(4), (QStringList{u"25-26下期末成绩"_s, u"25-26下期中成绩"_s}));
+    QCOMPARE(gridRow(ui::totalsGrid(w), 0).mid(7), (QStringList{u"25-26下期末"_s, u"25-26下期中"_s}));
+    QCOMPARE(gridRows(ui::totalsGrid(w), 0, 8).mid(0, 2), (QStringList{
         u"20240301|张三|名次|1|2||1||1"_s,
         u"20240301|张三|总分|250.0|10.0||178.7||95.0"_s,
     }));
@@ -226,13 +228,13 @@ void TestDevelopmentTrendWindow::gradeGroupNodesChangeNothing()
     WindowHarness h(s.school, on());
     DevelopmentTrendWindow *w = openWindow(h);
     loadClass(w);
-    const QStringList grid = gridRows(w->totalsGrid, 0, w->totalsGrid->Cols() - 1);
-    const QString title = w->titleLabel->text();
+    const QStringList grid = gridRows(ui::totalsGrid(w), 0, ui::totalsGrid(w)->Cols() - 1);
+    const QString title = ui::titleLabel(w)->text();
     for (const QString &group : {kGrade, u"初三年级组"_s}) {
-        clickTreeNode(w->classTree, treeNode(w->classTree, group));
-        QCOMPARE(gridRows(w->totalsGrid, 0, w->totalsGrid->Cols() - 1), grid);
-        QCOMPARE(w->titleLabel->text(), title);
-        QCOMPARE(w->examList->count(), 5);
+        clickTreeNode(ui::classTree(w), treeNode(ui::classTree(w), group));
+        QCOMPARE(gridRows(ui::totalsGrid(w), 0, ui::totalsGrid(w)->Cols() - 1), grid);
+        QCOMPARE(ui::titleLabel(w)->text(), title);
+        QCOMPARE(ui::examList(w)->count(), 5);
     }
 }
 
@@ -242,34 +244,34 @@ void TestDevelopmentTrendWindow::ticksHideAndShowColumns()
     WindowHarness h(s.school, on());
     DevelopmentTrendWindow *w = openWindow(h);
     loadClass(w);
-    const QList<int> shown = {w->totalsGrid->ColWidth(4), w->totalsGrid->ColWidth(6)};
+    const QList<int> shown = {ui::totalsGrid(w)->ColWidth(4), ui::totalsGrid(w)->ColWidth(6)};
     QVERIFY(!shown.contains(0));
-    QCOMPARE(w->totalsGrid->ColWidth(5), 0);   // the quiz nobody took
-    tick(w->examList, u"25-26上期末成绩"_s, false);
-    tick(w->examList, u"入学成绩"_s, false);
-    QCOMPARE(w->examListHeading->text(), u"②已有考试(不分析3次)"_s);
+    QCOMPARE(ui::totalsGrid(w)->ColWidth(5), 0);   // the quiz nobody took
+    tick(ui::examList(w), u"25-26上期末成绩"_s, false);
+    tick(ui::examList(w), u"入学成绩"_s, false);
+    QCOMPARE(ui::examListHeading(w)->text(), u"②已有考试(不分析3次)"_s);
     QCOMPARE(w->analysedExams(), 2);
-    QCOMPARE(w->totalsGrid->ColWidth(4), 0);
-    QCOMPARE(w->totalsGrid->ColWidth(6), 0);
-    tick(w->examList, u"入学成绩"_s);
-    QCOMPARE(w->totalsGrid->ColWidth(6), shown[1]);
-    QCOMPARE(w->examListHeading->text(), u"②已有考试(不分析2次)"_s);
+    QCOMPARE(ui::totalsGrid(w)->ColWidth(4), 0);
+    QCOMPARE(ui::totalsGrid(w)->ColWidth(6), 0);
+    tick(ui::examList(w), u"入学成绩"_s);
+    QCOMPARE(ui::totalsGrid(w)->ColWidth(6), shown[1]);
+    QCOMPARE(ui::examListHeading(w)->text(), u"②已有考试(不分析2次)"_s);
     QCOMPARE(w->analysedExams(), 3);
-    tick(w->examList, u"一单元语文成绩"_s);
-    QVERIFY(w->totalsGrid->ColWidth(5) > 0);
+    tick(ui::examList(w), u"一单元语文成绩"_s);
+    QVERIFY(ui::totalsGrid(w)->ColWidth(5) > 0);
     QCOMPARE(w->analysedExams(), 4);
 
     // A new class: ticked again as its scores have them, none current.
-    w->examList->setCurrentRow(2);
+    ui::examList(w)->setCurrentRow(2);
     loadClass(w);
     QCOMPARE(w->analysedExams(), 4);
-    QCOMPARE(ticked(w->examList).size(), 4);
-    QCOMPARE(w->examListHeading->text(), u"②已有考试(不分析1次)"_s);
-    QCOMPARE(w->examList->currentRow(), -1);
-    QVERIFY(w->examList->selectedItems().isEmpty());
-    QCOMPARE(w->totalsGrid->ColWidth(4), shown[0]);
-    QCOMPARE(w->totalsGrid->ColWidth(5), 0);
-    QCOMPARE(w->totalsGrid->ColWidth(6), shown[1]);
+    QCOMPARE(ticked(ui::examList(w)).size(), 4);
+    QCOMPARE(ui::examListHeading(w)->text(), u"②已有考试(不分析1次)"_s);
+    QCOMPARE(ui::examList(w)->currentRow(), -1);
+    QVERIFY(ui::examList(w)->selectedItems().isEmpty());
+    QCOMPARE(ui::totalsGrid(w)->ColWidth(4), shown[0]);
+    QCOMPARE(ui::totalsGrid(w)->ColWidth(5), 0);
+    QCOMPARE(ui::totalsGrid(w)->ColWidth(6), shown[1]);
 }
 
 // A section table of 70 exams, the class with scores in 3: those 3 are ticked,
@@ -293,18 +295,18 @@ void TestDevelopmentTrendWindow::examsOfOtherClassesUnticked()
     school.closeDb();
     WindowHarness h(school, on());
     QWidget *w = h.open<QWidget>(kStudentTrendWindow);
-    auto *tree = control<QTreeWidget>(w, "TreeView1");
+    ClassTree *tree = ui::classTree(w);
     clickTreeNode(tree, treeNode(tree, kGrade, kClass));
-    auto *list = control<QListWidget>(w, "List1");
+    QListWidget *list = ui::examList(w);
     QCOMPARE(list->count(), 70);
     QCOMPARE(ticked(list), (QStringList{u"第5次语文成绩"_s, u"第31次语文成绩"_s, u"第70次语文成绩"_s}));
-    QCOMPARE(control<QLabel>(w, "lblLabels8")->text(), u"②已有考试(不分析67次)"_s);
-    auto *grid = w->findChild<FlexGrid *>(u"Grid1"_s);
+    QCOMPARE(ui::examListHeading(w)->text(), u"②已有考试(不分析67次)"_s);
+    FlexGrid *grid = ui::totalsGrid(w);
     QVERIFY(grid);
     QApplication::processEvents();
     clickCell(grid, 1, 1);
     QVERIFY(h.responder.shown().isEmpty());
-    const chart::ChartFrame &f = w->findChild<chart::ChartSurface *>()->frame();
+    const chart::ChartFrame &f = ui::trendChart(w)->frame();
     QCOMPARE(f.findLabel(u"Label7"_s, 11)->caption, u"张三"_s);
     QVERIFY(f.findLabel(u"Label1"_s, 2)->visible);
     QVERIFY(!f.findLabel(u"Label1"_s, 3)->visible);
@@ -316,14 +318,14 @@ void TestDevelopmentTrendWindow::eitherRowOfAStudentDrawsTheSameChart()
     WindowHarness h(s.school, on());
     DevelopmentTrendWindow *w = openWindow(h);
     loadClass(w);
-    tick(w->examList, u"一单元语文成绩"_s, false);
-    clickCell(w->totalsGrid, 4, 5);   // 李四's total row
-    const chart::ChartFrame &f = w->trendChart->frame();
+    tick(ui::examList(w), u"一单元语文成绩"_s, false);
+    clickCell(ui::totalsGrid(w), 4, 5);   // 李四's total row
+    const chart::ChartFrame &f = ui::trendChart(w)->frame();
     const QStringList fromTotal = chartPoints(f);
     QCOMPARE(f.findLabel(u"Label7"_s, 11)->caption, u"李四"_s);
-    clickCell(w->totalsGrid, 1, 3);   // 张三's rank row: another chart
+    clickCell(ui::totalsGrid(w), 1, 3);   // 张三's rank row: another chart
     QVERIFY(chartPoints(f) != fromTotal);
-    clickCell(w->totalsGrid, 3, 3);   // 李四's rank row
+    clickCell(ui::totalsGrid(w), 3, 3);   // 李四's rank row
     QCOMPARE(chartPoints(f), fromTotal);
 
     // Four ticked exams: 期中, 期末 (no total), 入学, 下期末; D = 2360.
@@ -344,10 +346,10 @@ void TestDevelopmentTrendWindow::classRowsDrawAsAStudent()
     WindowHarness h(s.school, on());
     DevelopmentTrendWindow *w = openWindow(h);
     loadClass(w);
-    const int countRow = w->totalsGrid->Rows() - 2;
+    const int countRow = ui::totalsGrid(w)->Rows() - 2;
     for (int row : {countRow, countRow + 1}) {
-        clickCell(w->totalsGrid, row, 4);
-        const chart::ChartFrame &f = w->trendChart->frame();
+        clickCell(ui::totalsGrid(w), row, 4);
+        const chart::ChartFrame &f = ui::trendChart(w)->frame();
         QCOMPARE(f.findLabel(u"Label7"_s, 11)->caption, u"平均分 "_s);
         // The quiz nobody took is no point: it is not ticked.
         for (int k : {0, 1, 2, 3}) {
@@ -365,9 +367,9 @@ void TestDevelopmentTrendWindow::studentWithoutTotalsDrawsNothing()
     WindowHarness h(s.school, on());
     DevelopmentTrendWindow *w = openWindow(h);
     loadClass(w);
-    clickCell(w->totalsGrid, 1, 3);   // 张三 first
-    clickCell(w->totalsGrid, 8, 3);   // 赵六
-    const chart::ChartFrame &f = w->trendChart->frame();
+    clickCell(ui::totalsGrid(w), 1, 3);   // 张三 first
+    clickCell(ui::totalsGrid(w), 8, 3);   // 赵六
+    const chart::ChartFrame &f = ui::trendChart(w)->frame();
     QCOMPARE(f.findLabel(u"Label7"_s, 11)->caption, u"赵六"_s);
     for (int k = 0; k < analysis::kTrendPoints; ++k) {
         QVERIFY(!f.findLabel(u"Label1"_s, k)->visible);
@@ -383,23 +385,23 @@ void TestDevelopmentTrendWindow::examCountChecks()
     WindowHarness h(s.school, on());
     DevelopmentTrendWindow *w = openWindow(h);
     loadClass(w);
-    const chart::ChartFrame &f = w->trendChart->frame();
-    for (const QString &exam : itemTexts(w->examList))
-        tick(w->examList, exam, false);
+    const chart::ChartFrame &f = ui::trendChart(w)->frame();
+    for (const QString &exam : itemTexts(ui::examList(w)))
+        tick(ui::examList(w), exam, false);
     QApplication::processEvents();   // the grid lays out its narrower columns
-    clickCell(w->totalsGrid, 1, 2);
+    clickCell(ui::totalsGrid(w), 1, 2);
     QCOMPARE(h.responder.last().text, u"你还没有在(已有的考试)中选出哪些考试需要分析。"_s);
     QCOMPARE(h.responder.last().title, u"提示……"_s);
     QVERIFY(!f.findLabel(u"Label1"_s, 0)->visible);
 
-    tick(w->examList, u"入学成绩"_s);
+    tick(ui::examList(w), u"入学成绩"_s);
     h.responder.answer(false);
-    clickCell(w->totalsGrid, 1, 2);
+    clickCell(ui::totalsGrid(w), 1, 2);
     QVERIFY(h.responder.last().isQuestion);
     QCOMPARE(h.responder.last().text, u"只选择一次考试进行分析，是看不出什么结果的。继续吗？"_s);
     QCOMPARE(f.findLabel(u"Label7"_s, 11)->caption, QString());
     h.responder.answer(true);
-    clickCell(w->totalsGrid, 1, 2);
+    clickCell(ui::totalsGrid(w), 1, 2);
     QCOMPARE(f.findLabel(u"Label7"_s, 11)->caption, u"张三"_s);
     QVERIFY(f.findLabel(u"Label1"_s, 0)->visible);
     QCOMPARE(f.findLabel(u"Label1"_s, 0)->toolTip,
@@ -412,11 +414,11 @@ void TestDevelopmentTrendWindow::singleExamColumnDrawsNothing()
     School s(true);
     WindowHarness h(s.school, on());
     DevelopmentTrendWindow *w = openWindow(h);
-    clickCell(w->totalsGrid, 0, 1);   // before any class: the header row only
+    clickCell(ui::totalsGrid(w), 0, 1);   // before any class: the header row only
     loadClass(w);
-    QCOMPARE(w->totalsGrid->Cols(), 4);
-    clickCell(w->totalsGrid, 1, 3);
-    QCOMPARE(w->trendChart->frame().findLabel(u"Label7"_s, 11)->caption, QString());
+    QCOMPARE(ui::totalsGrid(w)->Cols(), 4);
+    clickCell(ui::totalsGrid(w), 1, 3);
+    QCOMPARE(ui::trendChart(w)->frame().findLabel(u"Label7"_s, 11)->caption, QString());
     QVERIFY(h.responder.shown().isEmpty());
 }
 
@@ -427,8 +429,8 @@ void TestDevelopmentTrendWindow::looksRight()
     WindowHarness h(s.school, on(true));
     DevelopmentTrendWindow *w = openWindow(h);
     loadClass(w);
-    tick(w->examList, u"一单元语文成绩"_s, false);
-    clickCell(w->totalsGrid, 4, 3);
+    tick(ui::examList(w), u"一单元语文成绩"_s, false);
+    clickCell(ui::totalsGrid(w), 4, 3);
     QApplication::processEvents();
     for (QPushButton *b : w->findChildren<QPushButton *>())
         QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(b->text()));

@@ -7,6 +7,7 @@
 #include "fixtures/paint_counter.h"
 #include "fixtures/test_school.h"
 #include "fixtures/ui_helpers.h"
+#include "fixtures/window_controls.h"
 #include "fixtures/window_harness.h"
 #include "kit/window_names.h"
 #include "widgets/chart_surface.h"
@@ -24,6 +25,7 @@
 using namespace tessaly;
 using namespace tessaly::test;
 using namespace Qt::StringLiterals;
+namespace ui = tessaly::test::multi_exam;
 
 namespace {
 
@@ -84,9 +86,9 @@ MultiExamWindow *openWindow(WindowHarness &h)
 
 void chooseSubject(MultiExamWindow *w, const QString &className = kClass)
 {
-    choose(w->gradeGroupCombo, kGrade);
-    choose(w->classCombo, className);
-    choose(w->subjectCombo, u"语文"_s);
+    choose(ui::gradeGroupCombo(w), kGrade);
+    choose(ui::classCombo(w), className);
+    choose(ui::subjectCombo(w), u"语文"_s);
 }
 
 int visibleLabels(chart::ChartSurface *s, const char *array, int first, int last)
@@ -130,15 +132,15 @@ void TestMultiExamWindow::opensFromMenuAndToolbar()
         auto *w = h.openWindow<MultiExamWindow>(kMultiExamWindow);
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), u"单科多次成绩横向分析"_s);
-        QCOMPARE(itemTexts(w->gradeGroupCombo), (QStringList{kGrade, u"初三年级组"_s}));
-        QCOMPARE(w->gradeGroupCombo->currentIndex(), -1);
-        QCOMPARE(w->examCountLabel->text(), u"(分析0次考试情况)"_s);
-        QCOMPARE(w->titleLabel->text(), u"单 科 多 次 成 绩 分 析"_s);
-        QVERIFY(!w->classTrendChart->isEnabled());
+        QCOMPARE(itemTexts(ui::gradeGroupCombo(w)), (QStringList{kGrade, u"初三年级组"_s}));
+        QCOMPARE(ui::gradeGroupCombo(w)->currentIndex(), -1);
+        QCOMPARE(ui::examCountLabel(w)->text(), u"(分析0次考试情况)"_s);
+        QCOMPARE(ui::titleLabel(w)->text(), u"单 科 多 次 成 绩 分 析"_s);
+        QVERIFY(!ui::classTrendChart(w)->isEnabled());
         // The class chart as designed: its 65 nodes at Top 1155, none shown before a curve is drawn.
-        QCOMPARE(visibleLabels(w->classTrendChart, "Label1", 65, 129), 0);
-        QCOMPARE(label(w->classTrendChart, "Label1", 129).left, 8040);
-        QCOMPARE(label(w->classTrendChart, "Label1", 65).toolTip, u"还没分析内容"_s);
+        QCOMPARE(visibleLabels(ui::classTrendChart(w), "Label1", 65, 129), 0);
+        QCOMPARE(label(ui::classTrendChart(w), "Label1", 129).left, 8040);
+        QCOMPARE(label(ui::classTrendChart(w), "Label1", 65).toolTip, u"还没分析内容"_s);
         QVERIFY(h.responder.shown().isEmpty());
     }
 }
@@ -149,21 +151,21 @@ void TestMultiExamWindow::cascadeLoadsTheSubject()
     WindowHarness h(s.school, on());
     h.session().denglu = u"王芳"_s;
     MultiExamWindow *w = openWindow(h);
-    choose(w->gradeGroupCombo, kGrade);
-    QCOMPARE(itemTexts(w->classCombo), (QStringList{kClass, kEmptyClass}));
-    QCOMPARE(w->titleLabel->text(), kGrade);
-    choose(w->classCombo, kClass);
-    QCOMPARE(w->titleLabel->text(), u"分析初二三班(实验)成绩 班主任:王芳"_s);
-    QCOMPARE(itemTexts(w->subjectCombo), (QStringList{u"语文"_s, u"数学"_s}));
-    choose(w->subjectCombo, u"语文"_s);
-    QCOMPARE(w->titleLabel->text(), u"分析初二三班(实验)语文成绩 任课教师:李明"_s);
+    choose(ui::gradeGroupCombo(w), kGrade);
+    QCOMPARE(itemTexts(ui::classCombo(w)), (QStringList{kClass, kEmptyClass}));
+    QCOMPARE(ui::titleLabel(w)->text(), kGrade);
+    choose(ui::classCombo(w), kClass);
+    QCOMPARE(ui::titleLabel(w)->text(), u"分析初二三班(实验)成绩 班主任:王芳"_s);
+    QCOMPARE(itemTexts(ui::subjectCombo(w)), (QStringList{u"语文"_s, u"数学"_s}));
+    choose(ui::subjectCombo(w), u"语文"_s);
+    QCOMPARE(ui::titleLabel(w)->text(), u"分析初二三班(实验)语文成绩 任课教师:李明"_s);
     QCOMPARE(h.session().denglu, u"王芳"_s);   // the sign-in is left alone
-    QCOMPARE(itemTexts(w->studentCombo), (QStringList{u"20240301 张三"_s, u"20240302 李四"_s, u"20240303 王五"_s}));
-    QCOMPARE(w->studentCountLabel->text(), u"初二三班全体学生例表3人"_s);
-    QVERIFY(w->classTrendChart->isEnabled());
+    QCOMPARE(itemTexts(ui::studentCombo(w)), (QStringList{u"20240301 张三"_s, u"20240302 李四"_s, u"20240303 王五"_s}));
+    QCOMPARE(ui::studentCountLabel(w)->text(), u"初二三班全体学生例表3人"_s);
+    QVERIFY(ui::classTrendChart(w)->isEnabled());
     // The quiz nobody sat is skipped; the matrix columns follow the list.
-    QCOMPARE(itemTexts(w->examList), kListed);
-    QCOMPARE(ticked(w->examList), kListed);
+    QCOMPARE(itemTexts(ui::examList(w)), kListed);
+    QCOMPARE(ticked(ui::examList(w)), kListed);
     QCOMPARE(w->scores().exams, (QStringList{kMidTerm, kFinal, kQuiz2}));
     const analysis::ScoreMatrix &m = w->scores().matrix;
     QCOMPARE(m.score(1, 0), 0.0f);
@@ -171,7 +173,7 @@ void TestMultiExamWindow::cascadeLoadsTheSubject()
     QCOMPARE(m.average(0), 45.0f);
     QCOMPARE(m.participants(0), 2);
     QCOMPARE(m.average(2), 72.5f);
-    QCOMPARE(w->examCountLabel->text(), u"(分析3次考试情况)"_s);
+    QCOMPARE(ui::examCountLabel(w)->text(), u"(分析3次考试情况)"_s);
     QCOMPARE(w->selectedExamCount(), 3);
     QVERIFY(h.responder.shown().isEmpty());
 }
@@ -182,11 +184,11 @@ void TestMultiExamWindow::ticksRecount()
     WindowHarness h(s.school, on());
     MultiExamWindow *w = openWindow(h);
     chooseSubject(w);
-    tick(w->examList, kListed[1], false);
-    QCOMPARE(w->examCountLabel->text(), u"(分析2次考试情况)"_s);
+    tick(ui::examList(w), kListed[1], false);
+    QCOMPARE(ui::examCountLabel(w)->text(), u"(分析2次考试情况)"_s);
     QCOMPARE(w->selectedExamCount(), 2);
-    tick(w->examList, kListed[1], true);
-    QCOMPARE(w->examCountLabel->text(), u"(分析3次考试情况)"_s);
+    tick(ui::examList(w), kListed[1], true);
+    QCOMPARE(ui::examCountLabel(w)->text(), u"(分析3次考试情况)"_s);
     QCOMPARE(w->selectedExamCount(), 3);
 }
 
@@ -196,19 +198,19 @@ void TestMultiExamWindow::lockedReadIsReported()
     School s;
     WindowHarness h(s.school, on());
     MultiExamWindow *w = openWindow(h);
-    choose(w->gradeGroupCombo, kGrade);
-    choose(w->classCombo, kClass);
+    choose(ui::gradeGroupCombo(w), kGrade);
+    choose(ui::classCombo(w), kClass);
     db::Connection other(s.school.dbPath());
     QVERIFY(other.exec(u"begin exclusive"_s));
-    choose(w->subjectCombo, u"语文"_s);
+    choose(ui::subjectCombo(w), u"语文"_s);
     QVERIFY(other.exec(u"rollback"_s));
     QCOMPARE(h.responder.shown().size(), 1);
     QCOMPARE(h.responder.last().text, u"数据错误事件命中错误：数据库正被其他用户使用，暂时不能读写，请稍后再试。"_s);
-    QCOMPARE(w->studentCombo->count(), 0);
-    QCOMPARE(w->examList->count(), 0);
+    QCOMPARE(ui::studentCombo(w)->count(), 0);
+    QCOMPARE(ui::examList(w)->count(), 0);
     // Released, the same choice reads.
-    choose(w->subjectCombo, u"语文"_s);
-    QCOMPARE(itemTexts(w->examList), kListed);
+    choose(ui::subjectCombo(w), u"语文"_s);
+    QCOMPARE(itemTexts(ui::examList(w)), kListed);
 }
 
 void TestMultiExamWindow::choicesAboveClearTheExams_data()
@@ -226,26 +228,26 @@ void TestMultiExamWindow::choicesAboveClearTheExams()
     WindowHarness h(s.school, on());
     MultiExamWindow *w = openWindow(h);
     chooseSubject(w);
-    w->analyseButton->click();
-    const int drawnTop = label(w->classTrendChart, "Label1", 65).top;
+    ui::analyseButton(w)->click();
+    const int drawnTop = label(ui::classTrendChart(w), "Label1", 65).top;
     if (step == 0)
-        choose(w->gradeGroupCombo, u"初三年级组"_s);
+        choose(ui::gradeGroupCombo(w), u"初三年级组"_s);
     else if (step == 1)
-        choose(w->classCombo, kEmptyClass);
+        choose(ui::classCombo(w), kEmptyClass);
     else
         chooseSubject(w, kEmptyClass);
-    QCOMPARE(w->examList->count(), 0);
-    QCOMPARE(w->studentCombo->count(), 0);
-    QCOMPARE(w->examCountLabel->text(), u"(分析0次考试情况)"_s);
+    QCOMPARE(ui::examList(w)->count(), 0);
+    QCOMPARE(ui::studentCombo(w)->count(), 0);
+    QCOMPARE(ui::examCountLabel(w)->text(), u"(分析0次考试情况)"_s);
     QCOMPARE(w->selectedExamCount(), 0);
     QCOMPARE(w->scores().matrix.students(), 0);
     QVERIFY(w->scores().exams.isEmpty());
     QCOMPARE(h.responder.shown().size(), step == 0 ? 1 : 0);   // 初三 has no class
     h.responder.clear();
     // The chart keeps its drawing; a new drawing finds nothing chosen.
-    w->analyseButton->click();
+    ui::analyseButton(w)->click();
     QCOMPARE(h.responder.last().text, analysis::kNoExamChosen);
-    QCOMPARE(label(w->classTrendChart, "Label1", 65).top, drawnTop);
+    QCOMPARE(label(ui::classTrendChart(w), "Label1", 65).top, drawnTop);
 }
 
 void TestMultiExamWindow::drawsBothCharts()
@@ -254,29 +256,29 @@ void TestMultiExamWindow::drawsBothCharts()
     WindowHarness h(s.school, on());
     MultiExamWindow *w = openWindow(h);
     chooseSubject(w);
-    tick(w->examList, kListed[0], false);
-    w->analyseButton->click();
+    tick(ui::examList(w), kListed[0], false);
+    ui::analyseButton(w)->click();
     QVERIFY(h.responder.shown().isEmpty());
-    QCOMPARE(visibleLabels(w->classTrendChart, "Label1", 65, 129), 2);
-    QCOMPARE(label(w->classTrendChart, "Label1", 65).toolTip, u"25-26(下)期末成绩 平均分(80.00) 3人参考"_s);
-    QCOMPARE(label(w->classTrendChart, "Label1", 66).left, 7440 - 50);
-    QCOMPARE(label(w->classTrendChart, "Label1", 66).toolTip, u"二单元语文成绩 平均分(72.50) 2人参考"_s);
+    QCOMPARE(visibleLabels(ui::classTrendChart(w), "Label1", 65, 129), 2);
+    QCOMPARE(label(ui::classTrendChart(w), "Label1", 65).toolTip, u"25-26(下)期末成绩 平均分(80.00) 3人参考"_s);
+    QCOMPARE(label(ui::classTrendChart(w), "Label1", 66).left, 7440 - 50);
+    QCOMPARE(label(ui::classTrendChart(w), "Label1", 66).toolTip, u"二单元语文成绩 平均分(72.50) 2人参考"_s);
 
     // Choosing 李四 draws him; he sat the final but not the second quiz.
-    tick(w->examList, kListed[0], true);
-    choose(w->studentCombo, u"20240302 李四"_s);
+    tick(ui::examList(w), kListed[0], true);
+    choose(ui::studentCombo(w), u"20240302 李四"_s);
     QVERIFY(h.responder.shown().isEmpty());
-    QCOMPARE(label(w->studentTrendChart, "Label7", 11).caption, u"李四"_s);
-    QCOMPARE(visibleLabels(w->studentTrendChart, "Label1", 0, 64), 2);
-    QCOMPARE(label(w->studentTrendChart, "Label1", 1).toolTip,
+    QCOMPARE(label(ui::studentTrendChart(w), "Label7", 11).caption, u"李四"_s);
+    QCOMPARE(visibleLabels(ui::studentTrendChart(w), "Label1", 0, 64), 2);
+    QCOMPARE(label(ui::studentTrendChart(w), "Label1", 1).toolTip,
              u"25-26(下)期末成绩:平均分(80.00) 3人参考 本生得分(60) 排第(3)名"_s);
-    QVERIFY(!label(w->studentTrendChart, "Label1", 2).visible);
+    QVERIFY(!label(ui::studentTrendChart(w), "Label1", 2).visible);
     // The button draws the student shown in the box.
-    choose(w->studentCombo, u"20240301 张三"_s);
-    QCOMPARE(label(w->studentTrendChart, "Label7", 11).caption, u"张三"_s);
-    w->studentButton->click();
+    choose(ui::studentCombo(w), u"20240301 张三"_s);
+    QCOMPARE(label(ui::studentTrendChart(w), "Label7", 11).caption, u"张三"_s);
+    ui::studentButton(w)->click();
     QVERIFY(h.responder.shown().isEmpty());
-    QCOMPARE(visibleLabels(w->studentTrendChart, "Label1", 0, 64), 3);
+    QCOMPARE(visibleLabels(ui::studentTrendChart(w), "Label1", 0, 64), 3);
 }
 
 void TestMultiExamWindow::classChartLimits_data()
@@ -299,17 +301,17 @@ void TestMultiExamWindow::classChartLimits()
     WindowHarness h(s.school, on());
     MultiExamWindow *w = openWindow(h);
     chooseSubject(w);
-    QCOMPARE(w->examList->count(), 3 + quizzes);
+    QCOMPARE(ui::examList(w)->count(), 3 + quizzes);
     if (ticks >= 0) {
-        untickAll(w->examList);
+        untickAll(ui::examList(w));
         for (int i = 0; i < ticks; ++i)
-            w->examList->item(i)->setCheckState(Qt::Checked);
+            ui::examList(w)->item(i)->setCheckState(Qt::Checked);
     }
-    w->analyseButton->click();
+    ui::analyseButton(w)->click();
     if (message.isEmpty()) {
         QVERIFY(h.responder.shown().isEmpty());
-        QCOMPARE(visibleLabels(w->classTrendChart, "Label1", 65, 129), 60);
-        QCOMPARE(visibleLabels(w->classTrendChart, "Label4", 1, 12), 12);
+        QCOMPARE(visibleLabels(ui::classTrendChart(w), "Label1", 65, 129), 60);
+        QCOMPARE(visibleLabels(ui::classTrendChart(w), "Label4", 1, 12), 12);
         return;
     }
     QCOMPARE(h.responder.shown().size(), 1);
@@ -317,8 +319,8 @@ void TestMultiExamWindow::classChartLimits()
     QCOMPARE(h.responder.last().title, u"提示……"_s);
     QVERIFY(!h.responder.last().isQuestion);
     // Refused: the chart as designed, no curve shown.
-    QCOMPARE(label(w->classTrendChart, "Label1", 65).top, 1155);
-    QCOMPARE(visibleLabels(w->classTrendChart, "Label1", 65, 129), 0);
+    QCOMPARE(label(ui::classTrendChart(w), "Label1", 65).top, 1155);
+    QCOMPARE(visibleLabels(ui::classTrendChart(w), "Label1", 65, 129), 0);
 }
 
 void TestMultiExamWindow::studentChartLimits()
@@ -328,34 +330,34 @@ void TestMultiExamWindow::studentChartLimits()
     MultiExamWindow *w = openWindow(h);
     chooseSubject(w);
     // No student: nothing chosen, or a typed text.
-    w->studentButton->click();
+    ui::studentButton(w)->click();
     QCOMPARE(h.responder.last().text, analysis::kNoStudentChosen);
     QCOMPARE(h.responder.last().title, u"提示……"_s);
-    choose(w->studentCombo, u"20240301 张三"_s);
+    choose(ui::studentCombo(w), u"20240301 张三"_s);
     QCOMPARE(h.responder.last().text, analysis::kTooManyExams);
-    w->studentCombo->lineEdit()->setText(u"张三"_s);
-    w->studentButton->click();
+    ui::studentCombo(w)->lineEdit()->setText(u"张三"_s);
+    ui::studentButton(w)->click();
     QCOMPARE(h.responder.last().text, analysis::kNoStudentChosen);
-    untickAll(w->examList);
-    choose(w->studentCombo, u"20240301 张三"_s);
+    untickAll(ui::examList(w));
+    choose(ui::studentCombo(w), u"20240301 张三"_s);
     QCOMPARE(h.responder.last().text, analysis::kNoExamChosen);
     QCOMPARE(h.responder.shown().size(), 4);
-    QCOMPARE(label(w->studentTrendChart, "Label7", 11).caption, u"显示学生名"_s);   // nothing drawn
+    QCOMPARE(label(ui::studentTrendChart(w), "Label7", 11).caption, u"显示学生名"_s);   // nothing drawn
 
     // One exam: a question; No leaves the chart, Yes draws the one point.
-    w->examList->item(1)->setCheckState(Qt::Checked);
+    ui::examList(w)->item(1)->setCheckState(Qt::Checked);
     h.responder.answer(false);
-    w->studentButton->click();
+    ui::studentButton(w)->click();
     QVERIFY(h.responder.last().isQuestion);
     QCOMPARE(h.responder.last().text, analysis::kOneExamQuestion);
     QCOMPARE(h.responder.last().title, u"提示……"_s);
-    QCOMPARE(label(w->studentTrendChart, "Label7", 11).caption, u"显示学生名"_s);
+    QCOMPARE(label(ui::studentTrendChart(w), "Label7", 11).caption, u"显示学生名"_s);
     h.responder.answer(true);
-    w->studentButton->click();
+    ui::studentButton(w)->click();
     QCOMPARE(h.responder.shown().size(), 6);
-    QCOMPARE(label(w->studentTrendChart, "Label7", 11).caption, u"张三"_s);
-    QCOMPARE(visibleLabels(w->studentTrendChart, "Label1", 0, 64), 1);
-    QCOMPARE(label(w->studentTrendChart, "Label1", 0).toolTip.left(12), u"25-26(下)期末成绩"_s);
+    QCOMPARE(label(ui::studentTrendChart(w), "Label7", 11).caption, u"张三"_s);
+    QCOMPARE(visibleLabels(ui::studentTrendChart(w), "Label1", 0, 64), 1);
+    QCOMPARE(label(ui::studentTrendChart(w), "Label1", 0).toolTip.left(12), u"25-26(下)期末成绩"_s);
 
     // Choosing the subject again asks for a student; the chart is drawn again only
     // when that changes its caption.
@@ -363,14 +365,14 @@ void TestMultiExamWindow::studentChartLimits()
     QVERIFY(QTest::qWaitForWindowExposed(w->window()));
     QCoreApplication::processEvents();
     test::PaintCounter paints;
-    choose(w->subjectCombo, u"语文"_s);
+    choose(ui::subjectCombo(w), u"语文"_s);
     QCoreApplication::processEvents();
-    QCOMPARE(label(w->studentTrendChart, "Label7", 11).caption, u"显示学生名"_s);
-    const int drawn = paints.count(w->studentTrendChart);
+    QCOMPARE(label(ui::studentTrendChart(w), "Label7", 11).caption, u"显示学生名"_s);
+    const int drawn = paints.count(ui::studentTrendChart(w));
     QVERIFY(drawn > 0);
-    choose(w->subjectCombo, u"语文"_s);
+    choose(ui::subjectCombo(w), u"语文"_s);
     QCoreApplication::processEvents();
-    QCOMPARE(paints.count(w->studentTrendChart), drawn);
+    QCOMPARE(paints.count(ui::studentTrendChart(w)), drawn);
 }
 
 void TestMultiExamWindow::looksRight()
@@ -381,8 +383,8 @@ void TestMultiExamWindow::looksRight()
     MultiExamWindow *w = openWindow(h);
     saveShot(w->grab().toImage(), u"multi_exam_loaded"_s);
     chooseSubject(w);
-    w->analyseButton->click();
-    choose(w->studentCombo, u"20240303 王五"_s);
+    ui::analyseButton(w)->click();
+    choose(ui::studentCombo(w), u"20240303 王五"_s);
     QApplication::processEvents();
     for (QPushButton *b : w->findChildren<QPushButton *>())
         if (b->isVisible())
@@ -397,9 +399,9 @@ void TestMultiExamWindow::looksRight()
         else
             QVERIFY2(l->width() >= l->sizeHint().width(), qPrintable(l->text()));
     }
-    QVERIFY(w->examList->height() >= w->examList->minimumHeight());
-    QCOMPARE(w->studentFrame->geometry().bottom(), w->studentTrendChart->geometry().bottom());
-    QVERIFY(w->bottomLabel->geometry().bottom() < w->minimumHeight());
+    QVERIFY(ui::examList(w)->height() >= ui::examList(w)->minimumHeight());
+    QCOMPARE(ui::studentFrame(w)->geometry().bottom(), ui::studentTrendChart(w)->geometry().bottom());
+    QVERIFY(ui::bottomLabel(w)->geometry().bottom() < w->minimumHeight());
     saveShot(w->grab().toImage(), u"multi_exam"_s);
 }
 

@@ -625,14 +625,14 @@ void TestScoreEntryWindow::classOfNoGradeGroupRecordsItsFullMark()
 
     // 单科成绩分析 reads it for the class.
     auto *analysis = h.open<SingleExamWindow>(kSingleExamWindow);
-    choose(control<QComboBox>(analysis, "Combo1"), grade);
-    choose(control<QComboBox>(analysis, "Combo2"), u"一班"_s);
-    choose(control<QComboBox>(analysis, "Combo3"), u"语文"_s);
-    QComboBox *analysed = control<QComboBox>(analysis, "Combo4");
+    choose(single_exam::gradeGroupCombo(analysis), grade);
+    choose(single_exam::classCombo(analysis), u"一班"_s);
+    choose(single_exam::subjectCombo(analysis), u"语文"_s);
+    QComboBox *analysed = single_exam::examCombo(analysis);
     QCOMPARE(analysed->count(), 1);
     analysed->setCurrentIndex(0);
     emit analysed->activated(0);
-    QCOMPARE(control<QLineEdit>(analysis, "Text1")->text(), u"120"_s);
+    QCOMPARE(single_exam::fullMarkBox(analysis)->text(), u"120"_s);
 }
 
 // The new exam's full mark starts from the subject's usual one (the 100/150 rule
