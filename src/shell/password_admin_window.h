@@ -31,19 +31,6 @@ class PasswordAdminWindow : public QWidget, public FormWindow {
 public:
     explicit PasswordAdminWindow(WindowHost &host, QWidget *parent = nullptr);
 
-    QGroupBox *listFrame = nullptr;
-    FlexGrid *passwordGrid = nullptr;
-    QLineEdit *cellEditorBox = nullptr;        // the password cell editor
-    QLabel *listHeading = nullptr;          // title of the list shown
-    QMap<int, QLabel *> captionLabels;        // 0 (note), 4 "选择范围", 5 "选择类别"
-    QGroupBox *choiceFrame = nullptr;
-    QLabel *choiceHeading = nullptr;
-    QComboBox *categoryCombo = nullptr;       // category
-    QComboBox *gradeGroupCombo = nullptr;       // grade group
-    QPushButton *saveButton = nullptr;   // 保存设定密码(&K)
-    QPushButton *signInButton = nullptr;   // administrator sign-in toggle
-    QPushButton *closeButton = nullptr;   // 退出密码设置(&E)
-
     CellEditor *cellEditor() const { return m_editor; }
     SignInToggle *toggle() const { return m_toggle; }
     // The 教导处 id each data row was listed from (row k at index k - 1).
@@ -71,6 +58,17 @@ private:
     void restoreShownChoice();
     void showList(PasswordCategory category, const QString &gradeGroup);
     void cutGrid();
+
+    QGroupBox *m_listFrame = nullptr;
+    FlexGrid *m_passwordGrid = nullptr;
+    QLineEdit *m_cellEditorBox = nullptr;   // the password cell editor
+    QLabel *m_listHeading = nullptr;        // title of the list shown
+    QGroupBox *m_choiceFrame = nullptr;
+    QComboBox *m_categoryCombo = nullptr;
+    QComboBox *m_gradeGroupCombo = nullptr;
+    QPushButton *m_saveButton = nullptr;     // 保存设定密码(&K)
+    QPushButton *m_signInButton = nullptr;   // administrator sign-in toggle
+    QPushButton *m_closeButton = nullptr;    // 退出密码设置(&E)
     SignInToggle *m_toggle = nullptr;
     CellEditor *m_editor = nullptr;
     PasswordCategory m_category = PasswordCategory::Admin;
