@@ -72,9 +72,9 @@ void whenSigningIn(const QString &account, const QString &password, bool *shown)
     whenModal([=](QWidget *w) {
         auto *d = qobject_cast<SignInDialog *>(w);
         QVERIFY2(d, "登陆 is not shown");
-        QCOMPARE(d->accountBox->text(), account);
-        typeKeys(d->passwordBox, password);
-        d->okButton->click();
+        QCOMPARE(sign_in::accountBox(d)->text(), account);
+        typeKeys(sign_in::passwordBox(d), password);
+        sign_in::okButton(d)->click();
         *shown = true;
     });
 }

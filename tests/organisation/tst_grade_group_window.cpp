@@ -1,5 +1,6 @@
 // 年级组设置: ticks from the stored grade groups, the administrator toggle, and
 // the save with what goes along with a removed grade group.
+#include "fixtures/controls/shell.h"
 #include "fixtures/test_school.h"
 #include "fixtures/ui_helpers.h"
 #include "fixtures/window_harness.h"
@@ -126,8 +127,8 @@ void TestGradeGroupWindow::signInThroughTheToggle()
     QTimer::singleShot(0, [] {
         auto *d = qobject_cast<SignInDialog *>(QApplication::activeModalWidget());
         QVERIFY(d);
-        d->passwordBox->setText(u"adm"_s);
-        d->okButton->click();
+        sign_in::passwordBox(d)->setText(u"adm"_s);
+        sign_in::okButton(d)->click();
     });
     w->signInButton->click();
     QVERIFY(w->listFrame->isEnabled());

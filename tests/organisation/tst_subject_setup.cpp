@@ -1,6 +1,7 @@
 // 学科设置: ticks and grid from the stored teaching assignments, rebuilding by
 // ticks, adding subjects, copying and pasting teacher names, the teacher cell
 // editor and the save.
+#include "fixtures/controls/shell.h"
 #include "fixtures/test_school.h"
 #include "fixtures/ui_helpers.h"
 #include "fixtures/window_harness.h"
@@ -182,8 +183,8 @@ void TestSubjectSetup::opensSignedOut()
     whenModal([](QWidget *w) {
         auto *d = qobject_cast<SignInDialog *>(w);
         QVERIFY(d);
-        d->passwordBox->setText(QStringLiteral("adm"));
-        d->okButton->click();
+        sign_in::passwordBox(d)->setText(QStringLiteral("adm"));
+        sign_in::okButton(d)->click();
     });
     w->signInButton->click();
     QCOMPARE(w->signInButton->text(), QStringLiteral("管理员退出登陆(&K)"));

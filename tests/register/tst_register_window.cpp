@@ -412,9 +412,9 @@ void TestRegisterWindow::toggleSignsInAndOut()
     whenModal([&](QWidget *dialog) {
         auto *d = qobject_cast<SignInDialog *>(dialog);
         QVERIFY(d);
-        QCOMPARE(d->accountBox->text(), kWang);
-        d->passwordBox->setText(QStringLiteral("t123"));
-        d->okButton->click();
+        QCOMPARE(sign_in::accountBox(d)->text(), kWang);
+        sign_in::passwordBox(d)->setText(QStringLiteral("t123"));
+        sign_in::okButton(d)->click();
         shown = true;
     });
     w->signInButton->click();
@@ -496,8 +496,8 @@ void TestRegisterWindow::toggleAfterAGradeGroupChangeAsksForAClass()
     whenModal([](QWidget *dialog) {
         auto *d = qobject_cast<SignInDialog *>(dialog);
         QVERIFY(d);
-        d->passwordBox->setText(QStringLiteral("t123"));
-        d->okButton->click();
+        sign_in::passwordBox(d)->setText(QStringLiteral("t123"));
+        sign_in::okButton(d)->click();
     });
     w->signInButton->click();
     QCOMPARE(h.session().denglu, kWang);

@@ -195,8 +195,8 @@ void TestPasswordAdmin::signInEnablesAndSignOutCutsTheList()
     whenModal([](QWidget *dialog) {
         auto *d = qobject_cast<SignInDialog *>(dialog);
         QVERIFY(d);
-        d->passwordBox->setText(QStringLiteral("adm"));
-        d->okButton->click();
+        sign_in::passwordBox(d)->setText(QStringLiteral("adm"));
+        sign_in::okButton(d)->click();
     });
     password_admin::signInButton(w)->click();
     QCOMPARE(password_admin::signInButton(w)->text(), QStringLiteral("管理员退出登陆(&K)"));
