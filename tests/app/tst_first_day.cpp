@@ -89,8 +89,8 @@ bool startProgram(WindowHarness &h)
         if (!window)
             return;
         asked = true;
-        window->nameBox->setText(kSchool);
-        window->okButton->click();
+        school_name::nameBox(window)->setText(kSchool);
+        school_name::okButton(window)->click();
     });
     h.main.MDIForm_Load();
     QCoreApplication::processEvents();

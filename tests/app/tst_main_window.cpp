@@ -1,5 +1,6 @@
 // The main window: start-up, caption and openpath, the school-name window,
 // the menu and toolbar tables, and the window registry.
+#include "fixtures/controls/shell.h"
 #include "fixtures/test_school.h"
 #include "fixtures/files.h"
 #include "fixtures/paint_counter.h"
@@ -250,13 +251,13 @@ void TestMainWindow::startupAsksForSchoolName()
         if (!window)
             return;
         modalName = window->objectName();
-        shownText = window->nameBox->text();
+        shownText = school_name::nameBox(window)->text();
         mainShown = main.isVisible();
         if (save) {
-            window->nameBox->setText(QStringLiteral("第一中学"));
-            window->okButton->click();
+            school_name::nameBox(window)->setText(QStringLiteral("第一中学"));
+            school_name::okButton(window)->click();
         } else {
-            window->cancelButton->click();
+            school_name::cancelButton(window)->click();
         }
     });
     main.MDIForm_Load();
@@ -285,13 +286,13 @@ void TestMainWindow::schoolNameFromMenu()
     QVERIFY(!window->isModal());
     QVERIFY(window->isWindow());
     QCOMPARE(window->windowTitle(), QStringLiteral("学校名称设置"));
-    QCOMPARE(window->promptLabel->text(), QStringLiteral("请输入您学校的名称："));
-    QCOMPARE(window->okButton->text(), QStringLiteral("确定"));
-    QCOMPARE(window->cancelButton->text(), QStringLiteral("取  消"));
-    QCOMPARE(window->nameBox->text(), QStringLiteral("旧校名"));
+    QCOMPARE(school_name::promptLabel(window)->text(), QStringLiteral("请输入您学校的名称："));
+    QCOMPARE(school_name::okButton(window)->text(), QStringLiteral("确定"));
+    QCOMPARE(school_name::cancelButton(window)->text(), QStringLiteral("取  消"));
+    QCOMPARE(school_name::nameBox(window)->text(), QStringLiteral("旧校名"));
 
-    window->nameBox->setText(QStringLiteral("新校名"));
-    window->okButton->click();
+    school_name::nameBox(window)->setText(QStringLiteral("新校名"));
+    school_name::okButton(window)->click();
     QCOMPARE(h.main.windowTitle(), QStringLiteral("新校名Tessaly"));
     QCOMPARE(fileBytes(school.file(QStringLiteral("XM.DLL"))), toGbk(QStringLiteral("新校名")) + "\r\n");
     QTRY_VERIFY(!h.isOpen(kSchoolNameWindow));
@@ -300,8 +301,8 @@ void TestMainWindow::schoolNameFromMenu()
     h.trigger(QStringLiteral("XXMCSZ"));
     window = h.openWindow<SchoolNameWindow>(kSchoolNameWindow);
     QVERIFY(window);
-    window->nameBox->setText(QStringLiteral("不要"));
-    window->cancelButton->click();
+    school_name::nameBox(window)->setText(QStringLiteral("不要"));
+    school_name::cancelButton(window)->click();
     QCOMPARE(h.main.windowTitle(), QStringLiteral("新校名Tessaly"));
     QCOMPARE(fileBytes(school.file(QStringLiteral("XM.DLL"))), toGbk(QStringLiteral("新校名")) + "\r\n");
     QVERIFY(h.responder.shown().isEmpty());
@@ -330,12 +331,12 @@ void TestMainWindow::schoolNameRefused()
     h.trigger(QStringLiteral("XXMCSZ"));
     auto *window = h.openWindow<SchoolNameWindow>(kSchoolNameWindow);
     QVERIFY(window);
-    window->nameBox->setText(name);
-    window->okButton->click();
+    school_name::nameBox(window)->setText(name);
+    school_name::okButton(window)->click();
     QCOMPARE(h.responder.texts(), QStringList{message});
     QCOMPARE(h.responder.last().title, QStringLiteral("提示"));
     QCOMPARE(h.openWindow<SchoolNameWindow>(kSchoolNameWindow), window);   // stays open
-    QCOMPARE(window->nameBox->text(), name);
+    QCOMPARE(school_name::nameBox(window)->text(), name);
     QCOMPARE(h.main.windowTitle(), QStringLiteral("旧校名Tessaly"));
     QCOMPARE(fileBytes(school.file(QStringLiteral("XM.DLL"))), toGbk(QStringLiteral("旧校名")) + "\r\n");
     window->close();
