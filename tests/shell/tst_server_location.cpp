@@ -199,7 +199,7 @@ void TestServerLocation::localDatabaseChoice()
     s.h.session().openpath = s.serverPath;
     if (fromFailureDialog) {
         auto *w = s.h.open<ConnectionFailureDialog>(kConnectionFailureDialog);
-        QTest::mouseClick(w->localDatabaseButton, Qt::LeftButton);
+        QTest::mouseClick(connection_failure::localDatabaseButton(w), Qt::LeftButton);
     } else {
         auto *w = s.h.open<ServerSettingsWindow>(kServerSettingsWindow);
         QTest::mouseClick(server_settings::useLocalButton(w), Qt::LeftButton);
@@ -245,7 +245,7 @@ void TestServerLocation::failureDialogOpensServerSettings()
         shownModally = modal ? modal->objectName() : QString();
         failureDialogHidden = !w->isVisible();
     });
-    QTest::mouseClick(w->serverPathButton, Qt::LeftButton);
+    QTest::mouseClick(connection_failure::serverPathButton(w), Qt::LeftButton);
     QCOMPARE(shownModally, QString::fromUtf16(kServerSettingsWindow));
     QVERIFY(failureDialogHidden);
     QCOMPARE(s.quits, 0);
@@ -255,7 +255,7 @@ void TestServerLocation::failureDialogQuits()
 {
     Setup s;
     auto *w = s.h.open<ConnectionFailureDialog>(kConnectionFailureDialog);
-    QTest::mouseClick(w->quitButton, Qt::LeftButton);
+    QTest::mouseClick(connection_failure::quitButton(w), Qt::LeftButton);
     QCOMPARE(s.quits, 1);
     QVERIFY(s.h.responder.shown().isEmpty());
 }
