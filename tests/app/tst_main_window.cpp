@@ -1,5 +1,6 @@
 // The main window: start-up, caption and openpath, the school-name window,
 // the menu and toolbar tables, and the window registry.
+#include "fixtures/controls/app.h"
 #include "fixtures/controls/shell.h"
 #include "fixtures/test_school.h"
 #include "fixtures/files.h"
@@ -459,7 +460,7 @@ void TestMainWindow::menuItems()
     if (info->kind == WindowKind::Child) {
         auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
         QVERIFY(sub);
-        QCOMPARE(sub->mdiArea(), main.mdiArea());
+        QCOMPARE(sub->mdiArea(), main_window::mdiArea(&main));
     } else {
         QVERIFY(w->isWindow());
     }
@@ -648,7 +649,7 @@ void TestMainWindow::printDropDown()
     ScriptedResponder responder;   // a built window may report the empty school as it loads
     // A click on the button itself opens nothing.
     print->trigger();
-    QVERIFY(main.mdiArea()->subWindowList().isEmpty());
+    QVERIFY(main_window::mdiArea(&main)->subWindowList().isEmpty());
 
     items[0]->trigger();
     QVERIFY(main.openWindow(kTranscriptWindow));
@@ -699,12 +700,12 @@ void TestMainWindow::secondOpenRaises()
 
     // Another window comes to the front, then the register is chosen again.
     main.findChild<QAction *>(QStringLiteral("luru"))->trigger();
-    QCOMPARE(main.mdiArea()->activeSubWindow()->widget(), main.openWindow(kScoreEntryWindow));
+    QCOMPARE(main_window::mdiArea(&main)->activeSubWindow()->widget(), main.openWindow(kScoreEntryWindow));
     main.findChild<QAction *>(QStringLiteral("管理学籍"))->trigger();
     QCOMPARE(main.openWindow(kRegisterWindow), first);
     QCOMPARE(built, 1);
-    QCOMPARE(main.mdiArea()->subWindowList().size(), 2);
-    QCOMPARE(main.mdiArea()->activeSubWindow()->widget(), first);
+    QCOMPARE(main_window::mdiArea(&main)->subWindowList().size(), 2);
+    QCOMPARE(main_window::mdiArea(&main)->activeSubWindow()->widget(), first);
 
     // A top-level window is raised the same way.
     QWidget *name = main.showWindow(kSchoolNameWindow);
@@ -727,7 +728,7 @@ void TestMainWindow::closedWindowIsBuiltAgain()
     // A window closes itself with its frame: no empty frame stays behind.
     CloseWindow(first);
     QTRY_VERIFY(!main.openWindow(kRegisterWindow));
-    QTRY_VERIFY(main.mdiArea()->subWindowList().isEmpty());
+    QTRY_VERIFY(main_window::mdiArea(&main)->subWindowList().isEmpty());
     QVERIFY(main.showWindow(kRegisterWindow));
     QCOMPARE(built, 2);
 }
@@ -798,8 +799,8 @@ void TestMainWindow::windowLayoutRepaintsNoAreaScrollBar()
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     QVERIFY(main.showWindow(kRegisterWindow));
-    QScrollBar *across = main.mdiArea()->horizontalScrollBar();
-    QScrollBar *down = main.mdiArea()->verticalScrollBar();
+    QScrollBar *across = main_window::mdiArea(&main)->horizontalScrollBar();
+    QScrollBar *down = main_window::mdiArea(&main)->verticalScrollBar();
     QTRY_VERIFY(across->isVisible() && down->isVisible());
     QTest::qWait(20);   // the opening's paints are done
 

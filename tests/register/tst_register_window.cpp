@@ -210,7 +210,7 @@ void TestRegisterWindow::opensFromMenuAndToolbar()
     QCOMPARE(w->parentWidget()->pos(), QPoint(0, 0));   // top left corner
     w->closeButton->click();
     QTRY_VERIFY(!h.isOpen(kRegisterWindow));
-    QTRY_VERIFY(h.main.mdiArea()->subWindowList().isEmpty());
+    QTRY_VERIFY(main_window::mdiArea(&h.main)->subWindowList().isEmpty());
 
     QAction *key = nullptr;
     for (QAction *a : h.main.findChild<QToolBar *>(QStringLiteral("tbToolBar"))->actions()) {

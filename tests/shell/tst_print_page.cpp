@@ -1,5 +1,6 @@
 // 打印: the print hand-off, the title beside the text, the set-up panel with its
 // digit filter, and printing the box's text into a PDF file.
+#include "fixtures/controls/app.h"
 #include "fixtures/controls/shell.h"
 #include "fixtures/pdf.h"
 #include "fixtures/test_school.h"
@@ -91,11 +92,11 @@ private slots:
         h.main.showWindow(kRegisterWindow);   // another window in front
         PrintPage *again = handOver(h, u"第二份\r\n内容二"_s);
         QCOMPARE(again, page);
-        const QList<QMdiSubWindow *> subs = h.main.mdiArea()->subWindowList();
+        const QList<QMdiSubWindow *> subs = main_window::mdiArea(&h.main)->subWindowList();
         QCOMPARE(std::count_if(subs.begin(), subs.end(),
                                [](QMdiSubWindow *s) { return qobject_cast<PrintPage *>(s->widget()); }),
                  1);
-        QCOMPARE(h.main.mdiArea()->activeSubWindow()->widget(), page);
+        QCOMPARE(main_window::mdiArea(&h.main)->activeSubWindow()->widget(), page);
         QCOMPARE(boxText(print_page::documentBox(page)), u"第二份\r\n内容二"_s);
         QCOMPARE(print_page::titleShadow(page)->text(), u"第二份"_s);
         QCOMPARE(print_page::titleText(page)->text(), u"第二份"_s);
