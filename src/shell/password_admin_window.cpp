@@ -107,8 +107,11 @@ PasswordAdminWindow::PasswordAdminWindow(WindowHost &host, QWidget *parent)
     m_passwordGrid->setFormatString(kPasswordGridFormatAtLoad);
     m_passwordGrid->setRows(1);
     m_editor = new CellEditor(m_passwordGrid, passwordEditorConfig(this), m_cellEditorBox);
-    connect(m_editor, &CellEditor::cellWritten, this,
-            [this](int row, int col) { m_passwordGrid->widenColumnsToText(col, col, row, row); });
+    connect(m_editor, &CellEditor::cellWritten, this, [this](int row, int col) {
+        if (row >= 1 && row <= m_typed.size())
+            m_typed[row - 1] = m_passwordGrid->TextMatrix(row, col);
+        m_passwordGrid->widenColumnsToText(col, col, row, row);
+    });
 
     m_toggle = new SignInToggle(SignInToggle::Kind::Admin, m_signInButton, host, this);
     m_toggle->setEditors({m_choiceFrame, m_listFrame, m_saveButton});
@@ -241,6 +244,9 @@ void PasswordAdminWindow::FillPasswordGrid(const QVector<PasswordRow> &rows)
 {
     m_editor->cancel();
     m_listed = rows;
+    m_typed.clear();
+    for (const PasswordRow &row : m_listed)
+        m_typed << row.cells.value(row.cells.size() - 1);
     m_passwordGrid->setUpdatesEnabled(false);
     m_passwordGrid->setRows(1 + int(m_listed.size()));
     for (int k = 0; k < m_listed.size(); ++k) {
@@ -259,13 +265,13 @@ void PasswordAdminWindow::cutGrid()
     m_editor->cancel();
     m_passwordGrid->setRows(1);
     m_listed.clear();
+    m_typed.clear();
 }
 
 bool PasswordAdminWindow::hasUnsavedChanges() const
 {
-    const int passwordCol = m_passwordGrid->Cols() - 1;
-    for (int k = 0; k < m_listed.size() && k + 1 < m_passwordGrid->Rows(); ++k) {
-        if (!m_listed[k].cells.isEmpty() && m_passwordGrid->TextMatrix(k + 1, passwordCol) != m_listed[k].cells.last())
+    for (int k = 0; k < m_listed.size(); ++k) {
+        if (!m_listed[k].cells.isEmpty() && m_typed[k] != m_listed[k].cells.last())
             return true;
     }
     return false;
@@ -291,16 +297,14 @@ bool PasswordAdminWindow::savePasswordsShown()
     // Every account's password: only while the administrator is the account signed in.
     if (!m_toggle->confirmSignedIn())
         return false;
-    const int passwordCol = m_passwordGrid->Cols() - 1;
     QVector<PasswordEdit> edits;
     QMap<qint64, QString> names;
-    for (int k = 0; k < m_listed.size() && k + 1 < m_passwordGrid->Rows(); ++k) {
+    for (int k = 0; k < m_listed.size(); ++k) {
         const PasswordRow &row = m_listed[k];
-        const QString typed = m_passwordGrid->TextMatrix(k + 1, passwordCol);
-        if (row.cells.isEmpty() || typed == row.cells.last())
+        if (row.cells.isEmpty() || m_typed[k] == row.cells.last())
             continue;   // unchanged: the stored password stays as it is now
-        edits.append({row.id, typed});
-        names.insert(row.id, m_passwordGrid->TextMatrix(k + 1, passwordCol - 1));
+        edits.append({row.id, m_typed[k]});
+        names.insert(row.id, row.cells.value(row.cells.size() - 2));   // the name stands before the password
     }
     const PasswordSaveResult result = db::saveWith<PasswordSaveResult>(connection(), [&](db::Connection &c) {
         return savePasswords(c, edits);
@@ -311,8 +315,8 @@ bool PasswordAdminWindow::savePasswordsShown()
     }
     // Settled: written, or reported below as gone (so not asked about again).
     for (int k = 0; k < m_listed.size(); ++k) {
-        if (k + 1 < m_passwordGrid->Rows() && !m_listed[k].cells.isEmpty())
-            m_listed[k].cells.last() = m_passwordGrid->TextMatrix(k + 1, passwordCol);
+        if (!m_listed[k].cells.isEmpty())
+            m_listed[k].cells.last() = m_typed[k];
     }
     if (!result.missing.isEmpty()) {
         QStringList gone;

@@ -3,8 +3,9 @@
 // passwords of the administrator, of the head teachers of a grade group or of
 // its subject teachers, edits them in the grid and saves them.
 //
-// The grid keeps, per listed row, the id of the 教导处 row it came from; the
-// save writes each changed password to that row by id.
+// The window keeps, per listed row, the id of the 教导处 row it came from and
+// the password typed for it; the save writes each changed password to that row
+// by id.
 #include "kit/window_base.h"
 
 #include "shell/password_list.h"
@@ -73,6 +74,7 @@ private:
     CellEditor *m_editor = nullptr;
     PasswordCategory m_category = PasswordCategory::Admin;
     QVector<PasswordRow> m_listed;   // what each data row was listed from
+    QStringList m_typed;             // each data row's password as typed in the grid
     QStringList m_gradeGroups;       // gradeGroupCombo's items
     int m_categoryIndex = -1;        // the entries the combos show; -1: none
     int m_gradeGroupIndex = -1;
