@@ -305,18 +305,18 @@ void MainWindow::buildMenus()
 
 void MainWindow::buildToolBar()
 {
-    tbToolBar = addToolBar(QStringLiteral("tbToolBar"));
-    tbToolBar->setObjectName(QStringLiteral("tbToolBar"));
-    tbToolBar->setMovable(false);
-    tbToolBar->setIconSize(QSize(24, 24));
-    tbToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_toolBar = addToolBar(QStringLiteral("tbToolBar"));
+    m_toolBar->setObjectName(QStringLiteral("tbToolBar"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setIconSize(QSize(24, 24));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     for (const ToolSpec &tool : kTools) {
         const QString key = u16(tool.key);
-        QAction *a = new QAction(toolIcon(tool), key, tbToolBar);
+        QAction *a = new QAction(toolIcon(tool), key, m_toolBar);
         a->setObjectName(key);
         a->setData(key);
         a->setToolTip(u16(tool.tooltip));
-        tbToolBar->addAction(a);
+        m_toolBar->addAction(a);
         const QString window = u16(tool.window);
         if (key == QStringLiteral("打印")) {
             // A drop-down button: a click on the button itself only opens the list.
@@ -331,7 +331,7 @@ void MainWindow::buildToolBar()
                 m_entries.append({ia, target, false});
             }
             a->setMenu(menu);
-            if (auto *button = qobject_cast<QToolButton *>(tbToolBar->widgetForAction(a)))
+            if (auto *button = qobject_cast<QToolButton *>(m_toolBar->widgetForAction(a)))
                 button->setPopupMode(QToolButton::InstantPopup);
             m_printButton = a;
         } else {
@@ -347,7 +347,7 @@ void MainWindow::buildToolBar()
             m_entries.append({a, window, false});
         }
         if (tool.separatorAfter)
-            tbToolBar->addSeparator();
+            m_toolBar->addSeparator();
     }
 }
 

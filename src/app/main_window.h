@@ -1,6 +1,6 @@
 #pragma once
 // 主窗体: the MDI main window. It owns the shared Session, builds the six menus
-// and the toolbar tbToolBar, runs the start-up (MDIForm_Load) and keeps the
+// and the toolbar, runs the start-up (MDIForm_Load) and keeps the
 // window registry.
 //
 // Window registry: every window is made by a factory registered under its
@@ -66,8 +66,6 @@ public:
     int showModal(QStringView name) override;
     QWidget *hostWidget() override { return this; }
 
-    QMdiArea *mdiArea() const { return m_mdi; }
-
     // The caption: the school name directly followed by "Tessaly".
     void setSchoolName(const QString &name) override;
     // Opens 打印 (or brings it to the front) and hands it the document.
@@ -124,7 +122,7 @@ private:
 
     Session m_session;
     QMdiArea *m_mdi = nullptr;
-    QToolBar *tbToolBar = nullptr;
+    QToolBar *m_toolBar = nullptr;
     QHash<QString, WindowFactory> m_factories;
     QHash<QString, QPointer<QWidget>> m_open;
     QHash<QString, QString> m_openedOn;   // window name -> openpath when it opened

@@ -52,54 +52,54 @@ AboutWindow::AboutWindow(WindowHost &host, QWidget *parent) : QWidget(parent), F
 {
     setObjectName(QString::fromUtf16(kAboutWindow));
 
-    iconLabel = named(new QLabel(this), "picIcon");
-    iconLabel->setPixmap(productPicture());
-    iconLabel->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    m_iconLabel = named(new QLabel(this), "picIcon");
+    m_iconLabel->setPixmap(productPicture());
+    m_iconLabel->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 
-    titleLabel = named(new QLabel(this), "lblTitle");
-    titleLabel->setFont(cjkFont(QStringLiteral("隶书"), 20, true));
-    titleLabel->setAlignment(Qt::AlignCenter);
-    QPalette blue = titleLabel->palette();
+    m_titleLabel = named(new QLabel(this), "lblTitle");
+    m_titleLabel->setFont(cjkFont(QStringLiteral("隶书"), 20, true));
+    m_titleLabel->setAlignment(Qt::AlignCenter);
+    QPalette blue = m_titleLabel->palette();
     blue.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0xff));
-    titleLabel->setPalette(blue);
+    m_titleLabel->setPalette(blue);
 
-    versionLabel = named(new QLabel(this), "lblVersion");
-    descriptionLabel = named(new QLabel(QStringLiteral(
+    m_versionLabel = named(new QLabel(this), "lblVersion");
+    m_descriptionLabel = named(new QLabel(QStringLiteral(
                                           "    软件开发意图:《Tessaly》适合小学、初中、高中教师研究和分析每个"
                                           "学生每科成绩的发展变化及发展趋势，科学掌握学生成长过程，因材施教。"),
                                       this),
                            "lblDescription");
-    descriptionLabel->setWordWrap(true);
-    descriptionLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_descriptionLabel->setWordWrap(true);
+    m_descriptionLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     auto *line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
 
-    okButton = named(new QPushButton(QStringLiteral("确    定(&T)"), this), "CmOK");
-    okButton->setDefault(true);
-    systemInfoButton = named(new QPushButton(QStringLiteral("系统信息(&S)..."), this), "cmdSysInfo");
-    okButton->setMinimumWidth(systemInfoButton->sizeHint().width());
+    m_okButton = named(new QPushButton(QStringLiteral("确    定(&T)"), this), "CmOK");
+    m_okButton->setDefault(true);
+    m_systemInfoButton = named(new QPushButton(QStringLiteral("系统信息(&S)..."), this), "cmdSysInfo");
+    m_okButton->setMinimumWidth(m_systemInfoButton->sizeHint().width());
 
     auto *buttons = new QVBoxLayout;
     buttons->setSpacing(8);
-    buttons->addWidget(okButton);
-    buttons->addWidget(systemInfoButton);
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_systemInfoButton);
 
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(16, 16, 16, 14);
     grid->setHorizontalSpacing(16);
     grid->setVerticalSpacing(8);
-    grid->addWidget(iconLabel, 0, 0, 3, 1);
-    grid->addWidget(titleLabel, 0, 1);
-    grid->addWidget(versionLabel, 1, 1);
-    grid->addWidget(descriptionLabel, 2, 1);
+    grid->addWidget(m_iconLabel, 0, 0, 3, 1);
+    grid->addWidget(m_titleLabel, 0, 1);
+    grid->addWidget(m_versionLabel, 1, 1);
+    grid->addWidget(m_descriptionLabel, 2, 1);
     grid->setRowStretch(2, 1);
     grid->addWidget(line, 3, 0, 1, 2);
     grid->addLayout(buttons, 4, 1, Qt::AlignRight);
 
-    connect(okButton, &QPushButton::clicked, this, &AboutWindow::okClicked);
-    connect(systemInfoButton, &QPushButton::clicked, this, &AboutWindow::systemInfoClicked);
+    connect(m_okButton, &QPushButton::clicked, this, &AboutWindow::okClicked);
+    connect(m_systemInfoButton, &QPushButton::clicked, this, &AboutWindow::systemInfoClicked);
 }
 
 void AboutWindow::Form_Load()
@@ -107,8 +107,8 @@ void AboutWindow::Form_Load()
     SetWindowSize(this, 7335, 4815);
     CentreOnMainWindow(this, host().hostWidget(), 400);
     setWindowTitle(QStringLiteral("关于 ") + kProgramTitle);
-    versionLabel->setText(QStringLiteral("版本 %1.%2.%3").arg(kAppMajor).arg(kAppMinor).arg(kAppRevision));
-    titleLabel->setText(kProgramTitle);
+    m_versionLabel->setText(QStringLiteral("版本 %1.%2.%3").arg(kAppMajor).arg(kAppMinor).arg(kAppRevision));
+    m_titleLabel->setText(kProgramTitle);
 }
 
 void AboutWindow::systemInfoClicked()

@@ -16,20 +16,20 @@ class AboutWindow : public QWidget, public FormWindow {
 public:
     explicit AboutWindow(WindowHost &host, QWidget *parent = nullptr);
 
-    QLabel *iconLabel = nullptr;
-    QLabel *titleLabel = nullptr;
-    QLabel *versionLabel = nullptr;
-    QLabel *descriptionLabel = nullptr;
-    QPushButton *okButton = nullptr;        // 确    定(&T)
-    QPushButton *systemInfoButton = nullptr;  // 系统信息(&S)...
-
-
 public slots:
     void Form_Load() override;
     void systemInfoClicked();
     void okClicked();
     // The registry's system-information program, or the message when there is none.
     void StartSysInfo();
+
+private:
+    QLabel *m_iconLabel = nullptr;
+    QLabel *m_titleLabel = nullptr;
+    QLabel *m_versionLabel = nullptr;
+    QLabel *m_descriptionLabel = nullptr;
+    QPushButton *m_okButton = nullptr;        // 确    定(&T)
+    QPushButton *m_systemInfoButton = nullptr;  // 系统信息(&S)...
 };
 
 } // namespace tessaly

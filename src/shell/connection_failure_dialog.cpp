@@ -18,23 +18,23 @@ ConnectionFailureDialog::ConnectionFailureDialog(WindowHost &host, QWidget *pare
     setWindowTitle(QStringLiteral("与服务器的连接错误……"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
-    messageLabel = named(new QLabel(QStringLiteral("系统无法与服务器连接，可能的原因有：\n"
+    m_messageLabel = named(new QLabel(QStringLiteral("系统无法与服务器连接，可能的原因有：\n"
                                              "１、服务器已经关闭。\n"
                                              "２、本机不能通过局域网与服务器连接。\n"
                                              "３、数据库文件所在服务器上的路径不正确。\n"
                                              "你可以使用本机数据，或与管理员联系。"),
                               this),
                    "Label1");
-    messageLabel->setTextInteractionFlags(Qt::NoTextInteraction);
-    serverPathButton = named(new QPushButton(QStringLiteral("设置服务器路径"), this), "Command1");
-    localDatabaseButton = named(new QPushButton(QStringLiteral("使用本机数据库"), this), "Command2");
-    quitButton = named(new QPushButton(QStringLiteral("退出系统(&C)"), this), "Command4");
+    m_messageLabel->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_serverPathButton = named(new QPushButton(QStringLiteral("设置服务器路径"), this), "Command1");
+    m_localDatabaseButton = named(new QPushButton(QStringLiteral("使用本机数据库"), this), "Command2");
+    m_quitButton = named(new QPushButton(QStringLiteral("退出系统(&C)"), this), "Command4");
 
-    layOutDialog(this, {messageLabel}, {serverPathButton, localDatabaseButton, quitButton});
+    layOutDialog(this, {m_messageLabel}, {m_serverPathButton, m_localDatabaseButton, m_quitButton});
 
-    connect(serverPathButton, &QPushButton::clicked, this, &ConnectionFailureDialog::serverPathClicked);
-    connect(localDatabaseButton, &QPushButton::clicked, this, &ConnectionFailureDialog::localDatabaseClicked);
-    connect(quitButton, &QPushButton::clicked, this, &ConnectionFailureDialog::quitClicked);
+    connect(m_serverPathButton, &QPushButton::clicked, this, &ConnectionFailureDialog::serverPathClicked);
+    connect(m_localDatabaseButton, &QPushButton::clicked, this, &ConnectionFailureDialog::localDatabaseClicked);
+    connect(m_quitButton, &QPushButton::clicked, this, &ConnectionFailureDialog::quitClicked);
 }
 
 void ConnectionFailureDialog::serverPathClicked()

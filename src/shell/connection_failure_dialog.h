@@ -16,15 +16,16 @@ class ConnectionFailureDialog : public QDialog, public FormWindow {
 public:
     explicit ConnectionFailureDialog(WindowHost &host, QWidget *parent = nullptr);
 
-    QLabel *messageLabel = nullptr;
-    QPushButton *serverPathButton = nullptr;   // 设置服务器路径
-    QPushButton *localDatabaseButton = nullptr;   // 使用本机数据库
-    QPushButton *quitButton = nullptr;   // 退出系统(&C)
-
 public slots:
     void serverPathClicked();
     void localDatabaseClicked();
     void quitClicked();
+
+private:
+    QLabel *m_messageLabel = nullptr;
+    QPushButton *m_serverPathButton = nullptr;   // 设置服务器路径
+    QPushButton *m_localDatabaseButton = nullptr;   // 使用本机数据库
+    QPushButton *m_quitButton = nullptr;   // 退出系统(&C)
 };
 
 } // namespace tessaly

@@ -18,21 +18,21 @@ DownloadWindow::DownloadWindow(WindowHost &host, QWidget *parent)
     setWindowTitle(QStringLiteral("下载服务器数据"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
-    noteLabel = named(new QLabel(QStringLiteral(
+    m_noteLabel = named(new QLabel(QStringLiteral(
                        "　　由于服务器上的数据常常由他人修改或添加。当网络正常时，你可以直接使用服务器数据库；"
                        "而在网络不正常时，无法连接服务器数据库，这时，你只有使用本机数据库，"
                        "所以下载服务器数据是非常必要的，从而达到使用本机数据时是最新数据内容。"),
                    this),
                    "Label1");
-    noteLabel->setWordWrap(true);
-    noteLabel->setFixedWidth(400);
-    startButton = named(new QPushButton(QStringLiteral("下载数据"), this), "Command1");
-    closeButton = named(new QPushButton(QStringLiteral("取消下载"), this), "Command2");
+    m_noteLabel->setWordWrap(true);
+    m_noteLabel->setFixedWidth(400);
+    m_startButton = named(new QPushButton(QStringLiteral("下载数据"), this), "Command1");
+    m_closeButton = named(new QPushButton(QStringLiteral("取消下载"), this), "Command2");
 
-    layOutDialog(this, {noteLabel}, {startButton, closeButton});
+    layOutDialog(this, {m_noteLabel}, {m_startButton, m_closeButton});
 
-    connect(startButton, &QPushButton::clicked, this, &DownloadWindow::startClicked);
-    connect(closeButton, &QPushButton::clicked, this, &DownloadWindow::closeClicked);
+    connect(m_startButton, &QPushButton::clicked, this, &DownloadWindow::startClicked);
+    connect(m_closeButton, &QPushButton::clicked, this, &DownloadWindow::closeClicked);
 }
 
 void DownloadWindow::startClicked()

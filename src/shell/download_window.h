@@ -15,13 +15,14 @@ class DownloadWindow : public QDialog, public FormWindow {
 public:
     explicit DownloadWindow(WindowHost &host, QWidget *parent = nullptr);
 
-    QLabel *noteLabel = nullptr;
-    QPushButton *startButton = nullptr;   // 下载数据
-    QPushButton *closeButton = nullptr;   // 取消下载
-
 public slots:
     void startClicked();   // DownloadServerDatabase
     void closeClicked();
+
+private:
+    QLabel *m_noteLabel = nullptr;
+    QPushButton *m_startButton = nullptr;   // 下载数据
+    QPushButton *m_closeButton = nullptr;   // 取消下载
 };
 
 } // namespace tessaly

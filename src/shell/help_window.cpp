@@ -112,52 +112,52 @@ HelpWindow::HelpWindow(WindowHost &host, QWidget *parent) : QWidget(parent), For
     for (const QString &key : kImageKeys)
         ImageList1.insert(key, nodePicture(key));
 
-    treeFrame = shape("Shape1", false, this);
-    treeBand = shape("Shape2", true, this);
-    textFrame = shape("Shape3", false, this);
-    textBand = shape("Shape4", true, this);
-    treeHeading = heading(QStringLiteral("帮助列表"), "Label1", this);
-    textHeading = heading(QStringLiteral("========帮 助 内 容========"), "Label2", this);
+    m_treeFrame = shape("Shape1", false, this);
+    m_treeBand = shape("Shape2", true, this);
+    m_textFrame = shape("Shape3", false, this);
+    m_textBand = shape("Shape4", true, this);
+    m_treeHeading = heading(QStringLiteral("帮助列表"), "Label1", this);
+    m_textHeading = heading(QStringLiteral("========帮 助 内 容========"), "Label2", this);
 
-    topicTree = named(new QTreeWidget(this), "TreeView1");
-    topicTree->setHeaderHidden(true);
-    topicTree->setColumnCount(1);
-    topicTree->setIconSize(QSize(16, 16));
+    m_topicTree = named(new QTreeWidget(this), "TreeView1");
+    m_topicTree->setHeaderHidden(true);
+    m_topicTree->setColumnCount(1);
+    m_topicTree->setIconSize(QSize(16, 16));
 
-    contentBox = named(new QPlainTextEdit(this), "Text1");
-    contentBox->setReadOnly(true);
-    contentBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    contentBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    contentBox->setFont(cjkFont(QStringLiteral("楷体_GB2312"), 12));
+    m_contentBox = named(new QPlainTextEdit(this), "Text1");
+    m_contentBox->setReadOnly(true);
+    m_contentBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_contentBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_contentBox->setFont(cjkFont(QStringLiteral("楷体_GB2312"), 12));
 
-    splitterHandle = named(new QFrame(this), "imgSplitter");
-    splitterHandle->setCursor(Qt::SizeHorCursor);
-    splitterHandle->installEventFilter(this);
-    splitterShadow = named(new QFrame(this), "picSplitter");
-    splitterShadow->setAutoFillBackground(true);
-    QPalette bar = splitterShadow->palette();
+    m_splitterHandle = named(new QFrame(this), "imgSplitter");
+    m_splitterHandle->setCursor(Qt::SizeHorCursor);
+    m_splitterHandle->installEventFilter(this);
+    m_splitterShadow = named(new QFrame(this), "picSplitter");
+    m_splitterShadow->setAutoFillBackground(true);
+    QPalette bar = m_splitterShadow->palette();
     bar.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
-    splitterShadow->setPalette(bar);
-    splitterShadow->hide();
+    m_splitterShadow->setPalette(bar);
+    m_splitterShadow->hide();
 
-    closeButton = named(new QPushButton(QStringLiteral("关闭帮助(&C)"), this), "Command1");
+    m_closeButton = named(new QPushButton(QStringLiteral("关闭帮助(&C)"), this), "Command1");
 
-    place(treeFrame, kTreeFrame);
-    place(treeBand, kTreeBand);
-    place(textFrame, kTextFrame);
-    place(textBand, kTextBand);
-    place(treeHeading, kTreeHeading);
-    place(textHeading, kTextHeading);
-    place(topicTree, kTree);
-    place(splitterHandle, kSplitter);
-    place(contentBox, kText);
-    place(closeButton, kCloseButton);
+    place(m_treeFrame, kTreeFrame);
+    place(m_treeBand, kTreeBand);
+    place(m_textFrame, kTextFrame);
+    place(m_textBand, kTextBand);
+    place(m_treeHeading, kTreeHeading);
+    place(m_textHeading, kTextHeading);
+    place(m_topicTree, kTree);
+    place(m_splitterHandle, kSplitter);
+    place(m_contentBox, kText);
+    place(m_closeButton, kCloseButton);
 
-    connect(topicTree, &QTreeWidget::itemClicked, this, &HelpWindow::topicClicked);
-    connect(topicTree, &QTreeWidget::currentItemChanged, this, &HelpWindow::topicClicked);
-    connect(topicTree, &QTreeWidget::itemCollapsed, this, &HelpWindow::topicCollapsed);
-    connect(topicTree, &QTreeWidget::itemExpanded, this, &HelpWindow::topicExpanded);
-    connect(closeButton, &QPushButton::clicked, this, &HelpWindow::closeClicked);
+    connect(m_topicTree, &QTreeWidget::itemClicked, this, &HelpWindow::topicClicked);
+    connect(m_topicTree, &QTreeWidget::currentItemChanged, this, &HelpWindow::topicClicked);
+    connect(m_topicTree, &QTreeWidget::itemCollapsed, this, &HelpWindow::topicCollapsed);
+    connect(m_topicTree, &QTreeWidget::itemExpanded, this, &HelpWindow::topicExpanded);
+    connect(m_closeButton, &QPushButton::clicked, this, &HelpWindow::closeClicked);
 }
 
 void HelpWindow::place(QWidget *control, const QRect &twips)
@@ -207,7 +207,7 @@ void HelpWindow::Form_Load()
         return;
     m_rows = *rows;
     buildTree();
-    setBoxText(contentBox, help::HelpIntroduction());
+    setBoxText(m_contentBox, help::HelpIntroduction());
 }
 
 void HelpWindow::buildTree()
@@ -222,11 +222,11 @@ void HelpWindow::buildTree()
             m_nodes.insert(row.code, item);
         items.append(item);
     }
-    const QSignalBlocker quiet(topicTree);
+    const QSignalBlocker quiet(m_topicTree);
     for (int i = 0; i < tree.nodes.size(); ++i) {
         const int parent = tree.nodes[i].parent;
         if (parent < 0)
-            topicTree->addTopLevelItem(items[i]);
+            m_topicTree->addTopLevelItem(items[i]);
         else
             items[parent]->addChild(items[i]);
     }
@@ -236,9 +236,9 @@ void HelpWindow::buildTree()
             last->parent()->setExpanded(true);
             topicExpanded(last->parent());
         }
-        topicTree->scrollToItem(last);
+        m_topicTree->scrollToItem(last);
         // The current node, not selected: the tree's first focus chooses nothing.
-        topicTree->setCurrentItem(last, 0, QItemSelectionModel::NoUpdate);
+        m_topicTree->setCurrentItem(last, 0, QItemSelectionModel::NoUpdate);
     }
 }
 
@@ -247,7 +247,7 @@ void HelpWindow::topicClicked(QTreeWidgetItem *node)
     if (!node)
         return;
     if (const std::optional<QString> text = help::HelpTopicText(m_rows, node->text(0)))
-        setBoxText(contentBox, *text);
+        setBoxText(m_contentBox, *text);
 }
 
 void HelpWindow::topicCollapsed(QTreeWidgetItem *node)
@@ -268,31 +268,31 @@ void HelpWindow::closeClicked()
 void HelpWindow::SizeControls(int x)
 {
     const help::HelpPaneLayout l =
-        help::SizeControlsLayout(x, windowWidthTwips(), m_twips.value(contentBox).width());
+        help::SizeControlsLayout(x, windowWidthTwips(), m_twips.value(m_contentBox).width());
     const auto widthAt = [this](QWidget *w, int left, int width) {
         QRect r = m_twips.value(w);
         r.moveLeft(left);
         r.setWidth(width);
         place(w, r);
     };
-    const QRect tree = m_twips.value(topicTree);
-    widthAt(topicTree, tree.x(), l.treeWidth);
-    widthAt(splitterHandle, l.splitterLeft, m_twips.value(splitterHandle).width());
-    widthAt(treeHeading, m_twips.value(treeHeading).x(), l.treeWidth);
-    widthAt(textHeading, l.textLeft, l.textWidth);
-    widthAt(treeFrame, m_twips.value(treeFrame).x(), l.treeFrameWidth);
-    widthAt(treeBand, m_twips.value(treeBand).x(), l.treeFrameWidth);
-    widthAt(textFrame, l.textFrameLeft, l.textFrameWidth);
-    widthAt(textBand, l.textFrameLeft, l.textFrameWidth);
-    place(contentBox, QRect(l.textLeft, tree.y(), l.textWidth, tree.height()));
+    const QRect tree = m_twips.value(m_topicTree);
+    widthAt(m_topicTree, tree.x(), l.treeWidth);
+    widthAt(m_splitterHandle, l.splitterLeft, m_twips.value(m_splitterHandle).width());
+    widthAt(m_treeHeading, m_twips.value(m_treeHeading).x(), l.treeWidth);
+    widthAt(m_textHeading, l.textLeft, l.textWidth);
+    widthAt(m_treeFrame, m_twips.value(m_treeFrame).x(), l.treeFrameWidth);
+    widthAt(m_treeBand, m_twips.value(m_treeBand).x(), l.treeFrameWidth);
+    widthAt(m_textFrame, l.textFrameLeft, l.textFrameWidth);
+    widthAt(m_textBand, l.textFrameLeft, l.textFrameWidth);
+    place(m_contentBox, QRect(l.textLeft, tree.y(), l.textWidth, tree.height()));
 }
 
 void HelpWindow::splitterPressed()
 {
-    const QRect s = m_twips.value(splitterHandle);
-    place(splitterShadow, QRect(s.x(), s.y(), s.width() / 2, s.height() - 20));
-    splitterShadow->show();
-    splitterShadow->raise();
+    const QRect s = m_twips.value(m_splitterHandle);
+    place(m_splitterShadow, QRect(s.x(), s.y(), s.width() / 2, s.height() - 20));
+    m_splitterShadow->show();
+    m_splitterShadow->raise();
     m_dragging = true;
 }
 
@@ -300,21 +300,21 @@ void HelpWindow::splitterMoved(int xTwips)
 {
     if (!m_dragging)
         return;
-    QRect bar = m_twips.value(splitterShadow);
-    bar.moveLeft(help::SplitterBarLeft(m_twips.value(splitterHandle).x() + xTwips, windowWidthTwips()));
-    place(splitterShadow, bar);
+    QRect bar = m_twips.value(m_splitterShadow);
+    bar.moveLeft(help::SplitterBarLeft(m_twips.value(m_splitterHandle).x() + xTwips, windowWidthTwips()));
+    place(m_splitterShadow, bar);
 }
 
 void HelpWindow::splitterReleased()
 {
-    SizeControls(m_twips.value(splitterShadow).x());
-    splitterShadow->hide();
+    SizeControls(m_twips.value(m_splitterShadow).x());
+    m_splitterShadow->hide();
     m_dragging = false;
 }
 
 bool HelpWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == splitterHandle) {
+    if (watched == m_splitterHandle) {
         // Only mouse events are read as such; every other event passes on.
         const auto *mouse = dynamic_cast<QMouseEvent *>(event);
         if (!mouse)

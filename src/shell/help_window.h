@@ -1,8 +1,8 @@
 #pragma once
 // 帮助内容 (HelpWindow), caption "帮助内容……": the chapters and topics of the
-// help file help.dll in the tree topicTree, the chosen topic's text (or, at
-// opening, the introduction) in contentBox, and the splitter splitterHandle between the
-// two panes. The rules live in help_topics.h.
+// help file help.dll in the tree, the chosen topic's text (or, at opening, the
+// introduction) in the box beside it, and the splitter between the two panes.
+// The rules live in help_topics.h.
 //
 // The panes are placed in twips as designed; only a splitter drag moves them
 // (SizeControls). A help.dll that is missing or cannot be read is reported once
@@ -29,18 +29,6 @@ class HelpWindow : public QWidget, public FormWindow {
     Q_OBJECT
 public:
     explicit HelpWindow(WindowHost &host, QWidget *parent = nullptr);
-
-    QTreeWidget *topicTree = nullptr;
-    QPlainTextEdit *contentBox = nullptr;    // introduction or topic text, read-only
-    QLabel *treeHeading = nullptr;           // 帮助列表
-    QLabel *textHeading = nullptr;           // ========帮 助 内 容========
-    QFrame *treeFrame = nullptr;           // frame of the tree pane
-    QFrame *treeBand = nullptr;           // heading band of the tree pane
-    QFrame *textFrame = nullptr;           // frame of the text pane
-    QFrame *textBand = nullptr;           // heading band of the text pane
-    QFrame *splitterHandle = nullptr;      // the splitter the user drags
-    QFrame *splitterShadow = nullptr;      // the bar shown while dragging
-    QPushButton *closeButton = nullptr;    // 关闭帮助(&C)
 
     // ImageList1: the node pictures by key, "BG", "BK", "Z", "bi" in this order.
     static const QStringList kImageKeys;
@@ -73,6 +61,18 @@ private:
     void splitterPressed();
     void splitterMoved(int xTwips);
     void splitterReleased();
+
+    QTreeWidget *m_topicTree = nullptr;
+    QPlainTextEdit *m_contentBox = nullptr;    // introduction or topic text, read-only
+    QLabel *m_treeHeading = nullptr;           // 帮助列表
+    QLabel *m_textHeading = nullptr;           // ========帮 助 内 容========
+    QFrame *m_treeFrame = nullptr;           // frame of the tree pane
+    QFrame *m_treeBand = nullptr;           // heading band of the tree pane
+    QFrame *m_textFrame = nullptr;           // frame of the text pane
+    QFrame *m_textBand = nullptr;           // heading band of the text pane
+    QFrame *m_splitterHandle = nullptr;      // the splitter the user drags
+    QFrame *m_splitterShadow = nullptr;      // the bar shown while dragging
+    QPushButton *m_closeButton = nullptr;    // 关闭帮助(&C)
 
     QHash<const QWidget *, QRect> m_twips;
     QHash<QString, QPixmap> ImageList1;

@@ -54,75 +54,78 @@ PasswordAdminWindow::PasswordAdminWindow(WindowHost &host, QWidget *parent)
     setWindowTitle(QStringLiteral("系统安全密码设置"));
 
     // The list: title, grid, note.
-    listFrame = named(new QGroupBox(this), "Frame2");
-    listHeading = named(new QLabel(QStringLiteral("相关操作人员密码列表"), listFrame), "Label2");
-    listHeading->setAlignment(Qt::AlignCenter);
-    passwordGrid = named(new FlexGrid(listFrame), "Grid1");
-    captionLabels[0] = named(new QLabel(QStringLiteral("注意:密码是小于6位半角(或3位全角)字符"), listFrame), "Label1");
-    cellEditorBox = named(new QLineEdit(listFrame), "Text1");
-    auto *listLayout = new QVBoxLayout(listFrame);
+    m_listFrame = named(new QGroupBox(this), "Frame2");
+    m_listHeading = named(new QLabel(QStringLiteral("相关操作人员密码列表"), m_listFrame), "Label2");
+    m_listHeading->setAlignment(Qt::AlignCenter);
+    m_passwordGrid = named(new FlexGrid(m_listFrame), "Grid1");
+    auto *passwordNote = named(new QLabel(QStringLiteral("注意:密码是小于6位半角(或3位全角)字符"), m_listFrame), "Label1");
+    m_cellEditorBox = named(new QLineEdit(m_listFrame), "Text1");
+    auto *listLayout = new QVBoxLayout(m_listFrame);
     listLayout->setContentsMargins(6, 4, 6, 4);
     listLayout->setSpacing(3);
-    listLayout->addWidget(listHeading);
-    listLayout->addWidget(passwordGrid, 1);
-    listLayout->addWidget(captionLabels[0]);
+    listLayout->addWidget(m_listHeading);
+    listLayout->addWidget(m_passwordGrid, 1);
+    listLayout->addWidget(passwordNote);
 
     // The choices and the save button.
-    choiceFrame = named(new QGroupBox(this), "Frame1");
-    choiceHeading = named(new QLabel(QStringLiteral("查看与修改密码"), choiceFrame), "Label3");
+    m_choiceFrame = named(new QGroupBox(this), "Frame1");
+    auto *choiceHeading = named(new QLabel(QStringLiteral("查看与修改密码"), m_choiceFrame), "Label3");
     choiceHeading->setAlignment(Qt::AlignCenter);
-    captionLabels[5] = named(new QLabel(QStringLiteral("选择类别"), choiceFrame), "Label1");
-    categoryCombo = named(new QComboBox(choiceFrame), "Combo2");
-    categoryCombo->addItems({QStringLiteral("管理员"), QStringLiteral("班主任"), QStringLiteral("任课教师")});
-    categoryCombo->setCurrentIndex(-1);
-    fitDropDown(categoryCombo);
-    captionLabels[4] = named(new QLabel(QStringLiteral("选择范围"), choiceFrame), "Label1");
-    gradeGroupCombo = named(new QComboBox(choiceFrame), "Combo1");
-    saveButton = named(new QPushButton(QStringLiteral("保存设定密码(&K)"), choiceFrame), "Command5");
-    auto *choiceLayout = new QGridLayout(choiceFrame);
+    auto *categoryCaption = named(new QLabel(QStringLiteral("选择类别"), m_choiceFrame), "Label1");
+    m_categoryCombo = named(new QComboBox(m_choiceFrame), "Combo2");
+    m_categoryCombo->addItems({QStringLiteral("管理员"), QStringLiteral("班主任"), QStringLiteral("任课教师")});
+    m_categoryCombo->setCurrentIndex(-1);
+    fitDropDown(m_categoryCombo);
+    auto *rangeCaption = named(new QLabel(QStringLiteral("选择范围"), m_choiceFrame), "Label1");
+    m_gradeGroupCombo = named(new QComboBox(m_choiceFrame), "Combo1");
+    m_saveButton = named(new QPushButton(QStringLiteral("保存设定密码(&K)"), m_choiceFrame), "Command5");
+    auto *choiceLayout = new QGridLayout(m_choiceFrame);
     choiceLayout->setContentsMargins(6, 4, 6, 6);
     choiceLayout->setVerticalSpacing(6);
     choiceLayout->addWidget(choiceHeading, 0, 0, 1, 2);
-    choiceLayout->addWidget(captionLabels[5], 1, 0);
-    choiceLayout->addWidget(categoryCombo, 1, 1);
-    choiceLayout->addWidget(captionLabels[4], 2, 0);
-    choiceLayout->addWidget(gradeGroupCombo, 2, 1);
+    choiceLayout->addWidget(categoryCaption, 1, 0);
+    choiceLayout->addWidget(m_categoryCombo, 1, 1);
+    choiceLayout->addWidget(rangeCaption, 2, 0);
+    choiceLayout->addWidget(m_gradeGroupCombo, 2, 1);
     choiceLayout->setRowStretch(3, 1);
-    choiceLayout->addWidget(saveButton, 4, 0, 1, 2);
+    choiceLayout->addWidget(m_saveButton, 4, 0, 1, 2);
     choiceLayout->setColumnStretch(1, 1);
 
-    signInButton = named(new QPushButton(this), "Command1");
-    closeButton = named(new QPushButton(QStringLiteral("退出密码设置(&E)"), this), "Command8");
+    m_signInButton = named(new QPushButton(this), "Command1");
+    m_closeButton = named(new QPushButton(QStringLiteral("退出密码设置(&E)"), this), "Command8");
 
     auto *right = new QVBoxLayout;
-    right->addWidget(choiceFrame, 1);
-    right->addWidget(signInButton);
-    right->addWidget(closeButton);
+    right->addWidget(m_choiceFrame, 1);
+    right->addWidget(m_signInButton);
+    right->addWidget(m_closeButton);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->setSpacing(6);
-    layout->addWidget(listFrame, 1);
+    layout->addWidget(m_listFrame, 1);
     layout->addLayout(right);
 
-    passwordGrid->setFormatString(kPasswordGridFormatAtLoad);
-    passwordGrid->setRows(1);
-    m_editor = new CellEditor(passwordGrid, passwordEditorConfig(this), cellEditorBox);
-    connect(m_editor, &CellEditor::cellWritten, this,
-            [this](int row, int col) { passwordGrid->widenColumnsToText(col, col, row, row); });
+    m_passwordGrid->setFormatString(kPasswordGridFormatAtLoad);
+    m_passwordGrid->setRows(1);
+    m_editor = new CellEditor(m_passwordGrid, passwordEditorConfig(this), m_cellEditorBox);
+    connect(m_editor, &CellEditor::cellWritten, this, [this](int row, int col) {
+        if (row >= 1 && row <= m_typed.size())
+            m_typed[row - 1] = m_passwordGrid->TextMatrix(row, col);
+        m_passwordGrid->widenColumnsToText(col, col, row, row);
+    });
 
-    m_toggle = new SignInToggle(SignInToggle::Kind::Admin, signInButton, host, this);
-    m_toggle->setEditors({choiceFrame, listFrame, saveButton});
-    listFrame->setEnabled(true);   // open, with nothing to edit until a sign-in
+    m_toggle = new SignInToggle(SignInToggle::Kind::Admin, m_signInButton, host, this);
+    m_toggle->setEditors({m_choiceFrame, m_listFrame, m_saveButton});
+    m_listFrame->setEnabled(true);   // open, with nothing to edit until a sign-in
     connect(m_toggle, &SignInToggle::stateShown, this, [this](bool signedIn) {
         if (!signedIn)
             cutGrid();
     });
     m_toggle->setBeforeSignOut([this] { return settleUnsaved(); });   // the sign-out cuts the list
 
-    connect(categoryCombo, &QComboBox::activated, this, &PasswordAdminWindow::categoryChosen);
-    connect(gradeGroupCombo, &QComboBox::activated, this, &PasswordAdminWindow::gradeGroupChosen);
-    connect(saveButton, &QPushButton::clicked, this, &PasswordAdminWindow::saveClicked);
-    connect(closeButton, &QPushButton::clicked, this, &PasswordAdminWindow::closeClicked);
+    connect(m_categoryCombo, &QComboBox::activated, this, &PasswordAdminWindow::categoryChosen);
+    connect(m_gradeGroupCombo, &QComboBox::activated, this, &PasswordAdminWindow::gradeGroupChosen);
+    connect(m_saveButton, &QPushButton::clicked, this, &PasswordAdminWindow::saveClicked);
+    connect(m_closeButton, &QPushButton::clicked, this, &PasswordAdminWindow::closeClicked);
 }
 
 QVector<qint64> PasswordAdminWindow::listedIds() const
@@ -141,11 +144,11 @@ void PasswordAdminWindow::Form_Load()
         return;
 
     LoadAdminAccount(connection(), this);
-    FillGradeGroupCombo(connection(), gradeGroupCombo, GradeGroupVariant::PasswordSetup, m_gradeGroups, this);
+    FillGradeGroupCombo(connection(), m_gradeGroupCombo, GradeGroupVariant::PasswordSetup, m_gradeGroups, this);
     m_gradeGroupIndex = -1;
 
-    passwordGrid->setFormatString(kPasswordGridFormatAtLoad);
-    passwordGrid->setRows(1);
+    m_passwordGrid->setFormatString(kPasswordGridFormatAtLoad);
+    m_passwordGrid->setRows(1);
     m_listed.clear();
 
     if (m_toggle->ownAccountSignedIn())
@@ -167,14 +170,14 @@ bool PasswordAdminWindow::refusedWhileSignedOut()
 
 void PasswordAdminWindow::categoryChosen()
 {
-    m_categoryIndex = categoryCombo->currentIndex();
+    m_categoryIndex = m_categoryCombo->currentIndex();
     if (refusedWhileSignedOut())
         return;
     if (m_categoryIndex == 0 && !settleUnsaved()) {
         restoreShownChoice();
         return;
     }
-    gradeGroupCombo->setEnabled(true);
+    m_gradeGroupCombo->setEnabled(true);
     if (m_categoryIndex != 0) {
         // Head teachers and teachers wait for a grade group.
         if (m_gradeGroups.isEmpty())
@@ -182,16 +185,16 @@ void PasswordAdminWindow::categoryChosen()
         return;
     }
     showList(PasswordCategory::Admin, QString());
-    listHeading->setText(QStringLiteral("管理员密码列表"));
-    gradeGroupCombo->setEnabled(false);
+    m_listHeading->setText(QStringLiteral("管理员密码列表"));
+    m_gradeGroupCombo->setEnabled(false);
 }
 
 void PasswordAdminWindow::gradeGroupChosen()
 {
-    m_gradeGroupIndex = gradeGroupCombo->currentIndex();
+    m_gradeGroupIndex = m_gradeGroupCombo->currentIndex();
     if (refusedWhileSignedOut())
         return;
-    const QString gradeGroup = gradeGroupCombo->currentText().trimmed();
+    const QString gradeGroup = m_gradeGroupCombo->currentText().trimmed();
     if (gradeGroup.isEmpty()) {
         showNotice(this, QStringLiteral("请先选择年级组,才能查看和修改。"));
         return;
@@ -203,11 +206,11 @@ void PasswordAdminWindow::gradeGroupChosen()
     switch (m_categoryIndex) {
     case 1:
         showList(PasswordCategory::HeadTeachers, gradeGroup);
-        listHeading->setText(gradeGroupCombo->currentText() + QStringLiteral("班主任密码列表"));
+        m_listHeading->setText(m_gradeGroupCombo->currentText() + QStringLiteral("班主任密码列表"));
         break;
     case 2:
         showList(PasswordCategory::Teachers, gradeGroup);
-        listHeading->setText(gradeGroupCombo->currentText() + QStringLiteral("任课教师密码列表"));
+        m_listHeading->setText(m_gradeGroupCombo->currentText() + QStringLiteral("任课教师密码列表"));
         break;
     default:
         break;   // no category chosen: nothing to list
@@ -216,12 +219,12 @@ void PasswordAdminWindow::gradeGroupChosen()
 
 void PasswordAdminWindow::restoreShownChoice()
 {
-    const QSignalBlocker blockCategory(categoryCombo);
-    const QSignalBlocker blockGradeGroup(gradeGroupCombo);
+    const QSignalBlocker blockCategory(m_categoryCombo);
+    const QSignalBlocker blockGradeGroup(m_gradeGroupCombo);
     m_categoryIndex = m_shownCategory;
     m_gradeGroupIndex = int(m_gradeGroups.indexOf(m_shownGradeGroup));
-    categoryCombo->setCurrentIndex(m_categoryIndex);
-    gradeGroupCombo->setCurrentIndex(m_gradeGroupIndex);
+    m_categoryCombo->setCurrentIndex(m_categoryIndex);
+    m_gradeGroupCombo->setCurrentIndex(m_gradeGroupIndex);
 }
 
 void PasswordAdminWindow::showList(PasswordCategory category, const QString &gradeGroup)
@@ -230,7 +233,7 @@ void PasswordAdminWindow::showList(PasswordCategory category, const QString &gra
     m_category = category;
     m_shownCategory = m_categoryIndex;
     m_shownGradeGroup = m_gradeGroups.value(m_gradeGroupIndex);
-    passwordGrid->setFormatString(passwordGridFormat(category));
+    m_passwordGrid->setFormatString(passwordGridFormat(category));
     const std::optional<QVector<PasswordRow>> rows = readPasswordRows(connection(), category, gradeGroup);
     if (!rows)
         reportReadFailure(this, connection().error());
@@ -241,31 +244,34 @@ void PasswordAdminWindow::FillPasswordGrid(const QVector<PasswordRow> &rows)
 {
     m_editor->cancel();
     m_listed = rows;
-    passwordGrid->setUpdatesEnabled(false);
-    passwordGrid->setRows(1 + int(m_listed.size()));
+    m_typed.clear();
+    for (const PasswordRow &row : m_listed)
+        m_typed << row.cells.value(row.cells.size() - 1);
+    m_passwordGrid->setUpdatesEnabled(false);
+    m_passwordGrid->setRows(1 + int(m_listed.size()));
     for (int k = 0; k < m_listed.size(); ++k) {
         const int r = k + 1;
-        passwordGrid->setTextMatrix(r, 0, QString::number(r));
+        m_passwordGrid->setTextMatrix(r, 0, QString::number(r));
         const QStringList &cells = m_listed[k].cells;
-        for (int c = 0; c < cells.size() && c + 1 < passwordGrid->Cols(); ++c)
-            passwordGrid->setTextMatrix(r, c + 1, cells[c]);
+        for (int c = 0; c < cells.size() && c + 1 < m_passwordGrid->Cols(); ++c)
+            m_passwordGrid->setTextMatrix(r, c + 1, cells[c]);
     }
-    passwordGrid->widenColumnsToText(1, passwordGrid->Cols() - 1, 1, passwordGrid->Rows() - 1);
-    passwordGrid->setUpdatesEnabled(true);
+    m_passwordGrid->widenColumnsToText(1, m_passwordGrid->Cols() - 1, 1, m_passwordGrid->Rows() - 1);
+    m_passwordGrid->setUpdatesEnabled(true);
 }
 
 void PasswordAdminWindow::cutGrid()
 {
     m_editor->cancel();
-    passwordGrid->setRows(1);
+    m_passwordGrid->setRows(1);
     m_listed.clear();
+    m_typed.clear();
 }
 
 bool PasswordAdminWindow::hasUnsavedChanges() const
 {
-    const int passwordCol = passwordGrid->Cols() - 1;
-    for (int k = 0; k < m_listed.size() && k + 1 < passwordGrid->Rows(); ++k) {
-        if (!m_listed[k].cells.isEmpty() && passwordGrid->TextMatrix(k + 1, passwordCol) != m_listed[k].cells.last())
+    for (int k = 0; k < m_listed.size(); ++k) {
+        if (!m_listed[k].cells.isEmpty() && m_typed[k] != m_listed[k].cells.last())
             return true;
     }
     return false;
@@ -276,7 +282,7 @@ bool PasswordAdminWindow::settleUnsaved()
     m_editor->CloseCellEditor();
     if (!hasUnsavedChanges())
         return true;
-    return settleUnsavedChanges(this, QStringLiteral("%1中修改的密码还没有保存，要先保存吗?").arg(listHeading->text()),
+    return settleUnsavedChanges(this, QStringLiteral("%1中修改的密码还没有保存，要先保存吗?").arg(m_listHeading->text()),
                                 [this] { return savePasswordsShown(); });
 }
 
@@ -291,16 +297,14 @@ bool PasswordAdminWindow::savePasswordsShown()
     // Every account's password: only while the administrator is the account signed in.
     if (!m_toggle->confirmSignedIn())
         return false;
-    const int passwordCol = passwordGrid->Cols() - 1;
     QVector<PasswordEdit> edits;
     QMap<qint64, QString> names;
-    for (int k = 0; k < m_listed.size() && k + 1 < passwordGrid->Rows(); ++k) {
+    for (int k = 0; k < m_listed.size(); ++k) {
         const PasswordRow &row = m_listed[k];
-        const QString typed = passwordGrid->TextMatrix(k + 1, passwordCol);
-        if (row.cells.isEmpty() || typed == row.cells.last())
+        if (row.cells.isEmpty() || m_typed[k] == row.cells.last())
             continue;   // unchanged: the stored password stays as it is now
-        edits.append({row.id, typed});
-        names.insert(row.id, passwordGrid->TextMatrix(k + 1, passwordCol - 1));
+        edits.append({row.id, m_typed[k]});
+        names.insert(row.id, row.cells.value(row.cells.size() - 2));   // the name stands before the password
     }
     const PasswordSaveResult result = db::saveWith<PasswordSaveResult>(connection(), [&](db::Connection &c) {
         return savePasswords(c, edits);
@@ -311,8 +315,8 @@ bool PasswordAdminWindow::savePasswordsShown()
     }
     // Settled: written, or reported below as gone (so not asked about again).
     for (int k = 0; k < m_listed.size(); ++k) {
-        if (k + 1 < passwordGrid->Rows() && !m_listed[k].cells.isEmpty())
-            m_listed[k].cells.last() = passwordGrid->TextMatrix(k + 1, passwordCol);
+        if (!m_listed[k].cells.isEmpty())
+            m_listed[k].cells.last() = m_typed[k];
     }
     if (!result.missing.isEmpty()) {
         QStringList gone;

@@ -3,8 +3,9 @@
 // passwords of the administrator, of the head teachers of a grade group or of
 // its subject teachers, edits them in the grid and saves them.
 //
-// The grid keeps, per listed row, the id of the 教导处 row it came from; the
-// save writes each changed password to that row by id.
+// The window keeps, per listed row, the id of the 教导处 row it came from and
+// the password typed for it; the save writes each changed password to that row
+// by id.
 #include "kit/window_base.h"
 
 #include "shell/password_list.h"
@@ -30,19 +31,6 @@ class PasswordAdminWindow : public QWidget, public FormWindow {
     Q_OBJECT
 public:
     explicit PasswordAdminWindow(WindowHost &host, QWidget *parent = nullptr);
-
-    QGroupBox *listFrame = nullptr;
-    FlexGrid *passwordGrid = nullptr;
-    QLineEdit *cellEditorBox = nullptr;        // the password cell editor
-    QLabel *listHeading = nullptr;          // title of the list shown
-    QMap<int, QLabel *> captionLabels;        // 0 (note), 4 "选择范围", 5 "选择类别"
-    QGroupBox *choiceFrame = nullptr;
-    QLabel *choiceHeading = nullptr;
-    QComboBox *categoryCombo = nullptr;       // category
-    QComboBox *gradeGroupCombo = nullptr;       // grade group
-    QPushButton *saveButton = nullptr;   // 保存设定密码(&K)
-    QPushButton *signInButton = nullptr;   // administrator sign-in toggle
-    QPushButton *closeButton = nullptr;   // 退出密码设置(&E)
 
     CellEditor *cellEditor() const { return m_editor; }
     SignInToggle *toggle() const { return m_toggle; }
@@ -71,10 +59,22 @@ private:
     void restoreShownChoice();
     void showList(PasswordCategory category, const QString &gradeGroup);
     void cutGrid();
+
+    QGroupBox *m_listFrame = nullptr;
+    FlexGrid *m_passwordGrid = nullptr;
+    QLineEdit *m_cellEditorBox = nullptr;   // the password cell editor
+    QLabel *m_listHeading = nullptr;        // title of the list shown
+    QGroupBox *m_choiceFrame = nullptr;
+    QComboBox *m_categoryCombo = nullptr;
+    QComboBox *m_gradeGroupCombo = nullptr;
+    QPushButton *m_saveButton = nullptr;     // 保存设定密码(&K)
+    QPushButton *m_signInButton = nullptr;   // administrator sign-in toggle
+    QPushButton *m_closeButton = nullptr;    // 退出密码设置(&E)
     SignInToggle *m_toggle = nullptr;
     CellEditor *m_editor = nullptr;
     PasswordCategory m_category = PasswordCategory::Admin;
     QVector<PasswordRow> m_listed;   // what each data row was listed from
+    QStringList m_typed;             // each data row's password as typed in the grid
     QStringList m_gradeGroups;       // gradeGroupCombo's items
     int m_categoryIndex = -1;        // the entries the combos show; -1: none
     int m_gradeGroupIndex = -1;

@@ -8,9 +8,7 @@
 #include "kit/window_base.h"
 
 #include <QDialog>
-#include <QList>
 
-class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -22,20 +20,18 @@ class PasswordChangeDialog : public QDialog, public FormWindow {
 public:
     explicit PasswordChangeDialog(WindowHost &host, QWidget *parent = nullptr);
 
-    QList<QLabel *> captionLabels;          // four captions and the note
-    QLineEdit *accountBox = nullptr;
-    QLineEdit *passwordBox = nullptr;   // old password
-    QLineEdit *newPasswordBox = nullptr;         // new password
-    QLineEdit *repeatPasswordBox = nullptr;         // new password again
-    QPushButton *okButton = nullptr;       // 确定(&Y) (Enter)
-    QPushButton *cancelButton = nullptr;   // 取消(&C) (Esc)
-
 public slots:
     void Form_Load() override;
     void okClicked();
     void cancelClicked();
 
 private:
+    QLineEdit *m_accountBox = nullptr;
+    QLineEdit *m_passwordBox = nullptr;         // old password
+    QLineEdit *m_newPasswordBox = nullptr;
+    QLineEdit *m_repeatPasswordBox = nullptr;   // new password again
+    QPushButton *m_okButton = nullptr;          // 确定(&Y) (Enter)
+    QPushButton *m_cancelButton = nullptr;      // 取消(&C) (Esc)
 };
 
 } // namespace tessaly

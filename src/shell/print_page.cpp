@@ -109,63 +109,63 @@ PrintPage::PrintPage(WindowHost &host, QWidget *parent) : QWidget(parent), FormW
 
     auto *titleColumn = named(new QWidget(this), "titleColumn");
     titleColumn->setFixedWidth(twipsToPixels(kTitleWidthTwips + kShadowTwips));
-    titleShadow = titleLabel("Label1", QColor(0x9a, 0x9a, 0x9a), titleColumn);
-    titleText = titleLabel("Label2", QColor(0x1c, 0x2f, 0x4a), titleColumn);
-    titleText->raise();
+    m_titleShadow = titleLabel("Label1", QColor(0x9a, 0x9a, 0x9a), titleColumn);
+    m_titleText = titleLabel("Label2", QColor(0x1c, 0x2f, 0x4a), titleColumn);
+    m_titleText->raise();
     titleColumn->installEventFilter(this);
 
-    documentBox = named(new QPlainTextEdit(this), "Text1");
-    documentBox->setFont(cjkFont(QStringLiteral("宋体"), 12));
-    documentBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    documentBox->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_documentBox = named(new QPlainTextEdit(this), "Text1");
+    m_documentBox->setFont(cjkFont(QStringLiteral("宋体"), 12));
+    m_documentBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_documentBox->setLineWrapMode(QPlainTextEdit::WidgetWidth);
 
-    wordHint = named(new QLabel(QStringLiteral("如果需要其它打印格式,可把以上内容复制到Word或Wps中进行打印"), this),
+    m_wordHint = named(new QLabel(QStringLiteral("如果需要其它打印格式,可把以上内容复制到Word或Wps中进行打印"), this),
                    "Label3");
-    startPrintButton = named(new QPushButton(QStringLiteral("打印开始"), this), "Command1");
-    closeButton = named(new QPushButton(QStringLiteral("关闭打印"), this), "Command2");
+    m_startPrintButton = named(new QPushButton(QStringLiteral("打印开始"), this), "Command1");
+    m_closeButton = named(new QPushButton(QStringLiteral("关闭打印"), this), "Command2");
 
     auto *top = new QHBoxLayout;
     top->addWidget(titleColumn);
-    top->addWidget(documentBox, 1);
+    top->addWidget(m_documentBox, 1);
     auto *bottom = new QHBoxLayout;
-    bottom->addWidget(wordHint, 1);
-    bottom->addWidget(startPrintButton);
-    bottom->addWidget(closeButton);
+    bottom->addWidget(m_wordHint, 1);
+    bottom->addWidget(m_startPrintButton);
+    bottom->addWidget(m_closeButton);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addLayout(top, 1);
     layout->addLayout(bottom);
 
     // The set-up panel floats over the page.
-    setupPanel = named(new QFrame(this), "Picture1");
-    setupPanel->setFrameShape(QFrame::Panel);
-    setupPanel->setFrameShadow(QFrame::Raised);
-    setupPanel->setAutoFillBackground(true);
-    auto *heading = new QLabel(QStringLiteral("简 易 打 印 设 置 "), setupPanel);
+    m_setupPanel = named(new QFrame(this), "Picture1");
+    m_setupPanel->setFrameShape(QFrame::Panel);
+    m_setupPanel->setFrameShadow(QFrame::Raised);
+    m_setupPanel->setAutoFillBackground(true);
+    auto *heading = new QLabel(QStringLiteral("简 易 打 印 设 置 "), m_setupPanel);
     QFont headingFont = heading->font();
     headingFont.setBold(true);
     headingFont.setPointSizeF(headingFont.pointSizeF() * 1.3);
     heading->setFont(headingFont);
     heading->setAlignment(Qt::AlignCenter);
-    b5TopBox = setupBox("Text2", 4, setupPanel);
-    b5LinesBox = setupBox("Text3", 2, setupPanel);
-    b5LeftBox = setupBox("Text4", 4, setupPanel);
-    b5CharsBox = setupBox("Text5", 2, setupPanel);
-    a4TopBox = setupBox("Text6", 4, setupPanel);
-    a4LinesBox = setupBox("Text7", 2, setupPanel);
-    a4LeftBox = setupBox("Text8", 4, setupPanel);
-    a4CharsBox = setupBox("Text9", 2, setupPanel);
-    b5Option = named(new QRadioButton(QStringLiteral("用B5纸打印"), setupPanel), "Option1");
-    a4Option = named(new QRadioButton(QStringLiteral("用A4纸打印"), setupPanel), "Option2");
-    confirmPrintButton = named(new QPushButton(QStringLiteral("确 认"), setupPanel), "Command3");
-    cancelPrintButton = named(new QPushButton(QStringLiteral("取 消"), setupPanel), "Command4");
+    m_b5TopBox = setupBox("Text2", 4, m_setupPanel);
+    m_b5LinesBox = setupBox("Text3", 2, m_setupPanel);
+    m_b5LeftBox = setupBox("Text4", 4, m_setupPanel);
+    m_b5CharsBox = setupBox("Text5", 2, m_setupPanel);
+    m_a4TopBox = setupBox("Text6", 4, m_setupPanel);
+    m_a4LinesBox = setupBox("Text7", 2, m_setupPanel);
+    m_a4LeftBox = setupBox("Text8", 4, m_setupPanel);
+    m_a4CharsBox = setupBox("Text9", 2, m_setupPanel);
+    m_b5Option = named(new QRadioButton(QStringLiteral("用B5纸打印"), m_setupPanel), "Option1");
+    m_a4Option = named(new QRadioButton(QStringLiteral("用A4纸打印"), m_setupPanel), "Option2");
+    m_confirmPrintButton = named(new QPushButton(QStringLiteral("确 认"), m_setupPanel), "Command3");
+    m_cancelPrintButton = named(new QPushButton(QStringLiteral("取 消"), m_setupPanel), "Command4");
 
-    auto *grid = new QGridLayout(setupPanel);
+    auto *grid = new QGridLayout(m_setupPanel);
     grid->setContentsMargins(14, 10, 14, 12);
     grid->setHorizontalSpacing(10);
     grid->addWidget(heading, 0, 0, 1, 5);
-    const auto paper = [setupPanel = setupPanel](const QString &text) {
-        auto *label = new QLabel(text, setupPanel);
+    const auto paper = [panel = m_setupPanel](const QString &text) {
+        auto *label = new QLabel(text, panel);
         label->setAlignment(Qt::AlignCenter);
         return label;
     };
@@ -181,58 +181,58 @@ PrintPage::PrintPage(WindowHost &host, QWidget *parent) : QWidget(parent), FormW
         const char16_t *a4;
         QLineEdit *a4Box;
     } rows[] = {
-        {u"上边页边距  1400", b5TopBox, u"上边页边距  1600", a4TopBox},
-        {u"每页的行数  59行", b5LinesBox, u"每页的行数  70行", a4LinesBox},
-        {u"左边页边距  1100", b5LeftBox, u"左边页边距  1300", a4LeftBox},
-        {u"每行的字数 80半角", b5CharsBox, u"每行的字数 96半角", a4CharsBox},
+        {u"上边页边距  1400", m_b5TopBox, u"上边页边距  1600", m_a4TopBox},
+        {u"每页的行数  59行", m_b5LinesBox, u"每页的行数  70行", m_a4LinesBox},
+        {u"左边页边距  1100", m_b5LeftBox, u"左边页边距  1300", m_a4LeftBox},
+        {u"每行的字数 80半角", m_b5CharsBox, u"每行的字数 96半角", m_a4CharsBox},
     };
     int r = 3;
     for (const auto &row : rows) {
-        grid->addWidget(new QLabel(QString::fromUtf16(row.b5), setupPanel), r, 0);
+        grid->addWidget(new QLabel(QString::fromUtf16(row.b5), m_setupPanel), r, 0);
         grid->addWidget(row.b5Box, r, 1);
-        grid->addWidget(new QLabel(QString::fromUtf16(row.a4), setupPanel), r, 3);
+        grid->addWidget(new QLabel(QString::fromUtf16(row.a4), m_setupPanel), r, 3);
         grid->addWidget(row.a4Box, r, 4);
         ++r;
     }
     grid->setColumnMinimumWidth(2, 16);
-    grid->addWidget(b5Option, r, 0, 1, 2, Qt::AlignCenter);
-    grid->addWidget(a4Option, r, 3, 1, 2, Qt::AlignCenter);
+    grid->addWidget(m_b5Option, r, 0, 1, 2, Qt::AlignCenter);
+    grid->addWidget(m_a4Option, r, 3, 1, 2, Qt::AlignCenter);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(confirmPrintButton);
-    buttons->addWidget(cancelPrintButton);
+    buttons->addWidget(m_confirmPrintButton);
+    buttons->addWidget(m_cancelPrintButton);
     buttons->addStretch(1);
     grid->addLayout(buttons, r + 1, 0, 1, 5);
-    setupPanel->adjustSize();
-    setupPanel->hide();
+    m_setupPanel->adjustSize();
+    m_setupPanel->hide();
 
     for (QLineEdit *box : setupBoxes())
         box->installEventFilter(this);
 
-    connect(startPrintButton, &QPushButton::clicked, this, &PrintPage::startPrintClicked);
-    connect(closeButton, &QPushButton::clicked, this, &PrintPage::closeClicked);
-    connect(confirmPrintButton, &QPushButton::clicked, this, &PrintPage::confirmPrintClicked);
-    connect(cancelPrintButton, &QPushButton::clicked, this, &PrintPage::cancelPrintClicked);
+    connect(m_startPrintButton, &QPushButton::clicked, this, &PrintPage::startPrintClicked);
+    connect(m_closeButton, &QPushButton::clicked, this, &PrintPage::closeClicked);
+    connect(m_confirmPrintButton, &QPushButton::clicked, this, &PrintPage::confirmPrintClicked);
+    connect(m_cancelPrintButton, &QPushButton::clicked, this, &PrintPage::cancelPrintClicked);
     resetPanel();
 }
 
 QList<QLineEdit *> PrintPage::setupBoxes() const
 {
-    return {b5TopBox, b5LinesBox, b5LeftBox, b5CharsBox, a4TopBox, a4LinesBox, a4LeftBox, a4CharsBox};
+    return {m_b5TopBox, m_b5LinesBox, m_b5LeftBox, m_b5CharsBox, m_a4TopBox, m_a4LinesBox, m_a4LeftBox, m_a4CharsBox};
 }
 
 void PrintPage::resetPanel()
 {
-    b5TopBox->setText(QString::number(kPresetB5.topMargin));
-    b5LinesBox->setText(QString::number(kPresetB5.linesPerPage));
-    b5LeftBox->setText(QString::number(kPresetB5.leftMargin));
-    b5CharsBox->setText(QString::number(kPresetB5.charsPerLine));
-    a4TopBox->setText(QString::number(kPresetA4.topMargin));
-    a4LinesBox->setText(QString::number(kPresetA4.linesPerPage));
-    a4LeftBox->setText(QString::number(kPresetA4.leftMargin));
-    a4CharsBox->setText(QString::number(kPresetA4.charsPerLine));
-    a4Option->setChecked(true);
-    setupPanel->hide();
+    m_b5TopBox->setText(QString::number(kPresetB5.topMargin));
+    m_b5LinesBox->setText(QString::number(kPresetB5.linesPerPage));
+    m_b5LeftBox->setText(QString::number(kPresetB5.leftMargin));
+    m_b5CharsBox->setText(QString::number(kPresetB5.charsPerLine));
+    m_a4TopBox->setText(QString::number(kPresetA4.topMargin));
+    m_a4LinesBox->setText(QString::number(kPresetA4.linesPerPage));
+    m_a4LeftBox->setText(QString::number(kPresetA4.leftMargin));
+    m_a4CharsBox->setText(QString::number(kPresetA4.charsPerLine));
+    m_a4Option->setChecked(true);
+    m_setupPanel->hide();
 }
 
 void PrintPage::Form_Load()
@@ -252,18 +252,18 @@ void PrintPage::Form_Load()
 void PrintPage::setWenben(const QString &document)
 {
     wenben = document;
-    setBoxText(documentBox, document);
+    setBoxText(m_documentBox, document);
     const QString title = printTitle(document);
-    titleShadow->setText(title);
-    titleText->setText(title);
+    m_titleShadow->setText(title);
+    m_titleText->setText(title);
 }
 
 void PrintPage::startPrintClicked()
 {
     placePanel();
-    setupPanel->show();
-    setupPanel->raise();
-    b5TopBox->setFocus();
+    m_setupPanel->show();
+    m_setupPanel->raise();
+    m_b5TopBox->setFocus();
 }
 
 void PrintPage::closeClicked()
@@ -278,24 +278,24 @@ void PrintPage::confirmPrintClicked()
 
 void PrintPage::cancelPrintClicked()
 {
-    setupPanel->hide();
+    m_setupPanel->hide();
 }
 
 void PrintPage::PrintPlainText()
 {
-    const bool b5 = b5Option->isChecked();
-    const std::optional<int> chars = printCount((b5 ? b5CharsBox : a4CharsBox)->text());
-    const std::optional<int> lines = printCount((b5 ? b5LinesBox : a4LinesBox)->text());
+    const bool b5 = m_b5Option->isChecked();
+    const std::optional<int> chars = printCount((b5 ? m_b5CharsBox : m_a4CharsBox)->text());
+    const std::optional<int> lines = printCount((b5 ? m_b5LinesBox : m_a4LinesBox)->text());
     if (!chars || !lines) {
         showNotice(this, kCountRefusedMessage, kTitleHintInfo);
         return;
     }
     TextPageFormat format;
     format.paper = b5 ? QPageSize::B5 : QPageSize::A4;
-    const PrintOutcome outcome = printTextPages(layoutPrintPages(boxText(documentBox), *chars, *lines), format, this);
+    const PrintOutcome outcome = printTextPages(layoutPrintPages(boxText(m_documentBox), *chars, *lines), format, this);
     switch (outcome.status) {
     case PrintStatus::Printed:
-        setupPanel->hide();
+        m_setupPanel->hide();
         break;
     case PrintStatus::Cancelled:
         break;
@@ -307,9 +307,9 @@ void PrintPage::PrintPlainText()
 
 void PrintPage::placePanel()
 {
-    setupPanel->adjustSize();
-    setupPanel->move(std::max(0, (width() - setupPanel->width()) / 2),
-                   std::max(0, (height() - setupPanel->height()) / 2));
+    m_setupPanel->adjustSize();
+    m_setupPanel->move(std::max(0, (width() - m_setupPanel->width()) / 2),
+                   std::max(0, (height() - m_setupPanel->height()) / 2));
 }
 
 void PrintPage::resizeEvent(QResizeEvent *event)
@@ -320,13 +320,13 @@ void PrintPage::resizeEvent(QResizeEvent *event)
 
 bool PrintPage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Resize && watched == titleShadow->parentWidget()) {
-        // titleShadow stands 45 twips right of and below titleText: a shadowed title.
+    if (event->type() == QEvent::Resize && watched == m_titleShadow->parentWidget()) {
+        // m_titleShadow stands 45 twips right of and below m_titleText: a shadowed title.
         const int w = twipsToPixels(kTitleWidthTwips);
-        const int h = titleShadow->parentWidget()->height();
+        const int h = m_titleShadow->parentWidget()->height();
         const int shadow = twipsToPixels(kShadowTwips);
-        titleText->setGeometry(0, 0, w, h - shadow);
-        titleShadow->setGeometry(shadow, shadow, w, h - shadow);
+        m_titleText->setGeometry(0, 0, w, h - shadow);
+        m_titleShadow->setGeometry(shadow, shadow, w, h - shadow);
         return false;
     }
     const bool box = setupBoxes().contains(qobject_cast<QLineEdit *>(watched));

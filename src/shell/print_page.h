@@ -3,7 +3,7 @@
 // window hands it a document (WindowHost::handToPrintPage); the page shows the
 // text in an editable box with its title standing beside it, top to bottom, and
 // prints the box's current text with one of two paper presets chosen in the
-// set-up panel setupPanel.
+// set-up panel.
 //
 // Printing (PrintPlainText) reads only the chosen preset's two counts; the
 // margin boxes are shown and kept but never read: every page starts 1400 twips
@@ -32,27 +32,6 @@ public:
     QString wenben;
     void setWenben(const QString &document) override;
 
-    QPlainTextEdit *documentBox = nullptr;   // the document, editable; printing reads it
-    QLabel *titleText = nullptr;          // the title
-    QLabel *titleShadow = nullptr;          // the title again, as its shadow
-    QLabel *wordHint = nullptr;
-    QPushButton *startPrintButton = nullptr;   // 打印开始: opens the set-up panel
-    QPushButton *closeButton = nullptr;   // 关闭打印
-
-    QFrame *setupPanel = nullptr;        // the set-up panel
-    QLineEdit *b5TopBox = nullptr;        // B5: top margin
-    QLineEdit *b5LinesBox = nullptr;        // B5: lines per page
-    QLineEdit *b5LeftBox = nullptr;        // B5: left margin
-    QLineEdit *b5CharsBox = nullptr;        // B5: characters per line
-    QLineEdit *a4TopBox = nullptr;        // A4: top margin
-    QLineEdit *a4LinesBox = nullptr;        // A4: lines per page
-    QLineEdit *a4LeftBox = nullptr;        // A4: left margin
-    QLineEdit *a4CharsBox = nullptr;        // A4: characters per line
-    QRadioButton *b5Option = nullptr;   // 用B5纸打印
-    QRadioButton *a4Option = nullptr;   // 用A4纸打印
-    QPushButton *confirmPrintButton = nullptr;   // 确 认: prints
-    QPushButton *cancelPrintButton = nullptr;   // 取 消: hides the panel
-
     // The message of a key other than a digit or Backspace in a set-up box.
     static const QString kDigitsOnlyMessage;
     // The message of a count box that holds no number of at least 1.
@@ -74,6 +53,27 @@ private:
     void resetPanel();
     void placePanel();
     QList<QLineEdit *> setupBoxes() const;
+
+    QPlainTextEdit *m_documentBox = nullptr;   // the document, editable; printing reads it
+    QLabel *m_titleText = nullptr;          // the title
+    QLabel *m_titleShadow = nullptr;          // the title again, as its shadow
+    QLabel *m_wordHint = nullptr;
+    QPushButton *m_startPrintButton = nullptr;   // 打印开始: opens the set-up panel
+    QPushButton *m_closeButton = nullptr;   // 关闭打印
+
+    QFrame *m_setupPanel = nullptr;        // the set-up panel
+    QLineEdit *m_b5TopBox = nullptr;        // B5: top margin
+    QLineEdit *m_b5LinesBox = nullptr;        // B5: lines per page
+    QLineEdit *m_b5LeftBox = nullptr;        // B5: left margin
+    QLineEdit *m_b5CharsBox = nullptr;        // B5: characters per line
+    QLineEdit *m_a4TopBox = nullptr;        // A4: top margin
+    QLineEdit *m_a4LinesBox = nullptr;        // A4: lines per page
+    QLineEdit *m_a4LeftBox = nullptr;        // A4: left margin
+    QLineEdit *m_a4CharsBox = nullptr;        // A4: characters per line
+    QRadioButton *m_b5Option = nullptr;   // 用B5纸打印
+    QRadioButton *m_a4Option = nullptr;   // 用A4纸打印
+    QPushButton *m_confirmPrintButton = nullptr;   // 确 认: prints
+    QPushButton *m_cancelPrintButton = nullptr;   // 取 消: hides the panel
 };
 
 } // namespace tessaly

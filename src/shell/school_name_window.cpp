@@ -18,42 +18,42 @@ SchoolNameWindow::SchoolNameWindow(WindowHost &host, QWidget *parent)
     setWindowTitle(QStringLiteral("学校名称设置"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
-    promptLabel = new QLabel(QStringLiteral("请输入您学校的名称："), this);
-    promptLabel->setObjectName(QStringLiteral("Label1"));
-    nameBox = new QLineEdit(this);
-    nameBox->setObjectName(QStringLiteral("Text1"));
-    nameBox->setMinimumWidth(320);
-    okButton = new QPushButton(QStringLiteral("确定"), this);
-    okButton->setObjectName(QStringLiteral("Command1"));
-    okButton->setDefault(true);
-    cancelButton = new QPushButton(QStringLiteral("取  消"), this);
-    cancelButton->setObjectName(QStringLiteral("Command2"));
+    m_promptLabel = new QLabel(QStringLiteral("请输入您学校的名称："), this);
+    m_promptLabel->setObjectName(QStringLiteral("Label1"));
+    m_nameBox = new QLineEdit(this);
+    m_nameBox->setObjectName(QStringLiteral("Text1"));
+    m_nameBox->setMinimumWidth(320);
+    m_okButton = new QPushButton(QStringLiteral("确定"), this);
+    m_okButton->setObjectName(QStringLiteral("Command1"));
+    m_okButton->setDefault(true);
+    m_cancelButton = new QPushButton(QStringLiteral("取  消"), this);
+    m_cancelButton->setObjectName(QStringLiteral("Command2"));
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(okButton);
-    buttons->addWidget(cancelButton);
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_cancelButton);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(12);
-    layout->addWidget(promptLabel);
-    layout->addWidget(nameBox);
+    layout->addWidget(m_promptLabel);
+    layout->addWidget(m_nameBox);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(okButton, &QPushButton::clicked, this, &SchoolNameWindow::okClicked);
-    connect(cancelButton, &QPushButton::clicked, this, &SchoolNameWindow::cancelClicked);
+    connect(m_okButton, &QPushButton::clicked, this, &SchoolNameWindow::okClicked);
+    connect(m_cancelButton, &QPushButton::clicked, this, &SchoolNameWindow::cancelClicked);
 }
 
 void SchoolNameWindow::Form_Load()
 {
-    okButton->setText(QStringLiteral("确定"));
-    nameBox->setText(readSchoolName(session().programFolder));
+    m_okButton->setText(QStringLiteral("确定"));
+    m_nameBox->setText(readSchoolName(session().programFolder));
 }
 
 void SchoolNameWindow::okClicked()
 {
-    const QString name = nameBox->text();
+    const QString name = m_nameBox->text();
     if (const QString refusal = schoolNameRefusal(name); !refusal.isEmpty()) {
         showNotice(this, refusal, kTitleHint);
         return;

@@ -11,16 +11,10 @@ class QPushButton;
 
 namespace tessaly {
 
-
 class SchoolNameWindow : public QDialog, public FormWindow {
     Q_OBJECT
 public:
     explicit SchoolNameWindow(WindowHost &host, QWidget *parent = nullptr);
-
-    QLabel *promptLabel = nullptr;
-    QLineEdit *nameBox = nullptr;
-    QPushButton *okButton = nullptr;   // 确定: save
-    QPushButton *cancelButton = nullptr;   // 取  消
 
 public slots:
     void Form_Load() override;
@@ -28,6 +22,10 @@ public slots:
     void cancelClicked();
 
 private:
+    QLabel *m_promptLabel = nullptr;
+    QLineEdit *m_nameBox = nullptr;
+    QPushButton *m_okButton = nullptr;   // 确定: save
+    QPushButton *m_cancelButton = nullptr;   // 取  消
 };
 
 } // namespace tessaly

@@ -42,37 +42,37 @@ ServerSettingsWindow::ServerSettingsWindow(WindowHost &host, QWidget *parent)
 
     // The example is a path the connection test accepts: the installer in the
     // folder the database path is derived from.
-    howToLabel = named(new QLabel(QStringLiteral(
+    m_howToLabel = named(new QLabel(QStringLiteral(
                                   "　　首先需要输入网络服务器地址（如果您不明白请跟管理员联系），网络服务器地址写法如：\\\\server\\%1\\setup.exe "
                                   "其中server是服务器网络标识的计算机名，‘%1’是服务器中安装文件所在文件夹，setup.exe "
                                   "是安装文件。你可以通过网上邻居查找setup.exe 所在网络位置。")
                                   .arg(kInstallerFolder),
                               this),
                    "Label1");
-    howToLabel->setWordWrap(true);
-    howToLabel->setFixedWidth(420);
-    pathLabel = named(new QLabel(QStringLiteral("服务器上的文件路径："), this), "Label2");
-    pathBox = named(new QLineEdit(this), "Text1");
-    browseButton = named(new QPushButton(QStringLiteral("浏览"), this), "Command1");
-    testButton = named(new QPushButton(QStringLiteral("测试服务器连接"), this), "Command5");
-    useLocalButton = named(new QPushButton(QStringLiteral("使用本地数据库"), this), "Command4");
-    exitButton = named(new QPushButton(QStringLiteral("退出"), this), "Command3");
-    testButton->setDefault(true);
+    m_howToLabel->setWordWrap(true);
+    m_howToLabel->setFixedWidth(420);
+    m_pathLabel = named(new QLabel(QStringLiteral("服务器上的文件路径："), this), "Label2");
+    m_pathBox = named(new QLineEdit(this), "Text1");
+    m_browseButton = named(new QPushButton(QStringLiteral("浏览"), this), "Command1");
+    m_testButton = named(new QPushButton(QStringLiteral("测试服务器连接"), this), "Command5");
+    m_useLocalButton = named(new QPushButton(QStringLiteral("使用本地数据库"), this), "Command4");
+    m_exitButton = named(new QPushButton(QStringLiteral("退出"), this), "Command3");
+    m_testButton->setDefault(true);
 
     auto *path = new QHBoxLayout;
-    path->addWidget(pathBox, 1);
-    path->addWidget(browseButton);
-    layOutDialog(this, {howToLabel, pathLabel, path}, {testButton, useLocalButton, exitButton});
+    path->addWidget(m_pathBox, 1);
+    path->addWidget(m_browseButton);
+    layOutDialog(this, {m_howToLabel, m_pathLabel, path}, {m_testButton, m_useLocalButton, m_exitButton});
 
-    connect(browseButton, &QPushButton::clicked, this, &ServerSettingsWindow::browseClicked);
-    connect(testButton, &QPushButton::clicked, this, &ServerSettingsWindow::testClicked);
-    connect(useLocalButton, &QPushButton::clicked, this, &ServerSettingsWindow::useLocalClicked);
-    connect(exitButton, &QPushButton::clicked, this, &ServerSettingsWindow::exitClicked);
+    connect(m_browseButton, &QPushButton::clicked, this, &ServerSettingsWindow::browseClicked);
+    connect(m_testButton, &QPushButton::clicked, this, &ServerSettingsWindow::testClicked);
+    connect(m_useLocalButton, &QPushButton::clicked, this, &ServerSettingsWindow::useLocalClicked);
+    connect(m_exitButton, &QPushButton::clicked, this, &ServerSettingsWindow::exitClicked);
 }
 
 void ServerSettingsWindow::Form_Load()
 {
-    pathBox->setText(readServerInstallerPath(session().programFolder).value_or(QString()));
+    m_pathBox->setText(readServerInstallerPath(session().programFolder).value_or(QString()));
 }
 
 void ServerSettingsWindow::browseClicked()
@@ -80,12 +80,12 @@ void ServerSettingsWindow::browseClicked()
     const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("打开"), db::shareMountRoot(),
                                                         QStringLiteral("所有文件 (*.*)"));
     if (!chosen.isEmpty())
-        pathBox->setText(db::unmapSharePath(chosen));
+        m_pathBox->setText(db::unmapSharePath(chosen));
 }
 
 void ServerSettingsWindow::testClicked()
 {
-    const QString installer = pathBox->text();
+    const QString installer = m_pathBox->text();
     const std::optional<QString> serverPath = ServerDatabasePath(installer);
     if (!serverPath || testServerDatabase(*serverPath).isSet()) {
         showNotice(this, testRefusal(serverPath), kTitleHint);

@@ -18,20 +18,21 @@ class ServerSettingsWindow : public QDialog, public FormWindow {
 public:
     explicit ServerSettingsWindow(WindowHost &host, QWidget *parent = nullptr);
 
-    QLabel *howToLabel = nullptr;          // how to write the path
-    QLabel *pathLabel = nullptr;          // "服务器上的文件路径："
-    QLineEdit *pathBox = nullptr;        // the server installer path
-    QPushButton *browseButton = nullptr;   // 浏览
-    QPushButton *testButton = nullptr;   // 测试服务器连接
-    QPushButton *useLocalButton = nullptr;   // 使用本地数据库
-    QPushButton *exitButton = nullptr;   // 退出
-
 public slots:
     void Form_Load() override;
     void browseClicked();
     void testClicked();   // TestServerConnection
     void useLocalClicked();   // UseLocalDatabase
     void exitClicked();
+
+private:
+    QLabel *m_howToLabel = nullptr;          // how to write the path
+    QLabel *m_pathLabel = nullptr;          // "服务器上的文件路径："
+    QLineEdit *m_pathBox = nullptr;        // the server installer path
+    QPushButton *m_browseButton = nullptr;   // 浏览
+    QPushButton *m_testButton = nullptr;   // 测试服务器连接
+    QPushButton *m_useLocalButton = nullptr;   // 使用本地数据库
+    QPushButton *m_exitButton = nullptr;   // 退出
 };
 
 } // namespace tessaly

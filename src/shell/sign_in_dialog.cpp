@@ -17,43 +17,44 @@ SignInDialog::SignInDialog(WindowHost &host, QWidget *parent)
     setWindowTitle(QStringLiteral("登录"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
-    accountBox = named(new QLineEdit(this), "txtUserName");
-    accountBox->setReadOnly(true);
-    passwordBox = named(new QLineEdit(this), "txtPassword");
-    makePasswordBox(passwordBox);
+    m_accountBox = named(new QLineEdit(this), "txtUserName");
+    m_accountBox->setReadOnly(true);
+    m_passwordBox = named(new QLineEdit(this), "txtPassword");
+    makePasswordBox(m_passwordBox);
 
-    okButton = named(new QPushButton(QStringLiteral("登陆"), this), "cmdOK");
-    okButton->setDefault(true);
-    cancelButton = named(new QPushButton(QStringLiteral("取消"), this), "cmdCancel");
-    changePasswordButton = named(new QPushButton(QStringLiteral("修改密码"), this), "Command1");
-    for (QPushButton *b : {cancelButton, changePasswordButton})
+    m_okButton = named(new QPushButton(QStringLiteral("登陆"), this), "cmdOK");
+    m_okButton->setDefault(true);
+    m_cancelButton = named(new QPushButton(QStringLiteral("取消"), this), "cmdCancel");
+    m_changePasswordButton = named(new QPushButton(QStringLiteral("修改密码"), this), "Command1");
+    for (QPushButton *b : {m_cancelButton, m_changePasswordButton})
         b->setAutoDefault(false);
-    layOutAccountDialog(this, {{QStringLiteral("用户名称(&U):"), accountBox}, {QStringLiteral("密    码(&P):"), passwordBox}},
-                        captionLabels, {okButton, cancelButton, changePasswordButton}, ButtonsAt::Spread);
+    QList<QLabel *> captions;
+    layOutAccountDialog(this, {{QStringLiteral("用户名称(&U):"), m_accountBox}, {QStringLiteral("密    码(&P):"), m_passwordBox}},
+                        captions, {m_okButton, m_cancelButton, m_changePasswordButton}, ButtonsAt::Spread);
 
-    setTabOrder(passwordBox, okButton);
-    setTabOrder(okButton, cancelButton);
-    setTabOrder(cancelButton, changePasswordButton);
-    setTabOrder(changePasswordButton, accountBox);
+    setTabOrder(m_passwordBox, m_okButton);
+    setTabOrder(m_okButton, m_cancelButton);
+    setTabOrder(m_cancelButton, m_changePasswordButton);
+    setTabOrder(m_changePasswordButton, m_accountBox);
 
-    connect(okButton, &QPushButton::clicked, this, &SignInDialog::okClicked);
-    connect(cancelButton, &QPushButton::clicked, this, &SignInDialog::cancelClicked);
-    connect(changePasswordButton, &QPushButton::clicked, this, &SignInDialog::changePasswordClicked);
+    connect(m_okButton, &QPushButton::clicked, this, &SignInDialog::okClicked);
+    connect(m_cancelButton, &QPushButton::clicked, this, &SignInDialog::cancelClicked);
+    connect(m_changePasswordButton, &QPushButton::clicked, this, &SignInDialog::changePasswordClicked);
 }
 
 void SignInDialog::Form_Load()
 {
-    accountBox->setText(m_host.signInAccount().name);
-    passwordBox->clear();
-    passwordBox->setFocus();
+    m_accountBox->setText(m_host.signInAccount().name);
+    m_passwordBox->clear();
+    m_passwordBox->setFocus();
 }
 
 void SignInDialog::okClicked()
 {
-    if (passwordBox->text() != m_host.signInAccount().password) {
+    if (m_passwordBox->text() != m_host.signInAccount().password) {
         showNotice(this, QStringLiteral("无效的密码，请重试!"), kTitleSignIn);
-        passwordBox->setFocus();
-        passwordBox->selectAll();
+        m_passwordBox->setFocus();
+        m_passwordBox->selectAll();
         return;
     }
     session().setSignedIn(m_host.signInAccount().name);

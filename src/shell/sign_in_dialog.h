@@ -8,9 +8,7 @@
 #include "kit/window_base.h"
 
 #include <QDialog>
-#include <QList>
 
-class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -22,13 +20,6 @@ class SignInDialog : public QDialog, public FormWindow {
 public:
     explicit SignInDialog(WindowHost &host, QWidget *parent = nullptr);
 
-    QList<QLabel *> captionLabels;
-    QLineEdit *accountBox = nullptr;
-    QLineEdit *passwordBox = nullptr;
-    QPushButton *okButton = nullptr;       // 登陆 (Enter)
-    QPushButton *cancelButton = nullptr;   // 取消 (Esc)
-    QPushButton *changePasswordButton = nullptr;    // 修改密码
-
 public slots:
     void Form_Load() override;
     void okClicked();
@@ -36,6 +27,11 @@ public slots:
     void changePasswordClicked();
 
 private:
+    QLineEdit *m_accountBox = nullptr;
+    QLineEdit *m_passwordBox = nullptr;
+    QPushButton *m_okButton = nullptr;               // 登陆 (Enter)
+    QPushButton *m_cancelButton = nullptr;           // 取消 (Esc)
+    QPushButton *m_changePasswordButton = nullptr;   // 修改密码
 };
 
 } // namespace tessaly

@@ -1,5 +1,6 @@
 #include "shell/upload_conflict_window.h"
 
+#include "kit/window_base.h"
 #include "school/exam_columns.h"
 #include "shell/dialog_layout.h"
 
@@ -21,26 +22,26 @@ UploadConflictWindow::UploadConflictWindow(const QList<UploadConflict> &conflict
     setObjectName(QStringLiteral("上传冲突"));
     setWindowTitle(QStringLiteral("上传冲突"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    summaryLabel = new QLabel(this);
-    summaryLabel->setObjectName(QStringLiteral("Label1"));
-    summaryLabel->setWordWrap(true);
-    conflictGrid = new QTableWidget(0, 5, this);
-    conflictGrid->setObjectName(QStringLiteral("Grid1"));
-    conflictGrid->setHorizontalHeaderLabels(
+    m_summaryLabel = new QLabel(this);
+    m_summaryLabel->setObjectName(QStringLiteral("Label1"));
+    m_summaryLabel->setWordWrap(true);
+    m_conflictGrid = new QTableWidget(0, 5, this);
+    m_conflictGrid->setObjectName(QStringLiteral("Grid1"));
+    m_conflictGrid->setHorizontalHeaderLabels(
         {QStringLiteral("记录"), QStringLiteral("字段"), QStringLiteral("服务器上的值"), QStringLiteral("本机的值"),
          QStringLiteral("用本机的值")});
-    conflictGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    conflictGrid->verticalHeader()->hide();
-    conflictGrid->setMinimumSize(640, 240);
-    keepServerAllButton = new QPushButton(QStringLiteral("全部保留服务器的值"), this);
-    useLocalAllButton = new QPushButton(QStringLiteral("全部用本机的值"), this);
-    confirmButton = new QPushButton(QStringLiteral("确定"), this);
-    laterButton = new QPushButton(QStringLiteral("以后再定"), this);
-    layOutDialog(this, {summaryLabel, conflictGrid}, {keepServerAllButton, useLocalAllButton, confirmButton, laterButton});
-    connect(keepServerAllButton, &QPushButton::clicked, this, [this] { setAll(false); });
-    connect(useLocalAllButton, &QPushButton::clicked, this, [this] { setAll(true); });
-    connect(confirmButton, &QPushButton::clicked, this, &UploadConflictWindow::applyDecisions);
-    connect(laterButton, &QPushButton::clicked, this, &QDialog::reject);
+    m_conflictGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_conflictGrid->verticalHeader()->hide();
+    m_conflictGrid->setMinimumSize(640, 240);
+    m_keepServerAllButton = named(new QPushButton(QStringLiteral("全部保留服务器的值"), this), "Command1");
+    m_useLocalAllButton = named(new QPushButton(QStringLiteral("全部用本机的值"), this), "Command2");
+    m_confirmButton = named(new QPushButton(QStringLiteral("确定"), this), "Command3");
+    m_laterButton = named(new QPushButton(QStringLiteral("以后再定"), this), "Command4");
+    layOutDialog(this, {m_summaryLabel, m_conflictGrid}, {m_keepServerAllButton, m_useLocalAllButton, m_confirmButton, m_laterButton});
+    connect(m_keepServerAllButton, &QPushButton::clicked, this, [this] { setAll(false); });
+    connect(m_useLocalAllButton, &QPushButton::clicked, this, [this] { setAll(true); });
+    connect(m_confirmButton, &QPushButton::clicked, this, &UploadConflictWindow::applyDecisions);
+    connect(m_laterButton, &QPushButton::clicked, this, &QDialog::reject);
     setConflicts(conflicts);
 }
 
@@ -52,14 +53,14 @@ void UploadConflictWindow::setConflicts(const QList<UploadConflict> &conflicts)
         if (isPasswordConflict(c))
             accounts << c.row;
     }
-    summaryLabel->setText(QStringLiteral("　　下面%1处数据，本机和其他电脑都修改过。请选择保留服务器上的值，或者用本机的值；"
+    m_summaryLabel->setText(QStringLiteral("　　下面%1处数据，本机和其他电脑都修改过。请选择保留服务器上的值，或者用本机的值；"
                                    "没有决定之前，本机的这些修改留在上传表中。")
                         .arg(conflicts.size())
                     + (accounts.isEmpty() ? QString()
                                           : QStringLiteral("\n　　%1的密码在本机和其他电脑上都修改过：密码不显示，"
                                                            "默认保留服务器上的密码，“全部用本机的值”也不改变它。")
                                                 .arg(accounts.join(QStringLiteral("、")))));
-    conflictGrid->setRowCount(int(conflicts.size()));
+    m_conflictGrid->setRowCount(int(conflicts.size()));
     for (int i = 0; i < conflicts.size(); ++i) {
         const UploadConflict &c = conflicts[i];
         // An exam column by the name the windows show it under (25-26(上)语文期中成绩).
@@ -80,22 +81,22 @@ void UploadConflictWindow::setConflicts(const QList<UploadConflict> &conflicts)
         }
         const QStringList cells{c.row, field, server, local};
         for (int col = 0; col < cells.size(); ++col)
-            conflictGrid->setItem(i, col, new QTableWidgetItem(cells[col]));
+            m_conflictGrid->setItem(i, col, new QTableWidgetItem(cells[col]));
         auto *use = new QTableWidgetItem;
         use->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
         use->setCheckState(Qt::Unchecked);
-        conflictGrid->setItem(i, kUseLocalColumn, use);
+        m_conflictGrid->setItem(i, kUseLocalColumn, use);
     }
-    conflictGrid->resizeColumnsToContents();
+    m_conflictGrid->resizeColumnsToContents();
 }
 
 void UploadConflictWindow::setAll(bool useLocal)
 {
-    for (int i = 0; i < conflictGrid->rowCount(); ++i) {
+    for (int i = 0; i < m_conflictGrid->rowCount(); ++i) {
         // A password is kept or replaced only one by one.
         if (useLocal && isPasswordConflict(m_conflicts[i]))
             continue;
-        conflictGrid->item(i, kUseLocalColumn)->setCheckState(useLocal ? Qt::Checked : Qt::Unchecked);
+        m_conflictGrid->item(i, kUseLocalColumn)->setCheckState(useLocal ? Qt::Checked : Qt::Unchecked);
     }
 }
 
@@ -103,7 +104,7 @@ void UploadConflictWindow::applyDecisions()
 {
     QList<ConflictDecision> decisions;
     for (int i = 0; i < m_conflicts.size(); ++i)
-        decisions.append({m_conflicts[i], conflictGrid->item(i, kUseLocalColumn)->checkState() != Qt::Checked});
+        decisions.append({m_conflicts[i], m_conflictGrid->item(i, kUseLocalColumn)->checkState() != Qt::Checked});
     const QList<UploadConflict> left = m_decide(decisions);
     if (left.isEmpty()) {
         accept();

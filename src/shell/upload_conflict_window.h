@@ -26,13 +26,6 @@ public:
     // The column of the table where a checked box writes this computer's value.
     static constexpr int kUseLocalColumn = 4;
 
-    QLabel *summaryLabel = nullptr;
-    QTableWidget *conflictGrid = nullptr;
-    QPushButton *keepServerAllButton = nullptr;    // 全部保留服务器的值
-    QPushButton *useLocalAllButton = nullptr;   // 全部用本机的值
-    QPushButton *confirmButton = nullptr;   // 确定
-    QPushButton *laterButton = nullptr;   // 以后再定
-
 public slots:
     void setAll(bool useLocal);
     void applyDecisions();
@@ -40,6 +33,13 @@ public slots:
 private:
     QList<UploadConflict> m_conflicts;
     Decide m_decide;
+
+    QLabel *m_summaryLabel = nullptr;
+    QTableWidget *m_conflictGrid = nullptr;
+    QPushButton *m_keepServerAllButton = nullptr;    // 全部保留服务器的值
+    QPushButton *m_useLocalAllButton = nullptr;   // 全部用本机的值
+    QPushButton *m_confirmButton = nullptr;   // 确定
+    QPushButton *m_laterButton = nullptr;   // 以后再定
 };
 
 // A value as the conflict list shows it.

@@ -20,24 +20,24 @@ UploadWindow::UploadWindow(WindowHost &host, QWidget *parent)
     setWindowTitle(QStringLiteral("本机修改数据上传"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
-    noteLabel = named(new QLabel(QStringLiteral(
+    m_noteLabel = named(new QLabel(QStringLiteral(
                        "　　网络不正常时，无法连接服务器数据库，你只有使用本机数据库，这时你对数据的操作(添加、修改或者删除)"
                        "只能记录在本机数据库中。当网络正常时，你就可以使用本功能，把你对数据库的修改，上传到服务器数据库中，"
                        "达到您各种操作的目的，否则你的操作只能在本机中看到，其它网络机器不能看见。"),
                    this),
                    "Label1");
-    noteLabel->setWordWrap(true);
-    noteLabel->setFixedWidth(420);
-    queueCountLabel = named(new QLabel(this), "Label2");
-    progressBar = named(new QProgressBar(this), "ProgressBar1");
-    progressBar->setValue(0);
-    startButton = named(new QPushButton(QStringLiteral("上传数据"), this), "Command1");
-    closeButton = named(new QPushButton(QStringLiteral("退出上传"), this), "Command2");
+    m_noteLabel->setWordWrap(true);
+    m_noteLabel->setFixedWidth(420);
+    m_queueCountLabel = named(new QLabel(this), "Label2");
+    m_progressBar = named(new QProgressBar(this), "ProgressBar1");
+    m_progressBar->setValue(0);
+    m_startButton = named(new QPushButton(QStringLiteral("上传数据"), this), "Command1");
+    m_closeButton = named(new QPushButton(QStringLiteral("退出上传"), this), "Command2");
 
-    layOutDialog(this, {noteLabel, queueCountLabel, progressBar}, {startButton, closeButton});
+    layOutDialog(this, {m_noteLabel, m_queueCountLabel, m_progressBar}, {m_startButton, m_closeButton});
 
-    connect(startButton, &QPushButton::clicked, this, &UploadWindow::startClicked);
-    connect(closeButton, &QPushButton::clicked, this, &UploadWindow::closeClicked);
+    connect(m_startButton, &QPushButton::clicked, this, &UploadWindow::startClicked);
+    connect(m_closeButton, &QPushButton::clicked, this, &UploadWindow::closeClicked);
 }
 
 void UploadWindow::Form_Load()
@@ -52,16 +52,16 @@ void UploadWindow::countQueue()
     const int n = local.ok() ? queuedRowCount(local) : -1;
     if (n < 0) {
         showNotice(this, kDataErrorPrefix + local.error().text);
-        startButton->setEnabled(false);
+        m_startButton->setEnabled(false);
         return;
     }
-    startButton->setEnabled(n > 0);
+    m_startButton->setEnabled(n > 0);
     if (n == 0) {
-        queueCountLabel->setText(QStringLiteral("　　本机没有需要上的数据,无需上传。"));
+        m_queueCountLabel->setText(QStringLiteral("　　本机没有需要上的数据,无需上传。"));
         return;
     }
-    queueCountLabel->setText(QStringLiteral("　　需要上传到服务器的本机数据共  %1 条").arg(n));
-    progressBar->setRange(0, n);
+    m_queueCountLabel->setText(QStringLiteral("　　需要上传到服务器的本机数据共  %1 条").arg(n));
+    m_progressBar->setRange(0, n);
 }
 
 void UploadWindow::startClicked()
@@ -77,8 +77,8 @@ void UploadWindow::startClicked()
         return;
     }
     const UploadProgress progress = [this](int done, int total) {
-        progressBar->setRange(0, total);
-        progressBar->setValue(done);
+        m_progressBar->setRange(0, total);
+        m_progressBar->setValue(done);
     };
     UploadOutcome r = UploadLocalChanges(local, session().openpath, progress);
     if (r.needsBase && !r.error.isSet()) {
@@ -103,8 +103,8 @@ void UploadWindow::startClicked()
     report(r);
     countQueue();
     if (!r.conflicts.isEmpty() && !r.serverUpdated) {
-        delete conflictWindow;
-        conflictWindow = new UploadConflictWindow(r.conflicts, [this, local](const QList<ConflictDecision> &decisions) {
+        delete m_conflictWindow;
+        m_conflictWindow = new UploadConflictWindow(r.conflicts, [this, local](const QList<ConflictDecision> &decisions) {
             const UploadOutcome decided = decideConflicts(local, session().openpath, decisions);
             report(decided);
             countQueue();
@@ -116,8 +116,8 @@ void UploadWindow::startClicked()
             }
             return decided.conflicts;
         }, this);
-        conflictWindow->setAttribute(Qt::WA_DeleteOnClose);
-        conflictWindow->open();
+        m_conflictWindow->setAttribute(Qt::WA_DeleteOnClose);
+        m_conflictWindow->open();
     }
 }
 
@@ -137,7 +137,7 @@ void UploadWindow::report(const UploadOutcome &r)
         reportSaveFailure(this, lead, r.error, kTitleHint);
         return;
     }
-    progressBar->setValue(progressBar->maximum());
+    m_progressBar->setValue(m_progressBar->maximum());
     if (r.added + r.changed + r.alreadyThere == 0 && r.conflicts.isEmpty() && r.failed.isEmpty() && r.lockedKept == 0) {
         showNotice(this, QStringLiteral("没有需要上传的数据。"), kTitleHint);
         return;

@@ -21,14 +21,6 @@ class UploadWindow : public QDialog, public FormWindow {
 public:
     explicit UploadWindow(WindowHost &host, QWidget *parent = nullptr);
 
-    QLabel *noteLabel = nullptr;
-    QLabel *queueCountLabel = nullptr;          // the queue's count, counted again after each upload
-    QPushButton *startButton = nullptr;   // 上传数据
-    QPushButton *closeButton = nullptr;   // 退出上传
-    QProgressBar *progressBar = nullptr;
-    // The conflicts of the last upload, while that list is open.
-    QPointer<UploadConflictWindow> conflictWindow;
-
 public slots:
     void Form_Load() override;
     void startClicked();   // UploadLocalChanges
@@ -39,6 +31,14 @@ private:
     void countQueue();
     // One message: what the upload added, changed, skipped and left as conflicts, or why it failed.
     void report(const UploadOutcome &r);
+
+    QLabel *m_noteLabel = nullptr;
+    QLabel *m_queueCountLabel = nullptr;          // the queue's count, counted again after each upload
+    QPushButton *m_startButton = nullptr;   // 上传数据
+    QPushButton *m_closeButton = nullptr;   // 退出上传
+    QProgressBar *m_progressBar = nullptr;
+    // The conflicts of the last upload, while that list is open.
+    QPointer<UploadConflictWindow> m_conflictWindow;
 };
 
 } // namespace tessaly

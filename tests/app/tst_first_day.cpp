@@ -72,9 +72,9 @@ void whenSigningIn(const QString &account, const QString &password, bool *shown)
     whenModal([=](QWidget *w) {
         auto *d = qobject_cast<SignInDialog *>(w);
         QVERIFY2(d, "登陆 is not shown");
-        QCOMPARE(d->accountBox->text(), account);
-        typeKeys(d->passwordBox, password);
-        d->okButton->click();
+        QCOMPARE(sign_in::accountBox(d)->text(), account);
+        typeKeys(sign_in::passwordBox(d), password);
+        sign_in::okButton(d)->click();
         *shown = true;
     });
 }
@@ -89,8 +89,8 @@ bool startProgram(WindowHarness &h)
         if (!window)
             return;
         asked = true;
-        window->nameBox->setText(kSchool);
-        window->okButton->click();
+        school_name::nameBox(window)->setText(kSchool);
+        school_name::okButton(window)->click();
     });
     h.main.MDIForm_Load();
     QCoreApplication::processEvents();
@@ -279,34 +279,34 @@ void TestFirstDay::firstDay()
         h.trigger(u"xitong"_s);
         auto *passwords = h.openWindow<PasswordAdminWindow>(kPasswordAdminWindow);
         QVERIFY(passwords);
-        QVERIFY(passwords->saveButton->isEnabled());
-        choose(passwords->categoryCombo, u"班主任"_s);
-        choose(passwords->gradeGroupCombo, kGrade);
-        QCOMPARE(gridColumn(passwords->passwordGrid, 3), (QStringList{kClasses[0].headTeacher, kClasses[1].headTeacher}));
+        QVERIFY(password_admin::saveButton(passwords)->isEnabled());
+        choose(password_admin::categoryCombo(passwords), u"班主任"_s);
+        choose(password_admin::gradeGroupCombo(passwords), kGrade);
+        QCOMPARE(gridColumn(password_admin::passwordGrid(passwords), 3), (QStringList{kClasses[0].headTeacher, kClasses[1].headTeacher}));
         for (int k = 0; k < kClasses.size(); ++k)
-            typeCell(passwords->passwordGrid, passwords->cellEditorBox, k + 1, passwords->passwordGrid->Cols() - 1, kClasses[k].password);
+            typeCell(password_admin::passwordGrid(passwords), password_admin::cellEditorBox(passwords), k + 1, password_admin::passwordGrid(passwords)->Cols() - 1, kClasses[k].password);
         responder.clear();
-        passwords->saveButton->click();
+        password_admin::saveButton(passwords)->click();
         QCOMPARE(responder.texts(), QStringList{u"设定的密码,已经保存。"_s});
 
-        choose(passwords->categoryCombo, u"任课教师"_s);
-        choose(passwords->gradeGroupCombo, kGrade);
+        choose(password_admin::categoryCombo(passwords), u"任课教师"_s);
+        choose(password_admin::gradeGroupCombo(passwords), kGrade);
         const int teacherCol = 3;
-        QCOMPARE(passwords->passwordGrid->Rows() - 1, 4);
-        for (int r = 1; r < passwords->passwordGrid->Rows(); ++r) {
-            const QString teacher = passwords->passwordGrid->TextMatrix(r, teacherCol);
+        QCOMPARE(password_admin::passwordGrid(passwords)->Rows() - 1, 4);
+        for (int r = 1; r < password_admin::passwordGrid(passwords)->Rows(); ++r) {
+            const QString teacher = password_admin::passwordGrid(passwords)->TextMatrix(r, teacherCol);
             const auto plan = std::find_if(kSubjects.begin(), kSubjects.end(),
                                            [&](const SubjectPlan &p) { return p.teacher == teacher; });
             QVERIFY2(plan != kSubjects.end(), qPrintable(teacher));
-            typeCell(passwords->passwordGrid, passwords->cellEditorBox, r, passwords->passwordGrid->Cols() - 1, plan->password);
+            typeCell(password_admin::passwordGrid(passwords), password_admin::cellEditorBox(passwords), r, password_admin::passwordGrid(passwords)->Cols() - 1, plan->password);
         }
         responder.clear();
-        passwords->saveButton->click();
+        password_admin::saveButton(passwords)->click();
         QCOMPARE(responder.texts(), QStringList{u"设定的密码,已经保存。"_s});
 
-        choose(passwords->categoryCombo, u"管理员"_s);
-        typeCell(passwords->passwordGrid, passwords->cellEditorBox, 1, passwords->passwordGrid->Cols() - 1, kAdminPassword);
-        passwords->saveButton->click();
+        choose(password_admin::categoryCombo(passwords), u"管理员"_s);
+        typeCell(password_admin::passwordGrid(passwords), password_admin::cellEditorBox(passwords), 1, password_admin::passwordGrid(passwords)->Cols() - 1, kAdminPassword);
+        password_admin::saveButton(passwords)->click();
         for (const ClassPlan &c : kClasses)
             QCOMPARE(school.value(u"select \"密码\" from \"教导处\" where \"类别\"='班级名' and \"名称\"=?"_s,
                                   {c.name})
@@ -320,7 +320,7 @@ void TestFirstDay::firstDay()
         school.closeDb();
 
         // The administrator signs out.
-        passwords->signInButton->click();
+        password_admin::signInButton(passwords)->click();
         QCOMPARE(h.session().denglu, QString());
 
         // The head teacher of 一班 imports the roster, edits a student and saves.
@@ -470,21 +470,21 @@ void TestFirstDay::firstDay()
     QVERIFY(passwords);
     bool signedIn = false;
     whenSigningIn(WindowHarness::kAdmin, kAdminPassword, &signedIn);
-    passwords->signInButton->click();
+    password_admin::signInButton(passwords)->click();
     QVERIFY(signedIn);
     backToMain(h);
     QCOMPARE(h.session().denglu, WindowHarness::kAdmin);
-    choose(passwords->categoryCombo, u"班主任"_s);
-    choose(passwords->gradeGroupCombo, kGrade);
-    QCOMPARE(gridRows(passwords->passwordGrid, 1, passwords->passwordGrid->Cols() - 1),
+    choose(password_admin::categoryCombo(passwords), u"班主任"_s);
+    choose(password_admin::gradeGroupCombo(passwords), kGrade);
+    QCOMPARE(gridRows(password_admin::passwordGrid(passwords), 1, password_admin::passwordGrid(passwords)->Cols() - 1),
              (QStringList{u"一班||王老师|w1"_s, u"二班||李老师|l2"_s}));
-    choose(passwords->categoryCombo, u"任课教师"_s);
-    choose(passwords->gradeGroupCombo, kGrade);
-    QStringList teachers = gridRows(passwords->passwordGrid, 1, passwords->passwordGrid->Cols() - 1);
+    choose(password_admin::categoryCombo(passwords), u"任课教师"_s);
+    choose(password_admin::gradeGroupCombo(passwords), kGrade);
+    QStringList teachers = gridRows(password_admin::passwordGrid(passwords), 1, password_admin::passwordGrid(passwords)->Cols() - 1);
     teachers.sort();
     QCOMPARE(teachers, (QStringList{u"一班|数学|赵老师|s4"_s, u"一班|语文|张老师|z3"_s, u"二班|数学|赵老师|s4"_s,
                                     u"二班|语文|张老师|z3"_s}));
-    passwords->signInButton->click();   // signs out
+    password_admin::signInButton(passwords)->click();   // signs out
 
     // The class, its roster and the edit.
     h.trigger(u"xueji"_s);

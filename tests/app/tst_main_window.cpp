@@ -1,5 +1,7 @@
 // The main window: start-up, caption and openpath, the school-name window,
 // the menu and toolbar tables, and the window registry.
+#include "fixtures/controls/app.h"
+#include "fixtures/controls/shell.h"
 #include "fixtures/test_school.h"
 #include "fixtures/files.h"
 #include "fixtures/paint_counter.h"
@@ -250,13 +252,13 @@ void TestMainWindow::startupAsksForSchoolName()
         if (!window)
             return;
         modalName = window->objectName();
-        shownText = window->nameBox->text();
+        shownText = school_name::nameBox(window)->text();
         mainShown = main.isVisible();
         if (save) {
-            window->nameBox->setText(QStringLiteral("第一中学"));
-            window->okButton->click();
+            school_name::nameBox(window)->setText(QStringLiteral("第一中学"));
+            school_name::okButton(window)->click();
         } else {
-            window->cancelButton->click();
+            school_name::cancelButton(window)->click();
         }
     });
     main.MDIForm_Load();
@@ -285,13 +287,13 @@ void TestMainWindow::schoolNameFromMenu()
     QVERIFY(!window->isModal());
     QVERIFY(window->isWindow());
     QCOMPARE(window->windowTitle(), QStringLiteral("学校名称设置"));
-    QCOMPARE(window->promptLabel->text(), QStringLiteral("请输入您学校的名称："));
-    QCOMPARE(window->okButton->text(), QStringLiteral("确定"));
-    QCOMPARE(window->cancelButton->text(), QStringLiteral("取  消"));
-    QCOMPARE(window->nameBox->text(), QStringLiteral("旧校名"));
+    QCOMPARE(school_name::promptLabel(window)->text(), QStringLiteral("请输入您学校的名称："));
+    QCOMPARE(school_name::okButton(window)->text(), QStringLiteral("确定"));
+    QCOMPARE(school_name::cancelButton(window)->text(), QStringLiteral("取  消"));
+    QCOMPARE(school_name::nameBox(window)->text(), QStringLiteral("旧校名"));
 
-    window->nameBox->setText(QStringLiteral("新校名"));
-    window->okButton->click();
+    school_name::nameBox(window)->setText(QStringLiteral("新校名"));
+    school_name::okButton(window)->click();
     QCOMPARE(h.main.windowTitle(), QStringLiteral("新校名Tessaly"));
     QCOMPARE(fileBytes(school.file(QStringLiteral("XM.DLL"))), toGbk(QStringLiteral("新校名")) + "\r\n");
     QTRY_VERIFY(!h.isOpen(kSchoolNameWindow));
@@ -300,8 +302,8 @@ void TestMainWindow::schoolNameFromMenu()
     h.trigger(QStringLiteral("XXMCSZ"));
     window = h.openWindow<SchoolNameWindow>(kSchoolNameWindow);
     QVERIFY(window);
-    window->nameBox->setText(QStringLiteral("不要"));
-    window->cancelButton->click();
+    school_name::nameBox(window)->setText(QStringLiteral("不要"));
+    school_name::cancelButton(window)->click();
     QCOMPARE(h.main.windowTitle(), QStringLiteral("新校名Tessaly"));
     QCOMPARE(fileBytes(school.file(QStringLiteral("XM.DLL"))), toGbk(QStringLiteral("新校名")) + "\r\n");
     QVERIFY(h.responder.shown().isEmpty());
@@ -330,12 +332,12 @@ void TestMainWindow::schoolNameRefused()
     h.trigger(QStringLiteral("XXMCSZ"));
     auto *window = h.openWindow<SchoolNameWindow>(kSchoolNameWindow);
     QVERIFY(window);
-    window->nameBox->setText(name);
-    window->okButton->click();
+    school_name::nameBox(window)->setText(name);
+    school_name::okButton(window)->click();
     QCOMPARE(h.responder.texts(), QStringList{message});
     QCOMPARE(h.responder.last().title, QStringLiteral("提示"));
     QCOMPARE(h.openWindow<SchoolNameWindow>(kSchoolNameWindow), window);   // stays open
-    QCOMPARE(window->nameBox->text(), name);
+    QCOMPARE(school_name::nameBox(window)->text(), name);
     QCOMPARE(h.main.windowTitle(), QStringLiteral("旧校名Tessaly"));
     QCOMPARE(fileBytes(school.file(QStringLiteral("XM.DLL"))), toGbk(QStringLiteral("旧校名")) + "\r\n");
     window->close();
@@ -458,7 +460,7 @@ void TestMainWindow::menuItems()
     if (info->kind == WindowKind::Child) {
         auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
         QVERIFY(sub);
-        QCOMPARE(sub->mdiArea(), main.mdiArea());
+        QCOMPARE(sub->mdiArea(), main_window::mdiArea(&main));
     } else {
         QVERIFY(w->isWindow());
     }
@@ -647,7 +649,7 @@ void TestMainWindow::printDropDown()
     ScriptedResponder responder;   // a built window may report the empty school as it loads
     // A click on the button itself opens nothing.
     print->trigger();
-    QVERIFY(main.mdiArea()->subWindowList().isEmpty());
+    QVERIFY(main_window::mdiArea(&main)->subWindowList().isEmpty());
 
     items[0]->trigger();
     QVERIFY(main.openWindow(kTranscriptWindow));
@@ -698,12 +700,12 @@ void TestMainWindow::secondOpenRaises()
 
     // Another window comes to the front, then the register is chosen again.
     main.findChild<QAction *>(QStringLiteral("luru"))->trigger();
-    QCOMPARE(main.mdiArea()->activeSubWindow()->widget(), main.openWindow(kScoreEntryWindow));
+    QCOMPARE(main_window::mdiArea(&main)->activeSubWindow()->widget(), main.openWindow(kScoreEntryWindow));
     main.findChild<QAction *>(QStringLiteral("管理学籍"))->trigger();
     QCOMPARE(main.openWindow(kRegisterWindow), first);
     QCOMPARE(built, 1);
-    QCOMPARE(main.mdiArea()->subWindowList().size(), 2);
-    QCOMPARE(main.mdiArea()->activeSubWindow()->widget(), first);
+    QCOMPARE(main_window::mdiArea(&main)->subWindowList().size(), 2);
+    QCOMPARE(main_window::mdiArea(&main)->activeSubWindow()->widget(), first);
 
     // A top-level window is raised the same way.
     QWidget *name = main.showWindow(kSchoolNameWindow);
@@ -726,7 +728,7 @@ void TestMainWindow::closedWindowIsBuiltAgain()
     // A window closes itself with its frame: no empty frame stays behind.
     CloseWindow(first);
     QTRY_VERIFY(!main.openWindow(kRegisterWindow));
-    QTRY_VERIFY(main.mdiArea()->subWindowList().isEmpty());
+    QTRY_VERIFY(main_window::mdiArea(&main)->subWindowList().isEmpty());
     QVERIFY(main.showWindow(kRegisterWindow));
     QCOMPARE(built, 2);
 }
@@ -797,8 +799,8 @@ void TestMainWindow::windowLayoutRepaintsNoAreaScrollBar()
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     QVERIFY(main.showWindow(kRegisterWindow));
-    QScrollBar *across = main.mdiArea()->horizontalScrollBar();
-    QScrollBar *down = main.mdiArea()->verticalScrollBar();
+    QScrollBar *across = main_window::mdiArea(&main)->horizontalScrollBar();
+    QScrollBar *down = main_window::mdiArea(&main)->verticalScrollBar();
     QTRY_VERIFY(across->isVisible() && down->isVisible());
     QTest::qWait(20);   // the opening's paints are done
 

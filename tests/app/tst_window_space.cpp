@@ -2,6 +2,7 @@
 // reached, the window keeps its place between runs, the status bar tells the
 // database, the account and the upload queue, and the menu items carry the
 // toolbar's icons.
+#include "fixtures/controls/app.h"
 #include "fixtures/test_school.h"
 #include "fixtures/ui_helpers.h"
 #include "fixtures/window_harness.h"
@@ -117,7 +118,7 @@ void TestWindowSpace::buttonsReachable()
             QVERIFY2(shownPart(b, w) == QRect(b->mapTo(w, QPoint(0, 0)), b->size()), qPrintable(b->objectName()));
         return;
     }
-    QMdiArea *area = h.main.mdiArea();
+    QMdiArea *area = main_window::mdiArea(&h.main);
     QWidget *viewport = area->viewport();
     QScrollBar *hbar = area->horizontalScrollBar();
     QScrollBar *vbar = area->verticalScrollBar();

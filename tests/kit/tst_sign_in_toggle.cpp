@@ -1,6 +1,7 @@
 // The head-teacher toggle of 学籍管理 signs in against the password stored in
 // 教导处 at the moment of the click, whatever the window read when the class
 // was chosen.
+#include "fixtures/controls/shell.h"
 #include "fixtures/sign_in_steps.h"
 #include "fixtures/test_school.h"
 #include "fixtures/ui_helpers.h"
@@ -72,12 +73,12 @@ bool signInTyping(Register &r, const QStringList &passwords)
         for (const QString &password : passwords) {
             if (!d || !d->isVisible())
                 return;
-            d->passwordBox->clear();
-            typeKeys(d->passwordBox, password);
-            d->okButton->click();
+            sign_in::passwordBox(d)->clear();
+            typeKeys(sign_in::passwordBox(d), password);
+            sign_in::okButton(d)->click();
         }
         if (d && d->isVisible())
-            d->cancelButton->click();
+            sign_in::cancelButton(d)->click();
     });
     r.w->signInButton->click();
     QCoreApplication::processEvents();   // the check above runs when no dialog came too

@@ -1,5 +1,6 @@
 // 班主任分工 and 任课教师分工: the report texts against a seeded school, the
 // windows that show them, and their hand-off to the print page.
+#include "fixtures/controls/shell.h"
 #include "fixtures/test_school.h"
 #include "fixtures/ui_helpers.h"
 #include "fixtures/window_controls.h"
@@ -143,7 +144,7 @@ private slots:
         auto *page = h.openWindow<PrintPage>(kPrintPage);
         QVERIFY(page);
         QCOMPARE(page->wenben, handedOver);
-        QCOMPARE(boxText(page->documentBox), handedOver);
+        QCOMPARE(boxText(print_page::documentBox(page)), handedOver);
 
         // What the box holds now is what goes over; the open page takes it.
         ui::reportBox(w)->appendPlainText(u"补充一行"_s);

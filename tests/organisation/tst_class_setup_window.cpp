@@ -1,5 +1,6 @@
 // 班级设置: ticks and grid from the stored classes, rebuilding the grid from
 // the ticks, the cell editor, the save, and the unsaved-changes question.
+#include "fixtures/controls/shell.h"
 #include "fixtures/test_school.h"
 #include "fixtures/ui_helpers.h"
 #include "fixtures/window_controls.h"
@@ -190,8 +191,8 @@ void TestClassSetupWindow::signInThroughTheToggle()
     QTimer::singleShot(0, [] {
         auto *d = qobject_cast<SignInDialog *>(QApplication::activeModalWidget());
         QVERIFY(d);
-        d->passwordBox->setText(u"adm"_s);
-        d->okButton->click();
+        sign_in::passwordBox(d)->setText(u"adm"_s);
+        sign_in::okButton(d)->click();
     });
     ui::signInButton(w)->click();
     QCOMPARE(ui::signInButton(w)->text(), u"管理员退出登陆(&K)"_s);

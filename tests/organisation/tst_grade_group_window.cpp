@@ -1,5 +1,6 @@
 // 年级组设置: ticks from the stored grade groups, the administrator toggle, and
 // the save with what goes along with a removed grade group.
+#include "fixtures/controls/shell.h"
 #include "fixtures/test_school.h"
 #include "fixtures/ui_helpers.h"
 #include "fixtures/window_controls.h"
@@ -128,8 +129,8 @@ void TestGradeGroupWindow::signInThroughTheToggle()
     QTimer::singleShot(0, [] {
         auto *d = qobject_cast<SignInDialog *>(QApplication::activeModalWidget());
         QVERIFY(d);
-        d->passwordBox->setText(u"adm"_s);
-        d->okButton->click();
+        sign_in::passwordBox(d)->setText(u"adm"_s);
+        sign_in::okButton(d)->click();
     });
     ui::signInButton(w)->click();
     QVERIFY(ui::listFrame(w)->isEnabled());

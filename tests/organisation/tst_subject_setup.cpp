@@ -1,6 +1,7 @@
 // 学科设置: ticks and grid from the stored teaching assignments, rebuilding by
 // ticks, adding subjects, copying and pasting teacher names, the teacher cell
 // editor and the save.
+#include "fixtures/controls/shell.h"
 #include "fixtures/test_school.h"
 #include "fixtures/ui_helpers.h"
 #include "fixtures/window_controls.h"
@@ -184,8 +185,8 @@ void TestSubjectSetup::opensSignedOut()
     whenModal([](QWidget *w) {
         auto *d = qobject_cast<SignInDialog *>(w);
         QVERIFY(d);
-        d->passwordBox->setText(QStringLiteral("adm"));
-        d->okButton->click();
+        sign_in::passwordBox(d)->setText(QStringLiteral("adm"));
+        sign_in::okButton(d)->click();
     });
     ui::signInButton(w)->click();
     QCOMPARE(ui::signInButton(w)->text(), QStringLiteral("管理员退出登陆(&K)"));

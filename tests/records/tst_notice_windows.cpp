@@ -56,13 +56,13 @@ void answerSignIn(const QString &password, QString *offeredAccount = nullptr)
         auto *d = qobject_cast<SignInDialog *>(m);
         QVERIFY2(d, "登陆 is not shown");
         if (offeredAccount)
-            *offeredAccount = d->accountBox->text();
+            *offeredAccount = sign_in::accountBox(d)->text();
         if (password.isNull()) {
-            d->cancelButton->click();
+            sign_in::cancelButton(d)->click();
             return;
         }
-        d->passwordBox->setText(password);
-        d->okButton->click();
+        sign_in::passwordBox(d)->setText(password);
+        sign_in::okButton(d)->click();
     });
 }
 

@@ -210,7 +210,7 @@ void TestRegisterWindow::opensFromMenuAndToolbar()
     QCOMPARE(w->parentWidget()->pos(), QPoint(0, 0));   // top left corner
     w->closeButton->click();
     QTRY_VERIFY(!h.isOpen(kRegisterWindow));
-    QTRY_VERIFY(h.main.mdiArea()->subWindowList().isEmpty());
+    QTRY_VERIFY(main_window::mdiArea(&h.main)->subWindowList().isEmpty());
 
     QAction *key = nullptr;
     for (QAction *a : h.main.findChild<QToolBar *>(QStringLiteral("tbToolBar"))->actions()) {
@@ -412,9 +412,9 @@ void TestRegisterWindow::toggleSignsInAndOut()
     whenModal([&](QWidget *dialog) {
         auto *d = qobject_cast<SignInDialog *>(dialog);
         QVERIFY(d);
-        QCOMPARE(d->accountBox->text(), kWang);
-        d->passwordBox->setText(QStringLiteral("t123"));
-        d->okButton->click();
+        QCOMPARE(sign_in::accountBox(d)->text(), kWang);
+        sign_in::passwordBox(d)->setText(QStringLiteral("t123"));
+        sign_in::okButton(d)->click();
         shown = true;
     });
     w->signInButton->click();
@@ -496,8 +496,8 @@ void TestRegisterWindow::toggleAfterAGradeGroupChangeAsksForAClass()
     whenModal([](QWidget *dialog) {
         auto *d = qobject_cast<SignInDialog *>(dialog);
         QVERIFY(d);
-        d->passwordBox->setText(QStringLiteral("t123"));
-        d->okButton->click();
+        sign_in::passwordBox(d)->setText(QStringLiteral("t123"));
+        sign_in::okButton(d)->click();
     });
     w->signInButton->click();
     QCOMPARE(h.session().denglu, kWang);

@@ -256,8 +256,8 @@ void TestScoreEntryWindow::toggleSignsInAndOut()
     whenModal([](QWidget *modal) {
         auto *d = qobject_cast<SignInDialog *>(modal);
         QVERIFY(d);
-        d->passwordBox->setText(u"l1"_s);
-        d->okButton->click();
+        sign_in::passwordBox(d)->setText(u"l1"_s);
+        sign_in::okButton(d)->click();
     });
     signInButton(w)->click();
     QCOMPARE(h.session().denglu, u"李明"_s);
@@ -789,8 +789,8 @@ void TestScoreEntryWindow::creationNeedsTheSignInAtItsSave()
     whenModal([](QWidget *modal) {
         auto *d = qobject_cast<SignInDialog *>(modal);
         QVERIFY(d);
-        d->passwordBox->setText(u"l1"_s);
-        d->okButton->click();
+        sign_in::passwordBox(d)->setText(u"l1"_s);
+        sign_in::okButton(d)->click();
     });
     QTest::mouseClick(toggle, Qt::LeftButton);
     QCOMPARE(h.session().denglu, u"李明"_s);

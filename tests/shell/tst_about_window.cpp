@@ -1,6 +1,7 @@
 // 关于: title, version and purpose, and the system-information button through
 // the registry stand-in (an INI file the test writes) and the desktop's own
 // system-information program.
+#include "fixtures/controls/shell.h"
 #include "fixtures/env_scope.h"
 #include "fixtures/files.h"
 #include "fixtures/test_school.h"
@@ -47,18 +48,18 @@ private slots:
         auto *w = h.open<AboutWindow>(kAboutWindow);
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), u"关于 Tessaly"_s);
-        QCOMPARE(w->titleLabel->text(), u"Tessaly"_s);
-        QCOMPARE(w->versionLabel->text(), u"版本 1.0.0"_s);
-        QVERIFY(w->descriptionLabel->text().startsWith(u"    软件开发意图:《Tessaly》适合小学、初中、高中教师"_s));
-        QCOMPARE(w->okButton->text(), u"确    定(&T)"_s);
-        QCOMPARE(w->systemInfoButton->text(), u"系统信息(&S)..."_s);
+        QCOMPARE(about_window::titleLabel(w)->text(), u"Tessaly"_s);
+        QCOMPARE(about_window::versionLabel(w)->text(), u"版本 1.0.0"_s);
+        QVERIFY(about_window::descriptionLabel(w)->text().startsWith(u"    软件开发意图:《Tessaly》适合小学、初中、高中教师"_s));
+        QCOMPARE(about_window::okButton(w)->text(), u"确    定(&T)"_s);
+        QCOMPARE(about_window::systemInfoButton(w)->text(), u"系统信息(&S)..."_s);
         const QWidget *frame = windowFrame(w);
         QCOMPARE(frame->width(), twipsToPixels(7335));
         QCOMPARE(frame->height(), twipsToPixels(4815));
         QVERIFY(h.responder.shown().isEmpty());
         saveShot(h.main.grab().toImage(), u"about_window"_s);
 
-        QTest::mouseClick(w->okButton, Qt::LeftButton);
+        QTest::mouseClick(about_window::okButton(w), Qt::LeftButton);
         QTRY_VERIFY(!h.isOpen(kAboutWindow));
     }
 
@@ -116,7 +117,7 @@ private slots:
         TestSchool school;
         WindowHarness h(school);
         auto *w = h.open<AboutWindow>(kAboutWindow);
-        QTest::mouseClick(w->systemInfoButton, Qt::LeftButton);
+        QTest::mouseClick(about_window::systemInfoButton(w), Qt::LeftButton);
 
         QCOMPARE(starter.started, started.replaceInStrings(u"%DIR%"_s, root));
         if (unavailable) {

@@ -74,18 +74,18 @@ PasswordAdminWindow *openFromMenu(WindowHarness &h)
 // The head teachers of 初一年级组.
 void listHeadTeachers(PasswordAdminWindow *w)
 {
-    choose(w->categoryCombo, QStringLiteral("班主任"));
-    choose(w->gradeGroupCombo, QStringLiteral("初一年级组"));
+    choose(password_admin::categoryCombo(w), QStringLiteral("班主任"));
+    choose(password_admin::gradeGroupCombo(w), QStringLiteral("初一年级组"));
 }
 
 // Replaces a password cell's text by typing and commits it with Enter.
 void typePassword(PasswordAdminWindow *w, int row, const QString &text)
 {
-    clickCell(w->passwordGrid, row, w->passwordGrid->Cols() - 1);
-    QVERIFY(w->cellEditorBox->isVisible());
-    w->cellEditorBox->selectAll();
-    typeKeys(w->cellEditorBox, text);
-    QTest::keyClick(w->cellEditorBox, Qt::Key_Return);
+    clickCell(password_admin::passwordGrid(w), row, password_admin::passwordGrid(w)->Cols() - 1);
+    QVERIFY(password_admin::cellEditorBox(w)->isVisible());
+    password_admin::cellEditorBox(w)->selectAll();
+    typeKeys(password_admin::cellEditorBox(w), text);
+    QTest::keyClick(password_admin::cellEditorBox(w), Qt::Key_Return);
 }
 
 // Answers like a real message box as far as the focus goes: the box is a window
@@ -143,24 +143,24 @@ void TestPasswordAdmin::opensSignedOut()
     QCOMPARE(w->objectName(), QStringLiteral("系统安全密码设置"));
     QCOMPARE(w->windowTitle(), QStringLiteral("系统安全密码设置"));
     QVERIFY(h.responder.shown().isEmpty());
-    QCOMPARE(w->signInButton->text(), QStringLiteral("管理员 登陆(&K)"));
-    QCOMPARE(w->closeButton->text(), QStringLiteral("退出密码设置(&E)"));
-    QCOMPARE(w->saveButton->text(), QStringLiteral("保存设定密码(&K)"));
-    QVERIFY(!w->choiceFrame->isEnabled());
-    QVERIFY(!w->saveButton->isEnabled());
-    QVERIFY(w->listFrame->isEnabled());
-    QCOMPARE(w->listHeading->text(), QStringLiteral("相关操作人员密码列表"));
-    QCOMPARE(w->captionLabels[0]->text(), QStringLiteral("注意:密码是小于6位半角(或3位全角)字符"));
-    QCOMPARE(w->choiceHeading->text(), QStringLiteral("查看与修改密码"));
-    QCOMPARE(w->captionLabels[5]->text(), QStringLiteral("选择类别"));
-    QCOMPARE(w->captionLabels[4]->text(), QStringLiteral("选择范围"));
-    QCOMPARE(w->passwordGrid->Rows(), 1);
-    QCOMPARE(gridRow(w->passwordGrid, 0),
+    QCOMPARE(password_admin::signInButton(w)->text(), QStringLiteral("管理员 登陆(&K)"));
+    QCOMPARE(password_admin::closeButton(w)->text(), QStringLiteral("退出密码设置(&E)"));
+    QCOMPARE(password_admin::saveButton(w)->text(), QStringLiteral("保存设定密码(&K)"));
+    QVERIFY(!password_admin::choiceFrame(w)->isEnabled());
+    QVERIFY(!password_admin::saveButton(w)->isEnabled());
+    QVERIFY(password_admin::listFrame(w)->isEnabled());
+    QCOMPARE(password_admin::listHeading(w)->text(), QStringLiteral("相关操作人员密码列表"));
+    QCOMPARE(password_admin::passwordNote(w)->text(), QStringLiteral("注意:密码是小于6位半角(或3位全角)字符"));
+    QCOMPARE(password_admin::choiceHeading(w)->text(), QStringLiteral("查看与修改密码"));
+    QCOMPARE(password_admin::categoryCaption(w)->text(), QStringLiteral("选择类别"));
+    QCOMPARE(password_admin::rangeCaption(w)->text(), QStringLiteral("选择范围"));
+    QCOMPARE(password_admin::passwordGrid(w)->Rows(), 1);
+    QCOMPARE(gridRow(password_admin::passwordGrid(w), 0),
              (QStringList{"序号", "班级", "班实际名", " 姓  名 ", "密  码"}));
-    QCOMPARE(w->gradeGroupCombo->count(), 2);
-    QCOMPARE(w->gradeGroupCombo->currentIndex(), -1);
-    QCOMPARE(w->categoryCombo->count(), 3);
-    QVERIFY(w->cellEditorBox->isHidden());
+    QCOMPARE(password_admin::gradeGroupCombo(w)->count(), 2);
+    QCOMPARE(password_admin::gradeGroupCombo(w)->currentIndex(), -1);
+    QCOMPARE(password_admin::categoryCombo(w)->count(), 3);
+    QVERIFY(password_admin::cellEditorBox(w)->isHidden());
 }
 
 void TestPasswordAdmin::choiceRefusedWhileSignedOut_data()
@@ -178,12 +178,12 @@ void TestPasswordAdmin::choiceRefusedWhileSignedOut()
     PasswordAdminWindow *w = openFromMenu(h);
     // The frame is disabled; a choice that still arrives is refused.
     if (category)
-        choose(w->categoryCombo, QStringLiteral("管理员"));
+        choose(password_admin::categoryCombo(w), QStringLiteral("管理员"));
     else
-        choose(w->gradeGroupCombo, QStringLiteral("初一年级组"));
+        choose(password_admin::gradeGroupCombo(w), QStringLiteral("初一年级组"));
     QCOMPARE(h.responder.texts(), QStringList{kNotSignedIn});
     QCOMPARE(h.responder.last().title, kProgramTitle);
-    QCOMPARE(w->passwordGrid->Rows(), 1);
+    QCOMPARE(password_admin::passwordGrid(w)->Rows(), 1);
     QVERIFY(w->listedIds().isEmpty());
 }
 
@@ -195,25 +195,25 @@ void TestPasswordAdmin::signInEnablesAndSignOutCutsTheList()
     whenModal([](QWidget *dialog) {
         auto *d = qobject_cast<SignInDialog *>(dialog);
         QVERIFY(d);
-        d->passwordBox->setText(QStringLiteral("adm"));
-        d->okButton->click();
+        sign_in::passwordBox(d)->setText(QStringLiteral("adm"));
+        sign_in::okButton(d)->click();
     });
-    w->signInButton->click();
-    QCOMPARE(w->signInButton->text(), QStringLiteral("管理员退出登陆(&K)"));
-    QVERIFY(w->choiceFrame->isEnabled());
-    QVERIFY(w->listFrame->isEnabled());
-    QVERIFY(w->saveButton->isEnabled());
+    password_admin::signInButton(w)->click();
+    QCOMPARE(password_admin::signInButton(w)->text(), QStringLiteral("管理员退出登陆(&K)"));
+    QVERIFY(password_admin::choiceFrame(w)->isEnabled());
+    QVERIFY(password_admin::listFrame(w)->isEnabled());
+    QVERIFY(password_admin::saveButton(w)->isEnabled());
 
     listHeadTeachers(w);
-    QCOMPARE(w->passwordGrid->Rows(), 4);
+    QCOMPARE(password_admin::passwordGrid(w)->Rows(), 4);
 
-    w->signInButton->click();
-    QCOMPARE(w->signInButton->text(), QStringLiteral("管理员 登陆(&K)"));
-    QCOMPARE(w->passwordGrid->Rows(), 1);
+    password_admin::signInButton(w)->click();
+    QCOMPARE(password_admin::signInButton(w)->text(), QStringLiteral("管理员 登陆(&K)"));
+    QCOMPARE(password_admin::passwordGrid(w)->Rows(), 1);
     QVERIFY(w->listedIds().isEmpty());
-    QVERIFY(!w->choiceFrame->isEnabled());
-    QVERIFY(!w->listFrame->isEnabled());
-    QVERIFY(!w->saveButton->isEnabled());
+    QVERIFY(!password_admin::choiceFrame(w)->isEnabled());
+    QVERIFY(!password_admin::listFrame(w)->isEnabled());
+    QVERIFY(!password_admin::saveButton(w)->isEnabled());
     QCOMPARE(h.session().denglu, QString());
 }
 
@@ -257,20 +257,20 @@ void TestPasswordAdmin::lists()
     School s;
     WindowHarness h(s.school, signedIn(true));
     PasswordAdminWindow *w = openFromMenu(h);
-    QCOMPARE(w->signInButton->text(), QStringLiteral("管理员退出登陆(&K)"));
-    QVERIFY(w->choiceFrame->isEnabled());
-    choose(w->categoryCombo, category);
+    QCOMPARE(password_admin::signInButton(w)->text(), QStringLiteral("管理员退出登陆(&K)"));
+    QVERIFY(password_admin::choiceFrame(w)->isEnabled());
+    choose(password_admin::categoryCombo(w), category);
     if (!gradeGroup.isEmpty()) {
-        QCOMPARE(w->passwordGrid->Rows(), 1);   // nothing new until a grade group is chosen
-        choose(w->gradeGroupCombo, gradeGroup);
+        QCOMPARE(password_admin::passwordGrid(w)->Rows(), 1);   // nothing new until a grade group is chosen
+        choose(password_admin::gradeGroupCombo(w), gradeGroup);
     }
     QVERIFY(h.responder.shown().isEmpty());
-    QCOMPARE(w->gradeGroupCombo->isEnabled(), gradeGroupEnabled);
-    QCOMPARE(gridRow(w->passwordGrid, 0), header);
-    QCOMPARE(w->listHeading->text(), title);
-    QCOMPARE(w->passwordGrid->Rows(), 1 + int(rows.size()));
+    QCOMPARE(password_admin::gradeGroupCombo(w)->isEnabled(), gradeGroupEnabled);
+    QCOMPARE(gridRow(password_admin::passwordGrid(w), 0), header);
+    QCOMPARE(password_admin::listHeading(w)->text(), title);
+    QCOMPARE(password_admin::passwordGrid(w)->Rows(), 1 + int(rows.size()));
     for (int r = 0; r < rows.size(); ++r)
-        QCOMPARE(gridRow(w->passwordGrid, r + 1), rows[r]);
+        QCOMPARE(gridRow(password_admin::passwordGrid(w), r + 1), rows[r]);
 }
 
 void TestPasswordAdmin::gradeGroupWithoutCategoryListsNothing()
@@ -278,9 +278,9 @@ void TestPasswordAdmin::gradeGroupWithoutCategoryListsNothing()
     School s;
     WindowHarness h(s.school, signedIn(true));
     PasswordAdminWindow *w = openFromMenu(h);
-    choose(w->gradeGroupCombo, QStringLiteral("初一年级组"));
+    choose(password_admin::gradeGroupCombo(w), QStringLiteral("初一年级组"));
     QVERIFY(h.responder.shown().isEmpty());
-    QCOMPARE(w->passwordGrid->Rows(), 1);
+    QCOMPARE(password_admin::passwordGrid(w)->Rows(), 1);
 }
 
 void TestPasswordAdmin::editorOnlyOnThePasswordColumn()
@@ -290,24 +290,24 @@ void TestPasswordAdmin::editorOnlyOnThePasswordColumn()
     PasswordAdminWindow *w = openFromMenu(h);
     listHeadTeachers(w);
     for (int col = 0; col < 4; ++col) {
-        clickCell(w->passwordGrid, 1, col);
-        QVERIFY2(w->cellEditorBox->isHidden(), qPrintable(QString::number(col)));
+        clickCell(password_admin::passwordGrid(w), 1, col);
+        QVERIFY2(password_admin::cellEditorBox(w)->isHidden(), qPrintable(QString::number(col)));
     }
-    clickCell(w->passwordGrid, 3, 4);
-    QVERIFY(w->cellEditorBox->isVisible());
-    QCOMPARE(w->cellEditorBox->text(), QStringLiteral("l3"));
-    QCOMPARE(w->cellEditorBox->geometry().size(), w->passwordGrid->cellRect(3, 4).size());
+    clickCell(password_admin::passwordGrid(w), 3, 4);
+    QVERIFY(password_admin::cellEditorBox(w)->isVisible());
+    QCOMPARE(password_admin::cellEditorBox(w)->text(), QStringLiteral("l3"));
+    QCOMPARE(password_admin::cellEditorBox(w)->geometry().size(), password_admin::passwordGrid(w)->cellRect(3, 4).size());
     // Arrow keys move the caret only.
-    QTest::keyClick(w->cellEditorBox, Qt::Key_Up);
-    QTest::keyClick(w->cellEditorBox, Qt::Key_Left);
-    QVERIFY(w->cellEditorBox->isVisible());
+    QTest::keyClick(password_admin::cellEditorBox(w), Qt::Key_Up);
+    QTest::keyClick(password_admin::cellEditorBox(w), Qt::Key_Left);
+    QVERIFY(password_admin::cellEditorBox(w)->isVisible());
     QCOMPARE(w->cellEditor()->editRow(), 3);
-    QTest::keyClick(w->cellEditorBox, Qt::Key_X);
-    QCOMPARE(w->cellEditorBox->text(), QStringLiteral("lx3"));
-    QTest::keyClick(w->cellEditorBox, Qt::Key_Return);
-    QVERIFY(w->cellEditorBox->isHidden());
-    QCOMPARE(w->passwordGrid->TextMatrix(3, 4), QStringLiteral("lx3"));
-    QVERIFY(w->passwordGrid->hasFocus());
+    QTest::keyClick(password_admin::cellEditorBox(w), Qt::Key_X);
+    QCOMPARE(password_admin::cellEditorBox(w)->text(), QStringLiteral("lx3"));
+    QTest::keyClick(password_admin::cellEditorBox(w), Qt::Key_Return);
+    QVERIFY(password_admin::cellEditorBox(w)->isHidden());
+    QCOMPARE(password_admin::passwordGrid(w)->TextMatrix(3, 4), QStringLiteral("lx3"));
+    QVERIFY(password_admin::passwordGrid(w)->hasFocus());
     QCOMPARE(s.password(s.sanban), QStringLiteral("l3"));   // nothing stored before the save
 }
 
@@ -335,22 +335,22 @@ void TestPasswordAdmin::passwordLimit()
     WindowHarness h(s.school, signedIn(true));
     PasswordAdminWindow *w = openFromMenu(h);
     listHeadTeachers(w);
-    clickCell(w->passwordGrid, 2, 4);   // 二班: an empty password
-    QVERIFY(w->cellEditorBox->isVisible());
+    clickCell(password_admin::passwordGrid(w), 2, 4);   // 二班: an empty password
+    QVERIFY(password_admin::cellEditorBox(w)->isVisible());
     if (pasted) {
         QApplication::clipboard()->setText(typed);
-        QTest::keyClick(w->cellEditorBox, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(password_admin::cellEditorBox(w), Qt::Key_V, Qt::ControlModifier);
     } else {
-        typeKeys(w->cellEditorBox, typed);
+        typeKeys(password_admin::cellEditorBox(w), typed);
     }
-    QCOMPARE(w->cellEditorBox->text(), kept);
+    QCOMPARE(password_admin::cellEditorBox(w)->text(), kept);
     QCOMPARE(h.responder.shown().size(), messages);
     for (const auto &m : h.responder.shown()) {
         QCOMPARE(m.text, kTooLong);
         QCOMPARE(m.title, QStringLiteral("提示……"));
     }
-    QTest::keyClick(w->cellEditorBox, Qt::Key_Return);
-    QCOMPARE(w->passwordGrid->TextMatrix(2, 4), kept);
+    QTest::keyClick(password_admin::cellEditorBox(w), Qt::Key_Return);
+    QCOMPARE(password_admin::passwordGrid(w)->TextMatrix(2, 4), kept);
 }
 
 // Seven characters typed into a password cell, the over-length message
@@ -363,22 +363,22 @@ void TestPasswordAdmin::overLengthMessageThenTheNextRowKeepsBoth()
     PasswordAdminWindow *w = openFromMenu(h);
     listHeadTeachers(w);
     BoxLikeResponder boxes;
-    clickCell(w->passwordGrid, 2, 4);   // 二班: an empty password
-    typeKeys(w->cellEditorBox, QStringLiteral("1234567"));
+    clickCell(password_admin::passwordGrid(w), 2, 4);   // 二班: an empty password
+    typeKeys(password_admin::cellEditorBox(w), QStringLiteral("1234567"));
     QCOMPARE(boxes.texts(), QStringList{kTooLong});
-    QCOMPARE(w->cellEditorBox->text(), QStringLiteral("123456"));
-    QVERIFY(!w->cellEditorBox->hasFocus());
+    QCOMPARE(password_admin::cellEditorBox(w)->text(), QStringLiteral("123456"));
+    QVERIFY(!password_admin::cellEditorBox(w)->hasFocus());
 
-    clickCell(w->passwordGrid, 3, 4);
-    QVERIFY(w->cellEditorBox->isVisible());
-    QCOMPARE(w->cellEditorBox->text(), QStringLiteral("l3"));
-    w->cellEditorBox->selectAll();
-    typeKeys(w->cellEditorBox, QStringLiteral("new3"));
-    w->saveButton->click();
+    clickCell(password_admin::passwordGrid(w), 3, 4);
+    QVERIFY(password_admin::cellEditorBox(w)->isVisible());
+    QCOMPARE(password_admin::cellEditorBox(w)->text(), QStringLiteral("l3"));
+    password_admin::cellEditorBox(w)->selectAll();
+    typeKeys(password_admin::cellEditorBox(w), QStringLiteral("new3"));
+    password_admin::saveButton(w)->click();
     QCOMPARE(boxes.texts(), (QStringList{kTooLong, QStringLiteral("设定的密码,已经保存。")}));
     QCOMPARE(s.password(s.erban), QStringLiteral("123456"));
     QCOMPARE(s.password(s.sanban), QStringLiteral("new3"));
-    QCOMPARE(w->passwordGrid->TextMatrix(2, 4), QStringLiteral("123456"));
+    QCOMPARE(password_admin::passwordGrid(w)->TextMatrix(2, 4), QStringLiteral("123456"));
 }
 
 void TestPasswordAdmin::longStoredPasswordIsNotCutByLooking()
@@ -390,18 +390,18 @@ void TestPasswordAdmin::longStoredPasswordIsNotCutByLooking()
     WindowHarness h(s.school, signedIn(true));
     PasswordAdminWindow *w = openFromMenu(h);
     listHeadTeachers(w);
-    clickCell(w->passwordGrid, 3, 4);
-    QCOMPARE(w->cellEditorBox->text(), QStringLiteral("abcd1234"));
-    QTest::keyClick(w->cellEditorBox, Qt::Key_Return);
-    QCOMPARE(w->passwordGrid->TextMatrix(3, 4), QStringLiteral("abcd1234"));
+    clickCell(password_admin::passwordGrid(w), 3, 4);
+    QCOMPARE(password_admin::cellEditorBox(w)->text(), QStringLiteral("abcd1234"));
+    QTest::keyClick(password_admin::cellEditorBox(w), Qt::Key_Return);
+    QCOMPARE(password_admin::passwordGrid(w)->TextMatrix(3, 4), QStringLiteral("abcd1234"));
     QVERIFY(h.responder.shown().isEmpty());
-    w->saveButton->click();
+    password_admin::saveButton(w)->click();
     QCOMPARE(s.password(s.sanban), QStringLiteral("abcd1234"));
     // Typing into it is held to the rule.
-    clickCell(w->passwordGrid, 3, 4);
-    QTest::keyClick(w->cellEditorBox, Qt::Key_End);
-    QTest::keyClick(w->cellEditorBox, Qt::Key_X);
-    QCOMPARE(w->cellEditorBox->text(), QStringLiteral("abcd12"));
+    clickCell(password_admin::passwordGrid(w), 3, 4);
+    QTest::keyClick(password_admin::cellEditorBox(w), Qt::Key_End);
+    QTest::keyClick(password_admin::cellEditorBox(w), Qt::Key_X);
+    QCOMPARE(password_admin::cellEditorBox(w)->text(), QStringLiteral("abcd12"));
 }
 
 void TestPasswordAdmin::whatIsSetCanBeTypedAtSignIn()
@@ -413,7 +413,7 @@ void TestPasswordAdmin::whatIsSetCanBeTypedAtSignIn()
     PasswordAdminWindow *w = openFromMenu(h);
     listHeadTeachers(w);
     typePassword(w, 3, QStringLiteral("  abcdef  "));
-    w->saveButton->click();
+    password_admin::saveButton(w)->click();
     const QString stored = s.password(s.sanban);
     QVERIFY2(stored.startsWith(QStringLiteral("  abc")), qPrintable(stored));
     QVERIFY2(passwordFits(stored), qPrintable(stored));
@@ -429,13 +429,13 @@ void TestPasswordAdmin::saveWritesTheEditedPasswords()
     WindowHarness h(s.school, signedIn(true));
     PasswordAdminWindow *w = openFromMenu(h);
     listHeadTeachers(w);
-    clickCell(w->passwordGrid, 2, 4);
-    typeKeys(w->cellEditorBox, QStringLiteral("二'2"));
-    QTest::keyClick(w->cellEditorBox, Qt::Key_Return);
-    clickCell(w->passwordGrid, 1, 4);
-    w->cellEditorBox->selectAll();
-    typeKeys(w->cellEditorBox, QStringLiteral("新1"));
-    w->saveButton->click();   // the editor is still open: the save takes its text
+    clickCell(password_admin::passwordGrid(w), 2, 4);
+    typeKeys(password_admin::cellEditorBox(w), QStringLiteral("二'2"));
+    QTest::keyClick(password_admin::cellEditorBox(w), Qt::Key_Return);
+    clickCell(password_admin::passwordGrid(w), 1, 4);
+    password_admin::cellEditorBox(w)->selectAll();
+    typeKeys(password_admin::cellEditorBox(w), QStringLiteral("新1"));
+    password_admin::saveButton(w)->click();   // the editor is still open: the save takes its text
     QCOMPARE(h.responder.texts(), QStringList{QStringLiteral("设定的密码,已经保存。")});
     QCOMPARE(s.password(s.yiban), QStringLiteral("新1"));
     QCOMPARE(s.password(s.erban), QStringLiteral("二'2"));
@@ -444,9 +444,9 @@ void TestPasswordAdmin::saveWritesTheEditedPasswords()
     QCOMPARE(s.password(s.adminRow), QStringLiteral("adm"));
 
     // The administrator's own password.
-    choose(w->categoryCombo, QStringLiteral("管理员"));
+    choose(password_admin::categoryCombo(w), QStringLiteral("管理员"));
     typePassword(w, 1, QStringLiteral("root"));
-    w->saveButton->click();
+    password_admin::saveButton(w)->click();
     QCOMPARE(s.password(s.adminRow), QStringLiteral("root"));
     QCOMPARE(s.password(s.yiban), QStringLiteral("新1"));
 }
@@ -469,7 +469,7 @@ void TestPasswordAdmin::passwordsLandById()
 
     typePassword(w, 1, QStringLiteral("x1"));
     typePassword(w, 2, QStringLiteral("x2"));
-    w->saveButton->click();
+    password_admin::saveButton(w)->click();
     QCOMPARE(h.responder.texts(), QStringList{QStringLiteral("以下人员已不在教导处中,其密码没有保存:\r王明")});
     QCOMPARE(s.password(s.erban), QStringLiteral("x2"));
     QCOMPARE(s.password(siban), QStringLiteral("s4"));
@@ -487,13 +487,13 @@ void TestPasswordAdmin::namesWithApostrophes()
     school.closeDb();
     WindowHarness h(school, signedIn(true));
     PasswordAdminWindow *w = openFromMenu(h);
-    choose(w->categoryCombo, QStringLiteral("班主任"));
-    choose(w->gradeGroupCombo, grade);
-    QCOMPARE(gridRow(w->passwordGrid, 1), (QStringList{"1", "一'班", "", "O'Hara", "p'1"}));
-    clickCell(w->passwordGrid, 1, 4);
-    w->cellEditorBox->selectAll();
-    typeKeys(w->cellEditorBox, QStringLiteral("q'2"));
-    w->saveButton->click();
+    choose(password_admin::categoryCombo(w), QStringLiteral("班主任"));
+    choose(password_admin::gradeGroupCombo(w), grade);
+    QCOMPARE(gridRow(password_admin::passwordGrid(w), 1), (QStringList{"1", "一'班", "", "O'Hara", "p'1"}));
+    clickCell(password_admin::passwordGrid(w), 1, 4);
+    password_admin::cellEditorBox(w)->selectAll();
+    typeKeys(password_admin::cellEditorBox(w), QStringLiteral("q'2"));
+    password_admin::saveButton(w)->click();
     QCOMPARE(school.value(QStringLiteral(R"(select "密码" from "教导处" where "id"=?)"), {row}).toString(),
              QStringLiteral("q'2"));
 }
@@ -509,14 +509,14 @@ void TestPasswordAdmin::failedSaveChangesNothing()
     listHeadTeachers(w);
     typePassword(w, 1, QStringLiteral("ok1"));
     typePassword(w, 3, QStringLiteral("bad"));
-    w->saveButton->click();
+    password_admin::saveButton(w)->click();
     QCOMPARE(h.responder.shown().size(), 1);
     QVERIFY(h.responder.last().text.startsWith(QStringLiteral("密码没有保存：")));
     QVERIFY(h.responder.last().text.contains(QStringLiteral("refused")));
     QCOMPARE(s.password(s.yiban), QStringLiteral("w1"));
     QCOMPARE(s.password(s.sanban), QStringLiteral("l3"));
-    QCOMPARE(w->passwordGrid->TextMatrix(1, 4), QStringLiteral("ok1"));   // the typed passwords stay
-    QCOMPARE(w->passwordGrid->TextMatrix(3, 4), QStringLiteral("bad"));
+    QCOMPARE(password_admin::passwordGrid(w)->TextMatrix(1, 4), QStringLiteral("ok1"));   // the typed passwords stay
+    QCOMPARE(password_admin::passwordGrid(w)->TextMatrix(3, 4), QStringLiteral("bad"));
 }
 
 enum class ListGoes { Close, OtherGradeGroup, AdminList, SignOut };
@@ -543,16 +543,16 @@ void TestPasswordAdmin::unsavedPasswordsAsk()
     const auto listGoes = [&] {
         switch (how) {
         case ListGoes::Close:
-            w->closeButton->click();
+            password_admin::closeButton(w)->click();
             break;
         case ListGoes::OtherGradeGroup:
-            choose(w->gradeGroupCombo, QStringLiteral("初二年级组"));
+            choose(password_admin::gradeGroupCombo(w), QStringLiteral("初二年级组"));
             break;
         case ListGoes::AdminList:
-            choose(w->categoryCombo, QStringLiteral("管理员"));
+            choose(password_admin::categoryCombo(w), QStringLiteral("管理员"));
             break;
         case ListGoes::SignOut:
-            w->signInButton->click();
+            password_admin::signInButton(w)->click();
             break;
         }
         QCoreApplication::processEvents();
@@ -565,9 +565,9 @@ void TestPasswordAdmin::unsavedPasswordsAsk()
     QVERIFY(h.responder.last().hasCancel);
     QVERIFY(h.isOpen(kPasswordAdminWindow));
     QVERIFY(w->toggle()->isSignedIn());
-    QCOMPARE(w->categoryCombo->currentText(), QStringLiteral("班主任"));
-    QCOMPARE(w->gradeGroupCombo->currentText(), QStringLiteral("初一年级组"));
-    QCOMPARE(w->passwordGrid->TextMatrix(3, 4), QStringLiteral("new3"));
+    QCOMPARE(password_admin::categoryCombo(w)->currentText(), QStringLiteral("班主任"));
+    QCOMPARE(password_admin::gradeGroupCombo(w)->currentText(), QStringLiteral("初一年级组"));
+    QCOMPARE(password_admin::passwordGrid(w)->TextMatrix(3, 4), QStringLiteral("new3"));
     QCOMPARE(s.password(s.sanban), QStringLiteral("l3"));
 
     h.responder.clear();
@@ -589,11 +589,11 @@ void TestPasswordAdmin::saveRefusedOnceTheAdministratorIsNotSignedIn()
     listHeadTeachers(w);
     typePassword(w, 3, QStringLiteral("new3"));
     h.signOut();
-    w->saveButton->click();
+    password_admin::saveButton(w)->click();
     QCOMPARE(h.responder.texts(), QStringList{kNotSignedIn});
     QCOMPARE(s.password(s.sanban), QStringLiteral("l3"));
-    QCOMPARE(w->signInButton->text(), QStringLiteral("管理员 登陆(&K)"));
-    QVERIFY(!w->saveButton->isEnabled());
+    QCOMPARE(password_admin::signInButton(w)->text(), QStringLiteral("管理员 登陆(&K)"));
+    QVERIFY(!password_admin::saveButton(w)->isEnabled());
 }
 
 void TestPasswordAdmin::signInElsewhereEndsThisOne()
@@ -603,12 +603,12 @@ void TestPasswordAdmin::signInElsewhereEndsThisOne()
     WindowHarness h(s.school, signedIn(true));
     PasswordAdminWindow *w = openFromMenu(h);
     listHeadTeachers(w);
-    QCOMPARE(w->passwordGrid->Rows(), 4);
+    QCOMPARE(password_admin::passwordGrid(w)->Rows(), 4);
     QVERIFY(signInElsewhere(h.main, QStringLiteral("王明"), QStringLiteral("w1"), QString::number(s.yiban)));
-    QCOMPARE(w->signInButton->text(), QStringLiteral("管理员 登陆(&K)"));
-    QCOMPARE(w->passwordGrid->Rows(), 1);
-    QVERIFY(!w->choiceFrame->isEnabled());
-    QVERIFY(!w->saveButton->isEnabled());
+    QCOMPARE(password_admin::signInButton(w)->text(), QStringLiteral("管理员 登陆(&K)"));
+    QCOMPARE(password_admin::passwordGrid(w)->Rows(), 1);
+    QVERIFY(!password_admin::choiceFrame(w)->isEnabled());
+    QVERIFY(!password_admin::saveButton(w)->isEnabled());
 }
 
 void TestPasswordAdmin::noGradeGroup()
@@ -621,27 +621,27 @@ void TestPasswordAdmin::noGradeGroup()
     auto *w = openFromMenu(h);
     QVERIFY(w);
     QVERIFY(h.responder.shown().isEmpty());
-    QCOMPARE(passwordGradeGroupCombo(w)->count(), 0);
+    QCOMPARE(password_admin::gradeGroupCombo(w)->count(), 0);
 
-    QVERIFY(signInThrough(adminSignInButton(w), QString()));
+    QVERIFY(signInThrough(password_admin::signInButton(w), QString()));
     QCOMPARE(h.session().denglu, QStringLiteral("管理员"));
-    choose(passwordCategoryCombo(w), QStringLiteral("管理员"));
+    choose(password_admin::categoryCombo(w), QStringLiteral("管理员"));
     auto *grid = control<FlexGrid>(w, "Grid1");
     QCOMPARE(grid->Rows(), 2);
     QCOMPARE(grid->TextMatrix(1, 1), QStringLiteral("管理员"));
     clickCell(grid, 1, grid->Cols() - 1);
-    typeKeys(passwordCellBox(w), QStringLiteral("adm1"));
-    QTest::keyClick(passwordCellBox(w), Qt::Key_Return);
-    savePasswordsButton(w)->click();
+    typeKeys(password_admin::cellEditorBox(w), QStringLiteral("adm1"));
+    QTest::keyClick(password_admin::cellEditorBox(w), Qt::Key_Return);
+    password_admin::saveButton(w)->click();
     QCOMPARE(h.responder.texts(), QStringList{QStringLiteral("设定的密码,已经保存。")});
     QCOMPARE(school.value(QStringLiteral(R"(select "密码" from "教导处" where "名称"='管理员')")).toString(),
              QStringLiteral("adm1"));
 
     for (const QString &category : {QStringLiteral("班主任"), QStringLiteral("任课教师")}) {
         h.responder.clear();
-        choose(passwordCategoryCombo(w), category);
+        choose(password_admin::categoryCombo(w), category);
         QCOMPARE(h.responder.texts(), QStringList{QStringLiteral("目前还不能设置密码，请先进行年级组设置。")});
-        QCOMPARE(passwordGradeGroupCombo(w)->count(), 0);
+        QCOMPARE(password_admin::gradeGroupCombo(w)->count(), 0);
     }
 }
 
@@ -653,7 +653,7 @@ void TestPasswordAdmin::looksRight()
     PasswordAdminWindow *w = openFromMenu(h);
     QVERIFY(QTest::qWaitForWindowExposed(&h.main));
     listHeadTeachers(w);
-    clickCell(w->passwordGrid, 1, 4);
+    clickCell(password_admin::passwordGrid(w), 1, 4);
     // Every caption fits its control.
     for (auto *b : w->findChildren<QPushButton *>())
         QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(b->text()));

@@ -1,5 +1,7 @@
 // 打印: the print hand-off, the title beside the text, the set-up panel with its
 // digit filter, and printing the box's text into a PDF file.
+#include "fixtures/controls/app.h"
+#include "fixtures/controls/shell.h"
 #include "fixtures/pdf.h"
 #include "fixtures/test_school.h"
 #include "fixtures/ui_helpers.h"
@@ -64,15 +66,15 @@ private slots:
         QVERIFY(page);
         QCOMPARE(page->windowTitle(), u"打印页面"_s);
         QCOMPARE(page->wenben, report);
-        QCOMPARE(boxText(page->documentBox), report);
-        QCOMPARE(page->titleShadow->text(), u"　　　　　　　各年级组班主任分工表"_s);
-        QCOMPARE(page->titleText->text(), page->titleShadow->text());
-        QVERIFY(!page->setupPanel->isVisible());
-        QVERIFY(page->a4Option->isChecked());
+        QCOMPARE(boxText(print_page::documentBox(page)), report);
+        QCOMPARE(print_page::titleShadow(page)->text(), u"　　　　　　　各年级组班主任分工表"_s);
+        QCOMPARE(print_page::titleText(page)->text(), print_page::titleShadow(page)->text());
+        QVERIFY(!print_page::setupPanel(page)->isVisible());
+        QVERIFY(print_page::a4Option(page)->isChecked());
         QCOMPARE(page->parentWidget()->pos(), QPoint(0, 0));
         QVERIFY(h.responder.shown().isEmpty());
         // The long title stands whole in its column, every character inside the page.
-        for (QLabel *title : {page->titleShadow, page->titleText}) {
+        for (QLabel *title : {print_page::titleShadow(page), print_page::titleText(page)}) {
             const VerticalTitle t = fitVerticalTitle(title->text(), title->font(), title->size());
             QCOMPARE(t.characters.join(QString()), u"各年级组班主任分工表"_s);
             QVERIFY(t.characters.size() * t.lineHeight <= title->height());
@@ -86,22 +88,22 @@ private slots:
         TestSchool school;
         WindowHarness h(school);
         PrintPage *page = handOver(h, u"第一份\r\n内容一\r\n"_s);
-        page->documentBox->appendPlainText(u"用户改过"_s);
+        print_page::documentBox(page)->appendPlainText(u"用户改过"_s);
         h.main.showWindow(kRegisterWindow);   // another window in front
         PrintPage *again = handOver(h, u"第二份\r\n内容二"_s);
         QCOMPARE(again, page);
-        const QList<QMdiSubWindow *> subs = h.main.mdiArea()->subWindowList();
+        const QList<QMdiSubWindow *> subs = main_window::mdiArea(&h.main)->subWindowList();
         QCOMPARE(std::count_if(subs.begin(), subs.end(),
                                [](QMdiSubWindow *s) { return qobject_cast<PrintPage *>(s->widget()); }),
                  1);
-        QCOMPARE(h.main.mdiArea()->activeSubWindow()->widget(), page);
-        QCOMPARE(boxText(page->documentBox), u"第二份\r\n内容二"_s);
-        QCOMPARE(page->titleShadow->text(), u"第二份"_s);
-        QCOMPARE(page->titleText->text(), u"第二份"_s);
+        QCOMPARE(main_window::mdiArea(&h.main)->activeSubWindow()->widget(), page);
+        QCOMPARE(boxText(print_page::documentBox(page)), u"第二份\r\n内容二"_s);
+        QCOMPARE(print_page::titleShadow(page)->text(), u"第二份"_s);
+        QCOMPARE(print_page::titleText(page)->text(), u"第二份"_s);
         // Without a line end there is no title, and the whole text is shown.
         handOver(h, u"只有一行"_s);
-        QCOMPARE(page->titleShadow->text(), QString());
-        QCOMPARE(boxText(page->documentBox), u"只有一行"_s);
+        QCOMPARE(print_page::titleShadow(page)->text(), QString());
+        QCOMPARE(boxText(print_page::documentBox(page)), u"只有一行"_s);
     }
 
     void panelOpensAndCloses()
@@ -109,19 +111,19 @@ private slots:
         TestSchool school;
         WindowHarness h(school);
         PrintPage *page = handOver(h, document(u"标题"_s, 3));
-        QTest::mouseClick(page->startPrintButton, Qt::LeftButton);
-        QVERIFY(page->setupPanel->isVisible());
-        QTRY_VERIFY(page->b5TopBox->hasFocus());
-        const QStringList boxes = {page->b5TopBox->text(), page->b5LinesBox->text(), page->b5LeftBox->text(),
-                                   page->b5CharsBox->text(), page->a4TopBox->text(), page->a4LinesBox->text(),
-                                   page->a4LeftBox->text(), page->a4CharsBox->text()};
+        QTest::mouseClick(print_page::startPrintButton(page), Qt::LeftButton);
+        QVERIFY(print_page::setupPanel(page)->isVisible());
+        QTRY_VERIFY(print_page::b5TopBox(page)->hasFocus());
+        const QStringList boxes = {print_page::b5TopBox(page)->text(), print_page::b5LinesBox(page)->text(), print_page::b5LeftBox(page)->text(),
+                                   print_page::b5CharsBox(page)->text(), print_page::a4TopBox(page)->text(), print_page::a4LinesBox(page)->text(),
+                                   print_page::a4LeftBox(page)->text(), print_page::a4CharsBox(page)->text()};
         QCOMPARE(boxes, (QStringList{u"1400"_s, u"59"_s, u"1100"_s, u"80"_s, u"1600"_s, u"70"_s,
                                      u"1300"_s, u"96"_s}));
-        QCOMPARE(page->b5TopBox->maxLength(), 4);
-        QCOMPARE(page->a4CharsBox->maxLength(), 2);
+        QCOMPARE(print_page::b5TopBox(page)->maxLength(), 4);
+        QCOMPARE(print_page::a4CharsBox(page)->maxLength(), 2);
         saveShot(h.main.grab().toImage(), u"print_page_setup"_s);
-        QTest::mouseClick(page->cancelPrintButton, Qt::LeftButton);
-        QVERIFY(!page->setupPanel->isVisible());
+        QTest::mouseClick(print_page::cancelPrintButton(page), Qt::LeftButton);
+        QVERIFY(!print_page::setupPanel(page)->isVisible());
     }
 
     void setupBoxesTakeDigitsOnly_data()
@@ -147,14 +149,14 @@ private slots:
         TestSchool school;
         WindowHarness h(school);
         PrintPage *page = handOver(h, document(u"标题"_s, 1));
-        QTest::mouseClick(page->startPrintButton, Qt::LeftButton);
-        page->a4LinesBox->clear();
-        page->a4LinesBox->setFocus();
+        QTest::mouseClick(print_page::startPrintButton(page), Qt::LeftButton);
+        print_page::a4LinesBox(page)->clear();
+        print_page::a4LinesBox(page)->setFocus();
         if (byInputMethod)
-            commitText(page->a4LinesBox, typed);
+            commitText(print_page::a4LinesBox(page), typed);
         else
-            typeKeys(page->a4LinesBox, typed);
-        QCOMPARE(page->a4LinesBox->text(), box);
+            typeKeys(print_page::a4LinesBox(page), typed);
+        QCOMPARE(print_page::a4LinesBox(page)->text(), box);
         QCOMPARE(h.responder.shown().size(), messages);
         for (const ScriptedResponder::Shown &m : h.responder.shown()) {
             QCOMPARE(m.text, u"你改成“半角的数字”输入，否则累死你，也输不上新字符，嘿嘿……。"_s);
@@ -162,10 +164,10 @@ private slots:
         }
         // Backspace is no typing to refuse.
         h.responder.clear();
-        page->a4LinesBox->setText(u"70"_s);
-        page->a4LinesBox->end(false);
-        QTest::keyClick(page->a4LinesBox, Qt::Key_Backspace);
-        QCOMPARE(page->a4LinesBox->text(), u"7"_s);
+        print_page::a4LinesBox(page)->setText(u"70"_s);
+        print_page::a4LinesBox(page)->end(false);
+        QTest::keyClick(print_page::a4LinesBox(page), Qt::Key_Backspace);
+        QCOMPARE(print_page::a4LinesBox(page)->text(), u"7"_s);
         QVERIFY(h.responder.shown().isEmpty());
     }
 
@@ -190,18 +192,18 @@ private slots:
         const QString pdf = file(u"%1.pdf"_s.arg(b5 ? u"b5"_s : u"a4"_s));
         PdfPrinterChooser chooser(pdf);
         PrintPage *page = handOver(h, u"       "_s + document(u"　　打印测试"_s, 140));
-        page->documentBox->appendPlainText(u"用户加的一行"_s);
-        QTest::mouseClick(page->startPrintButton, Qt::LeftButton);
+        print_page::documentBox(page)->appendPlainText(u"用户加的一行"_s);
+        QTest::mouseClick(print_page::startPrintButton(page), Qt::LeftButton);
         // The margin boxes are not read.
-        page->b5TopBox->setText(u"1"_s);
-        page->a4TopBox->setText(u"9999"_s);
-        (b5 ? page->b5Option : page->a4Option)->click();
-        QTest::mouseClick(page->confirmPrintButton, Qt::LeftButton);
+        print_page::b5TopBox(page)->setText(u"1"_s);
+        print_page::a4TopBox(page)->setText(u"9999"_s);
+        (b5 ? print_page::b5Option(page) : print_page::a4Option(page))->click();
+        QTest::mouseClick(print_page::confirmPrintButton(page), Qt::LeftButton);
 
         QVERIFY(h.responder.shown().isEmpty());
         QCOMPARE(chooser.runs(), 1);
         QCOMPARE(chooser.lastPaper(), paper);
-        QVERIFY(!page->setupPanel->isVisible());
+        QVERIFY(!print_page::setupPanel(page)->isVisible());
         QCOMPARE(pdfPageCount(pdf), pages);
         const QStringList text = pdfPages(pdf);
         QCOMPARE(text.size(), pages);
@@ -243,16 +245,16 @@ private slots:
         QFile::remove(pdf);
         PdfPrinterChooser chooser(pdf);
         PrintPage *page = handOver(h, document(u"标题"_s, 3));
-        QTest::mouseClick(page->startPrintButton, Qt::LeftButton);
-        (b5 ? page->b5Option : page->a4Option)->click();
+        QTest::mouseClick(print_page::startPrintButton(page), Qt::LeftButton);
+        (b5 ? print_page::b5Option(page) : print_page::a4Option(page))->click();
         page->findChild<QLineEdit *>(box)->setText(value);   // as pasted
-        QTest::mouseClick(page->confirmPrintButton, Qt::LeftButton);
+        QTest::mouseClick(print_page::confirmPrintButton(page), Qt::LeftButton);
         if (refused) {
             QCOMPARE(h.responder.texts(), QStringList{PrintPage::kCountRefusedMessage});
             QCOMPARE(h.responder.last().title, u"提示信息……"_s);
             QCOMPARE(chooser.runs(), 0);
             QVERIFY(!QFile::exists(pdf));
-            QVERIFY(page->setupPanel->isVisible());
+            QVERIFY(print_page::setupPanel(page)->isVisible());
         } else {
             QVERIFY(h.responder.shown().isEmpty());
             QCOMPARE(pdfPageCount(pdf), 1);
@@ -267,12 +269,12 @@ private slots:
         PdfPrinterChooser chooser(pdf);
         chooser.setCancel(true);
         PrintPage *page = handOver(h, document(u"标题"_s, 3));
-        QTest::mouseClick(page->startPrintButton, Qt::LeftButton);
-        QTest::mouseClick(page->confirmPrintButton, Qt::LeftButton);
+        QTest::mouseClick(print_page::startPrintButton(page), Qt::LeftButton);
+        QTest::mouseClick(print_page::confirmPrintButton(page), Qt::LeftButton);
         QCOMPARE(chooser.runs(), 1);
         QVERIFY(h.responder.shown().isEmpty());
         QVERIFY(!QFile::exists(pdf));
-        QVERIFY(page->setupPanel->isVisible());
+        QVERIFY(print_page::setupPanel(page)->isVisible());
     }
 
     void aFailedPrintIsShown()
@@ -282,12 +284,12 @@ private slots:
         const QString pdf = file(u"no/such/folder/out.pdf"_s);
         PdfPrinterChooser chooser(pdf);
         PrintPage *page = handOver(h, document(u"标题"_s, 3));
-        QTest::mouseClick(page->startPrintButton, Qt::LeftButton);
-        QTest::mouseClick(page->confirmPrintButton, Qt::LeftButton);
+        QTest::mouseClick(print_page::startPrintButton(page), Qt::LeftButton);
+        QTest::mouseClick(print_page::confirmPrintButton(page), Qt::LeftButton);
         QCOMPARE(h.responder.shown().size(), 1);
         QCOMPARE(h.responder.last().title, u"提示信息……"_s);
         QVERIFY2(h.responder.last().text.contains(pdf), qPrintable(h.responder.last().text));
-        QVERIFY(page->setupPanel->isVisible());
+        QVERIFY(print_page::setupPanel(page)->isVisible());
     }
 
     void reopeningStartsFromTheDefaults()
@@ -295,17 +297,17 @@ private slots:
         TestSchool school;
         WindowHarness h(school);
         PrintPage *page = handOver(h, document(u"标题"_s, 1));
-        QTest::mouseClick(page->startPrintButton, Qt::LeftButton);
-        page->b5Option->click();
-        page->a4LinesBox->setText(u"9"_s);
-        QTest::mouseClick(page->closeButton, Qt::LeftButton);
+        QTest::mouseClick(print_page::startPrintButton(page), Qt::LeftButton);
+        print_page::b5Option(page)->click();
+        print_page::a4LinesBox(page)->setText(u"9"_s);
+        QTest::mouseClick(print_page::closeButton(page), Qt::LeftButton);
         QTRY_VERIFY(!h.isOpen(kPrintPage));
         page = handOver(h, u"新的\r\n"_s);
         QVERIFY(page);
-        QCOMPARE(page->a4LinesBox->text(), u"70"_s);
-        QVERIFY(page->a4Option->isChecked());
-        QVERIFY(!page->setupPanel->isVisible());
-        QCOMPARE(page->titleShadow->text(), u"新的"_s);
+        QCOMPARE(print_page::a4LinesBox(page)->text(), u"70"_s);
+        QVERIFY(print_page::a4Option(page)->isChecked());
+        QVERIFY(!print_page::setupPanel(page)->isVisible());
+        QCOMPARE(print_page::titleShadow(page)->text(), u"新的"_s);
     }
 };
 

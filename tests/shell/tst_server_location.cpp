@@ -1,5 +1,6 @@
 // The server database's location: the path derivation, 服务器设置 and
 // 与服务器的连接.
+#include "fixtures/controls/shell.h"
 #include "fixtures/files.h"
 #include "fixtures/server_share.h"
 #include "fixtures/test_school.h"
@@ -99,12 +100,12 @@ void TestServerLocation::goodPathIsSavedAndUsed()
     auto *w = s.h.open<ServerSettingsWindow>(kServerSettingsWindow);
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), u"连接服务器设置"_s);
-    QCOMPARE(w->pathBox->text(), ServerShare::installerPath());
+    QCOMPARE(server_settings::pathBox(w)->text(), ServerShare::installerPath());
     saveShot(w->grab().toImage(), u"server_settings"_s);
 
     QFile::remove(s.local.file(u"PATH.DLL"_s));
     s.h.responder.answer(true);
-    QTest::mouseClick(w->testButton, Qt::LeftButton);
+    QTest::mouseClick(server_settings::testButton(w), Qt::LeftButton);
 
     QCOMPARE(s.h.responder.texts(), QStringList{u"恭喜！您输入的路径与服务器数据连接正确，是否保存本路径？"_s});
     QCOMPARE(s.h.responder.last().title, u"提示"_s);
@@ -124,11 +125,11 @@ void TestServerLocation::labelsExampleConnects()
     const QString serverPath = s.server.publish(s.serverSchool, u"server"_s);
     auto *w = s.h.open<ServerSettingsWindow>(kServerSettingsWindow);
     const QRegularExpressionMatch example
-        = QRegularExpression(uR"(\\\\server\\\S+?\\setup\.exe)"_s).match(w->howToLabel->text());
-    QVERIFY2(example.hasMatch(), qPrintable(w->howToLabel->text()));
-    w->pathBox->setText(example.captured());
+        = QRegularExpression(uR"(\\\\server\\\S+?\\setup\.exe)"_s).match(server_settings::howToLabel(w)->text());
+    QVERIFY2(example.hasMatch(), qPrintable(server_settings::howToLabel(w)->text()));
+    server_settings::pathBox(w)->setText(example.captured());
     s.h.responder.answer(true);
-    QTest::mouseClick(w->testButton, Qt::LeftButton);
+    QTest::mouseClick(server_settings::testButton(w), Qt::LeftButton);
     QCOMPARE(s.h.responder.texts(), QStringList{u"恭喜！您输入的路径与服务器数据连接正确，是否保存本路径？"_s});
     QCOMPARE(s.h.session().openpath, serverPath);
 }
@@ -171,9 +172,9 @@ void TestServerLocation::answerNoKeepsTheDatabase()
     Setup s;
     s.h.session().openpath = s.serverPath;   // even the server copy stays
     auto *w = s.h.open<ServerSettingsWindow>(kServerSettingsWindow);
-    w->pathBox->setText(ServerShare::installerPath());
+    server_settings::pathBox(w)->setText(ServerShare::installerPath());
     s.h.responder.answer(false);
-    QTest::mouseClick(w->testButton, Qt::LeftButton);
+    QTest::mouseClick(server_settings::testButton(w), Qt::LeftButton);
     QCOMPARE(s.h.responder.last().text, u"现在继续使用本机数据库。"_s);
     QCOMPARE(s.h.responder.last().title, kProgramTitle);
     QCOMPARE(s.h.session().openpath, s.serverPath);
@@ -198,10 +199,10 @@ void TestServerLocation::localDatabaseChoice()
     s.h.session().openpath = s.serverPath;
     if (fromFailureDialog) {
         auto *w = s.h.open<ConnectionFailureDialog>(kConnectionFailureDialog);
-        QTest::mouseClick(w->localDatabaseButton, Qt::LeftButton);
+        QTest::mouseClick(connection_failure::localDatabaseButton(w), Qt::LeftButton);
     } else {
         auto *w = s.h.open<ServerSettingsWindow>(kServerSettingsWindow);
-        QTest::mouseClick(w->useLocalButton, Qt::LeftButton);
+        QTest::mouseClick(server_settings::useLocalButton(w), Qt::LeftButton);
     }
     QCOMPARE(s.h.session().openpath, s.local.dbPath());
     QVERIFY(!menuItemOn(s.h, u"TBSJ"_s));
@@ -225,7 +226,7 @@ void TestServerLocation::exitTestsTheDatabaseInUse()
     Setup s;
     s.h.session().openpath = reachable ? s.serverPath : uR"(\\PC9\shuju$\data.mdb)"_s;
     auto *w = s.h.open<ServerSettingsWindow>(kServerSettingsWindow);
-    QTest::mouseClick(w->exitButton, Qt::LeftButton);
+    QTest::mouseClick(server_settings::exitButton(w), Qt::LeftButton);
     QCOMPARE(s.quits, reachable ? 0 : 1);
     QVERIFY(s.h.responder.shown().isEmpty());
     if (reachable)
@@ -244,7 +245,7 @@ void TestServerLocation::failureDialogOpensServerSettings()
         shownModally = modal ? modal->objectName() : QString();
         failureDialogHidden = !w->isVisible();
     });
-    QTest::mouseClick(w->serverPathButton, Qt::LeftButton);
+    QTest::mouseClick(connection_failure::serverPathButton(w), Qt::LeftButton);
     QCOMPARE(shownModally, QString::fromUtf16(kServerSettingsWindow));
     QVERIFY(failureDialogHidden);
     QCOMPARE(s.quits, 0);
@@ -254,7 +255,7 @@ void TestServerLocation::failureDialogQuits()
 {
     Setup s;
     auto *w = s.h.open<ConnectionFailureDialog>(kConnectionFailureDialog);
-    QTest::mouseClick(w->quitButton, Qt::LeftButton);
+    QTest::mouseClick(connection_failure::quitButton(w), Qt::LeftButton);
     QCOMPARE(s.quits, 1);
     QVERIFY(s.h.responder.shown().isEmpty());
 }

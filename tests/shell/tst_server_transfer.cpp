@@ -1,6 +1,7 @@
 // Download of the server database and upload of the queued local rows,
 // including two processes writing to one database file.
 #include "fixtures/busy_timeout_scope.h"
+#include "fixtures/controls/shell.h"
 #include "fixtures/files.h"
 #include "fixtures/server_share.h"
 #include "fixtures/test_school.h"
@@ -325,7 +326,7 @@ void TestServerTransfer::downloadIsByteIdentical()
     auto *w = h.open<DownloadWindow>(kDownloadWindow);
     QVERIFY(w);
     saveShot(w->grab().toImage(), u"download"_s);
-    QTest::mouseClick(w->startButton, Qt::LeftButton);
+    QTest::mouseClick(server_transfer::startButton(w), Qt::LeftButton);
 
     QCOMPARE(h.responder.texts(), QStringList{u"恭喜！恭喜！\r　　服务器数据连接正确,下载数据成功。"_s});
     QCOMPARE(h.responder.last().title, kProgramTitle);
@@ -387,7 +388,7 @@ void TestServerTransfer::failedDownloadLeavesTheLocalFile()
 
     WindowHarness h(local, {.shown = false});
     auto *w = h.open<DownloadWindow>(kDownloadWindow);
-    QTest::mouseClick(w->startButton, Qt::LeftButton);
+    QTest::mouseClick(server_transfer::startButton(w), Qt::LeftButton);
 
     QCOMPARE(h.responder.shown().size(), 1);
     QVERIFY2(h.responder.last().text.endsWith(kDownloadFailed), qPrintable(h.responder.last().text));
@@ -426,7 +427,7 @@ void TestServerTransfer::downloadAsksOrRefuses()
     auto *w = h.open<DownloadWindow>(kDownloadWindow);
     if (answer >= 0)
         h.responder.answer(answer == 1);
-    QTest::mouseClick(w->startButton, Qt::LeftButton);
+    QTest::mouseClick(server_transfer::startButton(w), Qt::LeftButton);
 
     const QStringList texts = h.responder.texts();
     QVERIFY(!texts.isEmpty());
@@ -455,7 +456,7 @@ void TestServerTransfer::uploadRefusesWhileWindowsHoldTheDatabase()
     h.session().openpath = u.serverPath;
     auto *w = h.open<UploadWindow>(kUploadWindow);
     h.responder.clear();
-    QTest::mouseClick(w->startButton, Qt::LeftButton);
+    QTest::mouseClick(server_transfer::startButton(w), Qt::LeftButton);
     QCOMPARE(h.responder.texts(), QStringList{u"本机数据库正在被这些窗口使用：学生学籍管理。请先关闭这些窗口，再上传。"_s});
     QCOMPARE(u.queued(), 2);
     QCOMPARE(u.serverRows(), serverBefore);
@@ -595,7 +596,7 @@ void TestServerTransfer::failedRowStaysQueued()
     auto *w = h.open<UploadWindow>(kUploadWindow);
     QVERIFY(w);
     h.responder.answer(true);   // never downloaded: write the local values over the server's
-    QTest::mouseClick(w->startButton, Qt::LeftButton);
+    QTest::mouseClick(server_transfer::startButton(w), Qt::LeftButton);
 
     QCOMPARE(h.responder.shown().size(), 2);
     const QString text = h.responder.last().text;
@@ -635,7 +636,7 @@ void TestServerTransfer::uploadRefusesTheLocalDatabase()
     const QStringList local = u.local.dump(u"初中"_s);
     WindowHarness h(u.local, {.shown = false});   // openpath: the local database
     auto *w = h.open<UploadWindow>(kUploadWindow);
-    QTest::mouseClick(w->startButton, Qt::LeftButton);
+    QTest::mouseClick(server_transfer::startButton(w), Qt::LeftButton);
     QCOMPARE(h.responder.texts(),
              QStringList{u"本机数据没有上传，上传表保持不变：现在使用的就是本机数据库，没有可以上传到的服务器数据库。"_s});
     QCOMPARE(u.queued(), 2);
@@ -659,27 +660,27 @@ void TestServerTransfer::uploadWindowCountsTheQueue()
     h.session().openpath = u.serverPath;
     auto *w = h.open<UploadWindow>(kUploadWindow);
     QCOMPARE(w->windowTitle(), u"本机修改数据上传"_s);
-    QCOMPARE(w->queueCountLabel->text(), empty ? u"　　本机没有需要上的数据,无需上传。"_s : u"　　需要上传到服务器的本机数据共  2 条"_s);
-    QCOMPARE(w->startButton->isEnabled(), !empty);
+    QCOMPARE(server_transfer::queueCountLabel(w)->text(), empty ? u"　　本机没有需要上的数据,无需上传。"_s : u"　　需要上传到服务器的本机数据共  2 条"_s);
+    QCOMPARE(server_transfer::startButton(w)->isEnabled(), !empty);
     saveShot(w->grab().toImage(), empty ? u"upload_empty"_s : u"upload"_s);
     if (!empty) {
         h.responder.answer(true);
-        QTest::mouseClick(w->startButton, Qt::LeftButton);
+        QTest::mouseClick(server_transfer::startButton(w), Qt::LeftButton);
         QCOMPARE(h.responder.texts(),
                  (QStringList{u"本机数据库不是从服务器下载的，无法知道服务器上的数据后来是否被别人修改过。"
                               u"要上传的记录中有2条记录的8个字段与服务器上的不同。\r要用本机的数据覆盖服务器上的这些数据吗?"_s,
                               u"上传完成：服务器上新增1条记录，修改1条记录，0条记录服务器上已经有了而跳过，0处冲突留在上传表中。"_s}));
         QCOMPARE(u.queued(), 0);
         // Counted again: nothing left to upload.
-        QCOMPARE(w->queueCountLabel->text(), u"　　本机没有需要上的数据,无需上传。"_s);
-        QVERIFY(!w->startButton->isEnabled());
+        QCOMPARE(server_transfer::queueCountLabel(w)->text(), u"　　本机没有需要上的数据,无需上传。"_s);
+        QVERIFY(!server_transfer::startButton(w)->isEnabled());
         // Emptied behind the window's back: nothing sent is said as such.
         queue(u.local, u"初中"_s, 1);
         QVERIFY(QMetaObject::invokeMethod(w, "Form_Load"));
-        QVERIFY(w->startButton->isEnabled());
+        QVERIFY(server_transfer::startButton(w)->isEnabled());
         QVERIFY(u.local.db().exec(uR"(DELETE FROM "上传表")"_s));
         h.responder.clear();
-        QTest::mouseClick(w->startButton, Qt::LeftButton);
+        QTest::mouseClick(server_transfer::startButton(w), Qt::LeftButton);
         QCOMPARE(h.responder.texts(), QStringList{u"没有需要上传的数据。"_s});
     }
 }
@@ -1006,7 +1007,7 @@ void TestServerTransfer::uploadWindowSaysARetryIsSafe()
     h.session().openpath = d.serverPath;
     auto *w = h.open<UploadWindow>(kUploadWindow);
     h.responder.clear();
-    QTest::mouseClick(w->startButton, Qt::LeftButton);
+    QTest::mouseClick(server_transfer::startButton(w), Qt::LeftButton);
     const QStringList texts = h.responder.texts();
     QCOMPARE(texts.size(), 1);
     QVERIFY2(texts.first().startsWith(u"本机数据已经上传到服务器，但本机没能记下："_s), qPrintable(texts.first()));
@@ -1075,7 +1076,7 @@ void TestServerTransfer::conflictsDecidedInTheWindow()
 
     WindowHarness h(local, {.shown = false});
     auto *down = h.open<DownloadWindow>(kDownloadWindow);
-    QTest::mouseClick(down->startButton, Qt::LeftButton);
+    QTest::mouseClick(server_transfer::startButton(down), Qt::LeftButton);
     QCOMPARE(h.responder.texts(), QStringList{u"恭喜！恭喜！\r　　服务器数据连接正确,下载数据成功。"_s});
     h.responder.clear();
     {
@@ -1096,11 +1097,11 @@ void TestServerTransfer::conflictsDecidedInTheWindow()
     };
     h.session().openpath = serverPath;
     auto *up = h.open<UploadWindow>(kUploadWindow);
-    QTest::mouseClick(up->startButton, Qt::LeftButton);
+    QTest::mouseClick(server_transfer::startButton(up), Qt::LeftButton);
     QCOMPARE(h.responder.texts(), QStringList{u"上传完成：服务器上新增0条记录，修改1条记录，0条记录服务器上已经有了而跳过，2处冲突留在上传表中。"_s});
     QCOMPARE(rows(serverPath), (QStringList{u"1|乙1|111|乙地"_s, u"2|乙2||"_s}));   // B's fields kept, A's phone written
-    QVERIFY(up->conflictWindow);
-    QTableWidget *grid = up->conflictWindow->conflictGrid;
+    QVERIFY(server_transfer::conflictWindow(up));
+    QTableWidget *grid = upload_conflict::conflictGrid(server_transfer::conflictWindow(up));
     QCOMPARE(grid->rowCount(), 2);
     const auto rowText = [grid](int r) {
         QStringList cells;
@@ -1110,14 +1111,14 @@ void TestServerTransfer::conflictsDecidedInTheWindow()
     };
     QCOMPARE(rowText(0), u"初中2025级一班学生张一（学籍号20250101）|备注|乙1|甲1"_s);
     QCOMPARE(rowText(1), u"初中2025级一班学生张二（学籍号20250102）|备注|乙2|甲2"_s);
-    saveShot(up->conflictWindow->grab().toImage(), u"upload_conflicts"_s);
+    saveShot(server_transfer::conflictWindow(up)->grab().toImage(), u"upload_conflicts"_s);
     // Keep the server's value for the first, write this computer's for the second.
-    QTest::mouseClick(up->conflictWindow->useLocalAllButton, Qt::LeftButton);
+    QTest::mouseClick(upload_conflict::useLocalAllButton(server_transfer::conflictWindow(up)), Qt::LeftButton);
     grid->item(0, UploadConflictWindow::kUseLocalColumn)->setCheckState(Qt::Unchecked);
     h.responder.clear();
-    QTest::mouseClick(up->conflictWindow->confirmButton, Qt::LeftButton);
+    QTest::mouseClick(upload_conflict::confirmButton(server_transfer::conflictWindow(up)), Qt::LeftButton);
     QCOMPARE(h.responder.texts(), QStringList{u"上传完成：服务器上新增0条记录，修改1条记录，1条记录服务器上已经有了而跳过，0处冲突留在上传表中。"_s});
-    QTRY_VERIFY(!up->conflictWindow || !up->conflictWindow->isVisible());
+    QTRY_VERIFY(!server_transfer::conflictWindow(up) || !server_transfer::conflictWindow(up)->isVisible());
 
     QCOMPARE(rows(serverPath), (QStringList{u"1|乙1|111|乙地"_s, u"2|甲2||"_s}));
     QCOMPARE(rows(local.dbPath()), (QStringList{u"1|乙1|111|"_s, u"2|甲2||"_s}));
@@ -1190,7 +1191,7 @@ void TestServerTransfer::firstDayThroughTheWindows()
     FirstDay day;
     WindowHarness h(day.here, {.shown = false});
     auto *down = h.open<DownloadWindow>(kDownloadWindow);
-    QTest::mouseClick(down->startButton, Qt::LeftButton);
+    QTest::mouseClick(server_transfer::startButton(down), Qt::LeftButton);
     QCOMPARE(h.responder.texts(), QStringList{u"恭喜！恭喜！\r　　服务器数据连接正确,下载数据成功。"_s});
     h.responder.clear();
     {
@@ -1200,14 +1201,14 @@ void TestServerTransfer::firstDayThroughTheWindows()
     day.serverDo(uR"(UPDATE "初中" SET "备注" = '乙改' WHERE "学籍号" = '20250101')"_s);
     h.session().openpath = day.serverPath;
     auto *up = h.open<UploadWindow>(kUploadWindow);
-    QCOMPARE(up->queueCountLabel->text(), u"　　需要上传到服务器的本机数据共  1 条"_s);
-    QTest::mouseClick(up->startButton, Qt::LeftButton);
+    QCOMPARE(server_transfer::queueCountLabel(up)->text(), u"　　需要上传到服务器的本机数据共  1 条"_s);
+    QTest::mouseClick(server_transfer::startButton(up), Qt::LeftButton);
     QCOMPARE(h.responder.texts(),
              QStringList{u"上传完成：服务器上新增0条记录，修改1条记录，0条记录服务器上已经有了而跳过，0处冲突留在上传表中。"_s});
-    QVERIFY(!up->conflictWindow);
+    QVERIFY(!server_transfer::conflictWindow(up));
     QCOMPARE(day.serverStudents(), (QStringList{u"20250101|学生1|111|乙改"_s, u"20250102|学生2||原"_s, u"20250103|学生3||原"_s}));
-    QCOMPARE(up->queueCountLabel->text(), u"　　本机没有需要上的数据,无需上传。"_s);
-    QVERIFY(!up->startButton->isEnabled());
+    QCOMPARE(server_transfer::queueCountLabel(up)->text(), u"　　本机没有需要上的数据,无需上传。"_s);
+    QVERIFY(!server_transfer::startButton(up)->isEnabled());
     saveShot(up->grab().toImage(), u"upload_done"_s);
 }
 
@@ -1346,16 +1347,16 @@ void TestServerTransfer::passwordConflictShowsNoPassword()
         decided = decisions;
         return QList<UploadConflict>();
     });
-    QVERIFY2(window.summaryLabel->text().contains(u"管理员账号的密码在本机和其他电脑上都修改过"_s), qPrintable(window.summaryLabel->text()));
+    QVERIFY2(upload_conflict::summaryLabel(&window)->text().contains(u"管理员账号的密码在本机和其他电脑上都修改过"_s), qPrintable(upload_conflict::summaryLabel(&window)->text()));
     saveShot(window.grab().toImage(), u"upload_password_conflict"_s);
-    for (int row = 0; row < window.conflictGrid->rowCount(); ++row) {
-        for (int col = 0; col < window.conflictGrid->columnCount(); ++col) {
-            const QString text = window.conflictGrid->item(row, col)->text();
+    for (int row = 0; row < upload_conflict::conflictGrid(&window)->rowCount(); ++row) {
+        for (int col = 0; col < upload_conflict::conflictGrid(&window)->columnCount(); ++col) {
+            const QString text = upload_conflict::conflictGrid(&window)->item(row, col)->text();
             QVERIFY2(!text.contains(u"mine12"_s) && !text.contains(u"their9"_s), qPrintable(text));
         }
     }
-    QTest::mouseClick(window.useLocalAllButton, Qt::LeftButton);
-    QTest::mouseClick(window.confirmButton, Qt::LeftButton);
+    QTest::mouseClick(upload_conflict::useLocalAllButton(&window), Qt::LeftButton);
+    QTest::mouseClick(upload_conflict::confirmButton(&window), Qt::LeftButton);
     QCOMPARE(decided.size(), 2);
     for (const ConflictDecision &decision : decided)
         QCOMPARE(decision.keepServer, isPasswordConflict(decision.conflict));
@@ -1378,7 +1379,7 @@ void TestServerTransfer::foreignBaseQuestionSaysHowToRecover()
     auto *w = h.open<UploadWindow>(kUploadWindow);
     h.responder.clear();
     h.responder.answer(false);
-    QTest::mouseClick(w->startButton, Qt::LeftButton);
+    QTest::mouseClick(server_transfer::startButton(w), Qt::LeftButton);
     QCOMPARE(h.responder.texts(),
              QStringList{u"本机数据库不是上次下载服务器数据时的那个文件（下载以后本机数据库被替换过，或从备份恢复过），"
                          u"无法知道哪些数据是本机修改的。要上传的记录中有1条记录的1个字段与服务器上的不同。\r"
@@ -1423,10 +1424,10 @@ void TestServerTransfer::conflictNamesTheExam()
     UploadConflict remark = score;
     remark.field = u"备注"_s;
     UploadConflictWindow window({score, remark}, [](const QList<ConflictDecision> &) { return QList<UploadConflict>(); });
-    QCOMPARE(window.conflictGrid->item(0, 1)->text(), u"25-26(上)语文期中成绩"_s);
-    QCOMPARE(window.conflictGrid->item(1, 1)->text(), u"备注"_s);
-    QCOMPARE(window.conflictGrid->item(0, 2)->text(), u"80"_s);
-    QCOMPARE(window.conflictGrid->item(0, 3)->text(), u"85"_s);
+    QCOMPARE(upload_conflict::conflictGrid(&window)->item(0, 1)->text(), u"25-26(上)语文期中成绩"_s);
+    QCOMPARE(upload_conflict::conflictGrid(&window)->item(1, 1)->text(), u"备注"_s);
+    QCOMPARE(upload_conflict::conflictGrid(&window)->item(0, 2)->text(), u"80"_s);
+    QCOMPARE(upload_conflict::conflictGrid(&window)->item(0, 3)->text(), u"85"_s);
 }
 
 #include "tst_server_transfer.moc"

@@ -1,5 +1,6 @@
 // The sign-in dialog, the password change and the sign-in toggles.
 #include "fixtures/busy_timeout_scope.h"
+#include "fixtures/controls/shell.h"
 #include "fixtures/sign_in_steps.h"
 #include "fixtures/test_school.h"
 #include "fixtures/ui_helpers.h"
@@ -135,25 +136,25 @@ void TestSignIn::dialogOpensEmpty()
         QVERIFY(d);
         QCOMPARE(d->objectName(), QStringLiteral("登陆"));
         QCOMPARE(d->windowTitle(), QStringLiteral("登录"));
-        QCOMPARE(d->captionLabels.size(), 2);
-        QCOMPARE(d->captionLabels[0]->text(), QStringLiteral("用户名称(&U):"));
-        QCOMPARE(d->captionLabels[1]->text(), QStringLiteral("密    码(&P):"));
-        QCOMPARE(d->okButton->text(), QStringLiteral("登陆"));
-        QCOMPARE(d->cancelButton->text(), QStringLiteral("取消"));
-        QCOMPARE(d->changePasswordButton->text(), QStringLiteral("修改密码"));
-        QCOMPARE(d->accountBox->text(), QStringLiteral("管理员"));
+        QCOMPARE(sign_in::captions(d).size(), 2);
+        QCOMPARE(sign_in::captions(d)[0]->text(), QStringLiteral("用户名称(&U):"));
+        QCOMPARE(sign_in::captions(d)[1]->text(), QStringLiteral("密    码(&P):"));
+        QCOMPARE(sign_in::okButton(d)->text(), QStringLiteral("登陆"));
+        QCOMPARE(sign_in::cancelButton(d)->text(), QStringLiteral("取消"));
+        QCOMPARE(sign_in::changePasswordButton(d)->text(), QStringLiteral("修改密码"));
+        QCOMPARE(sign_in::accountBox(d)->text(), QStringLiteral("管理员"));
         // The stored password never appears: the box opens empty.
-        QCOMPARE(d->passwordBox->text(), QString());
-        QCOMPARE(d->passwordBox->echoMode(), QLineEdit::Password);
-        QVERIFY(!d->passwordBox->testAttribute(Qt::WA_InputMethodEnabled));
-        QCOMPARE(d->focusWidget(), d->passwordBox);
+        QCOMPARE(sign_in::passwordBox(d)->text(), QString());
+        QCOMPARE(sign_in::passwordBox(d)->echoMode(), QLineEdit::Password);
+        QVERIFY(!sign_in::passwordBox(d)->testAttribute(Qt::WA_InputMethodEnabled));
+        QCOMPARE(d->focusWidget(), sign_in::passwordBox(d));
         saveShot(d->grab().toImage(), QStringLiteral("sign_in_dialog"));
         // Pressing 登陆 at once does not sign in.
         ScriptedResponder &responder = h.responder;
-        d->okButton->click();
+        sign_in::okButton(d)->click();
         QCOMPARE(responder.texts(), QStringList{QStringLiteral("无效的密码，请重试!")});
         checked = true;
-        d->cancelButton->click();
+        sign_in::cancelButton(d)->click();
     });
     QVERIFY(!runSignIn(h.main, who));
     QVERIFY(checked);
@@ -170,18 +171,18 @@ void TestSignIn::wrongPassword()
     whenModal([&](QWidget *w) {
         auto *d = qobject_cast<SignInDialog *>(w);
         QVERIFY(d);
-        d->passwordBox->setText(QStringLiteral("t12"));
-        d->okButton->click();
+        sign_in::passwordBox(d)->setText(QStringLiteral("t12"));
+        sign_in::okButton(d)->click();
         QCOMPARE(responder.texts(), QStringList{QStringLiteral("无效的密码，请重试!")});
         QCOMPARE(responder.last().title, QStringLiteral("登录"));
         QVERIFY(d->isVisible());
-        QCOMPARE(d->passwordBox->selectedText(), QStringLiteral("t12"));
-        QCOMPARE(d->focusWidget(), d->passwordBox);
+        QCOMPARE(sign_in::passwordBox(d)->selectedText(), QStringLiteral("t12"));
+        QCOMPARE(d->focusWidget(), sign_in::passwordBox(d));
         QCOMPARE(h.session().denglu, QString());
         stayed = true;
         // Retries are unlimited.
-        d->passwordBox->setText(QStringLiteral("t123"));
-        d->okButton->click();
+        sign_in::passwordBox(d)->setText(QStringLiteral("t123"));
+        sign_in::okButton(d)->click();
     });
     QVERIFY(runSignIn(h.main, who));
     QVERIFY(stayed);
@@ -206,11 +207,11 @@ void TestSignIn::rightPassword()
     whenModal([&](QWidget *w) {
         auto *d = qobject_cast<SignInDialog *>(w);
         QVERIFY(d);
-        QTest::keyClicks(d->passwordBox, QStringLiteral("w456"));
+        QTest::keyClicks(sign_in::passwordBox(d), QStringLiteral("w456"));
         if (enterKey)
-            QTest::keyClick(d->passwordBox, Qt::Key_Return);
+            QTest::keyClick(sign_in::passwordBox(d), Qt::Key_Return);
         else
-            d->okButton->click();
+            sign_in::okButton(d)->click();
     });
     QVERIFY(runSignIn(h.main, who));
     QCOMPARE(h.session().denglu, QStringLiteral("王老师"));
@@ -226,8 +227,8 @@ void TestSignIn::escapeCancels()
     whenModal([&](QWidget *w) {
         auto *d = qobject_cast<SignInDialog *>(w);
         QVERIFY(d);
-        d->passwordBox->setText(QStringLiteral("adm"));
-        QTest::keyClick(d->passwordBox, Qt::Key_Escape);
+        sign_in::passwordBox(d)->setText(QStringLiteral("adm"));
+        QTest::keyClick(sign_in::passwordBox(d), Qt::Key_Escape);
     });
     QVERIFY(!runSignIn(h.main, who));
     QCOMPARE(h.session().denglu, QString());
@@ -238,7 +239,7 @@ void TestSignIn::emptyStoredPassword()
     TestSchool school;   // the delivered administrator row has an empty password
     WindowHarness h(school, {.shown = false});
     Account who{QStringLiteral("管理员"), QString()};
-    whenModal([&](QWidget *w) { qobject_cast<SignInDialog *>(w)->okButton->click(); });
+    whenModal([&](QWidget *w) { sign_in::okButton(qobject_cast<SignInDialog *>(w))->click(); });
     QVERIFY(runSignIn(h.main, who));
     QCOMPARE(h.session().denglu, QStringLiteral("管理员"));
 }
@@ -275,8 +276,8 @@ void TestSignIn::passwordChange()
     bool changed = false;
     whenChangingPassword(oldPassword, newPassword, [&](PasswordChangeDialog *c) {
         QCOMPARE(c->windowTitle(), QStringLiteral("修改个人密码"));
-        QCOMPARE(c->accountBox->text(), account);
-        QCOMPARE(c->focusWidget(), c->passwordBox);
+        QCOMPARE(password_change::accountBox(c)->text(), account);
+        QCOMPARE(c->focusWidget(), password_change::passwordBox(c));
         saveShot(c->grab().toImage(), QStringLiteral("password_change_dialog"));
         changed = true;
     });
@@ -334,20 +335,20 @@ void TestSignIn::passwordChangeRefusals()
         whenModal([&](QWidget *w2) {
             auto *c = qobject_cast<PasswordChangeDialog *>(w2);
             QVERIFY(c);
-            c->passwordBox->setText(oldPassword);
-            c->newPasswordBox->setText(new1);
-            c->repeatPasswordBox->setText(new2);
-            c->okButton->click();
+            password_change::passwordBox(c)->setText(oldPassword);
+            password_change::newPasswordBox(c)->setText(new1);
+            password_change::repeatPasswordBox(c)->setText(new2);
+            password_change::okButton(c)->click();
             QCOMPARE(responder.texts(), QStringList{message});
             QCOMPARE(responder.last().title, QStringLiteral("提示……"));
-            QCOMPARE((QStringList{c->passwordBox->text(), c->newPasswordBox->text(), c->repeatPasswordBox->text()}), boxesAfter);
+            QCOMPARE((QStringList{password_change::passwordBox(c)->text(), password_change::newPasswordBox(c)->text(), password_change::repeatPasswordBox(c)->text()}), boxesAfter);
             QCOMPARE(c->focusWidget()->objectName(), focus);
             QVERIFY(c->isVisible());
-            c->cancelButton->click();
+            password_change::cancelButton(c)->click();
         });
-        d->changePasswordButton->click();
+        sign_in::changePasswordButton(d)->click();
         signInStayed = d->isVisible();
-        d->cancelButton->click();
+        sign_in::cancelButton(d)->click();
     });
     QVERIFY(!runSignIn(h.main, who));
     QVERIFY(signInStayed);
@@ -389,15 +390,15 @@ void TestSignIn::passwordChangeWithoutRow()
         whenModal([&](QWidget *w2) {
             auto *c = qobject_cast<PasswordChangeDialog *>(w2);
             QVERIFY(c);
-            c->passwordBox->setText(QStringLiteral("old"));
-            c->newPasswordBox->setText(QStringLiteral("new"));
-            c->repeatPasswordBox->setText(QStringLiteral("new"));
-            c->okButton->click();
+            password_change::passwordBox(c)->setText(QStringLiteral("old"));
+            password_change::newPasswordBox(c)->setText(QStringLiteral("new"));
+            password_change::repeatPasswordBox(c)->setText(QStringLiteral("new"));
+            password_change::okButton(c)->click();
             QVERIFY(c->isVisible());
-            c->cancelButton->click();
+            password_change::cancelButton(c)->click();
         });
-        d->changePasswordButton->click();
-        d->cancelButton->click();
+        sign_in::changePasswordButton(d)->click();
+        sign_in::cancelButton(d)->click();
     });
     QVERIFY(!runSignIn(h.main, who));
     QCOMPARE(responder.shown().size(), 1);
@@ -420,21 +421,21 @@ void TestSignIn::passwordChangeCancelKeepsSignIn()
         whenModal([&](QWidget *w2) {
             auto *c = qobject_cast<PasswordChangeDialog *>(w2);
             QVERIFY(c);
-            QCOMPARE(c->okButton->text(), QStringLiteral("确定(&Y)"));
-            QCOMPARE(c->cancelButton->text(), QStringLiteral("取消(&C)"));
-            QCOMPARE(c->captionLabels.last()->text(), QStringLiteral("密码最多6位数字或英文字符"));
-            for (QLineEdit *box : {c->passwordBox, c->newPasswordBox, c->repeatPasswordBox}) {
+            QCOMPARE(password_change::okButton(c)->text(), QStringLiteral("确定(&Y)"));
+            QCOMPARE(password_change::cancelButton(c)->text(), QStringLiteral("取消(&C)"));
+            QCOMPARE(password_change::captions(c).last()->text(), QStringLiteral("密码最多6位数字或英文字符"));
+            for (QLineEdit *box : {password_change::passwordBox(c), password_change::newPasswordBox(c), password_change::repeatPasswordBox(c)}) {
                 QCOMPARE(box->echoMode(), QLineEdit::Password);
                 QVERIFY(!box->testAttribute(Qt::WA_InputMethodEnabled));
             }
-            QTest::keyClicks(c->newPasswordBox, QStringLiteral("123456789"));
-            maxLength = c->newPasswordBox->text().size();
-            QTest::keyClick(c->newPasswordBox, Qt::Key_Escape);
+            QTest::keyClicks(password_change::newPasswordBox(c), QStringLiteral("123456789"));
+            maxLength = password_change::newPasswordBox(c)->text().size();
+            QTest::keyClick(password_change::newPasswordBox(c), Qt::Key_Escape);
         });
-        d->changePasswordButton->click();
+        sign_in::changePasswordButton(d)->click();
         signInOpen = d->isVisible();
-        d->passwordBox->setText(QStringLiteral("t123"));
-        d->okButton->click();
+        sign_in::passwordBox(d)->setText(QStringLiteral("t123"));
+        sign_in::okButton(d)->click();
     });
     QVERIFY(runSignIn(h.main, who));
     QVERIFY(signInOpen);   // cancelling the change closes only the change
@@ -493,10 +494,10 @@ void TestSignIn::passwordTypedLongerThanTheBoxes()
     whenModal([&](QWidget *w) {
         auto *d = qobject_cast<SignInDialog *>(w);
         QVERIFY(d);
-        QCOMPARE(d->passwordBox->maxLength(), 8);
-        typeKeys(d->passwordBox, QStringLiteral(" abcd1"));
-        inBox = d->passwordBox->text();
-        QTest::keyClick(d->passwordBox, Qt::Key_Return);
+        QCOMPARE(sign_in::passwordBox(d)->maxLength(), 8);
+        typeKeys(sign_in::passwordBox(d), QStringLiteral(" abcd1"));
+        inBox = sign_in::passwordBox(d)->text();
+        QTest::keyClick(sign_in::passwordBox(d), Qt::Key_Return);
     });
     QVERIFY(runSignIn(h.main, who));
     QCOMPARE(inBox, QStringLiteral(" abcd1"));
@@ -648,8 +649,8 @@ void TestSignIn::toggleSignsInAndOut()
     whenModal([&](QWidget *w) {
         auto *d = qobject_cast<SignInDialog *>(w);
         QVERIFY(d);
-        d->passwordBox->setText(password);
-        d->okButton->click();
+        sign_in::passwordBox(d)->setText(password);
+        sign_in::okButton(d)->click();
     });
     host.signInButton->click();
     QCOMPARE(host.signInButton->text(), signedIn);
@@ -685,9 +686,9 @@ void TestSignIn::toggleUsesItsOwnAccount()
         whenModal([&offered, password](QWidget *w) {
             auto *d = qobject_cast<SignInDialog *>(w);
             QVERIFY(d);
-            offered << d->accountBox->text();
-            d->passwordBox->setText(password);
-            d->okButton->click();
+            offered << sign_in::accountBox(d)->text();
+            sign_in::passwordBox(d)->setText(password);
+            sign_in::okButton(d)->click();
         });
     };
     answer(QStringLiteral("t123"));
@@ -719,7 +720,7 @@ void TestSignIn::toggleFailedSignInChangesNothing()
     WindowHarness h(a.school, {.shown = false});
     Host host(SignInToggle::Kind::Admin, h.main);
     QSignalSpy shown(host.toggle, &SignInToggle::stateShown);
-    whenModal([&](QWidget *w) { qobject_cast<SignInDialog *>(w)->cancelButton->click(); });
+    whenModal([&](QWidget *w) { sign_in::cancelButton(qobject_cast<SignInDialog *>(w))->click(); });
     host.signInButton->click();
     QCOMPARE(host.signInButton->text(), QStringLiteral("管理员 登陆(&K)"));
     QVERIFY(!host.editFrame->isEnabled());
