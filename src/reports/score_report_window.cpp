@@ -160,9 +160,9 @@ ScoreReportWindow::ScoreReportWindow(WindowHost &host, QWidget *parent) : QWidge
     connect(showButton, &QPushButton::clicked, this, &ScoreReportWindow::showClicked);
     connect(previewButton, &QPushButton::clicked, this, &ScoreReportWindow::previewClicked);
     connect(closeButton, &QPushButton::clicked, this, &ScoreReportWindow::closeClicked);
-    connect(Preview->closeButton, &QPushButton::clicked, this, &ScoreReportWindow::closeClicked);
-    connect(Preview->optionsButton, &QPushButton::clicked, this, &ScoreReportWindow::optionsClicked);
-    connect(Preview->exportButton, &QPushButton::clicked, this, &ScoreReportWindow::exportClicked);
+    connect(Preview, &PaperPreview::closeRequested, this, &ScoreReportWindow::closeClicked);
+    connect(Preview, &PaperPreview::optionsRequested, this, &ScoreReportWindow::optionsClicked);
+    connect(Preview, &PaperPreview::exportRequested, this, &ScoreReportWindow::exportClicked);
     connect(Preview, &PaperPreview::closed, this, &ScoreReportWindow::closePreview);
     connect(applyOptionsButton, &QPushButton::clicked, this, &ScoreReportWindow::applyOptionsClicked);
     connect(cancelOptionsButton, &QPushButton::clicked, this, &ScoreReportWindow::cancelOptionsClicked);
@@ -445,13 +445,13 @@ void ScoreReportWindow::previewClicked()
 void ScoreReportWindow::optionsClicked()
 {
     showOptionsPanel(optionsPanel);
-    Preview->toolbarPanel->setEnabled(false);
+    Preview->setToolbarEnabled(false);
 }
 
 void ScoreReportWindow::applyOptionsClicked()
 {
     optionsPanel->hide();
-    Preview->toolbarPanel->setEnabled(true);
+    Preview->setToolbarEnabled(true);
     Preview->showFirstPageLabel();
 
     // The zoom: the font width, and every width times the step (hidden columns stay hidden).
@@ -476,7 +476,7 @@ void ScoreReportWindow::applyOptionsClicked()
 void ScoreReportWindow::cancelOptionsClicked()
 {
     optionsPanel->hide();
-    Preview->toolbarPanel->setEnabled(true);
+    Preview->setToolbarEnabled(true);
 }
 
 void ScoreReportWindow::closePreview()
@@ -498,7 +498,7 @@ void ScoreReportWindow::exportClicked()
     for (int c = 0; c < m_widths.size(); ++c)
         view.columnShown.append(m_widths[c] > 0);
     ExportWorkbook book(ExportWorkbook::kNewWorkbookSheets);
-    grades::writeStatisticsSheet(book, Preview->titleBox->text(), view,
+    grades::writeStatisticsSheet(book, Preview->title(), view,
                                  {QStringLiteral("成绩报表")});
     book.setFileBaseName(m_gradeGroup + QStringLiteral("成绩报表"));
     handOverWorkbook(book, this);

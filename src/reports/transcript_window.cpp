@@ -157,9 +157,9 @@ TranscriptWindow::TranscriptWindow(WindowHost &host, QWidget *parent) : QWidget(
     connect(subjectList, &QListWidget::itemChanged, this, &TranscriptWindow::subjectClicked);
     connect(showButton, &QPushButton::clicked, this, &TranscriptWindow::showClicked);
     connect(previewButton, &QPushButton::clicked, this, &TranscriptWindow::previewClicked);
-    connect(Preview->exportButton, &QPushButton::clicked, this, &TranscriptWindow::exportClicked);
-    connect(Preview->optionsButton, &QPushButton::clicked, this, &TranscriptWindow::optionsClicked);
-    connect(Preview->closeButton, &QPushButton::clicked, this, &TranscriptWindow::closeClicked);
+    connect(Preview, &PaperPreview::exportRequested, this, &TranscriptWindow::exportClicked);
+    connect(Preview, &PaperPreview::optionsRequested, this, &TranscriptWindow::optionsClicked);
+    connect(Preview, &PaperPreview::closeRequested, this, &TranscriptWindow::closeClicked);
     connect(Preview, &PaperPreview::closed, this, &TranscriptWindow::ClosePreview);
     connect(applyOptionsButton, &QPushButton::clicked, this, &TranscriptWindow::applyOptionsClicked);
     connect(classTopOption, &QRadioButton::clicked, classTopBox, qOverload<>(&QWidget::setFocus));
@@ -666,7 +666,7 @@ void TranscriptWindow::applyOptionsClicked()
 void TranscriptWindow::exportClicked()
 {
     ShownTable table;
-    table.title = Preview->titleBox->text();
+    table.title = Preview->title();
     for (int r = 0; r < resultGrid->Rows(); ++r) {
         if (r >= 2 && !shownByOptions(r))
             continue;

@@ -27,6 +27,7 @@
 using namespace tessaly;
 using namespace tessaly::test;
 using tessaly::reports::wrappableHeader;
+namespace pv = tessaly::test::paper_preview;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -99,7 +100,7 @@ QStringList columnTexts(FlexGrid *grid, int col)
 
 void openOptions(ScoreReportWindow *w)
 {
-    QTest::mouseClick(w->Preview->optionsButton, Qt::LeftButton);
+    QTest::mouseClick(pv::optionsButton(w->Preview), Qt::LeftButton);
 }
 
 void applyOptions(ScoreReportWindow *w)
@@ -350,7 +351,7 @@ private slots:
         QTest::mouseClick(w->previewButton, Qt::LeftButton);
         openOptions(w);
         QVERIFY(w->optionsPanel->isVisible());
-        QVERIFY(!w->Preview->toolbarPanel->isEnabled());
+        QVERIFY(!pv::toolbar(w->Preview)->isEnabled());
 
         // 缩小 then 正常, then 缩小 then 放大; a hidden column stays hidden; the font follows.
         w->fieldChecks[4]->click();
@@ -372,7 +373,7 @@ private slots:
         w->byClassOption->setChecked(true);
         QTest::mouseClick(w->cancelOptionsButton, Qt::LeftButton);
         QVERIFY(!w->optionsPanel->isVisible());
-        QVERIFY(w->Preview->toolbarPanel->isEnabled());
+        QVERIFY(pv::toolbar(w->Preview)->isEnabled());
         QCOMPARE(w->columnWidths()[2], 820);
         QCOMPARE(w->resultGrid->TextMatrix(0, 0), u"学科"_s);
 
@@ -380,7 +381,7 @@ private slots:
         w->zoomOptions[1]->setChecked(true);
         openOptions(w);
         applyOptions(w);
-        QCOMPARE(w->Preview->pageLabel->text(), u"第1页"_s);
+        QCOMPARE(pv::pageLabel(w->Preview)->text(), u"第1页"_s);
         QCOMPARE(columnTexts(w->resultGrid, 0), (QStringList{u"班级"_s, u"一班"_s, u"一班"_s, QString(), u"二班"_s,
                                                         u"二班"_s, QString(), u"十一班"_s, u"十一班"_s, QString()}));
         QCOMPARE(columnTexts(w->resultGrid, 1).mid(0, 3), (QStringList{u"学科"_s, u"语文"_s, u"数学"_s}));
@@ -391,7 +392,7 @@ private slots:
         QCOMPARE(w->resultGrid->Rows(), 10);
 
         // Closing the preview brings the subject order back exactly.
-        QTest::mouseClick(w->Preview->closePreviewButton, Qt::LeftButton);
+        QTest::mouseClick(pv::closePreviewButton(w->Preview), Qt::LeftButton);
         QVERIFY(w->bySubjectOption->isChecked());
         QVERIFY(w->choiceFrame->isVisible());
         QCOMPARE(w->resultGrid->parentWidget(), w->gridFrame);
@@ -420,7 +421,7 @@ private slots:
         applyOptions(w);
         QCOMPARE(w->resultGrid->Rows(), 1 + 3 * 3);
         QCOMPARE(w->resultGrid->TextMatrix(7, 0), u"十一班"_s);
-        QTest::mouseClick(w->Preview->closePreviewButton, Qt::LeftButton);
+        QTest::mouseClick(pv::closePreviewButton(w->Preview), Qt::LeftButton);
         QCOMPARE(w->reportRows(), filled);
     }
 
@@ -448,16 +449,16 @@ private slots:
         QTest::mouseClick(w->previewButton, Qt::LeftButton);
         QVERIFY(!w->choiceFrame->isVisible());
         QVERIFY(w->Preview->isVisible());
-        QCOMPARE(w->Preview->titleBox->text(), u"    初一年级组"_s + kExam + u"报表    "_s);
+        QCOMPARE(pv::titleBox(w->Preview)->text(), u"    初一年级组"_s + kExam + u"报表    "_s);
         QCOMPARE(w->Preview->rowsPerPage(), 15);
         QCOMPARE(w->Preview->geometry().tableHeight, 13500);
         QCOMPARE(w->Preview->geometry().paperWidth, 11450);
         QCOMPARE(w->Preview->lastPage(), 7);
         saveShot(w->grab().toImage(), u"score_report_preview"_s);
         for (int i = 0; i < 8; ++i)
-            QTest::mouseClick(w->Preview->nextPageButton, Qt::LeftButton);
+            QTest::mouseClick(pv::nextPageButton(w->Preview), Qt::LeftButton);
         QCOMPARE(w->Preview->currentPage(), 7);
-        QCOMPARE(w->Preview->pageLabel->text(), u"第7页"_s);
+        QCOMPARE(pv::pageLabel(w->Preview)->text(), u"第7页"_s);
         QCOMPARE(w->resultGrid->RowHeight(79), 0);
         QVERIFY(w->resultGrid->RowHeight(80) > 0);
         QVERIFY(w->resultGrid->RowHeight(1) > 0);
@@ -465,15 +466,15 @@ private slots:
         // 确定 of the options renames the page only: 上一页 still turns back through page 6.
         openOptions(w);
         applyOptions(w);
-        QCOMPARE(w->Preview->pageLabel->text(), u"第1页"_s);
+        QCOMPARE(pv::pageLabel(w->Preview)->text(), u"第1页"_s);
         QCOMPARE(w->resultGrid->RowHeight(79), 0);
-        QTest::mouseClick(w->Preview->previousPageButton, Qt::LeftButton);
-        QCOMPARE(w->Preview->pageLabel->text(), u"第6页"_s);
+        QTest::mouseClick(pv::previousPageButton(w->Preview), Qt::LeftButton);
+        QCOMPARE(pv::pageLabel(w->Preview)->text(), u"第6页"_s);
         QVERIFY(w->resultGrid->RowHeight(79) > 0);
         QCOMPARE(w->resultGrid->RowHeight(66), 0);
 
         // Closing shows every row again.
-        QTest::mouseClick(w->Preview->closePreviewButton, Qt::LeftButton);
+        QTest::mouseClick(pv::closePreviewButton(w->Preview), Qt::LeftButton);
         for (int r = 0; r < w->resultGrid->Rows(); ++r)
             QVERIFY(w->resultGrid->RowHeight(r) > 0);
     }
@@ -486,7 +487,7 @@ private slots:
         WindowHarness h(school, {.today = kToday});
         auto *w = showReport(h);
         QTest::mouseClick(w->previewButton, Qt::LeftButton);
-        QTest::mouseClick(w->Preview->exportButton, Qt::LeftButton);
+        QTest::mouseClick(pv::exportButton(w->Preview), Qt::LeftButton);
         QVERIFY(h.responder.texts().isEmpty());
         QCOMPARE(exports.opener.paths().size(), 1);
         QVERIFY(QFileInfo(exports.opener.paths().first()).fileName().startsWith(u"初一年级组成绩报表_"_s));
@@ -533,9 +534,9 @@ private slots:
         w->fieldChecks[0]->click();
         dragOnGrid(w->resultGrid, 100, w->Preview->geometry().tableHeight - 10, 100, 10);
         QCOMPARE(w->Preview->rowsPerPage(), 3);
-        QTest::mouseClick(w->Preview->nextPageButton, Qt::LeftButton);
+        QTest::mouseClick(pv::nextPageButton(w->Preview), Qt::LeftButton);
         QCOMPARE(w->Preview->currentPage(), 2);
-        QTest::mouseClick(w->Preview->exportButton, Qt::LeftButton);
+        QTest::mouseClick(pv::exportButton(w->Preview), Qt::LeftButton);
         QCOMPARE(exports.opener.paths().size(), 2);
         XlsxFile file(exports.opener.paths().last());
         QCOMPARE(file.mergeRefs(0).first(), u"A1:U1"_s);
@@ -566,11 +567,11 @@ private slots:
         ExportsFolder folder(dir.filePath(u"file/sub"_s));
         RecordingWorkbookOpener opener;
         QTest::mouseClick(w->previewButton, Qt::LeftButton);
-        QTest::mouseClick(w->Preview->exportButton, Qt::LeftButton);
+        QTest::mouseClick(pv::exportButton(w->Preview), Qt::LeftButton);
         QVERIFY(opener.paths().isEmpty());
         QCOMPARE(h.responder.texts().size(), 1);
         // The window goes on: paging, closing the preview, a new report.
-        QTest::mouseClick(w->Preview->closePreviewButton, Qt::LeftButton);
+        QTest::mouseClick(pv::closePreviewButton(w->Preview), Qt::LeftButton);
         QVERIFY(w->choiceFrame->isVisible());
         QTest::mouseClick(w->showButton, Qt::LeftButton);
         QCOMPARE(w->resultGrid->Rows(), 9);

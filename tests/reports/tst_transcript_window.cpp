@@ -24,6 +24,7 @@
 
 using namespace tessaly;
 using namespace tessaly::test;
+namespace pv = tessaly::test::paper_preview;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -312,7 +313,7 @@ private slots:
         QCOMPARE(w->columnWidths()[11], 530);
 
         QTest::mouseClick(w->previewButton, Qt::LeftButton);
-        QTest::mouseClick(w->Preview->optionsButton, Qt::LeftButton);
+        QTest::mouseClick(pv::optionsButton(w->Preview), Qt::LeftButton);
         QVERIFY(w->optionsPanel->isVisible());
         QCOMPARE(w->columnWidths()[7], 530);
         // The font follows the zoom, and no number is cut off (-1.41 among the standard scores).
@@ -398,16 +399,16 @@ private slots:
         QTest::mouseClick(w->previewButton, Qt::LeftButton);
         QVERIFY(!w->choiceFrame->isVisible());
         QVERIFY(w->Preview->isVisible());
-        QCOMPARE(w->Preview->titleBox->text(), u"    初一一班"_s + kExam + u"报表    "_s);
+        QCOMPARE(pv::titleBox(w->Preview)->text(), u"    初一一班"_s + kExam + u"报表    "_s);
         saveShot(w->grab().toImage(), u"transcript_preview"_s);
 
         w->byRankOption->setChecked(true);
-        QTest::mouseClick(w->Preview->optionsButton, Qt::LeftButton);
+        QTest::mouseClick(pv::optionsButton(w->Preview), Qt::LeftButton);
         applyOptions(w);
         QCOMPARE(gridColumn(w->resultGrid, 1).mid(0, 4), (QStringList{u"甲"_s, u"丙"_s, u"乙"_s, u"丁"_s}));
-        QCOMPARE(w->Preview->pageLabel->text(), u"第1页"_s);
+        QCOMPARE(pv::pageLabel(w->Preview)->text(), u"第1页"_s);
 
-        QTest::mouseClick(w->Preview->closePreviewButton, Qt::LeftButton);
+        QTest::mouseClick(pv::closePreviewButton(w->Preview), Qt::LeftButton);
         QVERIFY(w->choiceFrame->isVisible());
         QVERIFY(!w->Preview->isVisible());
         QCOMPARE(w->resultGrid->parentWidget(), w->gridFrame);
@@ -427,14 +428,14 @@ private slots:
         w->groupTopOption->setChecked(true);
         w->groupTopBox->setText(u"4"_s);
         applyOptions(w);
-        QTest::mouseClick(w->Preview->exportButton, Qt::LeftButton);
+        QTest::mouseClick(pv::exportButton(w->Preview), Qt::LeftButton);
         QVERIFY(h.responder.texts().isEmpty());
         QCOMPARE(exports.opener.paths().size(), 1);
 
         XlsxFile file(exports.opener.paths().first());
         QVERIFY(file.isOpen());
         QCOMPARE(file.sheetNames().first(), u"成绩单"_s);
-        QCOMPARE(file.value(0, u"A1"_s), w->Preview->titleBox->text());
+        QCOMPARE(file.value(0, u"A1"_s), pv::titleBox(w->Preview)->text());
         // 学号, 姓名, the two total ranks, then 4 columns a subject: 12 columns.
         QCOMPARE(file.value(0, u"A2"_s), u" 学  号"_s);
         QCOMPARE(file.value(0, u"C2"_s), u"名次"_s);
@@ -500,11 +501,11 @@ private slots:
         // A page of three rows: one row beyond the two header rows.
         dragOnGrid(w->resultGrid, 100, w->Preview->geometry().tableHeight - 10, 100, 10);
         QCOMPARE(w->Preview->rowsPerPage(), 3);
-        QTest::mouseClick(w->Preview->nextPageButton, Qt::LeftButton);
-        QTest::mouseClick(w->Preview->nextPageButton, Qt::LeftButton);
+        QTest::mouseClick(pv::nextPageButton(w->Preview), Qt::LeftButton);
+        QTest::mouseClick(pv::nextPageButton(w->Preview), Qt::LeftButton);
         QCOMPARE(w->Preview->currentPage(), 3);
         QCOMPARE(w->resultGrid->RowHeight(2), 0);
-        QTest::mouseClick(w->Preview->exportButton, Qt::LeftButton);
+        QTest::mouseClick(pv::exportButton(w->Preview), Qt::LeftButton);
         QCOMPARE(exports.opener.paths().size(), 1);
         QVERIFY(QFileInfo(exports.opener.paths().first()).fileName().startsWith(u"初一年级组成绩单_"_s));
 
@@ -546,7 +547,7 @@ private slots:
         QTest::mouseClick(w->showButton, Qt::LeftButton);
         h.responder.clear();
         QTest::mouseClick(w->previewButton, Qt::LeftButton);
-        QTest::mouseClick(w->Preview->exportButton, Qt::LeftButton);
+        QTest::mouseClick(pv::exportButton(w->Preview), Qt::LeftButton);
         QVERIFY(opener.paths().isEmpty());
         QCOMPARE(h.responder.texts().size(), 1);
     }
