@@ -299,7 +299,7 @@ bool gradeGroupFigure(const Case &c, const QString &dbPath, QStringView name, co
     f.window = medianMs([&] { frame([&] { (w->*click)(); }); });
     f.bare = medianMs(bareWork);
     f.floor = gridFloorMs(filledGrid(w));
-    f.note = QStringLiteral("%1 classes × %2 subjects").arg(w->classList->count()).arg(w->subjectList->count());
+    f.note = QStringLiteral("%1 classes × %2 subjects").arg(comparableClassCount(w)).arg(subjectCount(w));
     if (!shown(w) || !responder.shown().isEmpty())
         f.note += QStringLiteral(" (not shown)");
     printRow(c, f);
@@ -426,7 +426,7 @@ bool runAnalysisCase(const Case &c, const QString &dbPath, sqlite3 *bare)
             c, dbPath, kScoreReportWindow, QStringLiteral("打印成绩报表: 显示报表 of the grade group"),
             &ScoreReportWindow::showClicked,
             [](ScoreReportWindow *w) {
-                return w->reportRows().size() == 1 + w->subjectList->count() * (w->classList->count() + 1);
+                return w->reportRows().size() == 1 + subjectCount(w) * (comparableClassCount(w) + 1);
             },
             gradeGroupWork))
         return false;

@@ -50,24 +50,30 @@ Window *openOnRoad(MainWindow &main, const QString &dbPath, QStringView name)
     return qobject_cast<Window *>(main.showWindow(name));
 }
 
-// A grade-group window (its class tree groupTree, its exams examCombo) with `group`
+// A grade-group window (its class tree TreeView1, its exams Combo1) with `group`
 // clicked and the first mid-term chosen; null when the group is not in the tree.
 template <typename Window>
 Window *chooseFirstMidTerm(Window *w, const QString &group)
 {
-    const QList<QTreeWidgetItem *> found = w->groupTree->findItems(group, Qt::MatchExactly);
+    auto *tree = w->template findChild<QTreeWidget *>(QStringLiteral("TreeView1"));
+    auto *exams = w->template findChild<QComboBox *>(QStringLiteral("Combo1"));
+    const QList<QTreeWidgetItem *> found = tree->findItems(group, Qt::MatchExactly);
     if (found.isEmpty())
         return nullptr;
     w->groupNodeClicked(found.first());
-    for (int i = 0; i < w->examCombo->count(); ++i) {
-        if (w->examCombo->itemText(i).endsWith(QStringLiteral("期中成绩"))) {
-            w->examCombo->setCurrentIndex(i);
+    for (int i = 0; i < exams->count(); ++i) {
+        if (exams->itemText(i).endsWith(QStringLiteral("期中成绩"))) {
+            exams->setCurrentIndex(i);
             break;
         }
     }
     w->examChosen();
     return w;
 }
+
+// The items of a grade-group window's comparable classes (List2) or subjects (List1).
+int comparableClassCount(const QWidget *w);
+int subjectCount(const QWidget *w);
 
 // The register window (学籍管理) on the road's class, its head teacher signed in.
 struct RegisterOnClass {

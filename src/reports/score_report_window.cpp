@@ -62,108 +62,103 @@ ScoreReportWindow::ScoreReportWindow(WindowHost &host, QWidget *parent) : QWidge
     setObjectName(QStringLiteral("打印成绩报表"));
     setWindowTitle(QStringLiteral("打印成绩报表"));
 
-    choiceFrame = named(new QGroupBox(this), "Frame1");
-    stepsHeading = named(new QLabel(QStringLiteral("打印成绩报表操作"), choiceFrame), "Label1");
+    auto *choiceFrame = named(new QGroupBox(this), "Frame1");
+    auto *stepsHeading = named(new QLabel(QStringLiteral("打印成绩报表操作"), choiceFrame), "Label1");
     QFont bold = stepsHeading->font();
     bold.setBold(true);
     stepsHeading->setFont(bold);
     stepsHeading->setAlignment(Qt::AlignCenter);
-    previewButton = named(new QPushButton(QStringLiteral("打印预览"), choiceFrame), "Command1");
-    previewButton->setEnabled(false);
-    showButton = named(new QPushButton(QStringLiteral("显示报表"), choiceFrame), "Command11");
-    closeButton = named(new QPushButton(QStringLiteral("关闭(&C)"), choiceFrame), "Command7");
-    const ReportSteps steps = buildReportSteps(
+    m_previewButton = named(new QPushButton(QStringLiteral("打印预览"), choiceFrame), "Command1");
+    m_previewButton->setEnabled(false);
+    auto *showButton = named(new QPushButton(QStringLiteral("显示报表"), choiceFrame), "Command11");
+    auto *closeButton = named(new QPushButton(QStringLiteral("关闭(&C)"), choiceFrame), "Command7");
+    m_steps = buildReportSteps(
         choiceFrame,
         {QStringLiteral("②选择需要报表的班级:"),
          QStringLiteral("　　在同一年级组中，考试科目与试题可能不同( 如高中有文科与理班),"
                         "所以需要选出可比较班级，才能得出正确结果。"),
          QStringLiteral("③选择报表的考试名称:"), QStringLiteral("(打印0个考试科目)")},
-        stepsHeading, {previewButton, showButton, closeButton});
-    captionLabels = steps.captionLabels;
-    groupTree = steps.groupTree;
-    classList = steps.classList;
-    examCombo = steps.examCombo;
-    subjectList = steps.subjectList;
-    captionLabels[1]->setStyleSheet(QStringLiteral("color: #800000;"));
+        stepsHeading, {m_previewButton, showButton, closeButton});
+    m_steps.captionLabels[1]->setStyleSheet(QStringLiteral("color: #800000;"));
 
-    titleLabel = named(new QLabel(QStringLiteral("打印成绩报表"), this), "Label4");
-    titleLabel->setFont(cjkFont(QStringLiteral("黑体"), 16, true));
-    titleLabel->setAlignment(Qt::AlignCenter);
-    gridFrame = named(new QGroupBox(this), "Frame2");
-    gridTitle = named(new QLabel(QStringLiteral("显示各科成绩报表内容"), gridFrame), "Label13");
-    gridTitle->setFont(bold);
-    gridTitle->setAlignment(Qt::AlignCenter);
-    resultGrid = named(new FlexGrid(gridFrame), "Grid1");
-    resultGrid->setFont(cjkFont(kReportGridFace, kReportGridPoints));
-    m_fontSize = resultGrid->font().pointSizeF();
+    m_titleLabel = named(new QLabel(QStringLiteral("打印成绩报表"), this), "Label4");
+    m_titleLabel->setFont(cjkFont(QStringLiteral("黑体"), 16, true));
+    m_titleLabel->setAlignment(Qt::AlignCenter);
+    auto *gridFrame = named(new QGroupBox(this), "Frame2");
+    m_gridTitle = named(new QLabel(QStringLiteral("显示各科成绩报表内容"), gridFrame), "Label13");
+    m_gridTitle->setFont(bold);
+    m_gridTitle->setAlignment(Qt::AlignCenter);
+    m_resultGrid = named(new FlexGrid(gridFrame), "Grid1");
+    m_resultGrid->setFont(cjkFont(kReportGridFace, kReportGridPoints));
+    m_fontSize = m_resultGrid->font().pointSizeF();
     m_gridLayout = new QVBoxLayout(gridFrame);
-    m_gridLayout->addWidget(gridTitle);
-    m_gridLayout->addWidget(resultGrid, 1);
+    m_gridLayout->addWidget(m_gridTitle);
+    m_gridLayout->addWidget(m_resultGrid, 1);
 
-    progressPanel = named(new QFrame(gridFrame), "Picture1");
-    progressHeading = named(new QLabel(QStringLiteral("制表进程指示"), progressPanel), "Label2");
-    progressLabel = named(new QLabel(QStringLiteral("正在读入各科成绩……"), progressPanel), "Label7");
-    progressBar = named(new QProgressBar(progressPanel), "Bar2");
-    auto *progress = new QVBoxLayout(progressPanel);
+    m_progressPanel = named(new QFrame(gridFrame), "Picture1");
+    auto *progressHeading = named(new QLabel(QStringLiteral("制表进程指示"), m_progressPanel), "Label2");
+    m_progressLabel = named(new QLabel(QStringLiteral("正在读入各科成绩……"), m_progressPanel), "Label7");
+    m_progressBar = named(new QProgressBar(m_progressPanel), "Bar2");
+    auto *progress = new QVBoxLayout(m_progressPanel);
     progress->addWidget(progressHeading);
-    progress->addWidget(progressLabel);
-    progress->addWidget(progressBar);
+    progress->addWidget(m_progressLabel);
+    progress->addWidget(m_progressBar);
     // Opaque and laid over the grid's foot: drawing it never draws the grid again.
-    progressPanel->setAutoFillBackground(true);
-    progressPanel->hide();
+    m_progressPanel->setAutoFillBackground(true);
+    m_progressPanel->hide();
 
-    Preview = named(new PaperPreview(kScoreReportPage, QStringLiteral("成绩报表单预览图"), this), "Preview");
+    m_preview = named(new PaperPreview(kScoreReportPage, QStringLiteral("成绩报表单预览图"), this), "Preview");
 
     // The banner under the steps and the grid.
-    assembleReportView(this, choiceFrame, gridFrame, titleLabel, false, Preview);
+    assembleReportView(this, choiceFrame, gridFrame, m_titleLabel, false, m_preview);
 
     // The options panel floats over the preview: the frame of the settings, and
     // the note and the two buttons under it.
-    optionsPanel = named(new QFrame(this), "Picture4");
-    optionsPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    optionsPanel->setAutoFillBackground(true);
-    auto *panel = new QGridLayout(optionsPanel);
-    itemSettingsFrame = named(new QGroupBox(QStringLiteral("打印的项目设置"), optionsPanel), "Frame3");
+    m_optionsPanel = named(new QFrame(this), "Picture4");
+    m_optionsPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    m_optionsPanel->setAutoFillBackground(true);
+    auto *panel = new QGridLayout(m_optionsPanel);
+    auto *itemSettingsFrame = named(new QGroupBox(QStringLiteral("打印的项目设置"), m_optionsPanel), "Frame3");
     auto *settings = new QGridLayout(itemSettingsFrame);
-    bySubjectOption = named(new QRadioButton(QStringLiteral("按科目顺序打印"), itemSettingsFrame), "Option2");
-    byClassOption = named(new QRadioButton(QStringLiteral("按班级顺序打印"), itemSettingsFrame), "Option1");
-    bySubjectOption->setChecked(true);
-    settings->addWidget(bySubjectOption, 0, 0);
-    settings->addWidget(byClassOption, 0, 1);
+    m_bySubjectOption = named(new QRadioButton(QStringLiteral("按科目顺序打印"), itemSettingsFrame), "Option2");
+    m_byClassOption = named(new QRadioButton(QStringLiteral("按班级顺序打印"), itemSettingsFrame), "Option1");
+    m_bySubjectOption->setChecked(true);
+    settings->addWidget(m_bySubjectOption, 0, 0);
+    settings->addWidget(m_byClassOption, 0, 1);
     for (int i = 0; i < kReportBoxes; ++i) {
         auto *box = new QCheckBox(reportBox(i).caption, itemSettingsFrame);
         box->setObjectName(QStringLiteral("Check1_%1").arg(i));
         box->setChecked(true);
-        fieldChecks << box;
+        m_fieldChecks << box;
         settings->addWidget(box, 1 + i % 5, i / 5);
         connect(box, &QCheckBox::clicked, this, [this, i] { fieldChecked(i); });
     }
-    QGroupBox *zoom = addZoomOptions(itemSettingsFrame, zoomOptions, "Label27");
+    QGroupBox *zoom = addZoomOptions(itemSettingsFrame, m_zoomOptions, "Label27");
     settings->addWidget(zoom, 6, 0, 1, 2);
     panel->addWidget(itemSettingsFrame, 0, 0, 1, 2);
     auto *note = named(new QLabel(QStringLiteral("说明：你可以拖动表格边框，来改变       表格在纸上的打印位置位。"),
-                                  optionsPanel),
+                                  m_optionsPanel),
                        "Label12");
     note->setWordWrap(true);
-    applyOptionsButton = named(new QPushButton(QStringLiteral("确定"), optionsPanel), "Command8");
-    cancelOptionsButton = named(new QPushButton(QStringLiteral("取消"), optionsPanel), "Command9");
+    auto *applyOptionsButton = named(new QPushButton(QStringLiteral("确定"), m_optionsPanel), "Command8");
+    auto *cancelOptionsButton = named(new QPushButton(QStringLiteral("取消"), m_optionsPanel), "Command9");
     auto *panelButtons = new QHBoxLayout;
     panelButtons->addWidget(note, 1);
     panelButtons->addWidget(applyOptionsButton);
     panelButtons->addWidget(cancelOptionsButton);
     panel->addLayout(panelButtons, 1, 0, 1, 2);
-    optionsPanel->hide();
+    m_optionsPanel->hide();
 
-    connect(groupTree, &ClassTree::NodeClick, this, &ScoreReportWindow::groupNodeClicked);
-    connect(examCombo, &QComboBox::activated, this, &ScoreReportWindow::examChosen);
-    connect(subjectList, &QListWidget::itemChanged, this, &ScoreReportWindow::subjectClicked);
+    connect(m_steps.groupTree, &ClassTree::NodeClick, this, &ScoreReportWindow::groupNodeClicked);
+    connect(m_steps.examCombo, &QComboBox::activated, this, &ScoreReportWindow::examChosen);
+    connect(m_steps.subjectList, &QListWidget::itemChanged, this, &ScoreReportWindow::subjectClicked);
     connect(showButton, &QPushButton::clicked, this, &ScoreReportWindow::showClicked);
-    connect(previewButton, &QPushButton::clicked, this, &ScoreReportWindow::previewClicked);
+    connect(m_previewButton, &QPushButton::clicked, this, &ScoreReportWindow::previewClicked);
     connect(closeButton, &QPushButton::clicked, this, &ScoreReportWindow::closeClicked);
-    connect(Preview, &PaperPreview::closeRequested, this, &ScoreReportWindow::closeClicked);
-    connect(Preview, &PaperPreview::optionsRequested, this, &ScoreReportWindow::optionsClicked);
-    connect(Preview, &PaperPreview::exportRequested, this, &ScoreReportWindow::exportClicked);
-    connect(Preview, &PaperPreview::closed, this, &ScoreReportWindow::closePreview);
+    connect(m_preview, &PaperPreview::closeRequested, this, &ScoreReportWindow::closeClicked);
+    connect(m_preview, &PaperPreview::optionsRequested, this, &ScoreReportWindow::optionsClicked);
+    connect(m_preview, &PaperPreview::exportRequested, this, &ScoreReportWindow::exportClicked);
+    connect(m_preview, &PaperPreview::closed, this, &ScoreReportWindow::closePreview);
     connect(applyOptionsButton, &QPushButton::clicked, this, &ScoreReportWindow::applyOptionsClicked);
     connect(cancelOptionsButton, &QPushButton::clicked, this, &ScoreReportWindow::cancelOptionsClicked);
 }
@@ -177,24 +172,24 @@ void ScoreReportWindow::Form_Load()
 {
     MoveToTopLeft(this);
     m_zoomFactor = QStringLiteral("1");
-    groupTree->BuildClassTree(connection());
+    m_steps.groupTree->BuildClassTree(connection());
     setUpGrid();
 }
 
 void ScoreReportWindow::setUpGrid()
 {
-    resultGrid->clearMerges();
-    resultGrid->setRows(2);
-    resultGrid->setFixedRows(1);
-    resultGrid->setFixedCols(1);
-    resultGrid->clearTexts();
-    resultGrid->setFormatString(scoreReportHeader());
-    resultGrid->setRowHeight(0, grades::kStatisticsHeaderHeight);
+    m_resultGrid->clearMerges();
+    m_resultGrid->setRows(2);
+    m_resultGrid->setFixedRows(1);
+    m_resultGrid->setFixedCols(1);
+    m_resultGrid->clearTexts();
+    m_resultGrid->setFormatString(scoreReportHeader());
+    m_resultGrid->setRowHeight(0, grades::kStatisticsHeaderHeight);
     for (int c : {grades::kStatSubject, grades::kStatClass, grades::kStatTeacher})
-        resultGrid->mergeCol(c);
+        m_resultGrid->mergeCol(c);
     m_rows = {gridRowTexts(0)};
     for (int c = 0; c < grades::kStatisticsCols; ++c)
-        resultGrid->setTextMatrix(0, c, wrappableHeader(m_rows[0].value(c)));
+        m_resultGrid->setTextMatrix(0, c, wrappableHeader(m_rows[0].value(c)));
     m_widths.fill(0, grades::kStatisticsCols);
     for (int c = 0; c < grades::kStatisticsCols; ++c)
         setColumnWidth(c, grades::kStatisticsColWidths[size_t(c)]);
@@ -203,8 +198,8 @@ void ScoreReportWindow::setUpGrid()
 QStringList ScoreReportWindow::gridRowTexts(int row) const
 {
     QStringList texts;
-    for (int c = 0; c < resultGrid->Cols(); ++c)
-        texts << resultGrid->TextMatrix(row, c);
+    for (int c = 0; c < m_resultGrid->Cols(); ++c)
+        texts << m_resultGrid->TextMatrix(row, c);
     return texts;
 }
 
@@ -215,7 +210,7 @@ void ScoreReportWindow::setColumnWidth(int col, int twips)
     m_widths[col] = twips;
     // The designed widths are for a narrower font: a shown column is at least as wide
     // as its header needs within the header row.
-    resultGrid->setColWidth(col, twips > 0 ? grades::fittedHeaderWidth(resultGrid->font(), resultGrid->TextMatrix(0, col), twips) : 0);
+    m_resultGrid->setColWidth(col, twips > 0 ? grades::fittedHeaderWidth(m_resultGrid->font(), m_resultGrid->TextMatrix(0, col), twips) : 0);
 }
 
 void ScoreReportWindow::fitTexts()
@@ -223,31 +218,31 @@ void ScoreReportWindow::fitTexts()
     // The figures show whole. The names too: their columns are widened as far as
     // the table still fits on the page, and a name still wider than its cell is
     // set in a narrower font of its own (fittedFont).
-    const int last = resultGrid->Rows() - 1;
-    resultGrid->widenColumnsToText(grades::kStatStudents, grades::kStatisticsCols - 1, 1, last);
+    const int last = m_resultGrid->Rows() - 1;
+    m_resultGrid->widenColumnsToText(grades::kStatStudents, grades::kStatisticsCols - 1, 1, last);
     // In pixels, as the page draws the table inside its frame.
-    const int table = twipsToPixels(kScoreReportPage.width) - 2 * resultGrid->frameWidth();
+    const int table = twipsToPixels(kScoreReportPage.width) - 2 * m_resultGrid->frameWidth();
     int shown = 0;
     for (int c = 0; c < grades::kStatisticsCols; ++c)
-        shown += resultGrid->columnWidth(c);
+        shown += m_resultGrid->columnWidth(c);
     for (int c : {grades::kStatSubject, grades::kStatClass, grades::kStatTeacher}) {
-        const int before = resultGrid->columnWidth(c);
+        const int before = m_resultGrid->columnWidth(c);
         if (before == 0)
             continue;
-        resultGrid->widenColumnsToText(c, c, 1, last);
-        const int wider = std::min(resultGrid->columnWidth(c) - before, std::max(0, table - shown));
-        resultGrid->setColWidth(c, pixelsToTwips(before + wider));
+        m_resultGrid->widenColumnsToText(c, c, 1, last);
+        const int wider = std::min(m_resultGrid->columnWidth(c) - before, std::max(0, table - shown));
+        m_resultGrid->setColWidth(c, pixelsToTwips(before + wider));
         shown += wider;
     }
-    QAbstractItemModel *cells = resultGrid->model();
-    const QFont gridFont = resultGrid->font();
+    QAbstractItemModel *cells = m_resultGrid->model();
+    const QFont gridFont = m_resultGrid->font();
     for (int c : {grades::kStatSubject, grades::kStatClass, grades::kStatTeacher}) {
-        const int room = resultGrid->textRoom(c);
+        const int room = m_resultGrid->textRoom(c);
         // A column's texts repeat (a subject's, a class's, a teacher's rows): each
         // is measured once.
         QHash<QString, QVariant> fonts;
         for (int r = 1; r <= last; ++r) {
-            const QString text = resultGrid->TextMatrix(r, c);
+            const QString text = m_resultGrid->TextMatrix(r, c);
             auto own = fonts.constFind(text);
             if (own == fonts.cend()) {
                 const QFont font = fittedFont(gridFont, text, room);
@@ -268,23 +263,23 @@ void ScoreReportWindow::groupNodeClicked(QTreeWidgetItem *node)
     m_nodeKey = ClassTree::keyOf(node);
     m_gradeGroup = root->text(0);
 
-    titleLabel->setText(QStringLiteral("打印") + m_nodeKey + QStringLiteral("成绩报表"));
-    captionLabels[0]->setText(QStringLiteral("②选择(") + m_nodeKey.left(4) + QStringLiteral(")可比较的班级"));
-    gridTitle->setText(m_nodeKey + QStringLiteral("各科成绩报表"));
+    m_titleLabel->setText(QStringLiteral("打印") + m_nodeKey + QStringLiteral("成绩报表"));
+    m_steps.captionLabels[0]->setText(QStringLiteral("②选择(") + m_nodeKey.left(4) + QStringLiteral(")可比较的班级"));
+    m_gridTitle->setText(m_nodeKey + QStringLiteral("各科成绩报表"));
     m_listing = true;
-    subjectList->clear();
-    examCombo->clear();
+    m_steps.subjectList->clear();
+    m_steps.examCombo->clear();
     m_exam.clear();
     m_shownTitle.clear();
-    classList->clear();
+    m_steps.classList->clear();
     m_subjectColumns.clear();
     m_listing = false;
 
     // The classes of this very grade group, in 教导处 order.
     for (int i = 0; i < root->childCount(); ++i) {
-        const std::optional<ClassNode> c = groupTree->SelectClassNode(root->child(i));
+        const std::optional<ClassNode> c = m_steps.groupTree->SelectClassNode(root->child(i));
         if (c)
-            addTicked(classList, c->className + QLatin1Char(' ') + c->actualName);
+            addTicked(m_steps.classList, c->className + QLatin1Char(' ') + c->actualName);
     }
 
     m_sectionTable = school::sectionTableOf(m_gradeGroup);
@@ -292,12 +287,12 @@ void ScoreReportWindow::groupNodeClicked(QTreeWidgetItem *node)
     m_cohortYear = grade > 0 ? school::cohortYear(grade, session().today()) : 0;
 
     // A report shown is emptied; an empty grid is left as it is.
-    if (m_rows.size() > 1 || resultGrid->Rows() != 2) {
-        resultGrid->setRows(1);
-        resultGrid->setRows(2);
+    if (m_rows.size() > 1 || m_resultGrid->Rows() != 2) {
+        m_resultGrid->setRows(1);
+        m_resultGrid->setRows(2);
         m_rows = {m_rows.value(0)};
     }
-    previewButton->setEnabled(false);
+    m_previewButton->setEnabled(false);
 
     // The section table's exams, also for a cohort without students.
     m_columns.clear();
@@ -308,12 +303,12 @@ void ScoreReportWindow::groupNodeClicked(QTreeWidgetItem *node)
         else
             reportReadFailure(this, c.error());
     }
-    examCombo->addItems(school::ListExamNames(m_columns));
-    examCombo->setCurrentIndex(-1);
+    m_steps.examCombo->addItems(school::ListExamNames(m_columns));
+    m_steps.examCombo->setCurrentIndex(-1);
 
     for (int i = 0; i <= 5; ++i) {
-        if (!fieldChecks[i]->isChecked()) {
-            fieldChecks[i]->setChecked(true);
+        if (!m_fieldChecks[i]->isChecked()) {
+            m_fieldChecks[i]->setChecked(true);
             fieldChecked(i);
         }
     }
@@ -321,40 +316,40 @@ void ScoreReportWindow::groupNodeClicked(QTreeWidgetItem *node)
 
 void ScoreReportWindow::examChosen()
 {
-    if (examCombo->currentIndex() < 0)
+    if (m_steps.examCombo->currentIndex() < 0)
         return;
-    m_exam = examCombo->currentText();
+    m_exam = m_steps.examCombo->currentText();
     // Read again: a subject added since the class was chosen is listed too.
     if (!m_sectionTable.isEmpty())
         m_columns = db::tableColumns(connection(), m_sectionTable);
     m_listing = true;
-    subjectList->clear();
+    m_steps.subjectList->clear();
     m_subjectColumns.clear();
     for (const school::ExamSubject &s : school::examSubjects(m_columns, m_exam)) {
         m_subjectColumns << s.column;
-        addTicked(subjectList, s.subject);
+        addTicked(m_steps.subjectList, s.subject);
     }
     m_listing = false;
     // A report shown keeps the heading of its exam until 显示报表 shows another.
     if (m_shownTitle.isEmpty())
-        gridTitle->setText(m_nodeKey + m_exam + QStringLiteral("报表"));
-    captionLabels[5]->setText(kAllSubjects);
+        m_gridTitle->setText(m_nodeKey + m_exam + QStringLiteral("报表"));
+    m_steps.captionLabels[5]->setText(kAllSubjects);
 }
 
 void ScoreReportWindow::subjectClicked()
 {
     if (m_listing)
         return;
-    captionLabels[5]->setText(QStringLiteral("(打印%1科)").arg(tickedTexts(subjectList).size()));
+    m_steps.captionLabels[5]->setText(QStringLiteral("(打印%1科)").arg(tickedTexts(m_steps.subjectList).size()));
 }
 
 void ScoreReportWindow::showClicked()
 {
-    const QStringList classItems = tickedTexts(classList);
+    const QStringList classItems = tickedTexts(m_steps.classList);
     grades::StatisticsRequest request;
-    for (int i = 0; i < subjectList->count() && i < m_subjectColumns.size(); ++i)
-        if (isTicked(subjectList->item(i)))
-            request.subjects.append({subjectList->item(i)->text(), m_subjectColumns[i]});
+    for (int i = 0; i < m_steps.subjectList->count() && i < m_subjectColumns.size(); ++i)
+        if (isTicked(m_steps.subjectList->item(i)))
+            request.subjects.append({m_steps.subjectList->item(i)->text(), m_subjectColumns[i]});
     const QString missing = grades::missingChoice(!m_exam.isEmpty(),
                                                   int(request.subjects.size()), int(classItems.size()),
                                                   kNoReportClass);
@@ -369,12 +364,12 @@ void ScoreReportWindow::showClicked()
     for (const QString &item : classItems)
         request.classes.append(grades::classNameOfItem(item));
 
-    progressPanel->setUpdatesEnabled(false);   // a bar's value alone would repaint it at once
-    showProgressOverFoot(progressPanel, resultGrid);
-    progressBar->setMaximum(int(request.subjects.size()));
-    progressBar->setValue(0);
-    progressPanel->setUpdatesEnabled(true);
-    resultGrid->setRows(1);
+    m_progressPanel->setUpdatesEnabled(false);   // a bar's value alone would repaint it at once
+    showProgressOverFoot(m_progressPanel, m_resultGrid);
+    m_progressBar->setMaximum(int(request.subjects.size()));
+    m_progressBar->setValue(0);
+    m_progressPanel->setUpdatesEnabled(true);
+    m_resultGrid->setRows(1);
 
     // The panel follows the subjects, drawn at most once a frame: not at all for a
     // report shorter than one.
@@ -383,18 +378,18 @@ void ScoreReportWindow::showClicked()
         grades::fillStatistics(connection(), request, [&](int s, const QString &subject) {
             if (!pacer.due())
                 return;
-            progressPanel->setUpdatesEnabled(false);
-            progressLabel->setText(grades::statisticsProgressText(subject));
-            progressBar->setValue(s + 1);
-            progressPanel->setUpdatesEnabled(true);
-            progressPanel->repaint();
+            m_progressPanel->setUpdatesEnabled(false);
+            m_progressLabel->setText(grades::statisticsProgressText(subject));
+            m_progressBar->setValue(s + 1);
+            m_progressPanel->setUpdatesEnabled(true);
+            m_progressPanel->repaint();
         });
-    progressPanel->hide();
+    m_progressPanel->hide();
     if (fill.error.isSet()) {
-        resultGrid->setRows(2);
+        m_resultGrid->setRows(2);
         m_rows = {m_rows.value(0)};
         m_shownTitle.clear();
-        previewButton->setEnabled(false);
+        m_previewButton->setEnabled(false);
         reportReadFailure(this, fill.error);
         return;
     }
@@ -405,31 +400,31 @@ void ScoreReportWindow::showClicked()
     m_rows = rows;
     showRows();
     m_shownTitle = m_nodeKey + m_exam + QStringLiteral("报表");
-    gridTitle->setText(m_shownTitle);
-    previewButton->setEnabled(true);
+    m_gridTitle->setText(m_shownTitle);
+    m_previewButton->setEnabled(true);
     if (fill.anyEmptyRow)
         showNotice(this, grades::kEmptyRowsNote, grades::kEmptyRowsTitle);
 }
 
 void ScoreReportWindow::showRows()
 {
-    resultGrid->setUpdatesEnabled(false);
-    resultGrid->setRows(int(m_rows.size()));
+    m_resultGrid->setUpdatesEnabled(false);
+    m_resultGrid->setRows(int(m_rows.size()));
     for (int r = 0; r < m_rows.size(); ++r)
         for (int c = 0; c < grades::kStatisticsCols; ++c)
-            resultGrid->setTextMatrix(r, c, r == 0 ? wrappableHeader(m_rows[r].value(c)) : m_rows[r].value(c));
+            m_resultGrid->setTextMatrix(r, c, r == 0 ? wrappableHeader(m_rows[r].value(c)) : m_rows[r].value(c));
     for (int c = 0; c < grades::kStatisticsCols; ++c)
         setColumnWidth(c, m_widths[c]);
     fitTexts();
-    resultGrid->setUpdatesEnabled(true);
+    m_resultGrid->setUpdatesEnabled(true);
 }
 
 void ScoreReportWindow::fieldChecked(int index)
 {
-    if (index < 0 || index >= fieldChecks.size())
+    if (index < 0 || index >= m_fieldChecks.size())
         return;
     const ReportBox box = reportBox(index);
-    const bool ticked = fieldChecks[index]->isChecked();
+    const bool ticked = m_fieldChecks[index]->isChecked();
     for (int i = 0; i < box.columns.size(); ++i)
         setColumnWidth(box.columns[i], ticked ? box.widths[i] : 0);
 }
@@ -439,34 +434,34 @@ void ScoreReportWindow::previewClicked()
     const QString title = m_shownTitle.isEmpty()
         ? QString()
         : QStringLiteral("    ") + m_shownTitle + QStringLiteral("    ");
-    Preview->OpenPaperPreview(resultGrid, title, session().today());
+    m_preview->OpenPaperPreview(m_resultGrid, title, session().today());
 }
 
 void ScoreReportWindow::optionsClicked()
 {
-    showOptionsPanel(optionsPanel);
-    Preview->setToolbarEnabled(false);
+    showOptionsPanel(m_optionsPanel);
+    m_preview->setToolbarEnabled(false);
 }
 
 void ScoreReportWindow::applyOptionsClicked()
 {
-    optionsPanel->hide();
-    Preview->setToolbarEnabled(true);
-    Preview->showFirstPageLabel();
+    m_optionsPanel->hide();
+    m_preview->setToolbarEnabled(true);
+    m_preview->showFirstPageLabel();
 
     // The zoom: the font width, and every width times the step (hidden columns stay hidden).
-    const int chosen = chosenZoom(zoomOptions);
-    applyZoomFont(resultGrid, m_fontSize, chosen);
+    const int chosen = chosenZoom(m_zoomOptions);
+    applyZoomFont(m_resultGrid, m_fontSize, chosen);
     const ZoomStep step = zoomStep(m_zoomFactor, Zoom(chosen));
     m_zoomFactor = step.scale;
-    resultGrid->setUpdatesEnabled(false);
+    m_resultGrid->setUpdatesEnabled(false);
     for (int c = 0; c < m_widths.size(); ++c)
         setColumnWidth(c, scaledWidth(m_widths[c], step.factor));
     fitTexts();
-    resultGrid->setUpdatesEnabled(true);
+    m_resultGrid->setUpdatesEnabled(true);
 
     // The order, counted from the report itself.
-    const ReportOrder order = byClassOption->isChecked() ? ReportOrder::ByClass : ReportOrder::BySubject;
+    const ReportOrder order = m_byClassOption->isChecked() ? ReportOrder::ByClass : ReportOrder::BySubject;
     if (reportOrderOf(m_rows) != order) {
         m_rows = arrangeReport(m_rows, order);
         showRows();
@@ -475,15 +470,15 @@ void ScoreReportWindow::applyOptionsClicked()
 
 void ScoreReportWindow::cancelOptionsClicked()
 {
-    optionsPanel->hide();
-    Preview->setToolbarEnabled(true);
+    m_optionsPanel->hide();
+    m_preview->setToolbarEnabled(true);
 }
 
 void ScoreReportWindow::closePreview()
 {
-    m_gridLayout->insertWidget(1, resultGrid, 1);
-    resultGrid->show();
-    bySubjectOption->setChecked(true);
+    m_gridLayout->insertWidget(1, m_resultGrid, 1);
+    m_resultGrid->show();
+    m_bySubjectOption->setChecked(true);
     applyOptionsClicked();
 }
 
@@ -491,14 +486,14 @@ void ScoreReportWindow::exportClicked()
 {
     // Every row of the report: the preview's page turns hide rows from the screen only.
     grades::GridView view;
-    for (int r = 0; r < m_rows.size() && r < resultGrid->Rows(); ++r) {
+    for (int r = 0; r < m_rows.size() && r < m_resultGrid->Rows(); ++r) {
         view.cells.append(m_rows[r]);
         view.rowShown.append(true);
     }
     for (int c = 0; c < m_widths.size(); ++c)
         view.columnShown.append(m_widths[c] > 0);
     ExportWorkbook book(ExportWorkbook::kNewWorkbookSheets);
-    grades::writeStatisticsSheet(book, Preview->title(), view,
+    grades::writeStatisticsSheet(book, m_preview->title(), view,
                                  {QStringLiteral("成绩报表")});
     book.setFileBaseName(m_gradeGroup + QStringLiteral("成绩报表"));
     handOverWorkbook(book, this);
