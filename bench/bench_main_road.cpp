@@ -414,7 +414,7 @@ bool runAnalysisCase(const Case &c, const QString &dbPath, sqlite3 *bare)
         f.window = medianMs([&] { frame([&] { w->showClicked(); }); });
         int students = 0;
         f.bare = medianMs([&] { students = bareGradeExam(bare, kRoadTable, cohort, midTerm); });
-        f.floor = gridFloorMs(w->resultGrid);
+        f.floor = gridFloorMs(filledGrid(w));
         f.note = QStringLiteral("%1 students × %2 subjects").arg(w->transcript().rows.size()).arg(midTerm.size());
         if (w->transcript().rows.size() != students || !responder.shown().isEmpty())
             f.note += QStringLiteral(" (%1 in the bare work)").arg(students);

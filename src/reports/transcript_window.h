@@ -13,6 +13,7 @@
 #include "school/exam_subject_list.h"
 #include "kit/class_tree.h"
 #include "kit/window_base.h"
+#include "reports/report_steps.h"
 #include "reports/transcript.h"
 #include "reports/transcript_options.h"
 
@@ -24,11 +25,9 @@
 #include <optional>
 
 class QCheckBox;
-class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
@@ -49,34 +48,6 @@ public:
     explicit TranscriptWindow(WindowHost &host, QWidget *parent = nullptr);
 
     QSize sizeHint() const override;
-
-    QGroupBox *choiceFrame = nullptr;       // the choices
-    QGroupBox *gridFrame = nullptr;       // the grid
-    ClassTree *groupTree = nullptr;
-    QListWidget *classList = nullptr;      // comparable classes
-    QComboBox *examCombo = nullptr;       // exams
-    QListWidget *subjectList = nullptr;      // subjects of the exam
-    QList<QLabel *> captionLabels;         // 0, 1, 2, 5, 6 and 11 are used
-    QLabel *titleLabel = nullptr;          // title
-    QLabel *gridTitle = nullptr;         // caption of the grid
-    FlexGrid *resultGrid = nullptr;         // the transcript grid
-    QPushButton *showButton = nullptr;  // 显示成绩
-    QPushButton *previewButton = nullptr;   // 打印预览
-    QWidget *progressPanel = nullptr;       // progress panel
-    QProgressBar *stepProgressBar = nullptr;
-    QProgressBar *progressBar = nullptr;
-    QLabel *progressLabel = nullptr;
-    QGroupBox *optionsPanel = nullptr;     // options panel
-    QList<QCheckBox *> fieldChecks;         // 0 … 5
-    QRadioButton *byNumberOption = nullptr;   // 按学生学号打印
-    QRadioButton *byRankOption = nullptr;   // 按总分名次打印
-    QRadioButton *classTopOption = nullptr;   // 打印班级前 N 名
-    QRadioButton *groupTopOption = nullptr;   // 打印年级组前 N 名
-    QLineEdit *classTopBox = nullptr;
-    QLineEdit *groupTopBox = nullptr;
-    QList<QRadioButton *> zoomOptions;     // 缩小, 正常, 放大
-    QPushButton *applyOptionsButton = nullptr;   // 确定
-    reports::PaperPreview *Preview = nullptr;   // toolbarPanel, paperSheet and the rest
 
     // The computed transcript and the grid's column widths in twips (0: hidden).
     const reports::Transcript &transcript() const { return m_transcript; }
@@ -136,6 +107,29 @@ private:
     QVector<int> m_order;                     // grid row 2 + i shows m_shownRows[m_order[i]]
     bool m_listing = false;
     QVBoxLayout *m_gridLayout = nullptr;
+
+    // The steps: grade group or class, comparable classes, exam, subjects.
+    reports::ReportSteps m_steps;
+    QPushButton *m_previewButton = nullptr;      // 打印预览
+
+    QLabel *m_titleLabel = nullptr;
+    QLabel *m_gridTitle = nullptr;               // caption of the grid
+    FlexGrid *m_resultGrid = nullptr;            // the transcript grid
+    QWidget *m_progressPanel = nullptr;
+    QProgressBar *m_stepProgressBar = nullptr;
+    QProgressBar *m_progressBar = nullptr;
+    QLabel *m_progressLabel = nullptr;
+    reports::PaperPreview *m_preview = nullptr;
+
+    // The options panel: column boxes, order or top-N filter, zoom.
+    QGroupBox *m_optionsPanel = nullptr;
+    QList<QCheckBox *> m_fieldChecks;            // 0 … 5
+    QRadioButton *m_byNumberOption = nullptr;    // 按学生学号打印
+    QRadioButton *m_byRankOption = nullptr;      // 按总分名次打印
+    QRadioButton *m_classTopOption = nullptr;    // 打印班级前 N 名 (else 年级组前 N 名)
+    QLineEdit *m_classTopBox = nullptr;
+    QLineEdit *m_groupTopBox = nullptr;
+    QList<QRadioButton *> m_zoomOptions;         // 缩小, 正常, 放大
 };
 
 } // namespace tessaly
