@@ -210,7 +210,8 @@ void ScoreReportWindow::setColumnWidth(int col, int twips)
     m_widths[col] = twips;
     // The designed widths are for a narrower font: a shown column is at least as wide
     // as its header needs within the header row.
-    m_resultGrid->setColWidth(col, twips > 0 ? grades::fittedHeaderWidth(m_resultGrid->font(), m_resultGrid->TextMatrix(0, col), twips) : 0);
+    const QString header = wrappableHeader(m_rows.value(0).value(col));
+    m_resultGrid->setColWidth(col, twips > 0 ? grades::fittedHeaderWidth(m_resultGrid->font(), header, twips) : 0);
 }
 
 void ScoreReportWindow::fitTexts()
@@ -242,7 +243,7 @@ void ScoreReportWindow::fitTexts()
         // is measured once.
         QHash<QString, QVariant> fonts;
         for (int r = 1; r <= last; ++r) {
-            const QString text = m_resultGrid->TextMatrix(r, c);
+            const QString text = m_rows.value(r).value(c);
             auto own = fonts.constFind(text);
             if (own == fonts.cend()) {
                 const QFont font = fittedFont(gridFont, text, room);

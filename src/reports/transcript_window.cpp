@@ -186,6 +186,7 @@ void TranscriptWindow::buildHeader(int cols)
 {
     m_resultGrid->clearMerges();
     m_resultGrid->clearTexts();
+    m_cellTexts.clear();
     m_shownRows.reset();
     m_order.clear();
     m_resultGrid->setCols(cols);
@@ -195,22 +196,33 @@ void TranscriptWindow::buildHeader(int cols)
     m_widths.fill(0, cols);
     const QString heads[] = {QStringLiteral(" 学  号"), QStringLiteral(" 姓  名"), QStringLiteral(" 总分")};
     for (int c = 0; c < 3; ++c) {
-        m_resultGrid->setTextMatrix(0, c, heads[c]);
-        m_resultGrid->setTextMatrix(1, c, heads[c]);
+        setCell(0, c, heads[c]);
+        setCell(1, c, heads[c]);
     }
-    m_resultGrid->setTextMatrix(0, 4, QStringLiteral("名次"));
-    m_resultGrid->setTextMatrix(0, 5, QStringLiteral("名次"));
-    m_resultGrid->setTextMatrix(1, 4, QStringLiteral("班内"));
-    m_resultGrid->setTextMatrix(1, 5, QStringLiteral("年级"));
+    setCell(0, 4, QStringLiteral("名次"));
+    setCell(0, 5, QStringLiteral("名次"));
+    setCell(1, 4, QStringLiteral("班内"));
+    setCell(1, 5, QStringLiteral("年级"));
     for (int i = 0; i < 4; ++i) {
-        m_resultGrid->setTextMatrix(0, 6 + i, kSubjectHeading);
-        m_resultGrid->setTextMatrix(1, 6 + i, kEmptySubjectColumns[i]);
+        setCell(0, 6 + i, kSubjectHeading);
+        setCell(1, 6 + i, kEmptySubjectColumns[i]);
     }
     for (int c = 0; c < 10; ++c)
         setColumnWidth(c, kHeaderWidths[c]);
     m_resultGrid->mergeRow(0);
     for (int c : {0, 1, 2, 4, 5})
         m_resultGrid->mergeCol(c);
+}
+
+void TranscriptWindow::setCell(int row, int col, const QString &text)
+{
+    if (row >= m_cellTexts.size())
+        m_cellTexts.resize(row + 1);
+    QStringList &texts = m_cellTexts[row];
+    while (texts.size() <= col)
+        texts << QString();
+    texts[col] = text;
+    m_resultGrid->setTextMatrix(row, col, text);
 }
 
 const TranscriptRow *TranscriptWindow::studentAt(int row) const
@@ -280,14 +292,14 @@ void TranscriptWindow::groupNodeClicked(QTreeWidgetItem *node)
         m_resultGrid->setRows(2 + int(records->size()) + 3);
         int row = 2;
         for (const CohortStudent &record : *records) {
-            m_resultGrid->setTextMatrix(row, 0, school::shownId(m_classCode, record.studentNumber));
-            m_resultGrid->setTextMatrix(row, 1, record.name);
+            setCell(row, 0, school::shownId(m_classCode, record.studentNumber));
+            setCell(row, 1, record.name);
             ++row;
         }
         for (int i = 0; i < 3; ++i) {
-            m_resultGrid->setTextMatrix(row + i, 0, kSummaryRowLabel);
-            m_resultGrid->setTextMatrix(row + i, 1, kSummaryLabels[i]);
-            m_resultGrid->setTextMatrix(row + i, kSortKeyColumn, kSummarySortKey);
+            setCell(row + i, 0, kSummaryRowLabel);
+            setCell(row + i, 1, kSummaryLabels[i]);
+            setCell(row + i, kSortKeyColumn, kSummarySortKey);
         }
         // The designed widths are for a narrower font: numbers and names are not cut off.
         m_resultGrid->widenColumnsToText(0, 1, 2, row - 1);
@@ -409,7 +421,7 @@ void TranscriptWindow::showClicked()
         m_progressPanel->repaint();
     });
     showProgress(last);
-    showTranscript(m_transcript, int(subjects.size()));
+    showTranscript(m_transcript, subjects);
     m_shownTitle = m_nodeKey.left(4) + m_exam;
     m_gridTitle->setText(m_shownTitle);
     m_steps.captionLabels[5]->setText(kAllSubjects);
@@ -469,8 +481,16 @@ QVector<int> studentOrder(const QVector<TranscriptRow> &rows, StudentOrder by)
 }
 } // namespace
 
-void TranscriptWindow::showTranscript(const Transcript &t, int n)
+QString TranscriptWindow::cellText(int row, int col) const
 {
+    if (const TranscriptRow *student = studentAt(row))
+        return transcriptCell(*student, col).shown();
+    return m_cellTexts.value(row).value(col);
+}
+
+void TranscriptWindow::showTranscript(const Transcript &t, const QStringList &subjects)
+{
+    const int n = int(subjects.size());
     m_resultGrid->setUpdatesEnabled(false);
     m_topFilter.reset();
     const int cols = 6 + 4 * n;
@@ -481,17 +501,12 @@ void TranscriptWindow::showTranscript(const Transcript &t, int n)
         for (int i = 0; i < 4; ++i) {
             const int c = 4 * k + 2 + i;
             setColumnWidth(c, kSubjectWidths[i]);
-            m_resultGrid->setTextMatrix(1, c, kSubjectColumns[i]);
+            setCell(1, c, kSubjectColumns[i]);
         }
     }
-    int k = 0;
-    for (int i = 0; i < m_steps.subjectList->count() && k < n; ++i) {
-        if (!isTicked(m_steps.subjectList->item(i)))
-            continue;
-        ++k;
+    for (int k = 1; k <= n; ++k)
         for (int c = 4 * k + 2; c <= 4 * k + 5; ++c)
-            m_resultGrid->setTextMatrix(0, c, m_steps.subjectList->item(i)->text());
-    }
+            setCell(0, c, subjects[k - 1]);
     // The students' cells are made when the grid shows them; each column's longest
     // text is kept for fitColumnsToTexts.
     m_longest.fill(QString(), cols);
@@ -513,14 +528,14 @@ void TranscriptWindow::showTranscript(const Transcript &t, int n)
         showStudents();
         const int first = 2 + rows;
         for (int i = 0; i < 3; ++i) {
-            m_resultGrid->setTextMatrix(first + i, 0, kSummaryRowLabel);
-            m_resultGrid->setTextMatrix(first + i, 1, kSummaryLabels[i]);
-            m_resultGrid->setTextMatrix(first + i, kSortKeyColumn, kSummarySortKey);
+            setCell(first + i, 0, kSummaryRowLabel);
+            setCell(first + i, 1, kSummaryLabels[i]);
+            setCell(first + i, kSortKeyColumn, kSummarySortKey);
             for (int s = 0; s < n; ++s) {
                 const SubjectSummary &sum = t.summaries[s];
                 const QString text = i == 0 ? sum.average : i == 1 ? sum.participants : sum.stdDev;
                 for (int c = 4 * (s + 1) + 2; c <= 4 * (s + 1) + 5; ++c)
-                    m_resultGrid->setTextMatrix(first + i, c, text);
+                    setCell(first + i, c, text);
             }
             m_resultGrid->mergeRow(first + i, 6);
         }
@@ -549,7 +564,7 @@ void TranscriptWindow::fitColumnsToTexts()
             continue;
         // The options may have put the rows into another order.
         for (int r = 2; r < m_resultGrid->Rows(); ++r) {
-            if (m_resultGrid->TextMatrix(r, c) == m_longest[c]) {
+            if (cellText(r, c) == m_longest[c]) {
                 m_resultGrid->widenColumnsToText(c, c, r, r);
                 break;
             }
@@ -668,7 +683,7 @@ void TranscriptWindow::exportClicked()
         QStringList texts;
         for (int c = 0; c < m_resultGrid->Cols(); ++c)
             if (c < m_widths.size() && m_widths[c] > 0)
-                texts << m_resultGrid->TextMatrix(r, c);
+                texts << cellText(r, c);
         table.rows << texts;
     }
     ExportWorkbook book(ExportWorkbook::kNewWorkbookSheets);

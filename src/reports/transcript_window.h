@@ -75,7 +75,12 @@ private:
     void setColumnWidth(int col, int twips);
     // Widens the shown columns whose texts the grid's font cuts off.
     void fitColumnsToTexts();
-    void showTranscript(const reports::Transcript &t, int subjects);
+    // The computed transcript of `subjects`, in the grid.
+    void showTranscript(const reports::Transcript &t, const QStringList &subjects);
+    // A grid cell: written to the grid and kept in m_cellTexts; what any cell
+    // shows, a student's from his row.
+    void setCell(int row, int col, const QString &text);
+    QString cellText(int row, int col) const;
     // The students' rows drawn from the transcript's rows in m_order.
     void showStudents();
     // The students in the order of column `source` (0 学号, 5 年级名次), every row shown.
@@ -105,6 +110,7 @@ private:
     QVector<QString> m_longest;               // each column's longest student text
     std::shared_ptr<const QVector<reports::TranscriptRow>> m_shownRows;   // the students the grid shows
     QVector<int> m_order;                     // grid row 2 + i shows m_shownRows[m_order[i]]
+    QVector<QStringList> m_cellTexts;         // the texts of the rows no student fills, by grid row
     bool m_listing = false;
     QVBoxLayout *m_gridLayout = nullptr;
 
