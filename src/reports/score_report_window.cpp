@@ -84,33 +84,17 @@ ScoreReportWindow::ScoreReportWindow(WindowHost &host, QWidget *parent) : QWidge
     m_titleLabel = named(new QLabel(QStringLiteral("打印成绩报表"), this), "Label4");
     m_titleLabel->setFont(cjkFont(QStringLiteral("黑体"), 16, true));
     m_titleLabel->setAlignment(Qt::AlignCenter);
-    auto *gridFrame = named(new QGroupBox(this), "Frame2");
-    m_gridTitle = named(new QLabel(QStringLiteral("显示各科成绩报表内容"), gridFrame), "Label13");
-    m_gridTitle->setFont(bold);
-    m_gridTitle->setAlignment(Qt::AlignCenter);
-    m_resultGrid = named(new FlexGrid(gridFrame), "Grid1");
-    m_resultGrid->setFont(cjkFont(kReportGridFace, kReportGridPoints));
-    m_fontSize = m_resultGrid->font().pointSizeF();
-    m_gridLayout = new QVBoxLayout(gridFrame);
-    m_gridLayout->addWidget(m_gridTitle);
-    m_gridLayout->addWidget(m_resultGrid, 1);
-
-    m_progressPanel = named(new QFrame(gridFrame), "Picture1");
-    auto *progressHeading = named(new QLabel(QStringLiteral("制表进程指示"), m_progressPanel), "Label2");
-    m_progressLabel = named(new QLabel(QStringLiteral("正在读入各科成绩……"), m_progressPanel), "Label7");
-    m_progressBar = named(new QProgressBar(m_progressPanel), "Bar2");
-    auto *progress = new QVBoxLayout(m_progressPanel);
-    progress->addWidget(progressHeading);
-    progress->addWidget(m_progressLabel);
-    progress->addWidget(m_progressBar);
-    // Opaque and laid over the grid's foot: drawing it never draws the grid again.
-    m_progressPanel->setAutoFillBackground(true);
-    m_progressPanel->hide();
+    m_view = buildReportGrid(this, QStringLiteral("显示各科成绩报表内容"));
+    m_view.caption->setFont(bold);
+    m_view.grid->setFont(cjkFont(kReportGridFace, kReportGridPoints));
+    m_fontSize = m_view.grid->font().pointSizeF();
+    m_view.progressLayout->insertWidget(0, named(new QLabel(QStringLiteral("制表进程指示"), m_view.progressPanel), "Label2"));
+    m_view.progressLabel->setText(QStringLiteral("正在读入各科成绩……"));
 
     m_preview = named(new PaperPreview(kScoreReportPage, QStringLiteral("成绩报表单预览图"), this), "Preview");
 
     // The banner under the steps and the grid.
-    assembleReportView(this, choiceFrame, gridFrame, m_titleLabel, false, m_preview);
+    assembleReportView(this, choiceFrame, m_view.frame, m_titleLabel, false, m_preview);
 
     // The options panel floats over the preview: the frame of the settings, and
     // the note and the two buttons under it.
@@ -178,18 +162,18 @@ void ScoreReportWindow::Form_Load()
 
 void ScoreReportWindow::setUpGrid()
 {
-    m_resultGrid->clearMerges();
-    m_resultGrid->setRows(2);
-    m_resultGrid->setFixedRows(1);
-    m_resultGrid->setFixedCols(1);
-    m_resultGrid->clearTexts();
-    m_resultGrid->setFormatString(scoreReportHeader());
-    m_resultGrid->setRowHeight(0, grades::kStatisticsHeaderHeight);
+    m_view.grid->clearMerges();
+    m_view.grid->setRows(2);
+    m_view.grid->setFixedRows(1);
+    m_view.grid->setFixedCols(1);
+    m_view.grid->clearTexts();
+    m_view.grid->setFormatString(scoreReportHeader());
+    m_view.grid->setRowHeight(0, grades::kStatisticsHeaderHeight);
     for (int c : {grades::kStatSubject, grades::kStatClass, grades::kStatTeacher})
-        m_resultGrid->mergeCol(c);
+        m_view.grid->mergeCol(c);
     m_rows = {gridRowTexts(0)};
     for (int c = 0; c < grades::kStatisticsCols; ++c)
-        m_resultGrid->setTextMatrix(0, c, wrappableHeader(m_rows[0].value(c)));
+        m_view.grid->setTextMatrix(0, c, wrappableHeader(m_rows[0].value(c)));
     m_widths.fill(0, grades::kStatisticsCols);
     for (int c = 0; c < grades::kStatisticsCols; ++c)
         setColumnWidth(c, grades::kStatisticsColWidths[size_t(c)]);
@@ -198,8 +182,8 @@ void ScoreReportWindow::setUpGrid()
 QStringList ScoreReportWindow::gridRowTexts(int row) const
 {
     QStringList texts;
-    for (int c = 0; c < m_resultGrid->Cols(); ++c)
-        texts << m_resultGrid->TextMatrix(row, c);
+    for (int c = 0; c < m_view.grid->Cols(); ++c)
+        texts << m_view.grid->TextMatrix(row, c);
     return texts;
 }
 
@@ -211,7 +195,7 @@ void ScoreReportWindow::setColumnWidth(int col, int twips)
     // The designed widths are for a narrower font: a shown column is at least as wide
     // as its header needs within the header row.
     const QString header = wrappableHeader(m_rows.value(0).value(col));
-    m_resultGrid->setColWidth(col, twips > 0 ? grades::fittedHeaderWidth(m_resultGrid->font(), header, twips) : 0);
+    m_view.grid->setColWidth(col, twips > 0 ? grades::fittedHeaderWidth(m_view.grid->font(), header, twips) : 0);
 }
 
 void ScoreReportWindow::fitTexts()
@@ -219,26 +203,26 @@ void ScoreReportWindow::fitTexts()
     // The figures show whole. The names too: their columns are widened as far as
     // the table still fits on the page, and a name still wider than its cell is
     // set in a narrower font of its own (fittedFont).
-    const int last = m_resultGrid->Rows() - 1;
-    m_resultGrid->widenColumnsToText(grades::kStatStudents, grades::kStatisticsCols - 1, 1, last);
+    const int last = m_view.grid->Rows() - 1;
+    m_view.grid->widenColumnsToText(grades::kStatStudents, grades::kStatisticsCols - 1, 1, last);
     // In pixels, as the page draws the table inside its frame.
-    const int table = twipsToPixels(kScoreReportPage.width) - 2 * m_resultGrid->frameWidth();
+    const int table = twipsToPixels(kScoreReportPage.width) - 2 * m_view.grid->frameWidth();
     int shown = 0;
     for (int c = 0; c < grades::kStatisticsCols; ++c)
-        shown += m_resultGrid->columnWidth(c);
+        shown += m_view.grid->columnWidth(c);
     for (int c : {grades::kStatSubject, grades::kStatClass, grades::kStatTeacher}) {
-        const int before = m_resultGrid->columnWidth(c);
+        const int before = m_view.grid->columnWidth(c);
         if (before == 0)
             continue;
-        m_resultGrid->widenColumnsToText(c, c, 1, last);
-        const int wider = std::min(m_resultGrid->columnWidth(c) - before, std::max(0, table - shown));
-        m_resultGrid->setColWidth(c, pixelsToTwips(before + wider));
+        m_view.grid->widenColumnsToText(c, c, 1, last);
+        const int wider = std::min(m_view.grid->columnWidth(c) - before, std::max(0, table - shown));
+        m_view.grid->setColWidth(c, pixelsToTwips(before + wider));
         shown += wider;
     }
-    QAbstractItemModel *cells = m_resultGrid->model();
-    const QFont gridFont = m_resultGrid->font();
+    QAbstractItemModel *cells = m_view.grid->model();
+    const QFont gridFont = m_view.grid->font();
     for (int c : {grades::kStatSubject, grades::kStatClass, grades::kStatTeacher}) {
-        const int room = m_resultGrid->textRoom(c);
+        const int room = m_view.grid->textRoom(c);
         // A column's texts repeat (a subject's, a class's, a teacher's rows): each
         // is measured once.
         QHash<QString, QVariant> fonts;
@@ -266,7 +250,7 @@ void ScoreReportWindow::groupNodeClicked(QTreeWidgetItem *node)
 
     m_titleLabel->setText(QStringLiteral("打印") + m_nodeKey + QStringLiteral("成绩报表"));
     m_steps.captionLabels[0]->setText(QStringLiteral("②选择(") + m_nodeKey.left(4) + QStringLiteral(")可比较的班级"));
-    m_gridTitle->setText(m_nodeKey + QStringLiteral("各科成绩报表"));
+    m_view.caption->setText(m_nodeKey + QStringLiteral("各科成绩报表"));
     m_listing = true;
     m_steps.subjectList->clear();
     m_steps.examCombo->clear();
@@ -288,9 +272,9 @@ void ScoreReportWindow::groupNodeClicked(QTreeWidgetItem *node)
     m_cohortYear = grade > 0 ? school::cohortYear(grade, session().today()) : 0;
 
     // A report shown is emptied; an empty grid is left as it is.
-    if (m_rows.size() > 1 || m_resultGrid->Rows() != 2) {
-        m_resultGrid->setRows(1);
-        m_resultGrid->setRows(2);
+    if (m_rows.size() > 1 || m_view.grid->Rows() != 2) {
+        m_view.grid->setRows(1);
+        m_view.grid->setRows(2);
         m_rows = {m_rows.value(0)};
     }
     m_previewButton->setEnabled(false);
@@ -333,7 +317,7 @@ void ScoreReportWindow::examChosen()
     m_listing = false;
     // A report shown keeps the heading of its exam until 显示报表 shows another.
     if (m_shownTitle.isEmpty())
-        m_gridTitle->setText(m_nodeKey + m_exam + QStringLiteral("报表"));
+        m_view.caption->setText(m_nodeKey + m_exam + QStringLiteral("报表"));
     m_steps.captionLabels[5]->setText(kAllSubjects);
 }
 
@@ -365,12 +349,12 @@ void ScoreReportWindow::showClicked()
     for (const QString &item : classItems)
         request.classes.append(grades::classNameOfItem(item));
 
-    m_progressPanel->setUpdatesEnabled(false);   // a bar's value alone would repaint it at once
-    showProgressOverFoot(m_progressPanel, m_resultGrid);
-    m_progressBar->setMaximum(int(request.subjects.size()));
-    m_progressBar->setValue(0);
-    m_progressPanel->setUpdatesEnabled(true);
-    m_resultGrid->setRows(1);
+    m_view.progressPanel->setUpdatesEnabled(false);   // a bar's value alone would repaint it at once
+    showProgressOverFoot(m_view.progressPanel, m_view.grid);
+    m_view.progressBar->setMaximum(int(request.subjects.size()));
+    m_view.progressBar->setValue(0);
+    m_view.progressPanel->setUpdatesEnabled(true);
+    m_view.grid->setRows(1);
 
     // The panel follows the subjects, drawn at most once a frame: not at all for a
     // report shorter than one.
@@ -379,15 +363,15 @@ void ScoreReportWindow::showClicked()
         grades::fillStatistics(connection(), request, [&](int s, const QString &subject) {
             if (!pacer.due())
                 return;
-            m_progressPanel->setUpdatesEnabled(false);
-            m_progressLabel->setText(grades::statisticsProgressText(subject));
-            m_progressBar->setValue(s + 1);
-            m_progressPanel->setUpdatesEnabled(true);
-            m_progressPanel->repaint();
+            m_view.progressPanel->setUpdatesEnabled(false);
+            m_view.progressLabel->setText(grades::statisticsProgressText(subject));
+            m_view.progressBar->setValue(s + 1);
+            m_view.progressPanel->setUpdatesEnabled(true);
+            m_view.progressPanel->repaint();
         });
-    m_progressPanel->hide();
+    m_view.progressPanel->hide();
     if (fill.error.isSet()) {
-        m_resultGrid->setRows(2);
+        m_view.grid->setRows(2);
         m_rows = {m_rows.value(0)};
         m_shownTitle.clear();
         m_previewButton->setEnabled(false);
@@ -401,7 +385,7 @@ void ScoreReportWindow::showClicked()
     m_rows = rows;
     showRows();
     m_shownTitle = m_nodeKey + m_exam + QStringLiteral("报表");
-    m_gridTitle->setText(m_shownTitle);
+    m_view.caption->setText(m_shownTitle);
     m_previewButton->setEnabled(true);
     if (fill.anyEmptyRow)
         showNotice(this, grades::kEmptyRowsNote, grades::kEmptyRowsTitle);
@@ -409,15 +393,15 @@ void ScoreReportWindow::showClicked()
 
 void ScoreReportWindow::showRows()
 {
-    m_resultGrid->setUpdatesEnabled(false);
-    m_resultGrid->setRows(int(m_rows.size()));
+    m_view.grid->setUpdatesEnabled(false);
+    m_view.grid->setRows(int(m_rows.size()));
     for (int r = 0; r < m_rows.size(); ++r)
         for (int c = 0; c < grades::kStatisticsCols; ++c)
-            m_resultGrid->setTextMatrix(r, c, r == 0 ? wrappableHeader(m_rows[r].value(c)) : m_rows[r].value(c));
+            m_view.grid->setTextMatrix(r, c, r == 0 ? wrappableHeader(m_rows[r].value(c)) : m_rows[r].value(c));
     for (int c = 0; c < grades::kStatisticsCols; ++c)
         setColumnWidth(c, m_widths[c]);
     fitTexts();
-    m_resultGrid->setUpdatesEnabled(true);
+    m_view.grid->setUpdatesEnabled(true);
 }
 
 void ScoreReportWindow::fieldChecked(int index)
@@ -435,7 +419,7 @@ void ScoreReportWindow::previewClicked()
     const QString title = m_shownTitle.isEmpty()
         ? QString()
         : QStringLiteral("    ") + m_shownTitle + QStringLiteral("    ");
-    m_preview->OpenPaperPreview(m_resultGrid, title, session().today());
+    m_preview->OpenPaperPreview(m_view.grid, title, session().today());
 }
 
 void ScoreReportWindow::optionsClicked()
@@ -452,14 +436,14 @@ void ScoreReportWindow::applyOptionsClicked()
 
     // The zoom: the font width, and every width times the step (hidden columns stay hidden).
     const int chosen = chosenZoom(m_zoomOptions);
-    applyZoomFont(m_resultGrid, m_fontSize, chosen);
+    applyZoomFont(m_view.grid, m_fontSize, chosen);
     const ZoomStep step = zoomStep(m_zoomFactor, Zoom(chosen));
     m_zoomFactor = step.scale;
-    m_resultGrid->setUpdatesEnabled(false);
+    m_view.grid->setUpdatesEnabled(false);
     for (int c = 0; c < m_widths.size(); ++c)
         setColumnWidth(c, scaledWidth(m_widths[c], step.factor));
     fitTexts();
-    m_resultGrid->setUpdatesEnabled(true);
+    m_view.grid->setUpdatesEnabled(true);
 
     // The order, counted from the report itself.
     const ReportOrder order = m_byClassOption->isChecked() ? ReportOrder::ByClass : ReportOrder::BySubject;
@@ -477,8 +461,7 @@ void ScoreReportWindow::cancelOptionsClicked()
 
 void ScoreReportWindow::closePreview()
 {
-    m_gridLayout->insertWidget(1, m_resultGrid, 1);
-    m_resultGrid->show();
+    restoreReportGrid(m_view);
     m_bySubjectOption->setChecked(true);
     applyOptionsClicked();
 }
@@ -487,7 +470,7 @@ void ScoreReportWindow::exportClicked()
 {
     // Every row of the report: the preview's page turns hide rows from the screen only.
     grades::GridView view;
-    for (int r = 0; r < m_rows.size() && r < m_resultGrid->Rows(); ++r) {
+    for (int r = 0; r < m_rows.size() && r < m_view.grid->Rows(); ++r) {
         view.cells.append(m_rows[r]);
         view.rowShown.append(true);
     }

@@ -28,7 +28,6 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTreeWidgetItem;
-class QVBoxLayout;
 
 namespace tessaly {
 
@@ -89,18 +88,13 @@ private:
     QString m_zoomFactor = QStringLiteral("1");
     double m_fontSize = 9;          // the grid's font size at 正常
     bool m_listing = false;
-    QVBoxLayout *m_gridLayout = nullptr;
 
     // The steps: grade group or class, comparable classes, exam, subjects.
     reports::ReportSteps m_steps;
     QPushButton *m_previewButton = nullptr;     // 打印预览
 
     QLabel *m_titleLabel = nullptr;             // banner
-    QLabel *m_gridTitle = nullptr;              // report heading
-    FlexGrid *m_resultGrid = nullptr;           // the statistics grid
-    QFrame *m_progressPanel = nullptr;
-    QLabel *m_progressLabel = nullptr;
-    QProgressBar *m_progressBar = nullptr;
+    reports::ReportGrid m_view;                 // the grid, its caption and progress panel
     reports::PaperPreview *m_preview = nullptr;
 
     // The options panel: order, column boxes and zoom.

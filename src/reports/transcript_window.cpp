@@ -77,30 +77,14 @@ TranscriptWindow::TranscriptWindow(WindowHost &host, QWidget *parent) : QWidget(
     m_titleLabel = named(new QLabel(QStringLiteral("打印成绩单"), this), "Label4");
     m_titleLabel->setFont(cjkFont(QStringLiteral("黑体"), 16, true));
     m_titleLabel->setAlignment(Qt::AlignCenter);
-    auto *gridFrame = named(new QGroupBox(this), "Frame2");
-    m_gridTitle = named(new QLabel(QStringLiteral("显示各科成绩内容"), gridFrame), "Label13");
-    m_gridTitle->setAlignment(Qt::AlignCenter);
-    m_resultGrid = named(new FlexGrid(gridFrame), "Grid1");
-    m_fontSize = m_resultGrid->font().pointSizeF();
-    m_gridLayout = new QVBoxLayout(gridFrame);
-    m_gridLayout->addWidget(m_gridTitle);
-    m_gridLayout->addWidget(m_resultGrid, 1);
-
-    m_progressPanel = named(new QWidget(gridFrame), "Picture1");
-    m_progressLabel = named(new QLabel(m_progressPanel), "Label7");
-    m_stepProgressBar = named(new QProgressBar(m_progressPanel), "Bar1");
-    m_progressBar = named(new QProgressBar(m_progressPanel), "Bar2");
-    auto *progress = new QVBoxLayout(m_progressPanel);
-    progress->addWidget(m_progressLabel);
-    progress->addWidget(m_stepProgressBar);
-    progress->addWidget(m_progressBar);
-    // Opaque and laid over the grid's foot: drawing it never draws the grid again.
-    m_progressPanel->setAutoFillBackground(true);
-    m_progressPanel->hide();
+    m_view = buildReportGrid(this, QStringLiteral("显示各科成绩内容"));
+    m_fontSize = m_view.grid->font().pointSizeF();
+    m_stepProgressBar = named(new QProgressBar(m_view.progressPanel), "Bar1");
+    m_view.progressLayout->insertWidget(1, m_stepProgressBar);
 
     m_preview = named(new PaperPreview(kTranscriptPage, QStringLiteral("成绩单预览图"), this), "Preview");
 
-    assembleReportView(this, choiceFrame, gridFrame, m_titleLabel, true, m_preview);
+    assembleReportView(this, choiceFrame, m_view.frame, m_titleLabel, true, m_preview);
 
     // The options panel floats over the preview.
     m_optionsPanel = named(new QGroupBox(QStringLiteral("打印的项目设置"), this), "Picture4");
@@ -179,20 +163,20 @@ void TranscriptWindow::setColumnWidth(int col, int twips)
     if (col >= m_widths.size())
         m_widths.resize(col + 1);
     m_widths[col] = twips;
-    m_resultGrid->setColWidth(col, twips);
+    m_view.grid->setColWidth(col, twips);
 }
 
 void TranscriptWindow::buildHeader(int cols)
 {
-    m_resultGrid->clearMerges();
-    m_resultGrid->clearTexts();
+    m_view.grid->clearMerges();
+    m_view.grid->clearTexts();
     m_cellTexts.clear();
     m_shownRows.reset();
     m_order.clear();
-    m_resultGrid->setCols(cols);
-    m_resultGrid->setRows(3);
-    m_resultGrid->setFixedRows(2);
-    m_resultGrid->setFixedCols(2);
+    m_view.grid->setCols(cols);
+    m_view.grid->setRows(3);
+    m_view.grid->setFixedRows(2);
+    m_view.grid->setFixedCols(2);
     m_widths.fill(0, cols);
     const QString heads[] = {QStringLiteral(" 学  号"), QStringLiteral(" 姓  名"), QStringLiteral(" 总分")};
     for (int c = 0; c < 3; ++c) {
@@ -209,9 +193,9 @@ void TranscriptWindow::buildHeader(int cols)
     }
     for (int c = 0; c < 10; ++c)
         setColumnWidth(c, kHeaderWidths[c]);
-    m_resultGrid->mergeRow(0);
+    m_view.grid->mergeRow(0);
     for (int c : {0, 1, 2, 4, 5})
-        m_resultGrid->mergeCol(c);
+        m_view.grid->mergeCol(c);
 }
 
 void TranscriptWindow::setCell(int row, int col, const QString &text)
@@ -222,7 +206,7 @@ void TranscriptWindow::setCell(int row, int col, const QString &text)
     while (texts.size() <= col)
         texts << QString();
     texts[col] = text;
-    m_resultGrid->setTextMatrix(row, col, text);
+    m_view.grid->setTextMatrix(row, col, text);
 }
 
 const TranscriptRow *TranscriptWindow::studentAt(int row) const
@@ -255,7 +239,7 @@ void TranscriptWindow::groupNodeClicked(QTreeWidgetItem *node)
 
     m_titleLabel->setText(QStringLiteral("打印") + m_nodeKey + QStringLiteral("成绩单"));
     m_steps.captionLabels[0]->setText(QStringLiteral("②选择(") + m_nodeKey.left(4) + QStringLiteral(")可比较的班级"));
-    m_gridTitle->setText(m_nodeKey.left(4) + QStringLiteral("各科成绩"));
+    m_view.caption->setText(m_nodeKey.left(4) + QStringLiteral("各科成绩"));
     m_steps.subjectList->clear();
     m_steps.examCombo->clear();
     m_exam.clear();
@@ -288,8 +272,8 @@ void TranscriptWindow::groupNodeClicked(QTreeWidgetItem *node)
     if (!records)
         reportReadFailure(this, connection().error());
     if (records && !records->isEmpty()) {
-        m_resultGrid->setUpdatesEnabled(false);
-        m_resultGrid->setRows(2 + int(records->size()) + 3);
+        m_view.grid->setUpdatesEnabled(false);
+        m_view.grid->setRows(2 + int(records->size()) + 3);
         int row = 2;
         for (const CohortStudent &record : *records) {
             setCell(row, 0, school::shownId(m_classCode, record.studentNumber));
@@ -302,11 +286,11 @@ void TranscriptWindow::groupNodeClicked(QTreeWidgetItem *node)
             setCell(row + i, kSortKeyColumn, kSummarySortKey);
         }
         // The designed widths are for a narrower font: numbers and names are not cut off.
-        m_resultGrid->widenColumnsToText(0, 1, 2, row - 1);
-        m_resultGrid->setUpdatesEnabled(true);
+        m_view.grid->widenColumnsToText(0, 1, 2, row - 1);
+        m_view.grid->setUpdatesEnabled(true);
         m_columns = db::tableColumns(connection(), m_sectionTable);
     } else {
-        m_resultGrid->setRows(2);
+        m_view.grid->setRows(2);
     }
     m_steps.examCombo->addItems(school::ListExamNames(m_columns));
     m_steps.examCombo->setCurrentIndex(-1);
@@ -333,7 +317,7 @@ void TranscriptWindow::examChosen()
     m_listing = false;
     // A transcript shown keeps the caption of its exam until 显示成绩 shows another.
     if (m_shownTitle.isEmpty())
-        m_gridTitle->setText(m_nodeKey.left(4) + m_exam);
+        m_view.caption->setText(m_nodeKey.left(4) + m_exam);
     m_steps.captionLabels[5]->setText(kAllSubjects);
 }
 
@@ -347,13 +331,13 @@ void TranscriptWindow::subjectClicked()
 void TranscriptWindow::showProgress(const TranscriptProgress &p)
 {
     // Drawn by the caller: a bar's value alone would repaint it at once.
-    m_progressPanel->setUpdatesEnabled(false);
-    m_progressLabel->setText(p.caption);
+    m_view.progressPanel->setUpdatesEnabled(false);
+    m_view.progressLabel->setText(p.caption);
     m_stepProgressBar->setRange(0, p.bar1Max);
     m_stepProgressBar->setValue(p.bar1);
-    m_progressBar->setRange(0, p.bar2Max);
-    m_progressBar->setValue(p.bar2);
-    m_progressPanel->setUpdatesEnabled(true);
+    m_view.progressBar->setRange(0, p.bar2Max);
+    m_view.progressBar->setValue(p.bar2);
+    m_view.progressPanel->setUpdatesEnabled(true);
 }
 
 void TranscriptWindow::showClicked()
@@ -380,10 +364,10 @@ void TranscriptWindow::showClicked()
     // The panel is drawn at most once a frame as the computation goes: not at all
     // for a transcript made within one.
     FramePacer pacer;
-    showProgressOverFoot(m_progressPanel, m_resultGrid);
-    showProgress({kReadingCaption, 0, m_stepProgressBar->maximum(), 0, m_progressBar->maximum()});
+    showProgressOverFoot(m_view.progressPanel, m_view.grid);
+    showProgress({kReadingCaption, 0, m_stepProgressBar->maximum(), 0, m_view.progressBar->maximum()});
     auto finish = [this] {
-        m_progressPanel->hide();
+        m_view.progressPanel->hide();
         m_previewButton->setEnabled(true);
     };
 
@@ -393,7 +377,7 @@ void TranscriptWindow::showClicked()
     const auto students = readTranscriptStudents(connection(), m_sectionTable, m_classCode, comparable, columns);
     if (!students) {
         reportReadFailure(this, connection().error());
-        m_progressPanel->hide();
+        m_view.progressPanel->hide();
         return;
     }
     input.students = *students;
@@ -418,12 +402,12 @@ void TranscriptWindow::showClicked()
         if (++steps % 32 != 0 || !pacer.due())
             return;
         showProgress(p);
-        m_progressPanel->repaint();
+        m_view.progressPanel->repaint();
     });
     showProgress(last);
     showTranscript(m_transcript, subjects);
     m_shownTitle = m_nodeKey.left(4) + m_exam;
-    m_gridTitle->setText(m_shownTitle);
+    m_view.caption->setText(m_shownTitle);
     m_steps.captionLabels[5]->setText(kAllSubjects);
     finish();
 }
@@ -491,12 +475,12 @@ QString TranscriptWindow::cellText(int row, int col) const
 void TranscriptWindow::showTranscript(const Transcript &t, const QStringList &subjects)
 {
     const int n = int(subjects.size());
-    m_resultGrid->setUpdatesEnabled(false);
+    m_view.grid->setUpdatesEnabled(false);
     m_topFilter.reset();
     const int cols = 6 + 4 * n;
     buildHeader(cols);
     const int rows = int(t.rows.size());
-    m_resultGrid->setRows(2 + rows + (rows > 0 ? 3 : 0));
+    m_view.grid->setRows(2 + rows + (rows > 0 ? 3 : 0));
     for (int k = 1; k <= n; ++k) {
         for (int i = 0; i < 4; ++i) {
             const int c = 4 * k + 2 + i;
@@ -537,16 +521,16 @@ void TranscriptWindow::showTranscript(const Transcript &t, const QStringList &su
                 for (int c = 4 * (s + 1) + 2; c <= 4 * (s + 1) + 5; ++c)
                     setCell(first + i, c, text);
             }
-            m_resultGrid->mergeRow(first + i, 6);
+            m_view.grid->mergeRow(first + i, 6);
         }
     }
     fitColumnsToTexts();
-    for (int c = 0; c < m_resultGrid->Cols(); ++c)
-        if (m_widths[c] > 0 && m_resultGrid->ColWidth(c) > m_widths[c] + 14)
-            m_widths[c] = m_resultGrid->ColWidth(c);
+    for (int c = 0; c < m_view.grid->Cols(); ++c)
+        if (m_widths[c] > 0 && m_view.grid->ColWidth(c) > m_widths[c] + 14)
+            m_widths[c] = m_view.grid->ColWidth(c);
     for (int i = 0; i < kOptionBoxes; ++i)
         fieldChecked(i);
-    m_resultGrid->setUpdatesEnabled(true);
+    m_view.grid->setUpdatesEnabled(true);
 }
 
 void TranscriptWindow::fitColumnsToTexts()
@@ -554,18 +538,18 @@ void TranscriptWindow::fitColumnsToTexts()
     // The designed widths are for the original font: a column whose texts it cuts off widens.
     // Measuring every cell costs more than the rest of the transcript: each column
     // is measured on its header and summary rows and on its longest text.
-    const int last = m_resultGrid->Cols() - 1;
-    m_resultGrid->widenColumnsToText(0, last, 1, 1);
+    const int last = m_view.grid->Cols() - 1;
+    m_view.grid->widenColumnsToText(0, last, 1, 1);
     if (m_transcript.rows.isEmpty())
         return;
-    m_resultGrid->widenColumnsToText(0, last, m_resultGrid->Rows() - 3, m_resultGrid->Rows() - 1);
+    m_view.grid->widenColumnsToText(0, last, m_view.grid->Rows() - 3, m_view.grid->Rows() - 1);
     for (int c = 0; c <= last && c < m_longest.size(); ++c) {
         if (m_longest[c].isEmpty())
             continue;
         // The options may have put the rows into another order.
-        for (int r = 2; r < m_resultGrid->Rows(); ++r) {
+        for (int r = 2; r < m_view.grid->Rows(); ++r) {
             if (cellText(r, c) == m_longest[c]) {
-                m_resultGrid->widenColumnsToText(c, c, r, r);
+                m_view.grid->widenColumnsToText(c, c, r, r);
                 break;
             }
         }
@@ -575,12 +559,12 @@ void TranscriptWindow::fitColumnsToTexts()
 void TranscriptWindow::fieldChecked(int index)
 {
     // Subjects that have no column group (chosen after the computation) are left out.
-    const int groups = std::max(0, (m_resultGrid->Cols() - 6) / 4);
+    const int groups = std::max(0, (m_view.grid->Cols() - 6) / 4);
     const int subjects = std::min(int(tickedTexts(m_steps.subjectList).size()), groups);
     const BoxColumns box = columnsOfBox(index, subjects);
     const bool ticked = m_fieldChecks[index]->isChecked();
     for (int c : box.columns)
-        if (c < m_resultGrid->Cols())
+        if (c < m_view.grid->Cols())
             setColumnWidth(c, ticked ? box.width : 0);
     setColumnWidth(kSortKeyColumn, 0);
 }
@@ -589,21 +573,21 @@ void TranscriptWindow::showStudents()
 {
     const auto rows = m_shownRows;
     const auto order = std::make_shared<const QVector<int>>(m_order);
-    m_resultGrid->setTextSource({2, 0, 1 + int(order->size()), m_resultGrid->Cols() - 1, [rows, order](int row, int col) {
+    m_view.grid->setTextSource({2, 0, 1 + int(order->size()), m_view.grid->Cols() - 1, [rows, order](int row, int col) {
                                    return transcriptCell(rows->at(order->at(row - 2)), col).shown();
                                }});
 }
 
 void TranscriptWindow::SortByKeyColumn(int source)
 {
-    m_resultGrid->setUpdatesEnabled(false);
-    for (int r = 2; r < m_resultGrid->Rows(); ++r)
-        m_resultGrid->setRowHeight(r, kPageRowHeight);
+    m_view.grid->setUpdatesEnabled(false);
+    for (int r = 2; r < m_view.grid->Rows(); ++r)
+        m_view.grid->setRowHeight(r, kPageRowHeight);
     if (m_shownRows) {
         m_order = studentOrder(*m_shownRows, source == 0 ? StudentOrder::ByNumber : StudentOrder::ByGradeRank);
         showStudents();
     }
-    m_resultGrid->setUpdatesEnabled(true);
+    m_view.grid->setUpdatesEnabled(true);
 }
 
 void TranscriptWindow::previewClicked()
@@ -611,13 +595,12 @@ void TranscriptWindow::previewClicked()
     const QString title = m_shownTitle.isEmpty()
         ? QString()
         : QStringLiteral("    ") + m_shownTitle + QStringLiteral("报表    ");
-    m_preview->OpenPaperPreview(m_resultGrid, title, session().today());
+    m_preview->OpenPaperPreview(m_view.grid, title, session().today());
 }
 
 void TranscriptWindow::ClosePreview()
 {
-    m_gridLayout->insertWidget(1, m_resultGrid, 1);
-    m_resultGrid->show();
+    restoreReportGrid(m_view);
     SortByKeyColumn(0);
     m_topFilter.reset();
 }
@@ -632,12 +615,12 @@ void TranscriptWindow::applyOptionsClicked()
     // 1. The width scale, and the font with it; no text is cut off.
     const int chosen = chosenZoom(m_zoomOptions);
     const ZoomStep step = zoomStep(m_zoomScale, Zoom(chosen));
-    m_resultGrid->setUpdatesEnabled(false);
-    applyZoomFont(m_resultGrid, m_fontSize, chosen);
+    m_view.grid->setUpdatesEnabled(false);
+    applyZoomFont(m_view.grid, m_fontSize, chosen);
     for (int c = 0; c < m_widths.size(); ++c)
         setColumnWidth(c, scaledWidth(m_widths[c], step.factor));
     fitColumnsToTexts();
-    m_resultGrid->setUpdatesEnabled(true);
+    m_view.grid->setUpdatesEnabled(true);
     m_zoomScale = step.scale;
 
     // 2. to 5. The order or filter.
@@ -663,10 +646,10 @@ void TranscriptWindow::applyOptionsClicked()
         }
         SortByKeyColumn(5);
         m_topFilter = TopFilter{classFilter ? 4 : 5, *n};
-        m_resultGrid->setUpdatesEnabled(false);
-        for (int r = 2; r < m_resultGrid->Rows(); ++r)
-            m_resultGrid->setRowHeight(r, shownByOptions(r) ? kPageRowHeight : 0);
-        m_resultGrid->setUpdatesEnabled(true);
+        m_view.grid->setUpdatesEnabled(false);
+        for (int r = 2; r < m_view.grid->Rows(); ++r)
+            m_view.grid->setRowHeight(r, shownByOptions(r) ? kPageRowHeight : 0);
+        m_view.grid->setUpdatesEnabled(true);
     }
     // 6.
     m_optionsPanel->hide();
@@ -677,11 +660,11 @@ void TranscriptWindow::exportClicked()
 {
     ShownTable table;
     table.title = m_preview->title();
-    for (int r = 0; r < m_resultGrid->Rows(); ++r) {
+    for (int r = 0; r < m_view.grid->Rows(); ++r) {
         if (r >= 2 && !shownByOptions(r))
             continue;
         QStringList texts;
-        for (int c = 0; c < m_resultGrid->Cols(); ++c)
+        for (int c = 0; c < m_view.grid->Cols(); ++c)
             if (c < m_widths.size() && m_widths[c] > 0)
                 texts << cellText(r, c);
         table.rows << texts;

@@ -32,7 +32,6 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTreeWidgetItem;
-class QVBoxLayout;
 
 namespace tessaly {
 
@@ -112,19 +111,14 @@ private:
     QVector<int> m_order;                     // grid row 2 + i shows m_shownRows[m_order[i]]
     QVector<QStringList> m_cellTexts;         // the texts of the rows no student fills, by grid row
     bool m_listing = false;
-    QVBoxLayout *m_gridLayout = nullptr;
 
     // The steps: grade group or class, comparable classes, exam, subjects.
     reports::ReportSteps m_steps;
     QPushButton *m_previewButton = nullptr;      // 打印预览
 
     QLabel *m_titleLabel = nullptr;
-    QLabel *m_gridTitle = nullptr;               // caption of the grid
-    FlexGrid *m_resultGrid = nullptr;            // the transcript grid
-    QWidget *m_progressPanel = nullptr;
+    reports::ReportGrid m_view;                 // the grid, its caption and progress panel
     QProgressBar *m_stepProgressBar = nullptr;
-    QProgressBar *m_progressBar = nullptr;
-    QLabel *m_progressLabel = nullptr;
     reports::PaperPreview *m_preview = nullptr;
 
     // The options panel: column boxes, order or top-N filter, zoom.
