@@ -175,11 +175,11 @@ void BM_ScoreReport_Window(benchmark::State &state)
         w->showClicked();
         QCoreApplication::processEvents();
     }
-    if (w->classList->count() != kClasses || w->reportRows().size() != 1 + w->subjectList->count() * (kClasses + 1)
-        || !responder.shown().isEmpty())
+    const int classes = bench::comparableClassCount(w), subjects = bench::subjectCount(w);
+    if (classes != kClasses || w->reportRows().size() != 1 + subjects * (kClasses + 1) || !responder.shown().isEmpty())
         state.SkipWithError("the report does not show 12 classes");
-    state.counters["classes"] = w->classList->count();
-    state.counters["subjects"] = w->subjectList->count();
+    state.counters["classes"] = classes;
+    state.counters["subjects"] = subjects;
 }
 BENCHMARK(BM_ScoreReport_Window)->Unit(benchmark::kMillisecond);
 

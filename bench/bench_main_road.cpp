@@ -276,12 +276,6 @@ QTreeWidgetItem *classNode(QTreeWidget *tree)
     return nullptr;
 }
 
-// The number of items in a grade-group window's list: "List2" its classes, "List1" its subjects.
-int listCount(const QWidget *w, const char *list)
-{
-    return w->findChild<QListWidget *>(QLatin1String(list))->count();
-}
-
 // A grade-group window on the road's grade group with its first mid-term chosen.
 template <typename Window>
 Window *openOnMidTerm(MainWindow &main, const QString &dbPath, QStringView name)
@@ -306,7 +300,7 @@ bool gradeGroupFigure(const Case &c, const QString &dbPath, QStringView name, co
     f.window = medianMs([&] { frame([&] { (w->*click)(); }); });
     f.bare = medianMs(bareWork);
     f.floor = gridFloorMs(filledGrid(w));
-    f.note = QStringLiteral("%1 classes × %2 subjects").arg(listCount(w, "List2")).arg(listCount(w, "List1"));
+    f.note = QStringLiteral("%1 classes × %2 subjects").arg(comparableClassCount(w)).arg(subjectCount(w));
     if (!shown(w) || !responder.shown().isEmpty())
         f.note += QStringLiteral(" (not shown)");
     printRow(c, f);
@@ -423,7 +417,7 @@ bool runAnalysisCase(const Case &c, const QString &dbPath, sqlite3 *bare)
         f.window = medianMs([&] { frame([&] { w->showClicked(); }); });
         int students = 0;
         f.bare = medianMs([&] { students = bareGradeExam(bare, kRoadTable, cohort, midTerm); });
-        f.floor = gridFloorMs(w->resultGrid);
+        f.floor = gridFloorMs(filledGrid(w));
         f.note = QStringLiteral("%1 students × %2 subjects").arg(w->transcript().rows.size()).arg(midTerm.size());
         if (w->transcript().rows.size() != students || !responder.shown().isEmpty())
             f.note += QStringLiteral(" (%1 in the bare work)").arg(students);
@@ -435,7 +429,7 @@ bool runAnalysisCase(const Case &c, const QString &dbPath, sqlite3 *bare)
             c, dbPath, kScoreReportWindow, QStringLiteral("打印成绩报表: 显示报表 of the grade group"),
             &ScoreReportWindow::showClicked,
             [](ScoreReportWindow *w) {
-                return w->reportRows().size() == 1 + w->subjectList->count() * (w->classList->count() + 1);
+                return w->reportRows().size() == 1 + subjectCount(w) * (comparableClassCount(w) + 1);
             },
             gradeGroupWork))
         return false;
@@ -444,7 +438,7 @@ bool runAnalysisCase(const Case &c, const QString &dbPath, sqlite3 *bare)
             c, dbPath, kComparisonWindow, QStringLiteral("成绩对比分析: 导入数据 of the grade group"),
             &ComparisonWindow::FillStatisticsGrid,
             [](ComparisonWindow *w) {
-                return w->lastFill().rows.size() == listCount(w, "List1") * (listCount(w, "List2") + 1);
+                return w->lastFill().rows.size() == subjectCount(w) * (comparableClassCount(w) + 1);
             },
             gradeGroupWork))
         return false;
@@ -500,7 +494,7 @@ bool runAnalysisCase(const Case &c, const QString &dbPath, sqlite3 *bare)
         int students = 0;
         f.bare = medianMs([&] { students = bareWeakSubjects(bare, kRoadTable, code, midTerm); });
         f.floor = gridFloorMs(grid);
-        f.note = QStringLiteral("%1 students × %2 subjects").arg(students).arg(listCount(w, "List1"));
+        f.note = QStringLiteral("%1 students × %2 subjects").arg(students).arg(subjectCount(w));
         if (grid->Rows() != 2 * students + 3 || !responder.shown().isEmpty())
             f.note += QStringLiteral(" (not analysed: %1)").arg(responder.texts().join(u'/'));
         printRow(c, f);

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QListWidget>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
@@ -35,9 +36,12 @@ TranscriptWindow *openGradeTranscript(MainWindow &main)
     main.session().openpath = g_dbPath;
     main.session().today = fixedToday(kToday);
     auto *w = qobject_cast<TranscriptWindow *>(main.showWindow(kTranscriptWindow));
+    auto *tree = w->findChild<QTreeWidget *>(QStringLiteral("TreeView1"));
+    auto *exams = w->findChild<QComboBox *>(QStringLiteral("Combo1"));
+    auto *subjects = w->findChild<QListWidget *>(QStringLiteral("List1"));
     QTreeWidgetItem *largest = nullptr;
-    for (int i = 0; i < w->groupTree->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *root = w->groupTree->topLevelItem(i);
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *root = tree->topLevelItem(i);
         if (!largest || root->childCount() > largest->childCount())
             largest = root;
     }
@@ -45,15 +49,15 @@ TranscriptWindow *openGradeTranscript(MainWindow &main)
         return w;
     w->groupNodeClicked(largest);
     int best = -1, bestCount = 0;
-    for (int i = 0; i < w->examCombo->count(); ++i) {
-        w->examCombo->setCurrentIndex(i);
+    for (int i = 0; i < exams->count(); ++i) {
+        exams->setCurrentIndex(i);
         w->examChosen();
-        if (w->subjectList->count() > bestCount) {
+        if (subjects->count() > bestCount) {
             best = i;
-            bestCount = w->subjectList->count();
+            bestCount = subjects->count();
         }
     }
-    w->examCombo->setCurrentIndex(best);
+    exams->setCurrentIndex(best);
     w->examChosen();
     return w;
 }
@@ -102,13 +106,13 @@ void BM_PreviewPageTurns(benchmark::State &state)
     TranscriptWindow *w = openGradeTranscript(main);
     w->showClicked();
     w->previewClicked();
-    reports::PaperPreview *p = w->Preview;
+    auto *p = w->findChild<reports::PaperPreview *>(QStringLiteral("Preview"));
     for (auto _ : state) {
         p->nextPageClicked();
         p->previousPageClicked();
     }
     state.counters["rowsPerPage"] = p->rowsPerPage();
-    state.counters["pages"] = reports::pageCount(w->resultGrid->Rows(), p->rowsPerPage());
+    state.counters["pages"] = reports::pageCount(p->grid()->Rows(), p->rowsPerPage());
 }
 BENCHMARK(BM_PreviewPageTurns)->Unit(benchmark::kMicrosecond);
 

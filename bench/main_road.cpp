@@ -33,6 +33,16 @@ QString roadClassCode()
     return school::ResolveClassCode(kRoadGrade, kRoadClass, kRoadToday).classCode;
 }
 
+int comparableClassCount(const QWidget *w)
+{
+    return w->findChild<QListWidget *>(QStringLiteral("List2"))->count();
+}
+
+int subjectCount(const QWidget *w)
+{
+    return w->findChild<QListWidget *>(QStringLiteral("List1"))->count();
+}
+
 void choose(QComboBox *combo, const QString &text)
 {
     combo->setCurrentIndex(combo->findText(text));

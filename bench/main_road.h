@@ -71,6 +71,10 @@ Window *chooseFirstMidTerm(Window *w, const QString &group)
     return w;
 }
 
+// The items of a grade-group window's comparable classes (List2) or subjects (List1).
+int comparableClassCount(const QWidget *w);
+int subjectCount(const QWidget *w);
+
 // The register window (学籍管理) on the road's class, its head teacher signed in.
 struct RegisterOnClass {
     explicit RegisterOnClass(const QString &dbPath);

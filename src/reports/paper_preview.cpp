@@ -130,55 +130,55 @@ PaperPreview::PaperPreview(const PreviewPage &page, const QString &toolbarCaptio
     desk.setColor(QPalette::Window, QColor::fromRgb(kDeskGrey));
     m_desk->setPalette(desk);
 
-    paperSheet = named(new QWidget(m_desk), "Picture3");
-    paperSheet->setAutoFillBackground(true);
-    QPalette paper = paperSheet->palette();
+    m_paperSheet = named(new QWidget(m_desk), "Picture3");
+    m_paperSheet->setAutoFillBackground(true);
+    QPalette paper = m_paperSheet->palette();
     paper.setColor(QPalette::Window, kPaperWhite);
-    paperSheet->setPalette(paper);
+    m_paperSheet->setPalette(paper);
 
-    titleBox = named(new QLineEdit(paperSheet), "Text1");
-    titleBox->setFrame(false);
-    titleBox->setAlignment(Qt::AlignCenter);
-    QFont titleFont = titleBox->font();
+    m_titleBox = named(new QLineEdit(m_paperSheet), "Text1");
+    m_titleBox->setFrame(false);
+    m_titleBox->setAlignment(Qt::AlignCenter);
+    QFont titleFont = m_titleBox->font();
     titleFont.setPointSize(16);
     titleFont.setBold(true);
-    titleBox->setFont(titleFont);
+    m_titleBox->setFont(titleFont);
     // The title is the user's to edit by a click; shown, it holds no caret.
-    titleBox->setFocusPolicy(Qt::ClickFocus);
-    drawnAtLabel = named(new QLabel(QStringLiteral("制表时间:"), paperSheet), "Label10");
-    pageLabel = named(new QLabel(pageLabelText(1), paperSheet), "Label11");
-    pageLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    pageLabel->setFixedWidth(pageLabel->fontMetrics().horizontalAdvance(QStringLiteral("第0000页")));
-    for (QFrame **line : {&guideX1, &guideY1, &guideX2, &guideY2}) {
-        *line = new QFrame(paperSheet);
-        (*line)->setFrameShape(line == &guideX1 || line == &guideX2 ? QFrame::VLine : QFrame::HLine);
+    m_titleBox->setFocusPolicy(Qt::ClickFocus);
+    m_drawnAtLabel = named(new QLabel(QStringLiteral("制表时间:"), m_paperSheet), "Label10");
+    m_pageLabel = named(new QLabel(pageLabelText(1), m_paperSheet), "Label11");
+    m_pageLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_pageLabel->setFixedWidth(m_pageLabel->fontMetrics().horizontalAdvance(QStringLiteral("第0000页")));
+    for (QFrame **line : {&m_leftGuide, &m_bottomGuide, &m_rightGuide, &m_topGuide}) {
+        *line = new QFrame(m_paperSheet);
+        (*line)->setFrameShape(line == &m_leftGuide || line == &m_rightGuide ? QFrame::VLine : QFrame::HLine);
         (*line)->setStyleSheet(QStringLiteral("background: black; border: none;"));
         (*line)->hide();
     }
-    guideX1->setObjectName(QStringLiteral("Line3"));
-    guideY1->setObjectName(QStringLiteral("Line4"));
-    guideX2->setObjectName(QStringLiteral("Line5"));
-    guideY2->setObjectName(QStringLiteral("Line6"));
+    m_leftGuide->setObjectName(QStringLiteral("Line3"));
+    m_bottomGuide->setObjectName(QStringLiteral("Line4"));
+    m_rightGuide->setObjectName(QStringLiteral("Line5"));
+    m_topGuide->setObjectName(QStringLiteral("Line6"));
 
-    pageScroll = named(new QScrollBar(Qt::Vertical, this), "VScroll1");
-    pageScroll->setRange(50, 50);
+    m_pageScroll = named(new QScrollBar(Qt::Vertical, this), "VScroll1");
+    m_pageScroll->setRange(50, 50);
 
-    toolbarPanel = named(new QWidget(this), "Picture2");
-    optionsButton = named(new QPushButton(QStringLiteral("项目设置"), toolbarPanel), "Command6");
-    exportButton = named(new QPushButton(QStringLiteral("打印成绩"), toolbarPanel), "Command2");
-    closePreviewButton = named(new QPushButton(QStringLiteral("关闭预览"), toolbarPanel), "Command3");
-    nextPageButton = named(new QPushButton(QStringLiteral("下一页"), toolbarPanel), "Command4");
-    previousPageButton = named(new QPushButton(QStringLiteral("上一页"), toolbarPanel), "Command5");
-    paperLabel = named(new QLabel(QStringLiteral("选打印纸"), toolbarPanel), "Label6");
-    paperCombo = named(new QComboBox(toolbarPanel), "Combo2");
-    paperCombo->addItems({QStringLiteral("用A4纸打印"), QStringLiteral("用B5纸打印")});
-    closeButton = named(new QPushButton(QStringLiteral("关闭(&C)"), toolbarPanel), "Command7");
-    auto *bar = new QHBoxLayout(toolbarPanel);
-    bar->addWidget(new QLabel(toolbarCaption, toolbarPanel));
-    bar->addWidget(paperLabel);
-    bar->addWidget(paperCombo);
+    m_toolbar = named(new QWidget(this), "Picture2");
+    m_optionsButton = named(new QPushButton(QStringLiteral("项目设置"), m_toolbar), "Command6");
+    m_exportButton = named(new QPushButton(QStringLiteral("打印成绩"), m_toolbar), "Command2");
+    m_closePreviewButton = named(new QPushButton(QStringLiteral("关闭预览"), m_toolbar), "Command3");
+    m_nextPageButton = named(new QPushButton(QStringLiteral("下一页"), m_toolbar), "Command4");
+    m_previousPageButton = named(new QPushButton(QStringLiteral("上一页"), m_toolbar), "Command5");
+    m_paperLabel = named(new QLabel(QStringLiteral("选打印纸"), m_toolbar), "Label6");
+    m_paperCombo = named(new QComboBox(m_toolbar), "Combo2");
+    m_paperCombo->addItems({QStringLiteral("用A4纸打印"), QStringLiteral("用B5纸打印")});
+    m_closeButton = named(new QPushButton(QStringLiteral("关闭(&C)"), m_toolbar), "Command7");
+    auto *bar = new QHBoxLayout(m_toolbar);
+    bar->addWidget(new QLabel(toolbarCaption, m_toolbar));
+    bar->addWidget(m_paperLabel);
+    bar->addWidget(m_paperCombo);
     bar->addStretch();
-    for (QPushButton *b : {optionsButton, previousPageButton, nextPageButton, exportButton, closePreviewButton, closeButton}) {
+    for (QPushButton *b : {m_optionsButton, m_previousPageButton, m_nextPageButton, m_exportButton, m_closePreviewButton, m_closeButton}) {
         // In a narrow window the buttons give way to the captions.
         b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 16);
         b->setSizePolicy(QSizePolicy::Preferred, b->sizePolicy().verticalPolicy());
@@ -188,16 +188,29 @@ PaperPreview::PaperPreview(const PreviewPage &page, const QString &toolbarCaptio
     auto *middle = new QHBoxLayout;
     middle->setContentsMargins(0, 0, 0, 0);
     middle->addWidget(m_desk, 1);
-    middle->addWidget(pageScroll);
+    middle->addWidget(m_pageScroll);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(middle, 1);
-    layout->addWidget(toolbarPanel);
+    layout->addWidget(m_toolbar);
 
-    connect(closePreviewButton, &QPushButton::clicked, this, &PaperPreview::ClosePaperPreview);
-    connect(nextPageButton, &QPushButton::clicked, this, &PaperPreview::nextPageClicked);
-    connect(previousPageButton, &QPushButton::clicked, this, &PaperPreview::previousPageClicked);
-    connect(pageScroll, &QScrollBar::valueChanged, this, &PaperPreview::pageScrolled);
+    connect(m_optionsButton, &QPushButton::clicked, this, &PaperPreview::optionsRequested);
+    connect(m_exportButton, &QPushButton::clicked, this, &PaperPreview::exportRequested);
+    connect(m_closeButton, &QPushButton::clicked, this, &PaperPreview::closeRequested);
+    connect(m_closePreviewButton, &QPushButton::clicked, this, &PaperPreview::ClosePaperPreview);
+    connect(m_nextPageButton, &QPushButton::clicked, this, &PaperPreview::nextPageClicked);
+    connect(m_previousPageButton, &QPushButton::clicked, this, &PaperPreview::previousPageClicked);
+    connect(m_pageScroll, &QScrollBar::valueChanged, this, &PaperPreview::pageScrolled);
+}
+
+QString PaperPreview::title() const
+{
+    return m_titleBox->text();
+}
+
+void PaperPreview::setToolbarEnabled(bool enabled)
+{
+    m_toolbar->setEnabled(enabled);
 }
 
 void PaperPreview::OpenPaperPreview(FlexGrid *grid, const QString &title, const QDate &today)
@@ -210,7 +223,7 @@ void PaperPreview::OpenPaperPreview(FlexGrid *grid, const QString &title, const 
     for (QWidget *w : m_normalView)
         w->hide();
     show();
-    grid->setParent(paperSheet);
+    grid->setParent(m_paperSheet);
     grid->lower();
     grid->show();
     grid->setBackColorBkg(kPaperWhite);
@@ -220,9 +233,9 @@ void PaperPreview::OpenPaperPreview(FlexGrid *grid, const QString &title, const 
     grid->setBackColorFixed(kFixedGrey);
     grid->setScrollBars(0);
     if (!title.isEmpty())
-        titleBox->setText(title);
-    drawnAtLabel->setText(QStringLiteral("制表时间:") + shortDateText(today));
-    drawnAtLabel->adjustSize();
+        m_titleBox->setText(title);
+    m_drawnAtLabel->setText(QStringLiteral("制表时间:") + shortDateText(today));
+    m_drawnAtLabel->adjustSize();
     connect(grid, &FlexGrid::MouseDown, this, &PaperPreview::gridPressed);
     connect(grid, &FlexGrid::MouseMove, this, &PaperPreview::gridDragged);
     connect(grid, &FlexGrid::MouseUp, this, &PaperPreview::gridReleased);
@@ -235,34 +248,34 @@ void PaperPreview::LayoutPreviewPage(int top, int left, int width, int height)
     if (!m_grid)
         return;
     m_geometry = layoutPreviewPage(m_geometry, top, left, width, height, m_page0.paperWidth,
-                                   m_grid->RowHeight(0), pixelsToTwips(pageLabel->width()));
-    pageScroll->blockSignals(true);
-    pageScroll->setRange(m_geometry.scrollMin, m_geometry.scrollMax);
-    pageScroll->setValue(m_geometry.scrollMin);
-    pageScroll->blockSignals(false);
+                                   m_grid->RowHeight(0), pixelsToTwips(m_pageLabel->width()));
+    m_pageScroll->blockSignals(true);
+    m_pageScroll->setRange(m_geometry.scrollMin, m_geometry.scrollMax);
+    m_pageScroll->setValue(m_geometry.scrollMin);
+    m_pageScroll->blockSignals(false);
     // Back on page 1: the rows of the pages turned over show again.
     if (m_page > 1)
         for (int r = 2; r < std::min(pageRows(m_page, m_geometry.rowsPerPage).first, m_grid->Rows()); ++r)
             m_grid->setRowHeight(r, kPageRowHeight);
     m_page = 1;
-    pageLabel->setText(pageLabelText(m_page));
+    m_pageLabel->setText(pageLabelText(m_page));
     place();
 }
 
 void PaperPreview::showFirstPageLabel()
 {
     // The page shown stays the current one, so that paging goes on from it.
-    pageLabel->setText(pageLabelText(1));
+    m_pageLabel->setText(pageLabelText(1));
 }
 
 void PaperPreview::place()
 {
     const PreviewGeometry &g = m_geometry;
-    paperSheet->setGeometry(px(g.paperLeft), px(paperTopForScroll(pageScroll->value())), px(g.paperWidth),
+    m_paperSheet->setGeometry(px(g.paperLeft), px(paperTopForScroll(m_pageScroll->value())), px(g.paperWidth),
                           px(g.paperHeight));
-    titleBox->setGeometry(px(g.titleLeft), px(g.titleTop), px(g.titleWidth), px(kTitleHeight));
-    drawnAtLabel->move(px(g.dateLeft), px(g.labelTop));
-    pageLabel->move(px(g.pageLabelLeft), px(g.labelTop));
+    m_titleBox->setGeometry(px(g.titleLeft), px(g.titleTop), px(g.titleWidth), px(kTitleHeight));
+    m_drawnAtLabel->move(px(g.dateLeft), px(g.labelTop));
+    m_pageLabel->move(px(g.pageLabelLeft), px(g.labelTop));
     placeGrid();
 }
 
@@ -288,7 +301,7 @@ void PaperPreview::showPage(int page)
     const RowSpan rows = pageRows(page, m_geometry.rowsPerPage);
     for (int r = rows.first; r <= rows.last && r < m_grid->Rows(); ++r)
         m_grid->setRowHeight(r, kPageRowHeight);
-    pageLabel->setText(pageLabelText(m_page));
+    m_pageLabel->setText(pageLabelText(m_page));
 }
 
 int PaperPreview::lastPage() const
@@ -314,7 +327,7 @@ void PaperPreview::nextPageClicked()
         m_grid->setRowHeight(r, 0);
     m_grid->setUpdatesEnabled(true);
     ++m_page;
-    pageLabel->setText(pageLabelText(m_page));
+    m_pageLabel->setText(pageLabelText(m_page));
 }
 
 void PaperPreview::previousPageClicked()
@@ -345,7 +358,7 @@ void PaperPreview::placeGuide(QFrame *line, Edge edge)
 
 void PaperPreview::hideGuides()
 {
-    for (QFrame *line : {guideX1, guideY1, guideX2, guideY2})
+    for (QFrame *line : {m_leftGuide, m_bottomGuide, m_rightGuide, m_topGuide})
         line->hide();
 }
 
@@ -368,13 +381,13 @@ void PaperPreview::gridDragged(int, int, int x, int y)
         m_guideX = m_geometry.tableLeft + x;
         m_guideY = m_geometry.tableTop + y;
         if (m_grabbed == Edge::Left)
-            placeGuide(guideX1, m_grabbed);
+            placeGuide(m_leftGuide, m_grabbed);
         else if (m_grabbed == Edge::Right)
-            placeGuide(guideX2, m_grabbed);
+            placeGuide(m_rightGuide, m_grabbed);
         else if (m_grabbed == Edge::Bottom)
-            placeGuide(guideY1, m_grabbed);
+            placeGuide(m_bottomGuide, m_grabbed);
         else if (m_grabbed == Edge::Top)
-            placeGuide(guideY2, m_grabbed);
+            placeGuide(m_topGuide, m_grabbed);
     }
 }
 
@@ -389,23 +402,23 @@ void PaperPreview::gridPressed(int, int, int, int)
     switch (m_grabbed) {
     case Edge::Left:
         m_guideX = g.tableLeft;
-        placeGuide(guideX1, m_grabbed);
-        guideX1->show();
+        placeGuide(m_leftGuide, m_grabbed);
+        m_leftGuide->show();
         break;
     case Edge::Right:
         m_guideX = g.tableLeft + g.tableWidth - 20;
-        placeGuide(guideX2, m_grabbed);
-        guideX2->show();
+        placeGuide(m_rightGuide, m_grabbed);
+        m_rightGuide->show();
         break;
     case Edge::Bottom:
         m_guideY = g.tableTop + g.tableHeight - 20;
-        placeGuide(guideY1, m_grabbed);
-        guideY1->show();
+        placeGuide(m_bottomGuide, m_grabbed);
+        m_bottomGuide->show();
         break;
     case Edge::Top:
         m_guideY = g.tableTop;
-        placeGuide(guideY2, m_grabbed);
-        guideY2->show();
+        placeGuide(m_topGuide, m_grabbed);
+        m_topGuide->show();
         break;
     case Edge::None:
         break;
@@ -446,7 +459,7 @@ void PaperPreview::gridReleased(int, int, int, int)
 
 void PaperPreview::pageScrolled(int value)
 {
-    paperSheet->move(paperSheet->x(), px(paperTopForScroll(value)));
+    m_paperSheet->move(m_paperSheet->x(), px(paperTopForScroll(value)));
 }
 
 void PaperPreview::ClosePaperPreview()

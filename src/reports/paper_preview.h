@@ -8,9 +8,9 @@
 //      kScoreReportPage) and its toolbar caption, put it into the window's
 //      layout (hidden) and name the widgets of the normal view with
 //      setNormalView(): they are hidden while the preview is shown.
-//   2. Connect the toolbar's own buttons: optionsButton (options), exportButton (export)
-//      and closeButton (close the window). Paging, dragging, scrolling and
-//      closePreviewButton "关闭预览" are handled here.
+//   2. Connect the toolbar's requests: optionsRequested (项目设置), exportRequested
+//      (打印成绩) and closeRequested (关闭, the window). Paging, dragging, scrolling
+//      and "关闭预览" are handled here.
 //   3. "打印预览": OpenPaperPreview(grid, title, today) moves the grid onto the
 //      paper. The title is the window's (an empty one keeps the title box's text).
 //   4. On closed(), put the grid back into the normal view's layout and restore
@@ -116,7 +116,7 @@ inline int paperTopForScroll(int value) { return 100 - value; }
 QString pageLabelText(int page);
 
 // The paper with its title, date line, page label, guides, the toolbar and the
-// scroll bar. Controls keep the names of the windows' design.
+// scroll bar. Its controls carry the names of the windows' design as objectName.
 class PaperPreview : public QWidget {
     Q_OBJECT
 public:
@@ -127,21 +127,10 @@ public:
 
     void setNormalView(const QList<QWidget *> &widgets) { m_normalView = widgets; }
 
-    QWidget *toolbarPanel = nullptr;        // the toolbar
-    QPushButton *optionsButton = nullptr;    // 项目设置 (the window's)
-    QPushButton *exportButton = nullptr;    // 打印成绩 (the window's)
-    QPushButton *closePreviewButton = nullptr;    // 关闭预览
-    QPushButton *nextPageButton = nullptr;    // 下一页
-    QPushButton *previousPageButton = nullptr;    // 上一页
-    QPushButton *closeButton = nullptr;    // 关闭(&C) (the window's)
-    QLabel *paperLabel = nullptr;           // 选打印纸
-    QComboBox *paperCombo = nullptr;        // paper size, no behaviour
-    QWidget *paperSheet = nullptr;        // the paper
-    QLineEdit *titleBox = nullptr;         // title
-    QLabel *drawnAtLabel = nullptr;          // 制表时间:
-    QLabel *pageLabel = nullptr;          // 第n页
-    QFrame *guideX1 = nullptr, *guideY1 = nullptr, *guideX2 = nullptr, *guideY2 = nullptr;   // guides
-    QScrollBar *pageScroll = nullptr;
+    // The text of the title box, which the user may edit on the paper.
+    QString title() const;
+    // The toolbar's buttons take no click while the window's options panel is open.
+    void setToolbarEnabled(bool enabled);
 
     State state() const { return m_state; }
     Edge grabbedEdge() const { return m_grabbed; }
@@ -175,6 +164,10 @@ public slots:
 signals:
     // The preview was closed: the grid waits to go back into the normal view.
     void closed();
+    // The toolbar's buttons that are the window's to answer.
+    void optionsRequested();
+    void exportRequested();
+    void closeRequested();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -185,6 +178,23 @@ private:
     void placeGuide(QFrame *line, Edge edge);
     void showPage(int page);
     void hideGuides();
+
+    QWidget *m_toolbar = nullptr;
+    QPushButton *m_optionsButton = nullptr;        // 项目设置
+    QPushButton *m_exportButton = nullptr;         // 打印成绩
+    QPushButton *m_closePreviewButton = nullptr;   // 关闭预览
+    QPushButton *m_nextPageButton = nullptr;       // 下一页
+    QPushButton *m_previousPageButton = nullptr;   // 上一页
+    QPushButton *m_closeButton = nullptr;          // 关闭(&C)
+    QLabel *m_paperLabel = nullptr;                // 选打印纸
+    QComboBox *m_paperCombo = nullptr;             // paper size, no behaviour
+    QWidget *m_paperSheet = nullptr;               // the paper
+    QLineEdit *m_titleBox = nullptr;
+    QLabel *m_drawnAtLabel = nullptr;              // 制表时间:
+    QLabel *m_pageLabel = nullptr;                 // 第n页
+    // The guides of a dragged edge: left, right (vertical), bottom, top.
+    QFrame *m_leftGuide = nullptr, *m_rightGuide = nullptr, *m_bottomGuide = nullptr, *m_topGuide = nullptr;
+    QScrollBar *m_pageScroll = nullptr;
 
     PreviewPage m_page0;
     PreviewGeometry m_geometry;

@@ -4,13 +4,16 @@
 #include "kit/window_base.h"
 #include "reports/paper_preview.h"
 #include "reports/transcript_options.h"
+#include "widgets/flex_grid.h"
 
 #include <QComboBox>
+#include <QFrame>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -83,6 +86,35 @@ ReportSteps buildReportSteps(QGroupBox *frame, const StepCaptions &captions, QLa
                           static_cast<QWidget *>(s.classList)})
         list->setMinimumHeight(list->fontMetrics().height() * 3);
     return s;
+}
+
+ReportGrid buildReportGrid(QWidget *window, const QString &caption)
+{
+    ReportGrid g;
+    g.frame = named(new QGroupBox(window), "Frame2");
+    g.caption = named(new QLabel(caption, g.frame), "Label13");
+    g.caption->setAlignment(Qt::AlignCenter);
+    g.grid = named(new FlexGrid(g.frame), "Grid1");
+    auto *layout = new QVBoxLayout(g.frame);
+    layout->addWidget(g.caption);
+    layout->addWidget(g.grid, 1);
+
+    g.progressPanel = named(new QFrame(g.frame), "Picture1");
+    g.progressLabel = named(new QLabel(g.progressPanel), "Label7");
+    g.progressBar = named(new QProgressBar(g.progressPanel), "Bar2");
+    g.progressLayout = new QVBoxLayout(g.progressPanel);
+    g.progressLayout->addWidget(g.progressLabel);
+    g.progressLayout->addWidget(g.progressBar);
+    // Opaque and laid over the grid's foot: drawing it never draws the grid again.
+    g.progressPanel->setAutoFillBackground(true);
+    g.progressPanel->hide();
+    return g;
+}
+
+void restoreReportGrid(const ReportGrid &view)
+{
+    static_cast<QVBoxLayout *>(view.frame->layout())->insertWidget(1, view.grid, 1);
+    view.grid->show();
 }
 
 void assembleReportView(QWidget *window, QWidget *steps, QWidget *grid, QWidget *banner, bool bannerOnTop,

@@ -13,12 +13,16 @@ class QGroupBox;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
+class QFrame;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace tessaly {
 class ClassTree;
+class FlexGrid;
 }
 
 namespace tessaly::reports {
@@ -49,6 +53,22 @@ struct ReportSteps {
 // wraps in a smaller type.
 ReportSteps buildReportSteps(QGroupBox *frame, const StepCaptions &captions, QLabel *heading,
                              const QList<QPushButton *> &buttons);
+
+// The grid side of the normal view: the frame Frame2 with its caption Label13 over
+// the grid Grid1, and the hidden progress panel Picture1 (Label7 over Bar2), to be
+// laid over the grid's foot by showProgressOverFoot.
+struct ReportGrid {
+    QGroupBox *frame = nullptr;
+    QLabel *caption = nullptr;
+    FlexGrid *grid = nullptr;
+    QFrame *progressPanel = nullptr;
+    QVBoxLayout *progressLayout = nullptr;   // where a window adds lines of its own
+    QLabel *progressLabel = nullptr;
+    QProgressBar *progressBar = nullptr;
+};
+ReportGrid buildReportGrid(QWidget *window, const QString &caption);
+// Puts the grid back under its caption, shown, once the preview has let it go.
+void restoreReportGrid(const ReportGrid &view);
 
 // Lays the window out: the steps and the grid side by side, the banner above
 // them (or below), as the normal view; the preview takes its place while shown.

@@ -62,108 +62,87 @@ ScoreReportWindow::ScoreReportWindow(WindowHost &host, QWidget *parent) : QWidge
     setObjectName(QStringLiteral("打印成绩报表"));
     setWindowTitle(QStringLiteral("打印成绩报表"));
 
-    choiceFrame = named(new QGroupBox(this), "Frame1");
-    stepsHeading = named(new QLabel(QStringLiteral("打印成绩报表操作"), choiceFrame), "Label1");
+    auto *choiceFrame = named(new QGroupBox(this), "Frame1");
+    auto *stepsHeading = named(new QLabel(QStringLiteral("打印成绩报表操作"), choiceFrame), "Label1");
     QFont bold = stepsHeading->font();
     bold.setBold(true);
     stepsHeading->setFont(bold);
     stepsHeading->setAlignment(Qt::AlignCenter);
-    previewButton = named(new QPushButton(QStringLiteral("打印预览"), choiceFrame), "Command1");
-    previewButton->setEnabled(false);
-    showButton = named(new QPushButton(QStringLiteral("显示报表"), choiceFrame), "Command11");
-    closeButton = named(new QPushButton(QStringLiteral("关闭(&C)"), choiceFrame), "Command7");
-    const ReportSteps steps = buildReportSteps(
+    m_previewButton = named(new QPushButton(QStringLiteral("打印预览"), choiceFrame), "Command1");
+    m_previewButton->setEnabled(false);
+    auto *showButton = named(new QPushButton(QStringLiteral("显示报表"), choiceFrame), "Command11");
+    auto *closeButton = named(new QPushButton(QStringLiteral("关闭(&C)"), choiceFrame), "Command7");
+    m_steps = buildReportSteps(
         choiceFrame,
         {QStringLiteral("②选择需要报表的班级:"),
          QStringLiteral("　　在同一年级组中，考试科目与试题可能不同( 如高中有文科与理班),"
                         "所以需要选出可比较班级，才能得出正确结果。"),
          QStringLiteral("③选择报表的考试名称:"), QStringLiteral("(打印0个考试科目)")},
-        stepsHeading, {previewButton, showButton, closeButton});
-    captionLabels = steps.captionLabels;
-    groupTree = steps.groupTree;
-    classList = steps.classList;
-    examCombo = steps.examCombo;
-    subjectList = steps.subjectList;
-    captionLabels[1]->setStyleSheet(QStringLiteral("color: #800000;"));
+        stepsHeading, {m_previewButton, showButton, closeButton});
+    m_steps.captionLabels[1]->setStyleSheet(QStringLiteral("color: #800000;"));
 
-    titleLabel = named(new QLabel(QStringLiteral("打印成绩报表"), this), "Label4");
-    titleLabel->setFont(cjkFont(QStringLiteral("黑体"), 16, true));
-    titleLabel->setAlignment(Qt::AlignCenter);
-    gridFrame = named(new QGroupBox(this), "Frame2");
-    gridTitle = named(new QLabel(QStringLiteral("显示各科成绩报表内容"), gridFrame), "Label13");
-    gridTitle->setFont(bold);
-    gridTitle->setAlignment(Qt::AlignCenter);
-    resultGrid = named(new FlexGrid(gridFrame), "Grid1");
-    resultGrid->setFont(cjkFont(kReportGridFace, kReportGridPoints));
-    m_fontSize = resultGrid->font().pointSizeF();
-    m_gridLayout = new QVBoxLayout(gridFrame);
-    m_gridLayout->addWidget(gridTitle);
-    m_gridLayout->addWidget(resultGrid, 1);
+    m_titleLabel = named(new QLabel(QStringLiteral("打印成绩报表"), this), "Label4");
+    m_titleLabel->setFont(cjkFont(QStringLiteral("黑体"), 16, true));
+    m_titleLabel->setAlignment(Qt::AlignCenter);
+    m_view = buildReportGrid(this, QStringLiteral("显示各科成绩报表内容"));
+    m_view.caption->setFont(bold);
+    m_view.grid->setFont(cjkFont(kReportGridFace, kReportGridPoints));
+    m_fontSize = m_view.grid->font().pointSizeF();
+    m_view.progressLayout->insertWidget(0, named(new QLabel(QStringLiteral("制表进程指示"), m_view.progressPanel), "Label2"));
+    m_view.progressLabel->setText(QStringLiteral("正在读入各科成绩……"));
 
-    progressPanel = named(new QFrame(gridFrame), "Picture1");
-    progressHeading = named(new QLabel(QStringLiteral("制表进程指示"), progressPanel), "Label2");
-    progressLabel = named(new QLabel(QStringLiteral("正在读入各科成绩……"), progressPanel), "Label7");
-    progressBar = named(new QProgressBar(progressPanel), "Bar2");
-    auto *progress = new QVBoxLayout(progressPanel);
-    progress->addWidget(progressHeading);
-    progress->addWidget(progressLabel);
-    progress->addWidget(progressBar);
-    // Opaque and laid over the grid's foot: drawing it never draws the grid again.
-    progressPanel->setAutoFillBackground(true);
-    progressPanel->hide();
-
-    Preview = named(new PaperPreview(kScoreReportPage, QStringLiteral("成绩报表单预览图"), this), "Preview");
+    m_preview = named(new PaperPreview(kScoreReportPage, QStringLiteral("成绩报表单预览图"), this), "Preview");
 
     // The banner under the steps and the grid.
-    assembleReportView(this, choiceFrame, gridFrame, titleLabel, false, Preview);
+    assembleReportView(this, choiceFrame, m_view.frame, m_titleLabel, false, m_preview);
 
     // The options panel floats over the preview: the frame of the settings, and
     // the note and the two buttons under it.
-    optionsPanel = named(new QFrame(this), "Picture4");
-    optionsPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    optionsPanel->setAutoFillBackground(true);
-    auto *panel = new QGridLayout(optionsPanel);
-    itemSettingsFrame = named(new QGroupBox(QStringLiteral("打印的项目设置"), optionsPanel), "Frame3");
+    m_optionsPanel = named(new QFrame(this), "Picture4");
+    m_optionsPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    m_optionsPanel->setAutoFillBackground(true);
+    auto *panel = new QGridLayout(m_optionsPanel);
+    auto *itemSettingsFrame = named(new QGroupBox(QStringLiteral("打印的项目设置"), m_optionsPanel), "Frame3");
     auto *settings = new QGridLayout(itemSettingsFrame);
-    bySubjectOption = named(new QRadioButton(QStringLiteral("按科目顺序打印"), itemSettingsFrame), "Option2");
-    byClassOption = named(new QRadioButton(QStringLiteral("按班级顺序打印"), itemSettingsFrame), "Option1");
-    bySubjectOption->setChecked(true);
-    settings->addWidget(bySubjectOption, 0, 0);
-    settings->addWidget(byClassOption, 0, 1);
+    m_bySubjectOption = named(new QRadioButton(QStringLiteral("按科目顺序打印"), itemSettingsFrame), "Option2");
+    m_byClassOption = named(new QRadioButton(QStringLiteral("按班级顺序打印"), itemSettingsFrame), "Option1");
+    m_bySubjectOption->setChecked(true);
+    settings->addWidget(m_bySubjectOption, 0, 0);
+    settings->addWidget(m_byClassOption, 0, 1);
     for (int i = 0; i < kReportBoxes; ++i) {
         auto *box = new QCheckBox(reportBox(i).caption, itemSettingsFrame);
         box->setObjectName(QStringLiteral("Check1_%1").arg(i));
         box->setChecked(true);
-        fieldChecks << box;
+        m_fieldChecks << box;
         settings->addWidget(box, 1 + i % 5, i / 5);
         connect(box, &QCheckBox::clicked, this, [this, i] { fieldChecked(i); });
     }
-    QGroupBox *zoom = addZoomOptions(itemSettingsFrame, zoomOptions, "Label27");
+    QGroupBox *zoom = addZoomOptions(itemSettingsFrame, m_zoomOptions, "Label27");
     settings->addWidget(zoom, 6, 0, 1, 2);
     panel->addWidget(itemSettingsFrame, 0, 0, 1, 2);
     auto *note = named(new QLabel(QStringLiteral("说明：你可以拖动表格边框，来改变       表格在纸上的打印位置位。"),
-                                  optionsPanel),
+                                  m_optionsPanel),
                        "Label12");
     note->setWordWrap(true);
-    applyOptionsButton = named(new QPushButton(QStringLiteral("确定"), optionsPanel), "Command8");
-    cancelOptionsButton = named(new QPushButton(QStringLiteral("取消"), optionsPanel), "Command9");
+    auto *applyOptionsButton = named(new QPushButton(QStringLiteral("确定"), m_optionsPanel), "Command8");
+    auto *cancelOptionsButton = named(new QPushButton(QStringLiteral("取消"), m_optionsPanel), "Command9");
     auto *panelButtons = new QHBoxLayout;
     panelButtons->addWidget(note, 1);
     panelButtons->addWidget(applyOptionsButton);
     panelButtons->addWidget(cancelOptionsButton);
     panel->addLayout(panelButtons, 1, 0, 1, 2);
-    optionsPanel->hide();
+    m_optionsPanel->hide();
 
-    connect(groupTree, &ClassTree::NodeClick, this, &ScoreReportWindow::groupNodeClicked);
-    connect(examCombo, &QComboBox::activated, this, &ScoreReportWindow::examChosen);
-    connect(subjectList, &QListWidget::itemChanged, this, &ScoreReportWindow::subjectClicked);
+    connect(m_steps.groupTree, &ClassTree::NodeClick, this, &ScoreReportWindow::groupNodeClicked);
+    connect(m_steps.examCombo, &QComboBox::activated, this, &ScoreReportWindow::examChosen);
+    connect(m_steps.subjectList, &QListWidget::itemChanged, this, &ScoreReportWindow::subjectClicked);
     connect(showButton, &QPushButton::clicked, this, &ScoreReportWindow::showClicked);
-    connect(previewButton, &QPushButton::clicked, this, &ScoreReportWindow::previewClicked);
+    connect(m_previewButton, &QPushButton::clicked, this, &ScoreReportWindow::previewClicked);
     connect(closeButton, &QPushButton::clicked, this, &ScoreReportWindow::closeClicked);
-    connect(Preview->closeButton, &QPushButton::clicked, this, &ScoreReportWindow::closeClicked);
-    connect(Preview->optionsButton, &QPushButton::clicked, this, &ScoreReportWindow::optionsClicked);
-    connect(Preview->exportButton, &QPushButton::clicked, this, &ScoreReportWindow::exportClicked);
-    connect(Preview, &PaperPreview::closed, this, &ScoreReportWindow::closePreview);
+    connect(m_preview, &PaperPreview::closeRequested, this, &ScoreReportWindow::closeClicked);
+    connect(m_preview, &PaperPreview::optionsRequested, this, &ScoreReportWindow::optionsClicked);
+    connect(m_preview, &PaperPreview::exportRequested, this, &ScoreReportWindow::exportClicked);
+    connect(m_preview, &PaperPreview::closed, this, &ScoreReportWindow::closePreview);
     connect(applyOptionsButton, &QPushButton::clicked, this, &ScoreReportWindow::applyOptionsClicked);
     connect(cancelOptionsButton, &QPushButton::clicked, this, &ScoreReportWindow::cancelOptionsClicked);
 }
@@ -177,24 +156,24 @@ void ScoreReportWindow::Form_Load()
 {
     MoveToTopLeft(this);
     m_zoomFactor = QStringLiteral("1");
-    groupTree->BuildClassTree(connection());
+    m_steps.groupTree->BuildClassTree(connection());
     setUpGrid();
 }
 
 void ScoreReportWindow::setUpGrid()
 {
-    resultGrid->clearMerges();
-    resultGrid->setRows(2);
-    resultGrid->setFixedRows(1);
-    resultGrid->setFixedCols(1);
-    resultGrid->clearTexts();
-    resultGrid->setFormatString(scoreReportHeader());
-    resultGrid->setRowHeight(0, grades::kStatisticsHeaderHeight);
+    m_view.grid->clearMerges();
+    m_view.grid->setRows(2);
+    m_view.grid->setFixedRows(1);
+    m_view.grid->setFixedCols(1);
+    m_view.grid->clearTexts();
+    m_view.grid->setFormatString(scoreReportHeader());
+    m_view.grid->setRowHeight(0, grades::kStatisticsHeaderHeight);
     for (int c : {grades::kStatSubject, grades::kStatClass, grades::kStatTeacher})
-        resultGrid->mergeCol(c);
+        m_view.grid->mergeCol(c);
     m_rows = {gridRowTexts(0)};
     for (int c = 0; c < grades::kStatisticsCols; ++c)
-        resultGrid->setTextMatrix(0, c, wrappableHeader(m_rows[0].value(c)));
+        m_view.grid->setTextMatrix(0, c, wrappableHeader(m_rows[0].value(c)));
     m_widths.fill(0, grades::kStatisticsCols);
     for (int c = 0; c < grades::kStatisticsCols; ++c)
         setColumnWidth(c, grades::kStatisticsColWidths[size_t(c)]);
@@ -203,8 +182,8 @@ void ScoreReportWindow::setUpGrid()
 QStringList ScoreReportWindow::gridRowTexts(int row) const
 {
     QStringList texts;
-    for (int c = 0; c < resultGrid->Cols(); ++c)
-        texts << resultGrid->TextMatrix(row, c);
+    for (int c = 0; c < m_view.grid->Cols(); ++c)
+        texts << m_view.grid->TextMatrix(row, c);
     return texts;
 }
 
@@ -215,7 +194,8 @@ void ScoreReportWindow::setColumnWidth(int col, int twips)
     m_widths[col] = twips;
     // The designed widths are for a narrower font: a shown column is at least as wide
     // as its header needs within the header row.
-    resultGrid->setColWidth(col, twips > 0 ? grades::fittedHeaderWidth(resultGrid->font(), resultGrid->TextMatrix(0, col), twips) : 0);
+    const QString header = wrappableHeader(m_rows.value(0).value(col));
+    m_view.grid->setColWidth(col, twips > 0 ? grades::fittedHeaderWidth(m_view.grid->font(), header, twips) : 0);
 }
 
 void ScoreReportWindow::fitTexts()
@@ -223,31 +203,31 @@ void ScoreReportWindow::fitTexts()
     // The figures show whole. The names too: their columns are widened as far as
     // the table still fits on the page, and a name still wider than its cell is
     // set in a narrower font of its own (fittedFont).
-    const int last = resultGrid->Rows() - 1;
-    resultGrid->widenColumnsToText(grades::kStatStudents, grades::kStatisticsCols - 1, 1, last);
+    const int last = m_view.grid->Rows() - 1;
+    m_view.grid->widenColumnsToText(grades::kStatStudents, grades::kStatisticsCols - 1, 1, last);
     // In pixels, as the page draws the table inside its frame.
-    const int table = twipsToPixels(kScoreReportPage.width) - 2 * resultGrid->frameWidth();
+    const int table = twipsToPixels(kScoreReportPage.width) - 2 * m_view.grid->frameWidth();
     int shown = 0;
     for (int c = 0; c < grades::kStatisticsCols; ++c)
-        shown += resultGrid->columnWidth(c);
+        shown += m_view.grid->columnWidth(c);
     for (int c : {grades::kStatSubject, grades::kStatClass, grades::kStatTeacher}) {
-        const int before = resultGrid->columnWidth(c);
+        const int before = m_view.grid->columnWidth(c);
         if (before == 0)
             continue;
-        resultGrid->widenColumnsToText(c, c, 1, last);
-        const int wider = std::min(resultGrid->columnWidth(c) - before, std::max(0, table - shown));
-        resultGrid->setColWidth(c, pixelsToTwips(before + wider));
+        m_view.grid->widenColumnsToText(c, c, 1, last);
+        const int wider = std::min(m_view.grid->columnWidth(c) - before, std::max(0, table - shown));
+        m_view.grid->setColWidth(c, pixelsToTwips(before + wider));
         shown += wider;
     }
-    QAbstractItemModel *cells = resultGrid->model();
-    const QFont gridFont = resultGrid->font();
+    QAbstractItemModel *cells = m_view.grid->model();
+    const QFont gridFont = m_view.grid->font();
     for (int c : {grades::kStatSubject, grades::kStatClass, grades::kStatTeacher}) {
-        const int room = resultGrid->textRoom(c);
+        const int room = m_view.grid->textRoom(c);
         // A column's texts repeat (a subject's, a class's, a teacher's rows): each
         // is measured once.
         QHash<QString, QVariant> fonts;
         for (int r = 1; r <= last; ++r) {
-            const QString text = resultGrid->TextMatrix(r, c);
+            const QString text = m_rows.value(r).value(c);
             auto own = fonts.constFind(text);
             if (own == fonts.cend()) {
                 const QFont font = fittedFont(gridFont, text, room);
@@ -268,23 +248,23 @@ void ScoreReportWindow::groupNodeClicked(QTreeWidgetItem *node)
     m_nodeKey = ClassTree::keyOf(node);
     m_gradeGroup = root->text(0);
 
-    titleLabel->setText(QStringLiteral("打印") + m_nodeKey + QStringLiteral("成绩报表"));
-    captionLabels[0]->setText(QStringLiteral("②选择(") + m_nodeKey.left(4) + QStringLiteral(")可比较的班级"));
-    gridTitle->setText(m_nodeKey + QStringLiteral("各科成绩报表"));
+    m_titleLabel->setText(QStringLiteral("打印") + m_nodeKey + QStringLiteral("成绩报表"));
+    m_steps.captionLabels[0]->setText(QStringLiteral("②选择(") + m_nodeKey.left(4) + QStringLiteral(")可比较的班级"));
+    m_view.caption->setText(m_nodeKey + QStringLiteral("各科成绩报表"));
     m_listing = true;
-    subjectList->clear();
-    examCombo->clear();
+    m_steps.subjectList->clear();
+    m_steps.examCombo->clear();
     m_exam.clear();
     m_shownTitle.clear();
-    classList->clear();
+    m_steps.classList->clear();
     m_subjectColumns.clear();
     m_listing = false;
 
     // The classes of this very grade group, in 教导处 order.
     for (int i = 0; i < root->childCount(); ++i) {
-        const std::optional<ClassNode> c = groupTree->SelectClassNode(root->child(i));
+        const std::optional<ClassNode> c = m_steps.groupTree->SelectClassNode(root->child(i));
         if (c)
-            addTicked(classList, c->className + QLatin1Char(' ') + c->actualName);
+            addTicked(m_steps.classList, c->className + QLatin1Char(' ') + c->actualName);
     }
 
     m_sectionTable = school::sectionTableOf(m_gradeGroup);
@@ -292,12 +272,12 @@ void ScoreReportWindow::groupNodeClicked(QTreeWidgetItem *node)
     m_cohortYear = grade > 0 ? school::cohortYear(grade, session().today()) : 0;
 
     // A report shown is emptied; an empty grid is left as it is.
-    if (m_rows.size() > 1 || resultGrid->Rows() != 2) {
-        resultGrid->setRows(1);
-        resultGrid->setRows(2);
+    if (m_rows.size() > 1 || m_view.grid->Rows() != 2) {
+        m_view.grid->setRows(1);
+        m_view.grid->setRows(2);
         m_rows = {m_rows.value(0)};
     }
-    previewButton->setEnabled(false);
+    m_previewButton->setEnabled(false);
 
     // The section table's exams, also for a cohort without students.
     m_columns.clear();
@@ -308,12 +288,12 @@ void ScoreReportWindow::groupNodeClicked(QTreeWidgetItem *node)
         else
             reportReadFailure(this, c.error());
     }
-    examCombo->addItems(school::ListExamNames(m_columns));
-    examCombo->setCurrentIndex(-1);
+    m_steps.examCombo->addItems(school::ListExamNames(m_columns));
+    m_steps.examCombo->setCurrentIndex(-1);
 
     for (int i = 0; i <= 5; ++i) {
-        if (!fieldChecks[i]->isChecked()) {
-            fieldChecks[i]->setChecked(true);
+        if (!m_fieldChecks[i]->isChecked()) {
+            m_fieldChecks[i]->setChecked(true);
             fieldChecked(i);
         }
     }
@@ -321,40 +301,40 @@ void ScoreReportWindow::groupNodeClicked(QTreeWidgetItem *node)
 
 void ScoreReportWindow::examChosen()
 {
-    if (examCombo->currentIndex() < 0)
+    if (m_steps.examCombo->currentIndex() < 0)
         return;
-    m_exam = examCombo->currentText();
+    m_exam = m_steps.examCombo->currentText();
     // Read again: a subject added since the class was chosen is listed too.
     if (!m_sectionTable.isEmpty())
         m_columns = db::tableColumns(connection(), m_sectionTable);
     m_listing = true;
-    subjectList->clear();
+    m_steps.subjectList->clear();
     m_subjectColumns.clear();
     for (const school::ExamSubject &s : school::examSubjects(m_columns, m_exam)) {
         m_subjectColumns << s.column;
-        addTicked(subjectList, s.subject);
+        addTicked(m_steps.subjectList, s.subject);
     }
     m_listing = false;
     // A report shown keeps the heading of its exam until 显示报表 shows another.
     if (m_shownTitle.isEmpty())
-        gridTitle->setText(m_nodeKey + m_exam + QStringLiteral("报表"));
-    captionLabels[5]->setText(kAllSubjects);
+        m_view.caption->setText(m_nodeKey + m_exam + QStringLiteral("报表"));
+    m_steps.captionLabels[5]->setText(kAllSubjects);
 }
 
 void ScoreReportWindow::subjectClicked()
 {
     if (m_listing)
         return;
-    captionLabels[5]->setText(QStringLiteral("(打印%1科)").arg(tickedTexts(subjectList).size()));
+    m_steps.captionLabels[5]->setText(QStringLiteral("(打印%1科)").arg(tickedTexts(m_steps.subjectList).size()));
 }
 
 void ScoreReportWindow::showClicked()
 {
-    const QStringList classItems = tickedTexts(classList);
+    const QStringList classItems = tickedTexts(m_steps.classList);
     grades::StatisticsRequest request;
-    for (int i = 0; i < subjectList->count() && i < m_subjectColumns.size(); ++i)
-        if (isTicked(subjectList->item(i)))
-            request.subjects.append({subjectList->item(i)->text(), m_subjectColumns[i]});
+    for (int i = 0; i < m_steps.subjectList->count() && i < m_subjectColumns.size(); ++i)
+        if (isTicked(m_steps.subjectList->item(i)))
+            request.subjects.append({m_steps.subjectList->item(i)->text(), m_subjectColumns[i]});
     const QString missing = grades::missingChoice(!m_exam.isEmpty(),
                                                   int(request.subjects.size()), int(classItems.size()),
                                                   kNoReportClass);
@@ -369,12 +349,12 @@ void ScoreReportWindow::showClicked()
     for (const QString &item : classItems)
         request.classes.append(grades::classNameOfItem(item));
 
-    progressPanel->setUpdatesEnabled(false);   // a bar's value alone would repaint it at once
-    showProgressOverFoot(progressPanel, resultGrid);
-    progressBar->setMaximum(int(request.subjects.size()));
-    progressBar->setValue(0);
-    progressPanel->setUpdatesEnabled(true);
-    resultGrid->setRows(1);
+    m_view.progressPanel->setUpdatesEnabled(false);   // a bar's value alone would repaint it at once
+    showProgressOverFoot(m_view.progressPanel, m_view.grid);
+    m_view.progressBar->setMaximum(int(request.subjects.size()));
+    m_view.progressBar->setValue(0);
+    m_view.progressPanel->setUpdatesEnabled(true);
+    m_view.grid->setRows(1);
 
     // The panel follows the subjects, drawn at most once a frame: not at all for a
     // report shorter than one.
@@ -383,18 +363,18 @@ void ScoreReportWindow::showClicked()
         grades::fillStatistics(connection(), request, [&](int s, const QString &subject) {
             if (!pacer.due())
                 return;
-            progressPanel->setUpdatesEnabled(false);
-            progressLabel->setText(grades::statisticsProgressText(subject));
-            progressBar->setValue(s + 1);
-            progressPanel->setUpdatesEnabled(true);
-            progressPanel->repaint();
+            m_view.progressPanel->setUpdatesEnabled(false);
+            m_view.progressLabel->setText(grades::statisticsProgressText(subject));
+            m_view.progressBar->setValue(s + 1);
+            m_view.progressPanel->setUpdatesEnabled(true);
+            m_view.progressPanel->repaint();
         });
-    progressPanel->hide();
+    m_view.progressPanel->hide();
     if (fill.error.isSet()) {
-        resultGrid->setRows(2);
+        m_view.grid->setRows(2);
         m_rows = {m_rows.value(0)};
         m_shownTitle.clear();
-        previewButton->setEnabled(false);
+        m_previewButton->setEnabled(false);
         reportReadFailure(this, fill.error);
         return;
     }
@@ -405,31 +385,31 @@ void ScoreReportWindow::showClicked()
     m_rows = rows;
     showRows();
     m_shownTitle = m_nodeKey + m_exam + QStringLiteral("报表");
-    gridTitle->setText(m_shownTitle);
-    previewButton->setEnabled(true);
+    m_view.caption->setText(m_shownTitle);
+    m_previewButton->setEnabled(true);
     if (fill.anyEmptyRow)
         showNotice(this, grades::kEmptyRowsNote, grades::kEmptyRowsTitle);
 }
 
 void ScoreReportWindow::showRows()
 {
-    resultGrid->setUpdatesEnabled(false);
-    resultGrid->setRows(int(m_rows.size()));
+    m_view.grid->setUpdatesEnabled(false);
+    m_view.grid->setRows(int(m_rows.size()));
     for (int r = 0; r < m_rows.size(); ++r)
         for (int c = 0; c < grades::kStatisticsCols; ++c)
-            resultGrid->setTextMatrix(r, c, r == 0 ? wrappableHeader(m_rows[r].value(c)) : m_rows[r].value(c));
+            m_view.grid->setTextMatrix(r, c, r == 0 ? wrappableHeader(m_rows[r].value(c)) : m_rows[r].value(c));
     for (int c = 0; c < grades::kStatisticsCols; ++c)
         setColumnWidth(c, m_widths[c]);
     fitTexts();
-    resultGrid->setUpdatesEnabled(true);
+    m_view.grid->setUpdatesEnabled(true);
 }
 
 void ScoreReportWindow::fieldChecked(int index)
 {
-    if (index < 0 || index >= fieldChecks.size())
+    if (index < 0 || index >= m_fieldChecks.size())
         return;
     const ReportBox box = reportBox(index);
-    const bool ticked = fieldChecks[index]->isChecked();
+    const bool ticked = m_fieldChecks[index]->isChecked();
     for (int i = 0; i < box.columns.size(); ++i)
         setColumnWidth(box.columns[i], ticked ? box.widths[i] : 0);
 }
@@ -439,34 +419,34 @@ void ScoreReportWindow::previewClicked()
     const QString title = m_shownTitle.isEmpty()
         ? QString()
         : QStringLiteral("    ") + m_shownTitle + QStringLiteral("    ");
-    Preview->OpenPaperPreview(resultGrid, title, session().today());
+    m_preview->OpenPaperPreview(m_view.grid, title, session().today());
 }
 
 void ScoreReportWindow::optionsClicked()
 {
-    showOptionsPanel(optionsPanel);
-    Preview->toolbarPanel->setEnabled(false);
+    showOptionsPanel(m_optionsPanel);
+    m_preview->setToolbarEnabled(false);
 }
 
 void ScoreReportWindow::applyOptionsClicked()
 {
-    optionsPanel->hide();
-    Preview->toolbarPanel->setEnabled(true);
-    Preview->showFirstPageLabel();
+    m_optionsPanel->hide();
+    m_preview->setToolbarEnabled(true);
+    m_preview->showFirstPageLabel();
 
     // The zoom: the font width, and every width times the step (hidden columns stay hidden).
-    const int chosen = chosenZoom(zoomOptions);
-    applyZoomFont(resultGrid, m_fontSize, chosen);
+    const int chosen = chosenZoom(m_zoomOptions);
+    applyZoomFont(m_view.grid, m_fontSize, chosen);
     const ZoomStep step = zoomStep(m_zoomFactor, Zoom(chosen));
     m_zoomFactor = step.scale;
-    resultGrid->setUpdatesEnabled(false);
+    m_view.grid->setUpdatesEnabled(false);
     for (int c = 0; c < m_widths.size(); ++c)
         setColumnWidth(c, scaledWidth(m_widths[c], step.factor));
     fitTexts();
-    resultGrid->setUpdatesEnabled(true);
+    m_view.grid->setUpdatesEnabled(true);
 
     // The order, counted from the report itself.
-    const ReportOrder order = byClassOption->isChecked() ? ReportOrder::ByClass : ReportOrder::BySubject;
+    const ReportOrder order = m_byClassOption->isChecked() ? ReportOrder::ByClass : ReportOrder::BySubject;
     if (reportOrderOf(m_rows) != order) {
         m_rows = arrangeReport(m_rows, order);
         showRows();
@@ -475,15 +455,14 @@ void ScoreReportWindow::applyOptionsClicked()
 
 void ScoreReportWindow::cancelOptionsClicked()
 {
-    optionsPanel->hide();
-    Preview->toolbarPanel->setEnabled(true);
+    m_optionsPanel->hide();
+    m_preview->setToolbarEnabled(true);
 }
 
 void ScoreReportWindow::closePreview()
 {
-    m_gridLayout->insertWidget(1, resultGrid, 1);
-    resultGrid->show();
-    bySubjectOption->setChecked(true);
+    restoreReportGrid(m_view);
+    m_bySubjectOption->setChecked(true);
     applyOptionsClicked();
 }
 
@@ -491,14 +470,14 @@ void ScoreReportWindow::exportClicked()
 {
     // Every row of the report: the preview's page turns hide rows from the screen only.
     grades::GridView view;
-    for (int r = 0; r < m_rows.size() && r < resultGrid->Rows(); ++r) {
+    for (int r = 0; r < m_rows.size() && r < m_view.grid->Rows(); ++r) {
         view.cells.append(m_rows[r]);
         view.rowShown.append(true);
     }
     for (int c = 0; c < m_widths.size(); ++c)
         view.columnShown.append(m_widths[c] > 0);
     ExportWorkbook book(ExportWorkbook::kNewWorkbookSheets);
-    grades::writeStatisticsSheet(book, Preview->titleBox->text(), view,
+    grades::writeStatisticsSheet(book, m_preview->title(), view,
                                  {QStringLiteral("成绩报表")});
     book.setFileBaseName(m_gradeGroup + QStringLiteral("成绩报表"));
     handOverWorkbook(book, this);

@@ -14,6 +14,7 @@
 // grade_analysis/comparison_export.h (the sheet); the preview is paper_preview.h.
 #include "kit/class_tree.h"
 #include "kit/window_base.h"
+#include "reports/report_steps.h"
 
 #include <QList>
 #include <QStringList>
@@ -21,16 +22,12 @@
 #include <QWidget>
 
 class QCheckBox;
-class QComboBox;
 class QFrame;
-class QGroupBox;
 class QLabel;
-class QListWidget;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTreeWidgetItem;
-class QVBoxLayout;
 
 namespace tessaly {
 
@@ -46,34 +43,6 @@ public:
     explicit ScoreReportWindow(WindowHost &host, QWidget *parent = nullptr);
 
     QSize sizeHint() const override;
-
-    QGroupBox *choiceFrame = nullptr;       // the four steps
-    QGroupBox *gridFrame = nullptr;       // the grid
-    QLabel *stepsHeading = nullptr;
-    ClassTree *groupTree = nullptr;
-    QListWidget *classList = nullptr;      // comparable classes
-    QComboBox *examCombo = nullptr;       // exams
-    QListWidget *subjectList = nullptr;      // subjects of the exam
-    QList<QLabel *> captionLabels;         // 0, 1, 2, 5, 6 and 11 are used
-    QLabel *titleLabel = nullptr;          // banner
-    QLabel *gridTitle = nullptr;         // report heading
-    FlexGrid *resultGrid = nullptr;         // the statistics grid
-    QPushButton *showButton = nullptr;  // 显示报表
-    QPushButton *previewButton = nullptr;   // 打印预览
-    QPushButton *closeButton = nullptr;   // 关闭(&C)
-    QWidget *progressPanel = nullptr;       // progress panel
-    QLabel *progressHeading = nullptr;
-    QLabel *progressLabel = nullptr;
-    QProgressBar *progressBar = nullptr;
-    QFrame *optionsPanel = nullptr;        // options panel
-    QGroupBox *itemSettingsFrame = nullptr;       // 打印的项目设置: order, column boxes, Frame4 with the zoom
-    QList<QCheckBox *> fieldChecks;         // 0 … 9
-    QRadioButton *byClassOption = nullptr;   // 按班级顺序打印
-    QRadioButton *bySubjectOption = nullptr;   // 按科目顺序打印
-    QList<QRadioButton *> zoomOptions;     // 缩小, 正常, 放大
-    QPushButton *applyOptionsButton = nullptr;   // 确定
-    QPushButton *cancelOptionsButton = nullptr;   // 取消
-    reports::PaperPreview *Preview = nullptr;   // toolbarPanel, paperSheet, pageScroll and the rest
 
     // The report's rows (row 0 the header) in the order shown, and the grid's
     // column widths in twips (0: hidden).
@@ -119,7 +88,21 @@ private:
     QString m_zoomFactor = QStringLiteral("1");
     double m_fontSize = 9;          // the grid's font size at 正常
     bool m_listing = false;
-    QVBoxLayout *m_gridLayout = nullptr;
+
+    // The steps: grade group or class, comparable classes, exam, subjects.
+    reports::ReportSteps m_steps;
+    QPushButton *m_previewButton = nullptr;     // 打印预览
+
+    QLabel *m_titleLabel = nullptr;             // banner
+    reports::ReportGrid m_view;                 // the grid, its caption and progress panel
+    reports::PaperPreview *m_preview = nullptr;
+
+    // The options panel: order, column boxes and zoom.
+    QFrame *m_optionsPanel = nullptr;
+    QList<QCheckBox *> m_fieldChecks;           // 0 … 9
+    QRadioButton *m_byClassOption = nullptr;    // 按班级顺序打印
+    QRadioButton *m_bySubjectOption = nullptr;  // 按科目顺序打印
+    QList<QRadioButton *> m_zoomOptions;        // 缩小, 正常, 放大
 };
 
 } // namespace tessaly

@@ -62,108 +62,87 @@ TranscriptWindow::TranscriptWindow(WindowHost &host, QWidget *parent) : QWidget(
     setObjectName(QStringLiteral("打印成绩单"));
     setWindowTitle(QStringLiteral("打印成绩单"));
 
-    choiceFrame = named(new QGroupBox(this), "Frame1");
-    showButton = named(new QPushButton(QStringLiteral("显示成绩"), choiceFrame), "Command11");
-    previewButton = named(new QPushButton(QStringLiteral("打印预览"), choiceFrame), "Command1");
-    previewButton->setEnabled(false);
-    const ReportSteps steps = buildReportSteps(
+    auto *choiceFrame = named(new QGroupBox(this), "Frame1");
+    auto *showButton = named(new QPushButton(QStringLiteral("显示成绩"), choiceFrame), "Command11");
+    m_previewButton = named(new QPushButton(QStringLiteral("打印预览"), choiceFrame), "Command1");
+    m_previewButton->setEnabled(false);
+    m_steps = buildReportSteps(
         choiceFrame,
         {QStringLiteral("②选择可比较的班级:"),
          QStringLiteral("　　在同一年级组中，考的科目与试题可能不同( 如高中有文科班与理科班),"
                         "所以需要您选出可比较班级，才会给学生排出正确的年级组名次。"),
          QStringLiteral("③选择已有的考试名称:"), QStringLiteral("(打印0次考试科目)")},
-        nullptr, {showButton, previewButton});
-    captionLabels = steps.captionLabels;
-    groupTree = steps.groupTree;
-    classList = steps.classList;
-    examCombo = steps.examCombo;
-    subjectList = steps.subjectList;
+        nullptr, {showButton, m_previewButton});
 
-    titleLabel = named(new QLabel(QStringLiteral("打印成绩单"), this), "Label4");
-    titleLabel->setFont(cjkFont(QStringLiteral("黑体"), 16, true));
-    titleLabel->setAlignment(Qt::AlignCenter);
-    gridFrame = named(new QGroupBox(this), "Frame2");
-    gridTitle = named(new QLabel(QStringLiteral("显示各科成绩内容"), gridFrame), "Label13");
-    gridTitle->setAlignment(Qt::AlignCenter);
-    resultGrid = named(new FlexGrid(gridFrame), "Grid1");
-    m_fontSize = resultGrid->font().pointSizeF();
-    m_gridLayout = new QVBoxLayout(gridFrame);
-    m_gridLayout->addWidget(gridTitle);
-    m_gridLayout->addWidget(resultGrid, 1);
+    m_titleLabel = named(new QLabel(QStringLiteral("打印成绩单"), this), "Label4");
+    m_titleLabel->setFont(cjkFont(QStringLiteral("黑体"), 16, true));
+    m_titleLabel->setAlignment(Qt::AlignCenter);
+    m_view = buildReportGrid(this, QStringLiteral("显示各科成绩内容"));
+    m_fontSize = m_view.grid->font().pointSizeF();
+    m_stepProgressBar = named(new QProgressBar(m_view.progressPanel), "Bar1");
+    m_view.progressLayout->insertWidget(1, m_stepProgressBar);
 
-    progressPanel = named(new QWidget(gridFrame), "Picture1");
-    progressLabel = named(new QLabel(progressPanel), "Label7");
-    stepProgressBar = named(new QProgressBar(progressPanel), "Bar1");
-    progressBar = named(new QProgressBar(progressPanel), "Bar2");
-    auto *progress = new QVBoxLayout(progressPanel);
-    progress->addWidget(progressLabel);
-    progress->addWidget(stepProgressBar);
-    progress->addWidget(progressBar);
-    // Opaque and laid over the grid's foot: drawing it never draws the grid again.
-    progressPanel->setAutoFillBackground(true);
-    progressPanel->hide();
+    m_preview = named(new PaperPreview(kTranscriptPage, QStringLiteral("成绩单预览图"), this), "Preview");
 
-    Preview = named(new PaperPreview(kTranscriptPage, QStringLiteral("成绩单预览图"), this), "Preview");
-
-    assembleReportView(this, choiceFrame, gridFrame, titleLabel, true, Preview);
+    assembleReportView(this, choiceFrame, m_view.frame, m_titleLabel, true, m_preview);
 
     // The options panel floats over the preview.
-    optionsPanel = named(new QGroupBox(QStringLiteral("打印的项目设置"), this), "Picture4");
-    optionsPanel->setAutoFillBackground(true);
+    m_optionsPanel = named(new QGroupBox(QStringLiteral("打印的项目设置"), this), "Picture4");
+    m_optionsPanel->setAutoFillBackground(true);
     const QString boxes[] = {QStringLiteral("打印学生总分"), QStringLiteral("打印各科年级组名次"),
                              QStringLiteral("打印各科班内名次"), QStringLiteral("打印各科标准分"),
                              QStringLiteral("打印总分班内名次"), QStringLiteral("打印总分年级组名次")};
-    auto *panel = new QGridLayout(optionsPanel);
+    auto *panel = new QGridLayout(m_optionsPanel);
     for (int i = 0; i < kOptionBoxes; ++i) {
-        auto *box = new QCheckBox(boxes[i], optionsPanel);
+        auto *box = new QCheckBox(boxes[i], m_optionsPanel);
         box->setObjectName(QStringLiteral("Check1_%1").arg(i));
         box->setChecked(true);
-        fieldChecks << box;
+        m_fieldChecks << box;
         panel->addWidget(box, i / 2, i % 2);
         connect(box, &QCheckBox::clicked, this, [this, i] { fieldChecked(i); });
     }
-    byNumberOption = named(new QRadioButton(QStringLiteral("按学生学号打印"), optionsPanel), "Option1");
-    byRankOption = named(new QRadioButton(QStringLiteral("按总分名次打印"), optionsPanel), "Option2");
-    classTopOption = named(new QRadioButton(QStringLiteral("打印班级前"), optionsPanel), "Option3");
-    groupTopOption = named(new QRadioButton(QStringLiteral("打印年级组前"), optionsPanel), "Option4");
-    byNumberOption->setChecked(true);
-    classTopBox = named(new QLineEdit(optionsPanel), "Text2");
-    groupTopBox = named(new QLineEdit(optionsPanel), "Text3");
-    for (QLineEdit *count : {classTopBox, groupTopBox})
+    m_byNumberOption = named(new QRadioButton(QStringLiteral("按学生学号打印"), m_optionsPanel), "Option1");
+    m_byRankOption = named(new QRadioButton(QStringLiteral("按总分名次打印"), m_optionsPanel), "Option2");
+    m_classTopOption = named(new QRadioButton(QStringLiteral("打印班级前"), m_optionsPanel), "Option3");
+    auto *groupTopOption = named(new QRadioButton(QStringLiteral("打印年级组前"), m_optionsPanel), "Option4");
+    m_byNumberOption->setChecked(true);
+    m_classTopBox = named(new QLineEdit(m_optionsPanel), "Text2");
+    m_groupTopBox = named(new QLineEdit(m_optionsPanel), "Text3");
+    for (QLineEdit *count : {m_classTopBox, m_groupTopBox})
         count->setMaximumWidth(count->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
-    auto *orders = new QWidget(optionsPanel);
+    auto *orders = new QWidget(m_optionsPanel);
     auto *orderLayout = new QGridLayout(orders);
     orderLayout->setContentsMargins(0, 0, 0, 0);
-    orderLayout->addWidget(byNumberOption, 0, 0);
-    orderLayout->addWidget(byRankOption, 0, 1, 1, 3);
+    orderLayout->addWidget(m_byNumberOption, 0, 0);
+    orderLayout->addWidget(m_byRankOption, 0, 1, 1, 3);
     auto countRow = [&](QRadioButton *option, QLineEdit *count, int row) {
         orderLayout->addWidget(option, row, 0);
         orderLayout->addWidget(count, row, 1);
         orderLayout->addWidget(new QLabel(QStringLiteral("名"), orders), row, 2);
         return option;
     };
-    countRow(classTopOption, classTopBox, 1);
-    countRow(groupTopOption, groupTopBox, 2);
+    countRow(m_classTopOption, m_classTopBox, 1);
+    countRow(groupTopOption, m_groupTopBox, 2);
     panel->addWidget(orders, 3, 0, 1, 2);
-    QGroupBox *zoom = addZoomOptions(optionsPanel, zoomOptions);
+    QGroupBox *zoom = addZoomOptions(m_optionsPanel, m_zoomOptions);
     panel->addWidget(zoom, 4, 0, 1, 2);
-    applyOptionsButton = named(new QPushButton(QStringLiteral("确定"), optionsPanel), "Command8");
+    auto *applyOptionsButton = named(new QPushButton(QStringLiteral("确定"), m_optionsPanel), "Command8");
     panel->addWidget(applyOptionsButton, 5, 1, Qt::AlignRight);
-    optionsPanel->hide();
+    m_optionsPanel->hide();
 
 
-    connect(groupTree, &ClassTree::NodeClick, this, &TranscriptWindow::groupNodeClicked);
-    connect(examCombo, &QComboBox::activated, this, &TranscriptWindow::examChosen);
-    connect(subjectList, &QListWidget::itemChanged, this, &TranscriptWindow::subjectClicked);
+    connect(m_steps.groupTree, &ClassTree::NodeClick, this, &TranscriptWindow::groupNodeClicked);
+    connect(m_steps.examCombo, &QComboBox::activated, this, &TranscriptWindow::examChosen);
+    connect(m_steps.subjectList, &QListWidget::itemChanged, this, &TranscriptWindow::subjectClicked);
     connect(showButton, &QPushButton::clicked, this, &TranscriptWindow::showClicked);
-    connect(previewButton, &QPushButton::clicked, this, &TranscriptWindow::previewClicked);
-    connect(Preview->exportButton, &QPushButton::clicked, this, &TranscriptWindow::exportClicked);
-    connect(Preview->optionsButton, &QPushButton::clicked, this, &TranscriptWindow::optionsClicked);
-    connect(Preview->closeButton, &QPushButton::clicked, this, &TranscriptWindow::closeClicked);
-    connect(Preview, &PaperPreview::closed, this, &TranscriptWindow::ClosePreview);
+    connect(m_previewButton, &QPushButton::clicked, this, &TranscriptWindow::previewClicked);
+    connect(m_preview, &PaperPreview::exportRequested, this, &TranscriptWindow::exportClicked);
+    connect(m_preview, &PaperPreview::optionsRequested, this, &TranscriptWindow::optionsClicked);
+    connect(m_preview, &PaperPreview::closeRequested, this, &TranscriptWindow::closeClicked);
+    connect(m_preview, &PaperPreview::closed, this, &TranscriptWindow::ClosePreview);
     connect(applyOptionsButton, &QPushButton::clicked, this, &TranscriptWindow::applyOptionsClicked);
-    connect(classTopOption, &QRadioButton::clicked, classTopBox, qOverload<>(&QWidget::setFocus));
-    connect(groupTopOption, &QRadioButton::clicked, groupTopBox, qOverload<>(&QWidget::setFocus));
+    connect(m_classTopOption, &QRadioButton::clicked, m_classTopBox, qOverload<>(&QWidget::setFocus));
+    connect(groupTopOption, &QRadioButton::clicked, m_groupTopBox, qOverload<>(&QWidget::setFocus));
 }
 
 QSize TranscriptWindow::sizeHint() const
@@ -175,7 +154,7 @@ void TranscriptWindow::Form_Load()
 {
     MoveToTopLeft(this);
     m_zoomScale = QStringLiteral("1");
-    groupTree->BuildClassTree(connection());
+    m_steps.groupTree->BuildClassTree(connection());
     buildHeader();
 }
 
@@ -184,38 +163,50 @@ void TranscriptWindow::setColumnWidth(int col, int twips)
     if (col >= m_widths.size())
         m_widths.resize(col + 1);
     m_widths[col] = twips;
-    resultGrid->setColWidth(col, twips);
+    m_view.grid->setColWidth(col, twips);
 }
 
 void TranscriptWindow::buildHeader(int cols)
 {
-    resultGrid->clearMerges();
-    resultGrid->clearTexts();
+    m_view.grid->clearMerges();
+    m_view.grid->clearTexts();
+    m_cellTexts.clear();
     m_shownRows.reset();
     m_order.clear();
-    resultGrid->setCols(cols);
-    resultGrid->setRows(3);
-    resultGrid->setFixedRows(2);
-    resultGrid->setFixedCols(2);
+    m_view.grid->setCols(cols);
+    m_view.grid->setRows(3);
+    m_view.grid->setFixedRows(2);
+    m_view.grid->setFixedCols(2);
     m_widths.fill(0, cols);
     const QString heads[] = {QStringLiteral(" 学  号"), QStringLiteral(" 姓  名"), QStringLiteral(" 总分")};
     for (int c = 0; c < 3; ++c) {
-        resultGrid->setTextMatrix(0, c, heads[c]);
-        resultGrid->setTextMatrix(1, c, heads[c]);
+        setCell(0, c, heads[c]);
+        setCell(1, c, heads[c]);
     }
-    resultGrid->setTextMatrix(0, 4, QStringLiteral("名次"));
-    resultGrid->setTextMatrix(0, 5, QStringLiteral("名次"));
-    resultGrid->setTextMatrix(1, 4, QStringLiteral("班内"));
-    resultGrid->setTextMatrix(1, 5, QStringLiteral("年级"));
+    setCell(0, 4, QStringLiteral("名次"));
+    setCell(0, 5, QStringLiteral("名次"));
+    setCell(1, 4, QStringLiteral("班内"));
+    setCell(1, 5, QStringLiteral("年级"));
     for (int i = 0; i < 4; ++i) {
-        resultGrid->setTextMatrix(0, 6 + i, kSubjectHeading);
-        resultGrid->setTextMatrix(1, 6 + i, kEmptySubjectColumns[i]);
+        setCell(0, 6 + i, kSubjectHeading);
+        setCell(1, 6 + i, kEmptySubjectColumns[i]);
     }
     for (int c = 0; c < 10; ++c)
         setColumnWidth(c, kHeaderWidths[c]);
-    resultGrid->mergeRow(0);
+    m_view.grid->mergeRow(0);
     for (int c : {0, 1, 2, 4, 5})
-        resultGrid->mergeCol(c);
+        m_view.grid->mergeCol(c);
+}
+
+void TranscriptWindow::setCell(int row, int col, const QString &text)
+{
+    if (row >= m_cellTexts.size())
+        m_cellTexts.resize(row + 1);
+    QStringList &texts = m_cellTexts[row];
+    while (texts.size() <= col)
+        texts << QString();
+    texts[col] = text;
+    m_view.grid->setTextMatrix(row, col, text);
 }
 
 const TranscriptRow *TranscriptWindow::studentAt(int row) const
@@ -239,29 +230,29 @@ void TranscriptWindow::groupNodeClicked(QTreeWidgetItem *node)
 {
     if (!node)
         return;
-    const std::optional<ClassNode> chosen = groupTree->SelectClassNode(node);
+    const std::optional<ClassNode> chosen = m_steps.groupTree->SelectClassNode(node);
     QTreeWidgetItem *root = node->parent() ? node->parent() : node;
     m_gradeGroup = root->text(0);
     m_nodeKey = ClassTree::keyOf(node);
     m_clickedClass = chosen ? chosen->className : QString();
     m_transcript = {};
 
-    titleLabel->setText(QStringLiteral("打印") + m_nodeKey + QStringLiteral("成绩单"));
-    captionLabels[0]->setText(QStringLiteral("②选择(") + m_nodeKey.left(4) + QStringLiteral(")可比较的班级"));
-    gridTitle->setText(m_nodeKey.left(4) + QStringLiteral("各科成绩"));
-    subjectList->clear();
-    examCombo->clear();
+    m_titleLabel->setText(QStringLiteral("打印") + m_nodeKey + QStringLiteral("成绩单"));
+    m_steps.captionLabels[0]->setText(QStringLiteral("②选择(") + m_nodeKey.left(4) + QStringLiteral(")可比较的班级"));
+    m_view.caption->setText(m_nodeKey.left(4) + QStringLiteral("各科成绩"));
+    m_steps.subjectList->clear();
+    m_steps.examCombo->clear();
     m_exam.clear();
     m_shownTitle.clear();
-    classList->clear();
+    m_steps.classList->clear();
     m_subjects.clear();
 
     // Comparable classes: the other classes of this very grade group.
     for (int i = 0; i < root->childCount(); ++i) {
-        const std::optional<ClassNode> c = groupTree->SelectClassNode(root->child(i));
+        const std::optional<ClassNode> c = m_steps.groupTree->SelectClassNode(root->child(i));
         if (!c || c->className == m_clickedClass)
             continue;
-        addTicked(classList, c->className);
+        addTicked(m_steps.classList, c->className);
     }
 
     const QDate today = session().today();
@@ -274,79 +265,79 @@ void TranscriptWindow::groupNodeClicked(QTreeWidgetItem *node)
     }
 
     buildHeader();
-    previewButton->setEnabled(false);
+    m_previewButton->setEnabled(false);
 
     m_columns.clear();
     const auto records = readCohortStudents(connection(), m_sectionTable, m_classCode);
     if (!records)
         reportReadFailure(this, connection().error());
     if (records && !records->isEmpty()) {
-        resultGrid->setUpdatesEnabled(false);
-        resultGrid->setRows(2 + int(records->size()) + 3);
+        m_view.grid->setUpdatesEnabled(false);
+        m_view.grid->setRows(2 + int(records->size()) + 3);
         int row = 2;
         for (const CohortStudent &record : *records) {
-            resultGrid->setTextMatrix(row, 0, school::shownId(m_classCode, record.studentNumber));
-            resultGrid->setTextMatrix(row, 1, record.name);
+            setCell(row, 0, school::shownId(m_classCode, record.studentNumber));
+            setCell(row, 1, record.name);
             ++row;
         }
         for (int i = 0; i < 3; ++i) {
-            resultGrid->setTextMatrix(row + i, 0, kSummaryRowLabel);
-            resultGrid->setTextMatrix(row + i, 1, kSummaryLabels[i]);
-            resultGrid->setTextMatrix(row + i, kSortKeyColumn, kSummarySortKey);
+            setCell(row + i, 0, kSummaryRowLabel);
+            setCell(row + i, 1, kSummaryLabels[i]);
+            setCell(row + i, kSortKeyColumn, kSummarySortKey);
         }
         // The designed widths are for a narrower font: numbers and names are not cut off.
-        resultGrid->widenColumnsToText(0, 1, 2, row - 1);
-        resultGrid->setUpdatesEnabled(true);
+        m_view.grid->widenColumnsToText(0, 1, 2, row - 1);
+        m_view.grid->setUpdatesEnabled(true);
         m_columns = db::tableColumns(connection(), m_sectionTable);
     } else {
-        resultGrid->setRows(2);
+        m_view.grid->setRows(2);
     }
-    examCombo->addItems(school::ListExamNames(m_columns));
-    examCombo->setCurrentIndex(-1);
+    m_steps.examCombo->addItems(school::ListExamNames(m_columns));
+    m_steps.examCombo->setCurrentIndex(-1);
     for (int i = 0; i < kOptionBoxes; ++i) {
-        fieldChecks[i]->setChecked(true);
+        m_fieldChecks[i]->setChecked(true);
         fieldChecked(i);
     }
 }
 
 void TranscriptWindow::examChosen()
 {
-    if (examCombo->currentIndex() < 0)
+    if (m_steps.examCombo->currentIndex() < 0)
         return;
-    m_exam = examCombo->currentText();
+    m_exam = m_steps.examCombo->currentText();
     // Read again: a subject added since the class was chosen is listed too.
     if (!m_sectionTable.isEmpty())
         m_columns = db::tableColumns(connection(), m_sectionTable);
     m_listing = true;
-    subjectList->clear();
+    m_steps.subjectList->clear();
     m_subjects = school::examSubjects(m_columns, m_exam);
     for (const school::ExamSubject &s : m_subjects) {
-        addTicked(subjectList, s.subject);
+        addTicked(m_steps.subjectList, s.subject);
     }
     m_listing = false;
     // A transcript shown keeps the caption of its exam until 显示成绩 shows another.
     if (m_shownTitle.isEmpty())
-        gridTitle->setText(m_nodeKey.left(4) + m_exam);
-    captionLabels[5]->setText(kAllSubjects);
+        m_view.caption->setText(m_nodeKey.left(4) + m_exam);
+    m_steps.captionLabels[5]->setText(kAllSubjects);
 }
 
 void TranscriptWindow::subjectClicked()
 {
     if (m_listing)
         return;
-    captionLabels[5]->setText(QStringLiteral("(打印%1科)").arg(tickedTexts(subjectList).size()));
+    m_steps.captionLabels[5]->setText(QStringLiteral("(打印%1科)").arg(tickedTexts(m_steps.subjectList).size()));
 }
 
 void TranscriptWindow::showProgress(const TranscriptProgress &p)
 {
     // Drawn by the caller: a bar's value alone would repaint it at once.
-    progressPanel->setUpdatesEnabled(false);
-    progressLabel->setText(p.caption);
-    stepProgressBar->setRange(0, p.bar1Max);
-    stepProgressBar->setValue(p.bar1);
-    progressBar->setRange(0, p.bar2Max);
-    progressBar->setValue(p.bar2);
-    progressPanel->setUpdatesEnabled(true);
+    m_view.progressPanel->setUpdatesEnabled(false);
+    m_view.progressLabel->setText(p.caption);
+    m_stepProgressBar->setRange(0, p.bar1Max);
+    m_stepProgressBar->setValue(p.bar1);
+    m_view.progressBar->setRange(0, p.bar2Max);
+    m_view.progressBar->setValue(p.bar2);
+    m_view.progressPanel->setUpdatesEnabled(true);
 }
 
 void TranscriptWindow::showClicked()
@@ -356,8 +347,8 @@ void TranscriptWindow::showClicked()
         return;
     }
     QStringList subjects, columns;
-    for (int i = 0; i < subjectList->count() && i < m_subjects.size(); ++i) {
-        if (!isTicked(subjectList->item(i)))
+    for (int i = 0; i < m_steps.subjectList->count() && i < m_subjects.size(); ++i) {
+        if (!isTicked(m_steps.subjectList->item(i)))
             continue;
         subjects << m_subjects[i].subject;
         columns << m_subjects[i].column;
@@ -367,17 +358,17 @@ void TranscriptWindow::showClicked()
         return;
     }
     QStringList comparable;
-    for (const QString &name : tickedTexts(classList))
+    for (const QString &name : tickedTexts(m_steps.classList))
         comparable << school::ResolveClassCode(m_gradeGroup, name, session().today()).classCode;
 
     // The panel is drawn at most once a frame as the computation goes: not at all
     // for a transcript made within one.
     FramePacer pacer;
-    showProgressOverFoot(progressPanel, resultGrid);
-    showProgress({kReadingCaption, 0, stepProgressBar->maximum(), 0, progressBar->maximum()});
+    showProgressOverFoot(m_view.progressPanel, m_view.grid);
+    showProgress({kReadingCaption, 0, m_stepProgressBar->maximum(), 0, m_view.progressBar->maximum()});
     auto finish = [this] {
-        progressPanel->hide();
-        previewButton->setEnabled(true);
+        m_view.progressPanel->hide();
+        m_previewButton->setEnabled(true);
     };
 
     TranscriptInput input;
@@ -386,7 +377,7 @@ void TranscriptWindow::showClicked()
     const auto students = readTranscriptStudents(connection(), m_sectionTable, m_classCode, comparable, columns);
     if (!students) {
         reportReadFailure(this, connection().error());
-        progressPanel->hide();
+        m_view.progressPanel->hide();
         return;
     }
     input.students = *students;
@@ -411,13 +402,13 @@ void TranscriptWindow::showClicked()
         if (++steps % 32 != 0 || !pacer.due())
             return;
         showProgress(p);
-        progressPanel->repaint();
+        m_view.progressPanel->repaint();
     });
     showProgress(last);
-    showTranscript(m_transcript, int(subjects.size()));
+    showTranscript(m_transcript, subjects);
     m_shownTitle = m_nodeKey.left(4) + m_exam;
-    gridTitle->setText(m_shownTitle);
-    captionLabels[5]->setText(kAllSubjects);
+    m_view.caption->setText(m_shownTitle);
+    m_steps.captionLabels[5]->setText(kAllSubjects);
     finish();
 }
 
@@ -474,29 +465,32 @@ QVector<int> studentOrder(const QVector<TranscriptRow> &rows, StudentOrder by)
 }
 } // namespace
 
-void TranscriptWindow::showTranscript(const Transcript &t, int n)
+QString TranscriptWindow::cellText(int row, int col) const
 {
-    resultGrid->setUpdatesEnabled(false);
+    if (const TranscriptRow *student = studentAt(row))
+        return transcriptCell(*student, col).shown();
+    return m_cellTexts.value(row).value(col);
+}
+
+void TranscriptWindow::showTranscript(const Transcript &t, const QStringList &subjects)
+{
+    const int n = int(subjects.size());
+    m_view.grid->setUpdatesEnabled(false);
     m_topFilter.reset();
     const int cols = 6 + 4 * n;
     buildHeader(cols);
     const int rows = int(t.rows.size());
-    resultGrid->setRows(2 + rows + (rows > 0 ? 3 : 0));
+    m_view.grid->setRows(2 + rows + (rows > 0 ? 3 : 0));
     for (int k = 1; k <= n; ++k) {
         for (int i = 0; i < 4; ++i) {
             const int c = 4 * k + 2 + i;
             setColumnWidth(c, kSubjectWidths[i]);
-            resultGrid->setTextMatrix(1, c, kSubjectColumns[i]);
+            setCell(1, c, kSubjectColumns[i]);
         }
     }
-    int k = 0;
-    for (int i = 0; i < subjectList->count() && k < n; ++i) {
-        if (!isTicked(subjectList->item(i)))
-            continue;
-        ++k;
+    for (int k = 1; k <= n; ++k)
         for (int c = 4 * k + 2; c <= 4 * k + 5; ++c)
-            resultGrid->setTextMatrix(0, c, subjectList->item(i)->text());
-    }
+            setCell(0, c, subjects[k - 1]);
     // The students' cells are made when the grid shows them; each column's longest
     // text is kept for fitColumnsToTexts.
     m_longest.fill(QString(), cols);
@@ -518,25 +512,25 @@ void TranscriptWindow::showTranscript(const Transcript &t, int n)
         showStudents();
         const int first = 2 + rows;
         for (int i = 0; i < 3; ++i) {
-            resultGrid->setTextMatrix(first + i, 0, kSummaryRowLabel);
-            resultGrid->setTextMatrix(first + i, 1, kSummaryLabels[i]);
-            resultGrid->setTextMatrix(first + i, kSortKeyColumn, kSummarySortKey);
+            setCell(first + i, 0, kSummaryRowLabel);
+            setCell(first + i, 1, kSummaryLabels[i]);
+            setCell(first + i, kSortKeyColumn, kSummarySortKey);
             for (int s = 0; s < n; ++s) {
                 const SubjectSummary &sum = t.summaries[s];
                 const QString text = i == 0 ? sum.average : i == 1 ? sum.participants : sum.stdDev;
                 for (int c = 4 * (s + 1) + 2; c <= 4 * (s + 1) + 5; ++c)
-                    resultGrid->setTextMatrix(first + i, c, text);
+                    setCell(first + i, c, text);
             }
-            resultGrid->mergeRow(first + i, 6);
+            m_view.grid->mergeRow(first + i, 6);
         }
     }
     fitColumnsToTexts();
-    for (int c = 0; c < resultGrid->Cols(); ++c)
-        if (m_widths[c] > 0 && resultGrid->ColWidth(c) > m_widths[c] + 14)
-            m_widths[c] = resultGrid->ColWidth(c);
+    for (int c = 0; c < m_view.grid->Cols(); ++c)
+        if (m_widths[c] > 0 && m_view.grid->ColWidth(c) > m_widths[c] + 14)
+            m_widths[c] = m_view.grid->ColWidth(c);
     for (int i = 0; i < kOptionBoxes; ++i)
         fieldChecked(i);
-    resultGrid->setUpdatesEnabled(true);
+    m_view.grid->setUpdatesEnabled(true);
 }
 
 void TranscriptWindow::fitColumnsToTexts()
@@ -544,18 +538,18 @@ void TranscriptWindow::fitColumnsToTexts()
     // The designed widths are for the original font: a column whose texts it cuts off widens.
     // Measuring every cell costs more than the rest of the transcript: each column
     // is measured on its header and summary rows and on its longest text.
-    const int last = resultGrid->Cols() - 1;
-    resultGrid->widenColumnsToText(0, last, 1, 1);
+    const int last = m_view.grid->Cols() - 1;
+    m_view.grid->widenColumnsToText(0, last, 1, 1);
     if (m_transcript.rows.isEmpty())
         return;
-    resultGrid->widenColumnsToText(0, last, resultGrid->Rows() - 3, resultGrid->Rows() - 1);
+    m_view.grid->widenColumnsToText(0, last, m_view.grid->Rows() - 3, m_view.grid->Rows() - 1);
     for (int c = 0; c <= last && c < m_longest.size(); ++c) {
         if (m_longest[c].isEmpty())
             continue;
         // The options may have put the rows into another order.
-        for (int r = 2; r < resultGrid->Rows(); ++r) {
-            if (resultGrid->TextMatrix(r, c) == m_longest[c]) {
-                resultGrid->widenColumnsToText(c, c, r, r);
+        for (int r = 2; r < m_view.grid->Rows(); ++r) {
+            if (cellText(r, c) == m_longest[c]) {
+                m_view.grid->widenColumnsToText(c, c, r, r);
                 break;
             }
         }
@@ -565,12 +559,12 @@ void TranscriptWindow::fitColumnsToTexts()
 void TranscriptWindow::fieldChecked(int index)
 {
     // Subjects that have no column group (chosen after the computation) are left out.
-    const int groups = std::max(0, (resultGrid->Cols() - 6) / 4);
-    const int subjects = std::min(int(tickedTexts(subjectList).size()), groups);
+    const int groups = std::max(0, (m_view.grid->Cols() - 6) / 4);
+    const int subjects = std::min(int(tickedTexts(m_steps.subjectList).size()), groups);
     const BoxColumns box = columnsOfBox(index, subjects);
-    const bool ticked = fieldChecks[index]->isChecked();
+    const bool ticked = m_fieldChecks[index]->isChecked();
     for (int c : box.columns)
-        if (c < resultGrid->Cols())
+        if (c < m_view.grid->Cols())
             setColumnWidth(c, ticked ? box.width : 0);
     setColumnWidth(kSortKeyColumn, 0);
 }
@@ -579,21 +573,21 @@ void TranscriptWindow::showStudents()
 {
     const auto rows = m_shownRows;
     const auto order = std::make_shared<const QVector<int>>(m_order);
-    resultGrid->setTextSource({2, 0, 1 + int(order->size()), resultGrid->Cols() - 1, [rows, order](int row, int col) {
+    m_view.grid->setTextSource({2, 0, 1 + int(order->size()), m_view.grid->Cols() - 1, [rows, order](int row, int col) {
                                    return transcriptCell(rows->at(order->at(row - 2)), col).shown();
                                }});
 }
 
 void TranscriptWindow::SortByKeyColumn(int source)
 {
-    resultGrid->setUpdatesEnabled(false);
-    for (int r = 2; r < resultGrid->Rows(); ++r)
-        resultGrid->setRowHeight(r, kPageRowHeight);
+    m_view.grid->setUpdatesEnabled(false);
+    for (int r = 2; r < m_view.grid->Rows(); ++r)
+        m_view.grid->setRowHeight(r, kPageRowHeight);
     if (m_shownRows) {
         m_order = studentOrder(*m_shownRows, source == 0 ? StudentOrder::ByNumber : StudentOrder::ByGradeRank);
         showStudents();
     }
-    resultGrid->setUpdatesEnabled(true);
+    m_view.grid->setUpdatesEnabled(true);
 }
 
 void TranscriptWindow::previewClicked()
@@ -601,45 +595,44 @@ void TranscriptWindow::previewClicked()
     const QString title = m_shownTitle.isEmpty()
         ? QString()
         : QStringLiteral("    ") + m_shownTitle + QStringLiteral("报表    ");
-    Preview->OpenPaperPreview(resultGrid, title, session().today());
+    m_preview->OpenPaperPreview(m_view.grid, title, session().today());
 }
 
 void TranscriptWindow::ClosePreview()
 {
-    m_gridLayout->insertWidget(1, resultGrid, 1);
-    resultGrid->show();
+    restoreReportGrid(m_view);
     SortByKeyColumn(0);
     m_topFilter.reset();
 }
 
 void TranscriptWindow::optionsClicked()
 {
-    showOptionsPanel(optionsPanel);
+    showOptionsPanel(m_optionsPanel);
 }
 
 void TranscriptWindow::applyOptionsClicked()
 {
     // 1. The width scale, and the font with it; no text is cut off.
-    const int chosen = chosenZoom(zoomOptions);
+    const int chosen = chosenZoom(m_zoomOptions);
     const ZoomStep step = zoomStep(m_zoomScale, Zoom(chosen));
-    resultGrid->setUpdatesEnabled(false);
-    applyZoomFont(resultGrid, m_fontSize, chosen);
+    m_view.grid->setUpdatesEnabled(false);
+    applyZoomFont(m_view.grid, m_fontSize, chosen);
     for (int c = 0; c < m_widths.size(); ++c)
         setColumnWidth(c, scaledWidth(m_widths[c], step.factor));
     fitColumnsToTexts();
-    resultGrid->setUpdatesEnabled(true);
+    m_view.grid->setUpdatesEnabled(true);
     m_zoomScale = step.scale;
 
     // 2. to 5. The order or filter.
-    if (byNumberOption->isChecked()) {
+    if (m_byNumberOption->isChecked()) {
         SortByKeyColumn(0);
         m_topFilter.reset();
-    } else if (byRankOption->isChecked()) {
+    } else if (m_byRankOption->isChecked()) {
         SortByKeyColumn(5);
         m_topFilter.reset();
     } else {
-        const bool classFilter = classTopOption->isChecked();
-        QLineEdit *box = classFilter ? classTopBox : groupTopBox;
+        const bool classFilter = m_classTopOption->isChecked();
+        QLineEdit *box = classFilter ? m_classTopBox : m_groupTopBox;
         if (box->text().isEmpty()) {
             showNotice(this, classFilter ? kClassCountMissing : kGradeCountMissing, QString());
             box->setFocus();
@@ -653,27 +646,27 @@ void TranscriptWindow::applyOptionsClicked()
         }
         SortByKeyColumn(5);
         m_topFilter = TopFilter{classFilter ? 4 : 5, *n};
-        resultGrid->setUpdatesEnabled(false);
-        for (int r = 2; r < resultGrid->Rows(); ++r)
-            resultGrid->setRowHeight(r, shownByOptions(r) ? kPageRowHeight : 0);
-        resultGrid->setUpdatesEnabled(true);
+        m_view.grid->setUpdatesEnabled(false);
+        for (int r = 2; r < m_view.grid->Rows(); ++r)
+            m_view.grid->setRowHeight(r, shownByOptions(r) ? kPageRowHeight : 0);
+        m_view.grid->setUpdatesEnabled(true);
     }
     // 6.
-    optionsPanel->hide();
-    Preview->showFirstPageLabel();
+    m_optionsPanel->hide();
+    m_preview->showFirstPageLabel();
 }
 
 void TranscriptWindow::exportClicked()
 {
     ShownTable table;
-    table.title = Preview->titleBox->text();
-    for (int r = 0; r < resultGrid->Rows(); ++r) {
+    table.title = m_preview->title();
+    for (int r = 0; r < m_view.grid->Rows(); ++r) {
         if (r >= 2 && !shownByOptions(r))
             continue;
         QStringList texts;
-        for (int c = 0; c < resultGrid->Cols(); ++c)
+        for (int c = 0; c < m_view.grid->Cols(); ++c)
             if (c < m_widths.size() && m_widths[c] > 0)
-                texts << resultGrid->TextMatrix(r, c);
+                texts << cellText(r, c);
         table.rows << texts;
     }
     ExportWorkbook book(ExportWorkbook::kNewWorkbookSheets);

@@ -13,6 +13,7 @@
 #include "school/exam_subject_list.h"
 #include "kit/class_tree.h"
 #include "kit/window_base.h"
+#include "reports/report_steps.h"
 #include "reports/transcript.h"
 #include "reports/transcript_options.h"
 
@@ -24,16 +25,13 @@
 #include <optional>
 
 class QCheckBox;
-class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTreeWidgetItem;
-class QVBoxLayout;
 
 namespace tessaly {
 
@@ -49,34 +47,6 @@ public:
     explicit TranscriptWindow(WindowHost &host, QWidget *parent = nullptr);
 
     QSize sizeHint() const override;
-
-    QGroupBox *choiceFrame = nullptr;       // the choices
-    QGroupBox *gridFrame = nullptr;       // the grid
-    ClassTree *groupTree = nullptr;
-    QListWidget *classList = nullptr;      // comparable classes
-    QComboBox *examCombo = nullptr;       // exams
-    QListWidget *subjectList = nullptr;      // subjects of the exam
-    QList<QLabel *> captionLabels;         // 0, 1, 2, 5, 6 and 11 are used
-    QLabel *titleLabel = nullptr;          // title
-    QLabel *gridTitle = nullptr;         // caption of the grid
-    FlexGrid *resultGrid = nullptr;         // the transcript grid
-    QPushButton *showButton = nullptr;  // 显示成绩
-    QPushButton *previewButton = nullptr;   // 打印预览
-    QWidget *progressPanel = nullptr;       // progress panel
-    QProgressBar *stepProgressBar = nullptr;
-    QProgressBar *progressBar = nullptr;
-    QLabel *progressLabel = nullptr;
-    QGroupBox *optionsPanel = nullptr;     // options panel
-    QList<QCheckBox *> fieldChecks;         // 0 … 5
-    QRadioButton *byNumberOption = nullptr;   // 按学生学号打印
-    QRadioButton *byRankOption = nullptr;   // 按总分名次打印
-    QRadioButton *classTopOption = nullptr;   // 打印班级前 N 名
-    QRadioButton *groupTopOption = nullptr;   // 打印年级组前 N 名
-    QLineEdit *classTopBox = nullptr;
-    QLineEdit *groupTopBox = nullptr;
-    QList<QRadioButton *> zoomOptions;     // 缩小, 正常, 放大
-    QPushButton *applyOptionsButton = nullptr;   // 确定
-    reports::PaperPreview *Preview = nullptr;   // toolbarPanel, paperSheet and the rest
 
     // The computed transcript and the grid's column widths in twips (0: hidden).
     const reports::Transcript &transcript() const { return m_transcript; }
@@ -104,7 +74,12 @@ private:
     void setColumnWidth(int col, int twips);
     // Widens the shown columns whose texts the grid's font cuts off.
     void fitColumnsToTexts();
-    void showTranscript(const reports::Transcript &t, int subjects);
+    // The computed transcript of `subjects`, in the grid.
+    void showTranscript(const reports::Transcript &t, const QStringList &subjects);
+    // A grid cell: written to the grid and kept in m_cellTexts; what any cell
+    // shows, a student's from his row.
+    void setCell(int row, int col, const QString &text);
+    QString cellText(int row, int col) const;
     // The students' rows drawn from the transcript's rows in m_order.
     void showStudents();
     // The students in the order of column `source` (0 学号, 5 年级名次), every row shown.
@@ -134,8 +109,27 @@ private:
     QVector<QString> m_longest;               // each column's longest student text
     std::shared_ptr<const QVector<reports::TranscriptRow>> m_shownRows;   // the students the grid shows
     QVector<int> m_order;                     // grid row 2 + i shows m_shownRows[m_order[i]]
+    QVector<QStringList> m_cellTexts;         // the texts of the rows no student fills, by grid row
     bool m_listing = false;
-    QVBoxLayout *m_gridLayout = nullptr;
+
+    // The steps: grade group or class, comparable classes, exam, subjects.
+    reports::ReportSteps m_steps;
+    QPushButton *m_previewButton = nullptr;      // 打印预览
+
+    QLabel *m_titleLabel = nullptr;
+    reports::ReportGrid m_view;                 // the grid, its caption and progress panel
+    QProgressBar *m_stepProgressBar = nullptr;
+    reports::PaperPreview *m_preview = nullptr;
+
+    // The options panel: column boxes, order or top-N filter, zoom.
+    QGroupBox *m_optionsPanel = nullptr;
+    QList<QCheckBox *> m_fieldChecks;            // 0 … 5
+    QRadioButton *m_byNumberOption = nullptr;    // 按学生学号打印
+    QRadioButton *m_byRankOption = nullptr;      // 按总分名次打印
+    QRadioButton *m_classTopOption = nullptr;    // 打印班级前 N 名 (else 年级组前 N 名)
+    QLineEdit *m_classTopBox = nullptr;
+    QLineEdit *m_groupTopBox = nullptr;
+    QList<QRadioButton *> m_zoomOptions;         // 缩小, 正常, 放大
 };
 
 } // namespace tessaly

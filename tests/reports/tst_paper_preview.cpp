@@ -1,3 +1,4 @@
+#include "fixtures/window_controls.h"
 #include "widgets/flex_grid.h"
 #include "reports/paper_preview.h"
 
@@ -10,6 +11,7 @@
 
 using namespace tessaly;
 using namespace tessaly::reports;
+namespace pv = tessaly::test::paper_preview;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -181,16 +183,16 @@ private slots:
     {
         PreviewFixture f(50);
         QCOMPARE(f.preview->state(), PaperPreview::Shown);
-        QCOMPARE(f.grid->parentWidget(), f.preview->paperSheet);
-        QCOMPARE(f.preview->titleBox->text(), u"    初一各科成绩报表    "_s);
-        QVERIFY(f.preview->drawnAtLabel->text().startsWith(u"制表时间:"_s));
-        QCOMPARE(f.preview->pageLabel->text(), u"第1页"_s);
+        QCOMPARE(f.grid->parentWidget(), pv::paperSheet(f.preview));
+        QCOMPARE(pv::titleBox(f.preview)->text(), u"    初一各科成绩报表    "_s);
+        QVERIFY(pv::drawnAtLabel(f.preview)->text().startsWith(u"制表时间:"_s));
+        QCOMPARE(pv::pageLabel(f.preview)->text(), u"第1页"_s);
         QCOMPARE(f.grid->ScrollBars(), 0);
         // The paper box with its caption on the toolbar.
-        QCOMPARE(f.preview->paperLabel->text(), u"选打印纸"_s);
-        QVERIFY(f.preview->paperLabel->isVisibleTo(f.preview));
-        f.preview->toolbarPanel->layout()->activate();
-        QVERIFY(f.preview->paperLabel->geometry().right() < f.preview->paperCombo->geometry().left());
+        QCOMPARE(pv::paperLabel(f.preview)->text(), u"选打印纸"_s);
+        QVERIFY(pv::paperLabel(f.preview)->isVisibleTo(f.preview));
+        pv::toolbar(f.preview)->layout()->activate();
+        QVERIFY(pv::paperLabel(f.preview)->geometry().right() < pv::paperCombo(f.preview)->geometry().left());
     }
 
     void pageTurnsHideAndShowRows()
@@ -204,7 +206,7 @@ private slots:
         for (int i = 0; i < 8; ++i)
             f.preview->nextPageClicked();
         QCOMPARE(f.preview->currentPage(), 6);
-        QCOMPARE(f.preview->pageLabel->text(), u"第6页"_s);
+        QCOMPARE(pv::pageLabel(f.preview)->text(), u"第6页"_s);
         QCOMPARE(f.hiddenRows(), range(2, 41));
 
         f.preview->previousPageClicked();
@@ -214,14 +216,14 @@ private slots:
         // The options' 确定 sets only the label: the pages turned over can still be
         // turned back, and the next page is numbered from the page shown.
         f.preview->showFirstPageLabel();
-        QCOMPARE(f.preview->pageLabel->text(), u"第1页"_s);
+        QCOMPARE(pv::pageLabel(f.preview)->text(), u"第1页"_s);
         QCOMPARE(f.preview->currentPage(), 5);
         QCOMPARE(f.hiddenRows(), range(2, 33));
         f.preview->nextPageClicked();
-        QCOMPARE(f.preview->pageLabel->text(), u"第6页"_s);
+        QCOMPARE(pv::pageLabel(f.preview)->text(), u"第6页"_s);
         for (int i = 0; i < 5; ++i)
             f.preview->previousPageClicked();
-        QCOMPARE(f.preview->pageLabel->text(), u"第1页"_s);
+        QCOMPARE(pv::pageLabel(f.preview)->text(), u"第1页"_s);
         QVERIFY(f.hiddenRows().isEmpty());
     }
 
@@ -278,7 +280,7 @@ private slots:
         f.drag(400, 3 * h - 10, 400, 60 * h);
         QCOMPARE(f.preview->rowsPerPage(), 60);
         QCOMPARE(f.preview->currentPage(), 1);
-        QCOMPARE(f.preview->pageLabel->text(), u"第1页"_s);
+        QCOMPARE(pv::pageLabel(f.preview)->text(), u"第1页"_s);
     }
 
     void pressAwayFromTheEdgesMovesNothing()
@@ -304,7 +306,7 @@ private slots:
         QCOMPARE(f.preview->state(), PaperPreview::Closed);
         QVERIFY(f.hiddenRows().isEmpty());
         QCOMPARE(f.grid->ScrollBars(), 3);
-        QVERIFY(f.grid->parentWidget() != f.preview->paperSheet);
+        QVERIFY(f.grid->parentWidget() != pv::paperSheet(f.preview));
 
         // Mouse events after closing do nothing.
         emit f.grid->MouseDown(1, 0, 10, 10);

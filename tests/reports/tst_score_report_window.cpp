@@ -27,6 +27,8 @@
 using namespace tessaly;
 using namespace tessaly::test;
 using tessaly::reports::wrappableHeader;
+namespace ui = tessaly::test::score_report;
+namespace pv = tessaly::test::paper_preview;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -74,7 +76,7 @@ void seed(TestSchool &school)
 
 void clickNode(ScoreReportWindow *w, const QString &group, const QString &className = {})
 {
-    clickTreeNode(w->groupTree, treeNode(w->groupTree, group, className));
+    clickTreeNode(ui::classTree(w), treeNode(ui::classTree(w), group, className));
 }
 
 // 初一年级组 (or one of its classes) with 语文 and 数学 of the mid-term shown.
@@ -82,10 +84,10 @@ ScoreReportWindow *showReport(WindowHarness &h, const QString &className = {})
 {
     auto *w = h.open<ScoreReportWindow>(kScoreReportWindow);
     clickNode(w, u"初一年级组"_s, className);
-    choose(w->examCombo, kExam);
+    choose(ui::examCombo(w), kExam);
     for (const QString &s : kSubjects.mid(2))
-        tick(w->subjectList, s, false);
-    QTest::mouseClick(w->showButton, Qt::LeftButton);
+        tick(ui::subjectList(w), s, false);
+    QTest::mouseClick(ui::showButton(w), Qt::LeftButton);
     return w;
 }
 
@@ -99,12 +101,12 @@ QStringList columnTexts(FlexGrid *grid, int col)
 
 void openOptions(ScoreReportWindow *w)
 {
-    QTest::mouseClick(w->Preview->optionsButton, Qt::LeftButton);
+    QTest::mouseClick(pv::optionsButton(ui::preview(w)), Qt::LeftButton);
 }
 
 void applyOptions(ScoreReportWindow *w)
 {
-    QTest::mouseClick(w->applyOptionsButton, Qt::LeftButton);
+    QTest::mouseClick(ui::applyOptionsButton(w), Qt::LeftButton);
 }
 
 } // namespace
@@ -118,53 +120,53 @@ private slots:
         seed(school);
         WindowHarness h(school, {.today = kToday});
         auto *w = h.open<ScoreReportWindow>(kScoreReportWindow);
-        QCOMPARE(w->groupTree->topLevelItemCount(), 4);
-        QCOMPARE(w->resultGrid->Rows(), 2);
-        QCOMPARE(w->resultGrid->Cols(), 22);
-        QCOMPARE(w->resultGrid->RowHeight(0), 900);
+        QCOMPARE(ui::classTree(w)->topLevelItemCount(), 4);
+        QCOMPARE(ui::resultGrid(w)->Rows(), 2);
+        QCOMPARE(ui::resultGrid(w)->Cols(), 22);
+        QCOMPARE(ui::resultGrid(w)->RowHeight(0), 900);
         QCOMPARE(w->columnWidths(), (QVector<int>{450, 450, 820, 300, 300, 630, 450, 300, 500, 300, 500,
                                                    630, 630, 350, 350, 350, 350, 350, 350, 630, 630, 630}));
-        QCOMPARE(gridRow(w->resultGrid, 0).mid(7, 4), (QStringList{u"及格人数"_s, u"及格率％"_s, u"优秀人数"_s, u"优秀率％"_s}));
-        QCOMPARE(w->resultGrid->ColAlignment(8), Qt::Alignment(Qt::AlignCenter));
-        QVERIFY(!w->previewButton->isEnabled());
+        QCOMPARE(gridRow(ui::resultGrid(w), 0).mid(7, 4), (QStringList{u"及格人数"_s, u"及格率％"_s, u"优秀人数"_s, u"优秀率％"_s}));
+        QCOMPARE(ui::resultGrid(w)->ColAlignment(8), Qt::Alignment(Qt::AlignCenter));
+        QVERIFY(!ui::previewButton(w)->isEnabled());
 
         clickNode(w, u"初二年级组"_s);
-        QCOMPARE(itemTexts(w->classList), QStringList{u"一班 "_s});
+        QCOMPARE(itemTexts(ui::classList(w)), QStringList{u"一班 "_s});
         QCOMPARE(w->sectionTable(), u"初中"_s);
         QCOMPARE(w->cohortYear(), 2024);
         clickNode(w, u"二年级组"_s);
-        QCOMPARE(itemTexts(w->classList), (QStringList{u"一班 "_s, u"二班 "_s}));
-        QCOMPARE(ticked(w->classList).size(), 2);
+        QCOMPARE(itemTexts(ui::classList(w)), (QStringList{u"一班 "_s, u"二班 "_s}));
+        QCOMPARE(ticked(ui::classList(w)).size(), 2);
         QCOMPARE(w->sectionTable(), u"小学"_s);
-        QCOMPARE(w->examCombo->count(), 0);
+        QCOMPARE(ui::examCombo(w)->count(), 0);
 
         clickNode(w, u"初一年级组"_s);
-        QCOMPARE(w->titleLabel->text(), u"打印初一年级组成绩报表"_s);
-        QCOMPARE(w->captionLabels[0]->text(), u"②选择(初一年级)可比较的班级"_s);
-        QCOMPARE(w->gridTitle->text(), u"初一年级组各科成绩报表"_s);
-        QCOMPARE(itemTexts(w->classList), (QStringList{u"一班 实验班"_s, u"二班 "_s, u"十一班 "_s}));
+        QCOMPARE(ui::titleLabel(w)->text(), u"打印初一年级组成绩报表"_s);
+        QCOMPARE(ui::captionLabel(w, 0)->text(), u"②选择(初一年级)可比较的班级"_s);
+        QCOMPARE(ui::gridTitle(w)->text(), u"初一年级组各科成绩报表"_s);
+        QCOMPARE(itemTexts(ui::classList(w)), (QStringList{u"一班 实验班"_s, u"二班 "_s, u"十一班 "_s}));
         // Five subjects' mid-terms of one half year are one exam.
-        QCOMPARE(itemTexts(w->examCombo), (QStringList{kExam, u"04-05(上)期末成绩"_s}));
+        QCOMPARE(itemTexts(ui::examCombo(w)), (QStringList{kExam, u"04-05(上)期末成绩"_s}));
 
-        choose(w->examCombo, kExam);
-        QCOMPARE(itemTexts(w->subjectList), kSubjects);
-        QCOMPARE(ticked(w->subjectList), kSubjects);
-        QCOMPARE(w->captionLabels[5]->text(), u"(打印全部科目)"_s);
-        QCOMPARE(w->gridTitle->text(), u"初一年级组"_s + kExam + u"报表"_s);
-        tick(w->subjectList, u"物理"_s, false);
-        QCOMPARE(w->captionLabels[5]->text(), u"(打印4科)"_s);
+        choose(ui::examCombo(w), kExam);
+        QCOMPARE(itemTexts(ui::subjectList(w)), kSubjects);
+        QCOMPARE(ticked(ui::subjectList(w)), kSubjects);
+        QCOMPARE(ui::captionLabel(w, 5)->text(), u"(打印全部科目)"_s);
+        QCOMPARE(ui::gridTitle(w)->text(), u"初一年级组"_s + kExam + u"报表"_s);
+        tick(ui::subjectList(w), u"物理"_s, false);
+        QCOMPARE(ui::captionLabel(w, 5)->text(), u"(打印4科)"_s);
 
         // A second click starts over: classes ticked again, boxes 0 to 5 ticked, 6 to 9 kept.
-        tick(w->classList, u"二班 "_s, false);
-        w->fieldChecks[2]->click();
-        w->fieldChecks[7]->click();
+        tick(ui::classList(w), u"二班 "_s, false);
+        ui::fieldCheck(w, 2)->click();
+        ui::fieldCheck(w, 7)->click();
         QCOMPARE(w->columnWidths()[4], 0);
         clickNode(w, u"初一年级组"_s);
-        QCOMPARE(ticked(w->classList).size(), 3);
-        QCOMPARE(w->subjectList->count(), 0);
-        QVERIFY(w->fieldChecks[2]->isChecked());
+        QCOMPARE(ticked(ui::classList(w)).size(), 3);
+        QCOMPARE(ui::subjectList(w)->count(), 0);
+        QVERIFY(ui::fieldCheck(w, 2)->isChecked());
         QCOMPARE(w->columnWidths()[4], 300);
-        QVERIFY(!w->fieldChecks[7]->isChecked());
+        QVERIFY(!ui::fieldCheck(w, 7)->isChecked());
         QCOMPARE(w->columnWidths()[11], 0);
     }
 
@@ -180,7 +182,7 @@ private slots:
         auto *w = showReport(h);
         const QString midTerm = u"初一年级组"_s + kExam + u"报表"_s;
         const QString finalTitle = u"初一年级组04-05(上)期末成绩报表"_s;
-        checkTitlesFollowTheFigures(w, w->Preview, exports, u"04-05(上)期末成绩"_s,
+        checkTitlesFollowTheFigures(w, ui::preview(w), exports, u"04-05(上)期末成绩"_s,
                                     {midTerm, u"    "_s + midTerm + u"    "_s}, {finalTitle, u"    "_s + finalTitle + u"    "_s});
     }
 
@@ -202,8 +204,8 @@ private slots:
             QCOMPARE(removed.count() + inserted.count(), 0);
             QCOMPARE(grid->Rows(), 2);
         }
-        choose(w->examCombo, kExam);
-        QTest::mouseClick(w->showButton, Qt::LeftButton);
+        choose(ui::examCombo(w), kExam);
+        QTest::mouseClick(ui::showButton(w), Qt::LeftButton);
         QVERIFY(grid->Rows() > 2);
         clickNode(w, u"初二年级组"_s);
         QCOMPARE(grid->Rows(), 2);
@@ -218,14 +220,14 @@ private slots:
         seed(school);
         WindowHarness h(school, {.today = kToday});
         auto *w = h.open<QWidget>(kScoreReportWindow);
-        clickTreeNode(reportClassTree(w), treeNode(reportClassTree(w), u"初一年级组"_s));
-        choose(reportExamCombo(w), kExam);
-        QCOMPARE(itemTexts(reportSubjectList(w)), kSubjects);
+        clickTreeNode(ui::classTree(w), treeNode(ui::classTree(w), u"初一年级组"_s));
+        choose(ui::examCombo(w), kExam);
+        QCOMPARE(itemTexts(ui::subjectList(w)), kSubjects);
         QVERIFY(school.addExamColumn(u"初中"_s, midTerm(u"生物"_s)));
         school.closeDb();
-        choose(reportExamCombo(w), kExam);
-        QCOMPARE(itemTexts(reportSubjectList(w)), kSubjects + QStringList{u"生物"_s});
-        QCOMPARE(ticked(reportSubjectList(w)).size(), 6);
+        choose(ui::examCombo(w), kExam);
+        QCOMPARE(itemTexts(ui::subjectList(w)), kSubjects + QStringList{u"生物"_s});
+        QCOMPARE(ticked(ui::subjectList(w)).size(), 6);
     }
 
     void emptyOrganisationStillOpens()
@@ -237,11 +239,11 @@ private slots:
         QVERIFY(w);
         QCOMPARE(h.responder.last().text, u"目前教导处还没进行年级组设置。"_s);
         // Before a choice the captions name what the window prints.
-        QCOMPARE(w->titleLabel->text(), u"打印成绩报表"_s);
-        QCOMPARE(w->gridTitle->text(), u"显示各科成绩报表内容"_s);
-        QCOMPARE(w->groupTree->topLevelItemCount(), 0);
-        QCOMPARE(w->resultGrid->Cols(), 22);
-        QTest::mouseClick(w->showButton, Qt::LeftButton);
+        QCOMPARE(ui::titleLabel(w)->text(), u"打印成绩报表"_s);
+        QCOMPARE(ui::gridTitle(w)->text(), u"显示各科成绩报表内容"_s);
+        QCOMPARE(ui::classTree(w)->topLevelItemCount(), 0);
+        QCOMPARE(ui::resultGrid(w)->Cols(), 22);
+        QTest::mouseClick(ui::showButton(w), Qt::LeftButton);
         QCOMPARE(h.responder.last().text, u"请选择考试名称。"_s);
     }
 
@@ -252,25 +254,25 @@ private slots:
         WindowHarness h(school, {.today = kToday});
         auto *w = h.open<ScoreReportWindow>(kScoreReportWindow);
         clickNode(w, u"初一年级组"_s);
-        QTest::mouseClick(w->showButton, Qt::LeftButton);
+        QTest::mouseClick(ui::showButton(w), Qt::LeftButton);
         QCOMPARE(h.responder.last().text, u"请选择考试名称。"_s);
         QCOMPARE(h.responder.last().title, u"提示……"_s);
-        choose(w->examCombo, kExam);
+        choose(ui::examCombo(w), kExam);
         for (const QString &s : kSubjects)
-            tick(w->subjectList, s, false);
-        QTest::mouseClick(w->showButton, Qt::LeftButton);
+            tick(ui::subjectList(w), s, false);
+        QTest::mouseClick(ui::showButton(w), Qt::LeftButton);
         QCOMPARE(h.responder.last().text, u"请选择考试科目后,才能显示。"_s);
-        tick(w->subjectList, u"语文"_s);
-        for (const QString &c : itemTexts(w->classList))
-            tick(w->classList, c, false);
-        QTest::mouseClick(w->showButton, Qt::LeftButton);
+        tick(ui::subjectList(w), u"语文"_s);
+        for (const QString &c : itemTexts(ui::classList(w)))
+            tick(ui::classList(w), c, false);
+        QTest::mouseClick(ui::showButton(w), Qt::LeftButton);
         QCOMPARE(h.responder.last().text, u"请选择报表班级后,才能显示。"_s);
-        QCOMPARE(w->resultGrid->Rows(), 2);
-        QVERIFY(!w->previewButton->isEnabled());
+        QCOMPARE(ui::resultGrid(w)->Rows(), 2);
+        QVERIFY(!ui::previewButton(w)->isEnabled());
 
         // Choosing the node again forgets the exam.
         clickNode(w, u"初一年级组"_s);
-        QTest::mouseClick(w->showButton, Qt::LeftButton);
+        QTest::mouseClick(ui::showButton(w), Qt::LeftButton);
         QCOMPARE(h.responder.last().text, u"请选择考试名称。"_s);
     }
 
@@ -281,43 +283,43 @@ private slots:
         WindowHarness h(school, {.today = kToday});
         auto *w = showReport(h);
         QVERIFY(h.responder.texts().isEmpty());
-        QVERIFY(w->previewButton->isEnabled());
-        QVERIFY(!w->progressPanel->isVisible());
+        QVERIFY(ui::previewButton(w)->isEnabled());
+        QVERIFY(!ui::progressPanel(w)->isVisible());
         // 1 + S (n + 1) rows, column 0 empty exactly in the blank rows.
-        QCOMPARE(w->resultGrid->Rows(), 1 + 2 * 4);
-        QCOMPARE(columnTexts(w->resultGrid, 0), (QStringList{u"学科"_s, u"语文"_s, u"语文"_s, u"语文"_s, QString(),
+        QCOMPARE(ui::resultGrid(w)->Rows(), 1 + 2 * 4);
+        QCOMPARE(columnTexts(ui::resultGrid(w), 0), (QStringList{u"学科"_s, u"语文"_s, u"语文"_s, u"语文"_s, QString(),
                                                         u"数学"_s, u"数学"_s, u"数学"_s, QString()}));
-        QCOMPARE(columnTexts(w->resultGrid, 1).mid(1, 3), (QStringList{u"一班"_s, u"二班"_s, u"十一班"_s}));
-        QCOMPARE(columnTexts(w->resultGrid, 2).mid(1), (QStringList{u"张老师"_s, QString(), QString(), QString(),
+        QCOMPARE(columnTexts(ui::resultGrid(w), 1).mid(1, 3), (QStringList{u"一班"_s, u"二班"_s, u"十一班"_s}));
+        QCOMPARE(columnTexts(ui::resultGrid(w), 2).mid(1), (QStringList{u"张老师"_s, QString(), QString(), QString(),
                                                                QString(), QString(), u"郑老师"_s, QString()}));
         // 语文 of 一班: 95 and 50; the 初二 student of 一班's number is not counted.
-        QCOMPARE(gridRow(w->resultGrid, 1).mid(3, 10),
+        QCOMPARE(gridRow(ui::resultGrid(w), 1).mid(3, 10),
                  (QStringList{u"2"_s, u"2"_s, u"72.50"_s, QString(), u"1"_s, u"50.0"_s, u"1"_s, u"50.0"_s,
                               u"95.0"_s, u"50.0"_s}));
         // 数学 of 十一班: 120 makes the full mark 150.
-        QCOMPARE(gridRow(w->resultGrid, 7).mid(3, 4), (QStringList{u"1"_s, u"1"_s, u"120.00"_s, QString()}));
-        QCOMPARE(w->reportRows().size(), w->resultGrid->Rows());
+        QCOMPARE(gridRow(ui::resultGrid(w), 7).mid(3, 4), (QStringList{u"1"_s, u"1"_s, u"120.00"_s, QString()}));
+        QCOMPARE(w->reportRows().size(), ui::resultGrid(w)->Rows());
 
         // A class node stands for its grade group; its teacher is still found.
         clickNode(w, u"初一年级组"_s, u"一班"_s);
-        QVERIFY(!w->previewButton->isEnabled());
-        QCOMPARE(w->resultGrid->Rows(), 2);
-        QCOMPARE(itemTexts(w->classList).size(), 3);
-        choose(w->examCombo, kExam);
-        QVERIFY(w->gridTitle->text().startsWith(u"初一一班(实验班)"_s));
-        QVERIFY(w->gridTitle->text().endsWith(kExam + u"报表"_s));
+        QVERIFY(!ui::previewButton(w)->isEnabled());
+        QCOMPARE(ui::resultGrid(w)->Rows(), 2);
+        QCOMPARE(itemTexts(ui::classList(w)).size(), 3);
+        choose(ui::examCombo(w), kExam);
+        QVERIFY(ui::gridTitle(w)->text().startsWith(u"初一一班(实验班)"_s));
+        QVERIFY(ui::gridTitle(w)->text().endsWith(kExam + u"报表"_s));
         for (const QString &s : kSubjects.mid(1))
-            tick(w->subjectList, s, false);
-        QTest::mouseClick(w->showButton, Qt::LeftButton);
-        QCOMPARE(w->resultGrid->TextMatrix(1, 2), u"张老师"_s);
+            tick(ui::subjectList(w), s, false);
+        QTest::mouseClick(ui::showButton(w), Qt::LeftButton);
+        QCOMPARE(ui::resultGrid(w)->TextMatrix(1, 2), u"张老师"_s);
 
         // A class without any student row leaves its row empty and says why.
         school.db().exec(u"DELETE FROM \"初中\" WHERE \"学籍号\" = '20250201'"_s);
         school.closeDb();
-        QTest::mouseClick(w->showButton, Qt::LeftButton);
+        QTest::mouseClick(ui::showButton(w), Qt::LeftButton);
         QCOMPARE(h.responder.last().text, u"显示空内容的行,是因为本科本班没有成绩。"_s);
         QCOMPARE(h.responder.last().title, u"说明……"_s);
-        QCOMPARE(gridRow(w->resultGrid, 2).mid(1, 3), (QStringList{u"二班"_s, QString(), QString()}));
+        QCOMPARE(gridRow(ui::resultGrid(w), 2).mid(1, 3), (QStringList{u"二班"_s, QString(), QString()}));
     }
 
     void columnBoxes()
@@ -326,18 +328,18 @@ private slots:
         seed(school);
         WindowHarness h(school, {.today = kToday});
         auto *w = showReport(h);
-        w->fieldChecks[8]->click();   // 打印分数段人数
+        ui::fieldCheck(w, 8)->click();   // 打印分数段人数
         for (int c = 13; c <= 18; ++c)
-            QCOMPARE(w->resultGrid->ColWidth(c), 0);
-        w->fieldChecks[8]->click();
+            QCOMPARE(ui::resultGrid(w)->ColWidth(c), 0);
+        ui::fieldCheck(w, 8)->click();
         QCOMPARE(w->columnWidths().mid(13, 6), QVector<int>(6, 350));
-        w->fieldChecks[5]->click();   // 打印及格人数及格率: 500 after loading, 450 when ticked again
+        ui::fieldCheck(w, 5)->click();   // 打印及格人数及格率: 500 after loading, 450 when ticked again
         QCOMPARE(w->columnWidths()[8], 0);
-        w->fieldChecks[5]->click();
+        ui::fieldCheck(w, 5)->click();
         QCOMPARE(w->columnWidths()[7], 300);
         QCOMPARE(w->columnWidths()[8], 450);
         // Shown columns are at least as wide as their header needs.
-        QVERIFY(w->resultGrid->ColWidth(3) >= 300);
+        QVERIFY(ui::resultGrid(w)->ColWidth(3) >= 300);
     }
 
     void optionsZoomAndOrder()
@@ -347,61 +349,61 @@ private slots:
         WindowHarness h(school, {.today = kToday});
         auto *w = showReport(h);
         const QList<QStringList> filled = w->reportRows();
-        QTest::mouseClick(w->previewButton, Qt::LeftButton);
+        QTest::mouseClick(ui::previewButton(w), Qt::LeftButton);
         openOptions(w);
-        QVERIFY(w->optionsPanel->isVisible());
-        QVERIFY(!w->Preview->toolbarPanel->isEnabled());
+        QVERIFY(ui::optionsPanel(w)->isVisible());
+        QVERIFY(!pv::toolbar(ui::preview(w))->isEnabled());
 
         // 缩小 then 正常, then 缩小 then 放大; a hidden column stays hidden; the font follows.
-        w->fieldChecks[4]->click();
-        const double size = w->resultGrid->font().pointSizeF();
+        ui::fieldCheck(w, 4)->click();
+        const double size = ui::resultGrid(w)->font().pointSizeF();
         const QList<std::tuple<int, int, double>> steps{
             {0, 656, size * 4.1 / 4.5}, {1, 820, size}, {0, 656, size * 4.1 / 4.5}, {2, 984, size * 5 / 4.5}, {1, 820, size}};
         for (const auto &[option, width, fontSize] : steps) {
-            w->zoomOptions[option]->setChecked(true);
+            ui::zoomOption(w, option)->setChecked(true);
             applyOptions(w);
             QCOMPARE(w->columnWidths()[2], width);
             QCOMPARE(w->columnWidths()[6], 0);
-            QCOMPARE(w->resultGrid->ColWidth(6), 0);
-            QCOMPARE(w->resultGrid->font().pointSizeF(), fontSize);
+            QCOMPARE(ui::resultGrid(w)->ColWidth(6), 0);
+            QCOMPARE(ui::resultGrid(w)->font().pointSizeF(), fontSize);
             openOptions(w);
         }
         QCOMPARE(w->zoomFactor(), u"1"_s);
         // 取消 applies nothing.
-        w->zoomOptions[0]->setChecked(true);
-        w->byClassOption->setChecked(true);
-        QTest::mouseClick(w->cancelOptionsButton, Qt::LeftButton);
-        QVERIFY(!w->optionsPanel->isVisible());
-        QVERIFY(w->Preview->toolbarPanel->isEnabled());
+        ui::zoomOption(w, 0)->setChecked(true);
+        ui::byClassOption(w)->setChecked(true);
+        QTest::mouseClick(ui::cancelOptionsButton(w), Qt::LeftButton);
+        QVERIFY(!ui::optionsPanel(w)->isVisible());
+        QVERIFY(pv::toolbar(ui::preview(w))->isEnabled());
         QCOMPARE(w->columnWidths()[2], 820);
-        QCOMPARE(w->resultGrid->TextMatrix(0, 0), u"学科"_s);
+        QCOMPARE(ui::resultGrid(w)->TextMatrix(0, 0), u"学科"_s);
 
         // By class: S 2, n 3; each class's subjects, then a blank row.
-        w->zoomOptions[1]->setChecked(true);
+        ui::zoomOption(w, 1)->setChecked(true);
         openOptions(w);
         applyOptions(w);
-        QCOMPARE(w->Preview->pageLabel->text(), u"第1页"_s);
-        QCOMPARE(columnTexts(w->resultGrid, 0), (QStringList{u"班级"_s, u"一班"_s, u"一班"_s, QString(), u"二班"_s,
+        QCOMPARE(pv::pageLabel(ui::preview(w))->text(), u"第1页"_s);
+        QCOMPARE(columnTexts(ui::resultGrid(w), 0), (QStringList{u"班级"_s, u"一班"_s, u"一班"_s, QString(), u"二班"_s,
                                                         u"二班"_s, QString(), u"十一班"_s, u"十一班"_s, QString()}));
-        QCOMPARE(columnTexts(w->resultGrid, 1).mid(0, 3), (QStringList{u"学科"_s, u"语文"_s, u"数学"_s}));
-        QCOMPARE(gridRow(w->resultGrid, 1).mid(2, 4), (QStringList{u"张老师"_s, u"2"_s, u"2"_s, u"72.50"_s}));
+        QCOMPARE(columnTexts(ui::resultGrid(w), 1).mid(0, 3), (QStringList{u"学科"_s, u"语文"_s, u"数学"_s}));
+        QCOMPARE(gridRow(ui::resultGrid(w), 1).mid(2, 4), (QStringList{u"张老师"_s, u"2"_s, u"2"_s, u"72.50"_s}));
         // Twice by class leaves it alone.
         openOptions(w);
         applyOptions(w);
-        QCOMPARE(w->resultGrid->Rows(), 10);
+        QCOMPARE(ui::resultGrid(w)->Rows(), 10);
 
         // Closing the preview brings the subject order back exactly.
-        QTest::mouseClick(w->Preview->closePreviewButton, Qt::LeftButton);
-        QVERIFY(w->bySubjectOption->isChecked());
-        QVERIFY(w->choiceFrame->isVisible());
-        QCOMPARE(w->resultGrid->parentWidget(), w->gridFrame);
+        QTest::mouseClick(pv::closePreviewButton(ui::preview(w)), Qt::LeftButton);
+        QVERIFY(ui::bySubjectOption(w)->isChecked());
+        QVERIFY(ui::choiceFrame(w)->isVisible());
+        QCOMPARE(ui::resultGrid(w)->parentWidget(), ui::gridFrame(w));
         QCOMPARE(w->reportRows(), filled);
         QStringList header;
         for (const QString &text : filled[0])
             header << wrappableHeader(text);
-        QCOMPARE(gridRow(w->resultGrid, 0), header);
+        QCOMPARE(gridRow(ui::resultGrid(w), 0), header);
         for (int r = 1; r < filled.size(); ++r)
-            QCOMPARE(gridRow(w->resultGrid, r), filled[r]);
+            QCOMPARE(gridRow(ui::resultGrid(w), r), filled[r]);
     }
 
     void ticksChangedAfterTheFillLoseNoRow()
@@ -412,15 +414,15 @@ private slots:
         auto *w = showReport(h);
         const QList<QStringList> filled = w->reportRows();
         // The lists no longer describe the report: the report itself is counted.
-        tick(w->subjectList, u"数学"_s, false);
-        tick(w->classList, u"二班 "_s, false);
-        QTest::mouseClick(w->previewButton, Qt::LeftButton);
-        w->byClassOption->setChecked(true);
+        tick(ui::subjectList(w), u"数学"_s, false);
+        tick(ui::classList(w), u"二班 "_s, false);
+        QTest::mouseClick(ui::previewButton(w), Qt::LeftButton);
+        ui::byClassOption(w)->setChecked(true);
         openOptions(w);
         applyOptions(w);
-        QCOMPARE(w->resultGrid->Rows(), 1 + 3 * 3);
-        QCOMPARE(w->resultGrid->TextMatrix(7, 0), u"十一班"_s);
-        QTest::mouseClick(w->Preview->closePreviewButton, Qt::LeftButton);
+        QCOMPARE(ui::resultGrid(w)->Rows(), 1 + 3 * 3);
+        QCOMPARE(ui::resultGrid(w)->TextMatrix(7, 0), u"十一班"_s);
+        QTest::mouseClick(pv::closePreviewButton(ui::preview(w)), Qt::LeftButton);
         QCOMPARE(w->reportRows(), filled);
     }
 
@@ -441,41 +443,41 @@ private slots:
         WindowHarness h(school, {.today = kToday, .realSize = true});
         auto *w = h.open<ScoreReportWindow>(kScoreReportWindow);
         clickNode(w, u"初一年级组"_s);
-        choose(w->examCombo, kExam);
-        QTest::mouseClick(w->showButton, Qt::LeftButton);
-        QCOMPARE(w->resultGrid->Rows(), 100);
+        choose(ui::examCombo(w), kExam);
+        QTest::mouseClick(ui::showButton(w), Qt::LeftButton);
+        QCOMPARE(ui::resultGrid(w)->Rows(), 100);
 
-        QTest::mouseClick(w->previewButton, Qt::LeftButton);
-        QVERIFY(!w->choiceFrame->isVisible());
-        QVERIFY(w->Preview->isVisible());
-        QCOMPARE(w->Preview->titleBox->text(), u"    初一年级组"_s + kExam + u"报表    "_s);
-        QCOMPARE(w->Preview->rowsPerPage(), 15);
-        QCOMPARE(w->Preview->geometry().tableHeight, 13500);
-        QCOMPARE(w->Preview->geometry().paperWidth, 11450);
-        QCOMPARE(w->Preview->lastPage(), 7);
+        QTest::mouseClick(ui::previewButton(w), Qt::LeftButton);
+        QVERIFY(!ui::choiceFrame(w)->isVisible());
+        QVERIFY(ui::preview(w)->isVisible());
+        QCOMPARE(pv::titleBox(ui::preview(w))->text(), u"    初一年级组"_s + kExam + u"报表    "_s);
+        QCOMPARE(ui::preview(w)->rowsPerPage(), 15);
+        QCOMPARE(ui::preview(w)->geometry().tableHeight, 13500);
+        QCOMPARE(ui::preview(w)->geometry().paperWidth, 11450);
+        QCOMPARE(ui::preview(w)->lastPage(), 7);
         saveShot(w->grab().toImage(), u"score_report_preview"_s);
         for (int i = 0; i < 8; ++i)
-            QTest::mouseClick(w->Preview->nextPageButton, Qt::LeftButton);
-        QCOMPARE(w->Preview->currentPage(), 7);
-        QCOMPARE(w->Preview->pageLabel->text(), u"第7页"_s);
-        QCOMPARE(w->resultGrid->RowHeight(79), 0);
-        QVERIFY(w->resultGrid->RowHeight(80) > 0);
-        QVERIFY(w->resultGrid->RowHeight(1) > 0);
+            QTest::mouseClick(pv::nextPageButton(ui::preview(w)), Qt::LeftButton);
+        QCOMPARE(ui::preview(w)->currentPage(), 7);
+        QCOMPARE(pv::pageLabel(ui::preview(w))->text(), u"第7页"_s);
+        QCOMPARE(ui::resultGrid(w)->RowHeight(79), 0);
+        QVERIFY(ui::resultGrid(w)->RowHeight(80) > 0);
+        QVERIFY(ui::resultGrid(w)->RowHeight(1) > 0);
 
         // 确定 of the options renames the page only: 上一页 still turns back through page 6.
         openOptions(w);
         applyOptions(w);
-        QCOMPARE(w->Preview->pageLabel->text(), u"第1页"_s);
-        QCOMPARE(w->resultGrid->RowHeight(79), 0);
-        QTest::mouseClick(w->Preview->previousPageButton, Qt::LeftButton);
-        QCOMPARE(w->Preview->pageLabel->text(), u"第6页"_s);
-        QVERIFY(w->resultGrid->RowHeight(79) > 0);
-        QCOMPARE(w->resultGrid->RowHeight(66), 0);
+        QCOMPARE(pv::pageLabel(ui::preview(w))->text(), u"第1页"_s);
+        QCOMPARE(ui::resultGrid(w)->RowHeight(79), 0);
+        QTest::mouseClick(pv::previousPageButton(ui::preview(w)), Qt::LeftButton);
+        QCOMPARE(pv::pageLabel(ui::preview(w))->text(), u"第6页"_s);
+        QVERIFY(ui::resultGrid(w)->RowHeight(79) > 0);
+        QCOMPARE(ui::resultGrid(w)->RowHeight(66), 0);
 
         // Closing shows every row again.
-        QTest::mouseClick(w->Preview->closePreviewButton, Qt::LeftButton);
-        for (int r = 0; r < w->resultGrid->Rows(); ++r)
-            QVERIFY(w->resultGrid->RowHeight(r) > 0);
+        QTest::mouseClick(pv::closePreviewButton(ui::preview(w)), Qt::LeftButton);
+        for (int r = 0; r < ui::resultGrid(w)->Rows(); ++r)
+            QVERIFY(ui::resultGrid(w)->RowHeight(r) > 0);
     }
 
     void exportReadBack()
@@ -485,8 +487,8 @@ private slots:
         RecordedExports exports;
         WindowHarness h(school, {.today = kToday});
         auto *w = showReport(h);
-        QTest::mouseClick(w->previewButton, Qt::LeftButton);
-        QTest::mouseClick(w->Preview->exportButton, Qt::LeftButton);
+        QTest::mouseClick(ui::previewButton(w), Qt::LeftButton);
+        QTest::mouseClick(pv::exportButton(ui::preview(w)), Qt::LeftButton);
         QVERIFY(h.responder.texts().isEmpty());
         QCOMPARE(exports.opener.paths().size(), 1);
         QVERIFY(QFileInfo(exports.opener.paths().first()).fileName().startsWith(u"初一年级组成绩报表_"_s));
@@ -530,12 +532,12 @@ private slots:
 
         // Without 教师姓名, on page 2 of a page of 3 rows: the rows page 1 turned over
         // are exported all the same.
-        w->fieldChecks[0]->click();
-        dragOnGrid(w->resultGrid, 100, w->Preview->geometry().tableHeight - 10, 100, 10);
-        QCOMPARE(w->Preview->rowsPerPage(), 3);
-        QTest::mouseClick(w->Preview->nextPageButton, Qt::LeftButton);
-        QCOMPARE(w->Preview->currentPage(), 2);
-        QTest::mouseClick(w->Preview->exportButton, Qt::LeftButton);
+        ui::fieldCheck(w, 0)->click();
+        dragOnGrid(ui::resultGrid(w), 100, ui::preview(w)->geometry().tableHeight - 10, 100, 10);
+        QCOMPARE(ui::preview(w)->rowsPerPage(), 3);
+        QTest::mouseClick(pv::nextPageButton(ui::preview(w)), Qt::LeftButton);
+        QCOMPARE(ui::preview(w)->currentPage(), 2);
+        QTest::mouseClick(pv::exportButton(ui::preview(w)), Qt::LeftButton);
         QCOMPARE(exports.opener.paths().size(), 2);
         XlsxFile file(exports.opener.paths().last());
         QCOMPARE(file.mergeRefs(0).first(), u"A1:U1"_s);
@@ -549,8 +551,8 @@ private slots:
         QCOMPARE(classes, (QStringList{u"一班"_s, u"二班"_s, u"十一班"_s, QString(), u"一班"_s, u"二班"_s,
                                        u"十一班"_s, QString(), QString()}));
         // The export changes nothing on the page.
-        QCOMPARE(w->resultGrid->Rows(), 9);
-        QCOMPARE(w->Preview->currentPage(), 2);
+        QCOMPARE(ui::resultGrid(w)->Rows(), 9);
+        QCOMPARE(ui::preview(w)->currentPage(), 2);
     }
 
     void failedExportIsReported()
@@ -565,15 +567,15 @@ private slots:
         blocker.close();
         ExportsFolder folder(dir.filePath(u"file/sub"_s));
         RecordingWorkbookOpener opener;
-        QTest::mouseClick(w->previewButton, Qt::LeftButton);
-        QTest::mouseClick(w->Preview->exportButton, Qt::LeftButton);
+        QTest::mouseClick(ui::previewButton(w), Qt::LeftButton);
+        QTest::mouseClick(pv::exportButton(ui::preview(w)), Qt::LeftButton);
         QVERIFY(opener.paths().isEmpty());
         QCOMPARE(h.responder.texts().size(), 1);
         // The window goes on: paging, closing the preview, a new report.
-        QTest::mouseClick(w->Preview->closePreviewButton, Qt::LeftButton);
-        QVERIFY(w->choiceFrame->isVisible());
-        QTest::mouseClick(w->showButton, Qt::LeftButton);
-        QCOMPARE(w->resultGrid->Rows(), 9);
+        QTest::mouseClick(pv::closePreviewButton(ui::preview(w)), Qt::LeftButton);
+        QVERIFY(ui::choiceFrame(w)->isVisible());
+        QTest::mouseClick(ui::showButton(w), Qt::LeftButton);
+        QCOMPARE(ui::resultGrid(w)->Rows(), 9);
     }
 
     void pageShowsEveryColumn()
@@ -582,9 +584,9 @@ private slots:
         seed(school);
         WindowHarness h(school, {.today = kToday, .realSize = true});
         auto *w = showReport(h);
-        QTest::mouseClick(w->previewButton, Qt::LeftButton);
+        QTest::mouseClick(ui::previewButton(w), Qt::LeftButton);
         saveShot(w->grab().toImage(), u"score_report_page"_s);
-        FlexGrid *g = w->resultGrid;
+        FlexGrid *g = ui::resultGrid(w);
         // At 正常 all 22 columns stand within the table on the page.
         int right = 0;
         for (int c = 0; c < g->Cols(); ++c) {
@@ -638,12 +640,12 @@ private slots:
         school.closeDb();
         WindowHarness h(school, {.today = kToday, .realSize = true});
         auto *w = showReport(h);
-        QTest::mouseClick(w->previewButton, Qt::LeftButton);
+        QTest::mouseClick(ui::previewButton(w), Qt::LeftButton);
         openOptions(w);
-        w->zoomOptions[zoom]->setChecked(true);
+        ui::zoomOption(w, zoom)->setChecked(true);
         applyOptions(w);
         saveShot(w->grab().toImage(), u"score_report_names_"_s + QString::number(zoom));
-        FlexGrid *g = w->resultGrid;
+        FlexGrid *g = ui::resultGrid(w);
         QCOMPARE(columnTexts(g, 1).mid(1, 2), (QStringList{u"一班"_s, u"二十一班"_s}));
         QVERIFY(columnTexts(g, 2).contains(u"爱新觉罗·玄烨"_s));
         for (int c : {0, 1, 2}) {
@@ -712,8 +714,8 @@ private slots:
         seed(school);
         WindowHarness h(school, {.today = kToday});
         auto *w = h.open<ScoreReportWindow>(kScoreReportWindow);
-        QVERIFY(!qobject_cast<QGroupBox *>(w->optionsPanel));
-        auto *frame3 = w->optionsPanel->findChild<QGroupBox *>(u"Frame3"_s);
+        QVERIFY(!qobject_cast<QGroupBox *>(ui::optionsPanel(w)));
+        auto *frame3 = ui::optionsPanel(w)->findChild<QGroupBox *>(u"Frame3"_s);
         QVERIFY(frame3);
         QCOMPARE(frame3->title(), u"打印的项目设置"_s);
         auto *frame4 = frame3->findChild<QGroupBox *>(u"Frame4"_s);
@@ -722,14 +724,14 @@ private slots:
         auto *label27 = frame4->findChild<QLabel *>(u"Label27"_s);
         QVERIFY(label27);
         QCOMPARE(label27->text(), u"表格内字体宽度设置："_s);
-        for (QRadioButton *option : w->zoomOptions)
-            QCOMPARE(option->parentWidget(), frame4);
-        for (QWidget *inFrame3 : {static_cast<QWidget *>(w->byClassOption), static_cast<QWidget *>(w->bySubjectOption),
-                                  static_cast<QWidget *>(w->fieldChecks.first()), static_cast<QWidget *>(w->fieldChecks.last())})
+        for (int zoom = 0; zoom < 3; ++zoom)
+            QCOMPARE(ui::zoomOption(w, zoom)->parentWidget(), frame4);
+        for (QWidget *inFrame3 : {static_cast<QWidget *>(ui::byClassOption(w)), static_cast<QWidget *>(ui::bySubjectOption(w)),
+                                  static_cast<QWidget *>(ui::fieldCheck(w, 0)), static_cast<QWidget *>(ui::fieldCheck(w, reports::kReportBoxes - 1))})
             QCOMPARE(inFrame3->parentWidget(), frame3);
-        for (QWidget *below : {static_cast<QWidget *>(w->applyOptionsButton), static_cast<QWidget *>(w->cancelOptionsButton),
-                               static_cast<QWidget *>(w->optionsPanel->findChild<QLabel *>(u"Label12"_s))})
-            QCOMPARE(below->parentWidget(), static_cast<QWidget *>(w->optionsPanel));
+        for (QWidget *below : {static_cast<QWidget *>(ui::applyOptionsButton(w)), static_cast<QWidget *>(ui::cancelOptionsButton(w)),
+                               static_cast<QWidget *>(ui::optionsPanel(w)->findChild<QLabel *>(u"Label12"_s))})
+            QCOMPARE(below->parentWidget(), static_cast<QWidget *>(ui::optionsPanel(w)));
     }
 
     void looksRight()
@@ -739,11 +741,11 @@ private slots:
         WindowHarness h(school, {.today = kToday, .realSize = true});
         auto *w = showReport(h);
         saveShot(w->grab().toImage(), u"score_report_window"_s);
-        QTest::mouseClick(w->previewButton, Qt::LeftButton);
+        QTest::mouseClick(ui::previewButton(w), Qt::LeftButton);
         openOptions(w);
         saveShot(w->grab().toImage(), u"score_report_options"_s);
-        QVERIFY(w->optionsPanel->isVisible());
-        w->zoomOptions[0]->setChecked(true);
+        QVERIFY(ui::optionsPanel(w)->isVisible());
+        ui::zoomOption(w, 0)->setChecked(true);
         applyOptions(w);
         saveShot(w->grab().toImage(), u"score_report_smaller"_s);
     }

@@ -24,6 +24,8 @@
 
 using namespace tessaly;
 using namespace tessaly::test;
+namespace ui = tessaly::test::transcript;
+namespace pv = tessaly::test::paper_preview;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -62,12 +64,12 @@ void seed(TestSchool &school)
 
 QTreeWidgetItem *node(TranscriptWindow *w, const QString &group, const QString &className = {})
 {
-    return treeNode(w->groupTree, group, className);
+    return treeNode(ui::classTree(w), group, className);
 }
 
 void clickNode(TranscriptWindow *w, QTreeWidgetItem *item)
 {
-    clickTreeNode(w->groupTree, item);
+    clickTreeNode(ui::classTree(w), item);
 }
 
 // The window with 一班 (or the grade group) chosen and the transcript of both subjects shown.
@@ -75,8 +77,8 @@ TranscriptWindow *showTranscript(WindowHarness &h, const QString &className = u"
 {
     auto *w = h.open<TranscriptWindow>(kTranscriptWindow);
     clickNode(w, node(w, u"初一年级组"_s, className));
-    choose(w->examCombo, kExam);
-    QTest::mouseClick(w->showButton, Qt::LeftButton);
+    choose(ui::examCombo(w), kExam);
+    QTest::mouseClick(ui::showButton(w), Qt::LeftButton);
     return w;
 }
 
@@ -84,7 +86,7 @@ TranscriptWindow *showTranscript(WindowHarness &h, const QString &className = u"
 TranscriptWindow *previewTranscript(WindowHarness &h)
 {
     auto *w = showTranscript(h);
-    QTest::mouseClick(w->previewButton, Qt::LeftButton);
+    QTest::mouseClick(ui::previewButton(w), Qt::LeftButton);
     return w;
 }
 
@@ -116,7 +118,7 @@ QStringList cutTexts(FlexGrid *grid)
 
 void applyOptions(TranscriptWindow *w)
 {
-    QTest::mouseClick(w->applyOptionsButton, Qt::LeftButton);
+    QTest::mouseClick(ui::applyOptionsButton(w), Qt::LeftButton);
 }
 
 } // namespace
@@ -131,44 +133,44 @@ private slots:
         WindowHarness h(school, {.today = kToday});
         auto *w = h.open<TranscriptWindow>(kTranscriptWindow);
         // The orphan row and the duplicate 二班 are left out.
-        QCOMPARE(w->groupTree->topLevelItemCount(), 2);
+        QCOMPARE(ui::classTree(w)->topLevelItemCount(), 2);
         QCOMPARE(node(w, u"初一年级组"_s)->childCount(), 2);
-        QCOMPARE(w->resultGrid->Rows(), 3);
+        QCOMPARE(ui::resultGrid(w)->Rows(), 3);
         QCOMPARE(w->columnWidths(), (QVector<int>{800, 820, 600, 0, 450, 450, 530, 530, 450, 450}));
-        QCOMPARE(gridRow(w->resultGrid, 1).mid(6), (QStringList{u"原分"_s, u"标分"_s, u"班名"_s, u"组次"_s}));
+        QCOMPARE(gridRow(ui::resultGrid(w), 1).mid(6), (QStringList{u"原分"_s, u"标分"_s, u"班名"_s, u"组次"_s}));
 
         clickNode(w, node(w, u"初一年级组"_s, u"一班"_s));
-        QVERIFY(w->titleLabel->text().startsWith(u"打印初一一班"_s));
-        QVERIFY(w->titleLabel->text().endsWith(u"王老师成绩单"_s));
-        QCOMPARE(w->gridTitle->text(), u"初一一班各科成绩"_s);
+        QVERIFY(ui::titleLabel(w)->text().startsWith(u"打印初一一班"_s));
+        QVERIFY(ui::titleLabel(w)->text().endsWith(u"王老师成绩单"_s));
+        QCOMPARE(ui::gridTitle(w)->text(), u"初一一班各科成绩"_s);
         // Comparable classes: the other classes of 初一年级组 only, never 一年级组's.
-        QCOMPARE(itemTexts(w->classList), QStringList{u"二班"_s});
-        QCOMPARE(ticked(w->classList).size(), 1);
+        QCOMPARE(itemTexts(ui::classList(w)), QStringList{u"二班"_s});
+        QCOMPARE(ticked(ui::classList(w)).size(), 1);
         QCOMPARE(w->classCode(), u"202501"_s);
         QCOMPARE(w->sectionTable(), u"初中"_s);
-        QCOMPARE(gridColumn(w->resultGrid, 0),
+        QCOMPARE(gridColumn(ui::resultGrid(w), 0),
                  (QStringList{u"20250101"_s, u"20250102"_s, u"20250103"_s, u"20250104"_s,
                               u" 全部参  考学生"_s, u" 全部参  考学生"_s, u" 全部参  考学生"_s}));
-        QCOMPARE(gridColumn(w->resultGrid, 1).mid(4), (QStringList{u"平均分数"_s, u"参考人数"_s, u"标 准 差"_s}));
+        QCOMPARE(gridColumn(ui::resultGrid(w), 1).mid(4), (QStringList{u"平均分数"_s, u"参考人数"_s, u"标 准 差"_s}));
         // Every student number shows whole.
-        QVERIFY(w->resultGrid->columnWidth(0) > w->resultGrid->fontMetrics().horizontalAdvance(u"20250101"_s));
-        QCOMPARE(itemTexts(w->examCombo), QStringList{kExam});
-        QVERIFY(!w->previewButton->isEnabled());
+        QVERIFY(ui::resultGrid(w)->columnWidth(0) > ui::resultGrid(w)->fontMetrics().horizontalAdvance(u"20250101"_s));
+        QCOMPARE(itemTexts(ui::examCombo(w)), QStringList{kExam});
+        QVERIFY(!ui::previewButton(w)->isEnabled());
 
-        choose(w->examCombo, kExam);
-        QCOMPARE(itemTexts(w->subjectList), (QStringList{u"语文"_s, u"数学"_s}));
-        QCOMPARE(ticked(w->subjectList).size(), 2);
-        QCOMPARE(w->captionLabels[5]->text(), u"(打印全部科目)"_s);
-        QCOMPARE(w->gridTitle->text(), u"初一一班"_s + kExam);
-        tick(w->subjectList, u"数学"_s, false);
-        QCOMPARE(w->captionLabels[5]->text(), u"(打印1科)"_s);
+        choose(ui::examCombo(w), kExam);
+        QCOMPARE(itemTexts(ui::subjectList(w)), (QStringList{u"语文"_s, u"数学"_s}));
+        QCOMPARE(ticked(ui::subjectList(w)).size(), 2);
+        QCOMPARE(ui::captionLabel(w, 5)->text(), u"(打印全部科目)"_s);
+        QCOMPARE(ui::gridTitle(w)->text(), u"初一一班"_s + kExam);
+        tick(ui::subjectList(w), u"数学"_s, false);
+        QCOMPARE(ui::captionLabel(w, 5)->text(), u"(打印1科)"_s);
 
         // A grade group lists all its classes.
         clickNode(w, node(w, u"初一年级组"_s));
-        QCOMPARE(itemTexts(w->classList), (QStringList{u"一班"_s, u"二班"_s}));
+        QCOMPARE(itemTexts(ui::classList(w)), (QStringList{u"一班"_s, u"二班"_s}));
         QCOMPARE(w->classCode(), u"2025"_s);
-        QCOMPARE(w->resultGrid->Rows(), 2 + 6 + 3);
-        QVERIFY(w->subjectList->count() == 0);
+        QCOMPARE(ui::resultGrid(w)->Rows(), 2 + 6 + 3);
+        QVERIFY(ui::subjectList(w)->count() == 0);
     }
 
     // 显示成绩 for the mid-term, then the final chosen without pressing it: the
@@ -187,7 +189,7 @@ private slots:
         auto *w = showTranscript(h);
         const QString midTerm = u"初一一班"_s + kExam;
         const QString finalTitle = u"初一一班25-26(上)期末成绩"_s;
-        checkTitlesFollowTheFigures(w, w->Preview, exports, u"25-26(上)期末成绩"_s,
+        checkTitlesFollowTheFigures(w, ui::preview(w), exports, u"25-26(上)期末成绩"_s,
                                     {midTerm, u"    "_s + midTerm + u"报表    "_s},
                                     {finalTitle, u"    "_s + finalTitle + u"报表    "_s});
     }
@@ -200,14 +202,14 @@ private slots:
         seed(school);
         WindowHarness h(school, {.today = kToday});
         auto *w = h.open<QWidget>(kTranscriptWindow);
-        clickTreeNode(reportClassTree(w), treeNode(reportClassTree(w), u"初一年级组"_s, u"一班"_s));
-        choose(reportExamCombo(w), kExam);
-        QCOMPARE(itemTexts(reportSubjectList(w)), (QStringList{u"语文"_s, u"数学"_s}));
+        clickTreeNode(ui::classTree(w), treeNode(ui::classTree(w), u"初一年级组"_s, u"一班"_s));
+        choose(ui::examCombo(w), kExam);
+        QCOMPARE(itemTexts(ui::subjectList(w)), (QStringList{u"语文"_s, u"数学"_s}));
         QVERIFY(school.addExamColumn(u"初中"_s, u"Z25S英语250917"_s));
         school.closeDb();
-        choose(reportExamCombo(w), kExam);
-        QCOMPARE(itemTexts(reportSubjectList(w)), (QStringList{u"语文"_s, u"数学"_s, u"英语"_s}));
-        QCOMPARE(ticked(reportSubjectList(w)).size(), 3);
+        choose(ui::examCombo(w), kExam);
+        QCOMPARE(itemTexts(ui::subjectList(w)), (QStringList{u"语文"_s, u"数学"_s, u"英语"_s}));
+        QCOMPARE(ticked(ui::subjectList(w)).size(), 3);
     }
 
     // The preview's title shows no caret; a click makes it editable.
@@ -232,15 +234,15 @@ private slots:
         WindowHarness h(school, {.today = kToday});
         auto *w = h.open<TranscriptWindow>(kTranscriptWindow);
         clickNode(w, node(w, u"初一年级组"_s, u"一班"_s));
-        QTest::mouseClick(w->showButton, Qt::LeftButton);
+        QTest::mouseClick(ui::showButton(w), Qt::LeftButton);
         QCOMPARE(h.responder.last().text, u"请选择考试名称。"_s);
         QCOMPARE(h.responder.last().title, u"提示……"_s);
-        choose(w->examCombo, kExam);
-        tick(w->subjectList, u"语文"_s, false);
-        tick(w->subjectList, u"数学"_s, false);
-        QTest::mouseClick(w->showButton, Qt::LeftButton);
+        choose(ui::examCombo(w), kExam);
+        tick(ui::subjectList(w), u"语文"_s, false);
+        tick(ui::subjectList(w), u"数学"_s, false);
+        QTest::mouseClick(ui::showButton(w), Qt::LeftButton);
         QCOMPARE(h.responder.last().text, u"请选择考试科目后,才能显示。"_s);
-        QVERIFY(!w->previewButton->isEnabled());
+        QVERIFY(!ui::previewButton(w)->isEnabled());
     }
 
     void transcriptOfAClass()
@@ -250,30 +252,30 @@ private slots:
         WindowHarness h(school, {.today = kToday});
         auto *w = showTranscript(h);
         QVERIFY(h.responder.texts().isEmpty());
-        QVERIFY(w->previewButton->isEnabled());
-        QCOMPARE(w->resultGrid->Cols(), 14);
-        QCOMPARE(gridRow(w->resultGrid, 0).mid(6), (QStringList{u"语文"_s, u"语文"_s, u"语文"_s, u"语文"_s,
+        QVERIFY(ui::previewButton(w)->isEnabled());
+        QCOMPARE(ui::resultGrid(w)->Cols(), 14);
+        QCOMPARE(gridRow(ui::resultGrid(w), 0).mid(6), (QStringList{u"语文"_s, u"语文"_s, u"语文"_s, u"语文"_s,
                                                           u"数学"_s, u"数学"_s, u"数学"_s, u"数学"_s}));
-        QCOMPARE(gridRow(w->resultGrid, 1).mid(6, 4), (QStringList{u"原分"_s, u"标分"_s, u"班名"_s, u"组名"_s}));
+        QCOMPARE(gridRow(ui::resultGrid(w), 1).mid(6, 4), (QStringList{u"原分"_s, u"标分"_s, u"班名"_s, u"组名"_s}));
         // 语文 95, 90, 90, 85: class ranks 1, 2, 2, 4; 二班's two students add 2 to the grade ranks.
-        QCOMPARE(gridColumn(w->resultGrid, 8).mid(0, 4), (QStringList{u"1"_s, u"2"_s, u"2"_s, u"4"_s}));
-        QCOMPARE(gridColumn(w->resultGrid, 9).mid(0, 4), (QStringList{u"3"_s, u"4"_s, u"4"_s, u"6"_s}));
-        QCOMPARE(gridColumn(w->resultGrid, 2).mid(0, 4), (QStringList{u"175"_s, u"160"_s, u"165"_s, u"85"_s}));
-        QCOMPARE(gridColumn(w->resultGrid, 4).mid(0, 4), (QStringList{u"1"_s, u"3"_s, u"2"_s, u"4"_s}));
-        QCOMPARE(gridColumn(w->resultGrid, 5).mid(0, 4), (QStringList{u"3"_s, u"5"_s, u"4"_s, u"6"_s}));
+        QCOMPARE(gridColumn(ui::resultGrid(w), 8).mid(0, 4), (QStringList{u"1"_s, u"2"_s, u"2"_s, u"4"_s}));
+        QCOMPARE(gridColumn(ui::resultGrid(w), 9).mid(0, 4), (QStringList{u"3"_s, u"4"_s, u"4"_s, u"6"_s}));
+        QCOMPARE(gridColumn(ui::resultGrid(w), 2).mid(0, 4), (QStringList{u"175"_s, u"160"_s, u"165"_s, u"85"_s}));
+        QCOMPARE(gridColumn(ui::resultGrid(w), 4).mid(0, 4), (QStringList{u"1"_s, u"3"_s, u"2"_s, u"4"_s}));
+        QCOMPARE(gridColumn(ui::resultGrid(w), 5).mid(0, 4), (QStringList{u"3"_s, u"5"_s, u"4"_s, u"6"_s}));
         // Summary rows: 语文 average 90, 4 participants; 数学 3 with a blank.
-        QCOMPARE(gridColumn(w->resultGrid, 6).mid(4), (QStringList{u"90.00"_s, u"4"_s, u"3.54"_s}));
-        QCOMPARE(gridColumn(w->resultGrid, 10).mid(4, 2), (QStringList{u"75.00"_s, u" 3"_s}));
-        QCOMPARE(w->resultGrid->ColWidth(3), 0);
+        QCOMPARE(gridColumn(ui::resultGrid(w), 6).mid(4), (QStringList{u"90.00"_s, u"4"_s, u"3.54"_s}));
+        QCOMPARE(gridColumn(ui::resultGrid(w), 10).mid(4, 2), (QStringList{u"75.00"_s, u" 3"_s}));
+        QCOMPARE(ui::resultGrid(w)->ColWidth(3), 0);
         // The progress panel was left at the grade-rank pass: progressBar full, stepProgressBar past the 6 students read.
-        QCOMPARE(w->progressLabel->text(), u"正计算各科年级组总名次……"_s);
-        QCOMPARE((QList<int>{w->progressBar->value(), w->progressBar->maximum()}), (QList<int>{8, 8}));
-        QCOMPARE((QList<int>{w->stepProgressBar->value(), w->stepProgressBar->maximum()}), (QList<int>{6, 7}));
+        QCOMPARE(ui::progressLabel(w)->text(), u"正计算各科年级组总名次……"_s);
+        QCOMPARE((QList<int>{ui::progressBar(w)->value(), ui::progressBar(w)->maximum()}), (QList<int>{8, 8}));
+        QCOMPARE((QList<int>{ui::stepProgressBar(w)->value(), ui::stepProgressBar(w)->maximum()}), (QList<int>{6, 7}));
 
         // Without the comparable class, the grade ranks are the class ranks.
-        tick(w->classList, u"二班"_s, false);
-        QTest::mouseClick(w->showButton, Qt::LeftButton);
-        QCOMPARE(gridColumn(w->resultGrid, 9).mid(0, 4), gridColumn(w->resultGrid, 8).mid(0, 4));
+        tick(ui::classList(w), u"二班"_s, false);
+        QTest::mouseClick(ui::showButton(w), Qt::LeftButton);
+        QCOMPARE(gridColumn(ui::resultGrid(w), 9).mid(0, 4), gridColumn(ui::resultGrid(w), 8).mid(0, 4));
     }
 
     void progressLiesOverTheGridsFoot()
@@ -286,14 +288,14 @@ private slots:
         auto *w = showTranscript(h);
         QApplication::processEvents();
         w->window()->repaint();   // nothing left to draw before the click
-        const QRect gridArea = w->resultGrid->geometry();
+        const QRect gridArea = ui::resultGrid(w)->geometry();
         PaintCounter painted;
-        QTest::mouseClick(w->showButton, Qt::LeftButton);
-        QCOMPARE(painted.count(w->resultGrid->viewport()), 0);
-        QCOMPARE(w->resultGrid->geometry(), gridArea);
-        QVERIFY(gridArea.contains(w->progressPanel->geometry()));
-        QCOMPARE(w->progressPanel->geometry().bottom(), gridArea.bottom());
-        QVERIFY(!w->progressPanel->isVisible());
+        QTest::mouseClick(ui::showButton(w), Qt::LeftButton);
+        QCOMPARE(painted.count(ui::resultGrid(w)->viewport()), 0);
+        QCOMPARE(ui::resultGrid(w)->geometry(), gridArea);
+        QVERIFY(gridArea.contains(ui::progressPanel(w)->geometry()));
+        QCOMPARE(ui::progressPanel(w)->geometry().bottom(), gridArea.bottom());
+        QVERIFY(!ui::progressPanel(w)->isVisible());
     }
 
     void columnBoxesAndZoom()
@@ -302,33 +304,33 @@ private slots:
         seed(school);
         WindowHarness h(school, {.today = kToday});
         auto *w = showTranscript(h);
-        w->fieldChecks[3]->click();   // 打印各科标准分 off
+        ui::fieldCheck(w, 3)->click();   // 打印各科标准分 off
         QCOMPARE(w->columnWidths()[7], 0);
         QCOMPARE(w->columnWidths()[11], 0);
-        QCOMPARE(w->resultGrid->ColWidth(7), 0);
+        QCOMPARE(ui::resultGrid(w)->ColWidth(7), 0);
         QVERIFY(w->columnWidths()[6] > 0);
-        w->fieldChecks[3]->click();
+        ui::fieldCheck(w, 3)->click();
         QCOMPARE(w->columnWidths()[7], 530);
         QCOMPARE(w->columnWidths()[11], 530);
 
-        QTest::mouseClick(w->previewButton, Qt::LeftButton);
-        QTest::mouseClick(w->Preview->optionsButton, Qt::LeftButton);
-        QVERIFY(w->optionsPanel->isVisible());
+        QTest::mouseClick(ui::previewButton(w), Qt::LeftButton);
+        QTest::mouseClick(pv::optionsButton(ui::preview(w)), Qt::LeftButton);
+        QVERIFY(ui::optionsPanel(w)->isVisible());
         QCOMPARE(w->columnWidths()[7], 530);
         // The font follows the zoom, and no number is cut off (-1.41 among the standard scores).
-        const double size = w->resultGrid->font().pointSizeF();
-        QVERIFY(gridColumn(w->resultGrid, 7).contains(u"-1.41"_s));
+        const double size = ui::resultGrid(w)->font().pointSizeF();
+        QVERIFY(gridColumn(ui::resultGrid(w), 7).contains(u"-1.41"_s));
         const QList<std::tuple<int, int, double>> steps{
             {0, 424, size * 4.1 / 4.5}, {2, 636, size * 5 / 4.5}, {1, 530, size}, {1, 530, size}};
         for (const auto &[option, width, fontSize] : steps) {
-            w->zoomOptions[option]->setChecked(true);
+            ui::zoomOption(w, option)->setChecked(true);
             applyOptions(w);
             QCOMPARE(w->columnWidths()[7], width);
             QCOMPARE(w->columnWidths()[3], 0);
-            QCOMPARE(w->resultGrid->font().pointSizeF(), fontSize);
-            QVERIFY2(cutTexts(w->resultGrid).isEmpty(), qPrintable(cutTexts(w->resultGrid).join(u' ')));
+            QCOMPARE(ui::resultGrid(w)->font().pointSizeF(), fontSize);
+            QVERIFY2(cutTexts(ui::resultGrid(w)).isEmpty(), qPrintable(cutTexts(ui::resultGrid(w)).join(u' ')));
         }
-        QVERIFY(!w->optionsPanel->isVisible());
+        QVERIFY(!ui::optionsPanel(w)->isVisible());
     }
 
     void topFiltersKeepTies()
@@ -338,35 +340,35 @@ private slots:
         WindowHarness h(school, {.today = kToday});
         auto *w = showTranscript(h);
         // Totals 175, 160, 165, 85 with the comparable 197 and 196: grade ranks 3, 5, 4, 6.
-        w->groupTopOption->setChecked(true);
+        ui::groupTopOption(w)->setChecked(true);
         applyOptions(w);
         QCOMPARE(h.responder.last().text, u"请输入要打印的学生数目。"_s);
-        QVERIFY(w->groupTopBox->hasFocus() || !w->isActiveWindow());
+        QVERIFY(ui::groupTopBox(w)->hasFocus() || !w->isActiveWindow());
         for (const QString &bad : {u"abc"_s, u"99999"_s, u"0"_s}) {
-            w->groupTopBox->setText(bad);
+            ui::groupTopBox(w)->setText(bad);
             applyOptions(w);
             QCOMPARE(h.responder.last().text, u"打印数目应是1至32767之间的整数。"_s);
         }
-        w->groupTopBox->setText(u"4"_s);
+        ui::groupTopBox(w)->setText(u"4"_s);
         applyOptions(w);
-        QCOMPARE(shownColumn(w->resultGrid, 1), (QStringList{u"甲"_s, u"丙"_s, u"平均分数"_s, u"参考人数"_s, u"标 准 差"_s}));
+        QCOMPARE(shownColumn(ui::resultGrid(w), 1), (QStringList{u"甲"_s, u"丙"_s, u"平均分数"_s, u"参考人数"_s, u"标 准 差"_s}));
 
         // The class filter at 2 with 语文's tie: ranked by total, summary rows last.
-        w->classTopOption->setChecked(true);
-        w->classTopBox->setText(u"2"_s);
+        ui::classTopOption(w)->setChecked(true);
+        ui::classTopBox(w)->setText(u"2"_s);
         applyOptions(w);
-        QCOMPARE(shownColumn(w->resultGrid, 1).mid(0, 2), (QStringList{u"甲"_s, u"丙"_s}));
+        QCOMPARE(shownColumn(ui::resultGrid(w), 1).mid(0, 2), (QStringList{u"甲"_s, u"丙"_s}));
 
         // Make a tie at the limit: 乙's 数学 to 75 gives 165 as 丙 has.
         school.setScore(u"初中"_s, school.value(u"select ID from 初中 where 学籍号='20250102'"_s).toInt(), kMaths, 75);
         school.closeDb();
-        w->byNumberOption->setChecked(true);
+        ui::byNumberOption(w)->setChecked(true);
         applyOptions(w);
-        QTest::mouseClick(w->showButton, Qt::LeftButton);
-        w->classTopOption->setChecked(true);
+        QTest::mouseClick(ui::showButton(w), Qt::LeftButton);
+        ui::classTopOption(w)->setChecked(true);
         applyOptions(w);
-        QCOMPARE(shownColumn(w->resultGrid, 1).mid(0, 3), (QStringList{u"甲"_s, u"乙"_s, u"丙"_s}));
-        QCOMPARE(shownColumn(w->resultGrid, 4).mid(0, 3), (QStringList{u"1"_s, u"2"_s, u"2"_s}));
+        QCOMPARE(shownColumn(ui::resultGrid(w), 1).mid(0, 3), (QStringList{u"甲"_s, u"乙"_s, u"丙"_s}));
+        QCOMPARE(shownColumn(ui::resultGrid(w), 4).mid(0, 3), (QStringList{u"1"_s, u"2"_s, u"2"_s}));
     }
 
     // A 学号 that is no number sorts after the numbers; the summary rows stay last in
@@ -381,12 +383,12 @@ private slots:
         WindowHarness h(school, {.today = kToday});
         auto *w = showTranscript(h);
         const QStringList summary{u"平均分数"_s, u"参考人数"_s, u"标 准 差"_s};
-        w->byNumberOption->setChecked(true);
+        ui::byNumberOption(w)->setChecked(true);
         applyOptions(w);
-        QCOMPARE(gridColumn(w->resultGrid, 1), QStringList({u"甲"_s, u"乙"_s, u"丙"_s, u"丁"_s, u"庚"_s}) + summary);
-        w->byRankOption->setChecked(true);
+        QCOMPARE(gridColumn(ui::resultGrid(w), 1), QStringList({u"甲"_s, u"乙"_s, u"丙"_s, u"丁"_s, u"庚"_s}) + summary);
+        ui::byRankOption(w)->setChecked(true);
         applyOptions(w);
-        QCOMPARE(gridColumn(w->resultGrid, 1).mid(5), summary);
+        QCOMPARE(gridColumn(ui::resultGrid(w), 1).mid(5), summary);
     }
 
     void previewPagingAndClosing()
@@ -395,24 +397,24 @@ private slots:
         seed(school);
         WindowHarness h(school, {.today = kToday, .realSize = true});
         auto *w = showTranscript(h);
-        QTest::mouseClick(w->previewButton, Qt::LeftButton);
-        QVERIFY(!w->choiceFrame->isVisible());
-        QVERIFY(w->Preview->isVisible());
-        QCOMPARE(w->Preview->titleBox->text(), u"    初一一班"_s + kExam + u"报表    "_s);
+        QTest::mouseClick(ui::previewButton(w), Qt::LeftButton);
+        QVERIFY(!ui::choiceFrame(w)->isVisible());
+        QVERIFY(ui::preview(w)->isVisible());
+        QCOMPARE(pv::titleBox(ui::preview(w))->text(), u"    初一一班"_s + kExam + u"报表    "_s);
         saveShot(w->grab().toImage(), u"transcript_preview"_s);
 
-        w->byRankOption->setChecked(true);
-        QTest::mouseClick(w->Preview->optionsButton, Qt::LeftButton);
+        ui::byRankOption(w)->setChecked(true);
+        QTest::mouseClick(pv::optionsButton(ui::preview(w)), Qt::LeftButton);
         applyOptions(w);
-        QCOMPARE(gridColumn(w->resultGrid, 1).mid(0, 4), (QStringList{u"甲"_s, u"丙"_s, u"乙"_s, u"丁"_s}));
-        QCOMPARE(w->Preview->pageLabel->text(), u"第1页"_s);
+        QCOMPARE(gridColumn(ui::resultGrid(w), 1).mid(0, 4), (QStringList{u"甲"_s, u"丙"_s, u"乙"_s, u"丁"_s}));
+        QCOMPARE(pv::pageLabel(ui::preview(w))->text(), u"第1页"_s);
 
-        QTest::mouseClick(w->Preview->closePreviewButton, Qt::LeftButton);
-        QVERIFY(w->choiceFrame->isVisible());
-        QVERIFY(!w->Preview->isVisible());
-        QCOMPARE(w->resultGrid->parentWidget(), w->gridFrame);
-        QCOMPARE(gridColumn(w->resultGrid, 1).mid(0, 4), (QStringList{u"甲"_s, u"乙"_s, u"丙"_s, u"丁"_s}));
-        QCOMPARE(gridColumn(w->resultGrid, 1).mid(4), (QStringList{u"平均分数"_s, u"参考人数"_s, u"标 准 差"_s}));
+        QTest::mouseClick(pv::closePreviewButton(ui::preview(w)), Qt::LeftButton);
+        QVERIFY(ui::choiceFrame(w)->isVisible());
+        QVERIFY(!ui::preview(w)->isVisible());
+        QCOMPARE(ui::resultGrid(w)->parentWidget(), ui::gridFrame(w));
+        QCOMPARE(gridColumn(ui::resultGrid(w), 1).mid(0, 4), (QStringList{u"甲"_s, u"乙"_s, u"丙"_s, u"丁"_s}));
+        QCOMPARE(gridColumn(ui::resultGrid(w), 1).mid(4), (QStringList{u"平均分数"_s, u"参考人数"_s, u"标 准 差"_s}));
         saveShot(w->grab().toImage(), u"transcript_window"_s);
     }
 
@@ -423,18 +425,18 @@ private slots:
         RecordedExports exports;
         WindowHarness h(school, {.today = kToday});
         auto *w = previewTranscript(h);
-        w->fieldChecks[0]->click();   // no total column
-        w->groupTopOption->setChecked(true);
-        w->groupTopBox->setText(u"4"_s);
+        ui::fieldCheck(w, 0)->click();   // no total column
+        ui::groupTopOption(w)->setChecked(true);
+        ui::groupTopBox(w)->setText(u"4"_s);
         applyOptions(w);
-        QTest::mouseClick(w->Preview->exportButton, Qt::LeftButton);
+        QTest::mouseClick(pv::exportButton(ui::preview(w)), Qt::LeftButton);
         QVERIFY(h.responder.texts().isEmpty());
         QCOMPARE(exports.opener.paths().size(), 1);
 
         XlsxFile file(exports.opener.paths().first());
         QVERIFY(file.isOpen());
         QCOMPARE(file.sheetNames().first(), u"成绩单"_s);
-        QCOMPARE(file.value(0, u"A1"_s), w->Preview->titleBox->text());
+        QCOMPARE(file.value(0, u"A1"_s), pv::titleBox(ui::preview(w))->text());
         // 学号, 姓名, the two total ranks, then 4 columns a subject: 12 columns.
         QCOMPARE(file.value(0, u"A2"_s), u" 学  号"_s);
         QCOMPARE(file.value(0, u"C2"_s), u"名次"_s);
@@ -493,18 +495,18 @@ private slots:
         WindowHarness h(school, {.today = kToday});
         auto *w = previewTranscript(h);
         if (!classTop.isEmpty()) {
-            w->classTopOption->setChecked(true);
-            w->classTopBox->setText(classTop);
+            ui::classTopOption(w)->setChecked(true);
+            ui::classTopBox(w)->setText(classTop);
             applyOptions(w);
         }
         // A page of three rows: one row beyond the two header rows.
-        dragOnGrid(w->resultGrid, 100, w->Preview->geometry().tableHeight - 10, 100, 10);
-        QCOMPARE(w->Preview->rowsPerPage(), 3);
-        QTest::mouseClick(w->Preview->nextPageButton, Qt::LeftButton);
-        QTest::mouseClick(w->Preview->nextPageButton, Qt::LeftButton);
-        QCOMPARE(w->Preview->currentPage(), 3);
-        QCOMPARE(w->resultGrid->RowHeight(2), 0);
-        QTest::mouseClick(w->Preview->exportButton, Qt::LeftButton);
+        dragOnGrid(ui::resultGrid(w), 100, ui::preview(w)->geometry().tableHeight - 10, 100, 10);
+        QCOMPARE(ui::preview(w)->rowsPerPage(), 3);
+        QTest::mouseClick(pv::nextPageButton(ui::preview(w)), Qt::LeftButton);
+        QTest::mouseClick(pv::nextPageButton(ui::preview(w)), Qt::LeftButton);
+        QCOMPARE(ui::preview(w)->currentPage(), 3);
+        QCOMPARE(ui::resultGrid(w)->RowHeight(2), 0);
+        QTest::mouseClick(pv::exportButton(ui::preview(w)), Qt::LeftButton);
         QCOMPARE(exports.opener.paths().size(), 1);
         QVERIFY(QFileInfo(exports.opener.paths().first()).fileName().startsWith(u"初一年级组成绩单_"_s));
 
@@ -516,8 +518,8 @@ private slots:
             exported << book->cell(r, 2);
         QCOMPARE(exported, names);
         // The export leaves the page as it was.
-        QCOMPARE(w->Preview->currentPage(), 3);
-        QCOMPARE(w->resultGrid->RowHeight(2), 0);
+        QCOMPARE(ui::preview(w)->currentPage(), 3);
+        QCOMPARE(ui::resultGrid(w)->RowHeight(2), 0);
     }
 
     void failuresAreReported()
@@ -527,13 +529,13 @@ private slots:
         WindowHarness h(school, {.today = kToday});
         auto *w = h.open<TranscriptWindow>(kTranscriptWindow);
         clickNode(w, node(w, u"初一年级组"_s, u"一班"_s));
-        choose(w->examCombo, kExam);
+        choose(ui::examCombo(w), kExam);
         // The exam column goes away after it was listed: the query is refused.
         QVERIFY(school.db().exec(u"ALTER TABLE \"初中\" DROP COLUMN \"Z25S数学250916\""_s));
         school.closeDb();
-        QTest::mouseClick(w->showButton, Qt::LeftButton);
+        QTest::mouseClick(ui::showButton(w), Qt::LeftButton);
         QVERIFY(h.responder.last().text.startsWith(u"数据错误事件命中错误："_s));
-        QVERIFY(!w->progressPanel->isVisible());
+        QVERIFY(!ui::progressPanel(w)->isVisible());
 
         // An export that cannot be written is reported.
         QTemporaryDir dir;
@@ -542,11 +544,11 @@ private slots:
         blocker.close();
         ExportsFolder folder(dir.filePath(u"file/sub"_s));
         RecordingWorkbookOpener opener;
-        tick(w->subjectList, u"数学"_s, false);
-        QTest::mouseClick(w->showButton, Qt::LeftButton);
+        tick(ui::subjectList(w), u"数学"_s, false);
+        QTest::mouseClick(ui::showButton(w), Qt::LeftButton);
         h.responder.clear();
-        QTest::mouseClick(w->previewButton, Qt::LeftButton);
-        QTest::mouseClick(w->Preview->exportButton, Qt::LeftButton);
+        QTest::mouseClick(ui::previewButton(w), Qt::LeftButton);
+        QTest::mouseClick(pv::exportButton(ui::preview(w)), Qt::LeftButton);
         QVERIFY(opener.paths().isEmpty());
         QCOMPARE(h.responder.texts().size(), 1);
     }
