@@ -42,9 +42,6 @@ public:
     // The open workbook (nullptr when none is open) and the bindings.
     ImportWorkbook *workbook() const { return m_book.get(); }
     const reg::ImportMapping &mapping() const { return m_mapping; }
-    // Field f's option button and binding label (binding order, reg::importFields()).
-    QRadioButton *fieldOption(int f) const { return m_fieldOptions.at(std::size_t(f)); }
-    QLabel *bindingLabel(int f) const { return m_bindingLabels.at(std::size_t(f)); }
 
 signals:
     void startAsked();
