@@ -158,8 +158,6 @@ void RegisterWindow::buildControls()
     m_registerGrid->setFixedRows(1);
     m_registerGrid->setFixedCols(2);
     m_registerGrid->setFormatString(reg::kRegisterGridFormat);
-    m_registerGrid->setColWidth(reg::kColId, 0);
-    m_registerGrid->setColWidth(reg::kColRowState, 0);
     for (int c = 0; c < reg::kRegisterGridCols; ++c)
         m_formatWidths << m_registerGrid->ColWidth(c);
 
@@ -363,7 +361,7 @@ void RegisterWindow::rowEdited(int gridRow, int col)
     if (i < 0 || i >= m_sheet.size())
         return;
     // The text the editor has just written is the edit: the sheet takes it, and
-    // the row is shown again as the sheet has it, its state included.
+    // the row is shown again as the sheet has it.
     m_sheet.edit(i, col, m_registerGrid->TextMatrix(gridRow, col));
     showRow(i);
     fitColumns(gridRow, gridRow);

@@ -145,18 +145,30 @@ bool rowHidden(RegisterWindow *w, int row)
     return registerGrid(w)->RowHeight(row) == 0;
 }
 
-// The shown grid rows, columns 编号 … 性别 and the row state: "1|20050101|杜英|男|1".
+// The shown grid rows, columns 编号 … 性别 and the row's state ("" unchanged, 1 new,
+// 2 changed): "1|20050101|杜英|男|1".
 QStringList shownRows(RegisterWindow *w)
 {
     QStringList out;
     for (int r = 1; r < registerGrid(w)->Rows(); ++r) {
         if (rowHidden(w, r))
             continue;
+        const RowState state = stateOf(w, r);
         out << QStringList{registerGrid(w)->TextMatrix(r, kColNumber), registerGrid(w)->TextMatrix(r, kColStudentNumber),
                            registerGrid(w)->TextMatrix(r, kColName), registerGrid(w)->TextMatrix(r, kColSex),
-                           registerGrid(w)->TextMatrix(r, kColRowState)}
+                           state == RowState::Unchanged ? QString() : QString::number(int(state))}
                    .join(QLatin1Char('|'));
     }
+    return out;
+}
+
+// Every grid row's texts with the ID and state of the row it shows: what a refused
+// import leaves as it was.
+QStringList gridWithStates(RegisterWindow *w)
+{
+    QStringList out = gridRows(registerGrid(w), 0, kColRemarks);
+    for (int r = 1; r <= int(out.size()); ++r)
+        out[r - 1] += QLatin1Char('|') + idOf(w, r) + QLatin1Char('|') + QString::number(int(stateOf(w, r)));
     return out;
 }
 
@@ -343,14 +355,14 @@ private slots:
         QVERIFY(h.responder.shown().isEmpty());
 
         // Without the name bound the import does not start.
-        const QStringList before = gridRows(registerGrid(w), 0, kColRowState);
+        const QStringList before = gridWithStates(w);
         startImportButton(w)->click();
         QCOMPARE(h.responder.texts(),
                  QStringList{QStringLiteral("需要导入学生学籍内容，至少要求把Excel文件中含有本班学生姓名的列对应起来。")});
         QCOMPARE(h.responder.last().title, QStringLiteral("提示……"));
         QVERIFY(importFrame(w)->isVisible());
         QVERIFY(!importReportFrame(w)->isVisible());
-        QCOMPARE(gridRows(registerGrid(w), 0, kColRowState), before);
+        QCOMPARE(gridWithStates(w), before);
     }
 
     void modeMessages()
@@ -422,8 +434,8 @@ private slots:
         QCOMPARE(registerGrid(w)->Rows(), 1 + 4 + 45);
         for (int r = 1; r <= 4; ++r)
             QVERIFY(rowHidden(w, r));
-        QCOMPARE(gridColumn(registerGrid(w), kColRowState).mid(0, 4),
-                 (QStringList{kRowDeleted, kRowDeleted, kRowDeleted, kRowUnchanged}));
+        QCOMPARE(states(w).mid(0, 4),
+                 (QList<RowState>{RowState::Deleted, RowState::Deleted, RowState::Deleted, RowState::Unchanged}));
         const QStringList shown = shownRows(w);
         QCOMPARE(shown.size(), 45);
         QCOMPARE(shown.first(), QStringLiteral("1|20050101|杜英|男|1"));
@@ -452,7 +464,7 @@ private slots:
         QCOMPARE(reset.size(), 0);
         QCOMPARE(registerGrid(w)->Rows(), 1 + 45);
         for (int r = 1; r <= 45; ++r)
-            QCOMPARE(registerGrid(w)->TextMatrix(r, kColRowState), kRowUnchanged);
+            QCOMPARE(stateOf(w, r), RowState::Unchanged);
         // The grid as a fill from the stored class shows it: texts, heights, widths.
         const GridLook saved = lookOf(registerGrid(w));
         w->ChooseClass();
@@ -555,9 +567,9 @@ private slots:
         closeReportButton(w)->click();
         QCOMPARE(registerGrid(w)->TextMatrix(2, kColName), QStringLiteral("李四"));
         QVERIFY(rowHidden(w, 2));
-        QCOMPARE(registerGrid(w)->TextMatrix(2, kColRowState), kRowDeleted);
+        QCOMPARE(stateOf(w, 2), RowState::Deleted);
         QCOMPARE(registerGrid(w)->TextMatrix(2, kColPhone), QString());
-        QCOMPARE(registerGrid(w)->TextMatrix(4, kColRowState), kRowUnchanged);
+        QCOMPARE(stateOf(w, 4), RowState::Unchanged);
         QVERIFY(rowHidden(w, 4));
         QCOMPARE(registerGrid(w)->TextMatrix(5, kColPhone), QStringLiteral("444"));
         QVERIFY(w->SaveRegister());
@@ -713,7 +725,7 @@ private slots:
         const int zhang = findRow(registerGrid(w), kColName, QStringLiteral("张三"));
         const int li = findRow(registerGrid(w), kColName, QStringLiteral("李四"));
         QCOMPARE(registerGrid(w)->TextMatrix(zhang, kColPhone), QString());
-        QCOMPARE(registerGrid(w)->TextMatrix(zhang, kColRowState), QString());
+        QCOMPARE(stateOf(w, zhang), RowState::Unchanged);
         QCOMPARE(registerGrid(w)->TextMatrix(li, kColPhone), QStringLiteral("222"));
     }
 
@@ -745,12 +757,12 @@ private slots:
         bindField(w, kFieldName, QStringLiteral("姓名"));
         importModeOption(w, 0)->click();
         h.responder.clear();
-        const QStringList before = gridRows(registerGrid(w), 0, kColRowState);
+        const QStringList before = gridWithStates(w);
         startImportButton(w)->click();
         QCOMPARE(h.responder.shown().size(), 1);
         QVERIFY2(h.responder.last().text.startsWith(message), qPrintable(h.responder.last().text));
         QCOMPARE(h.responder.last().title, QStringLiteral("提示……"));
-        QCOMPARE(gridRows(registerGrid(w), 0, kColRowState), before);
+        QCOMPARE(gridWithStates(w), before);
         QVERIFY(importFrame(w)->isVisible());
         QVERIFY(!importReportFrame(w)->isVisible());
         QVERIFY(!w->hasUnsavedChanges());
@@ -781,7 +793,7 @@ private slots:
         ScriptedFileChooser chooser;
         RegisterWindow *w = openClass(h);
         prepare(w, chooser, kRosters + QStringLiteral("roster-45.xlsx"), kRosterSheet, {kFieldName});
-        const QStringList before = gridRows(registerGrid(w), 0, kColRowState);
+        const QStringList before = gridWithStates(w);
         const QString path = m_dir.filePath(name);
         putFile(path, bytes);
         h.responder.clear();
@@ -796,7 +808,7 @@ private slots:
         startImportButton(w)->click();
         QCOMPARE(h.responder.shown().size(), 2);
         QVERIFY(h.responder.last().text.startsWith(QStringLiteral("请先点击<浏览>")));
-        QCOMPARE(gridRows(registerGrid(w), 0, kColRowState), before);
+        QCOMPARE(gridWithStates(w), before);
         QVERIFY(importFrame(w)->isVisible() && browseButton(w)->isEnabled() && cancelImportButton(w)->isEnabled());
         // Another file opens as before.
         browse(w, chooser, kRosters + QStringLiteral("roster-45.xls"));

@@ -251,8 +251,11 @@ void TestRegisterSheet::saveOutcomeTakenBack()
     QCOMPARE(sheet.row(0).id, std::optional<qint64>(zhang));
     QCOMPARE(sheet.row(1).id, after->at(1).id);
     QVERIFY(sheet.row(1).id != std::optional<qint64>(li));
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 2; ++i) {
         QCOMPARE(sheet.row(i).cells(), after->at(i).cells());
+        QCOMPARE(sheet.row(i).id, after->at(i).id);
+        QCOMPARE(sheet.row(i).state, after->at(i).state);
+    }
 
     // The saved values are the stored ones now: typing the old 民族 is a change,
     // typing the saved one again is none.
@@ -289,8 +292,11 @@ void TestRegisterSheet::savedRowsTakeTheClassOrder()
     const auto after = readRegisterRows(school.db(), class3());
     QVERIFY(after);
     QCOMPARE(sheet.size(), 3);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         QCOMPARE(sheet.row(i).cells(), after->at(i).cells());
+        QCOMPARE(sheet.row(i).id, after->at(i).id);
+        QCOMPARE(sheet.row(i).state, after->at(i).state);
+    }
     QCOMPARE(sheet.row(1).field(kColBoarding), QStringLiteral("否"));   // as stored, not as typed
     QVERIFY(!sheet.hasUnsaved());
 }

@@ -136,8 +136,8 @@ void changeEachWay(RegisterWindow *w, ScriptedResponder &responder, bool name = 
         editCell(w, 4, kColName, QStringLiteral("新生"));
 }
 
-// What the window holds of its class: the rows, what the grid shows of them
-// (hidden columns included) and the numbers in use.
+// What the window holds of its class: the rows, what the grid shows of them and
+// the numbers in use.
 struct Held {
     QList<RegisterRow> rows;
     QStringList grid;
@@ -147,7 +147,7 @@ struct Held {
 
 Held held(RegisterWindow *w)
 {
-    return {w->registerRows(), gridRows(registerGrid(w), kColNumber, kColRowState), w->sheet().takenNumbers()};
+    return {w->registerRows(), gridRows(registerGrid(w), kColNumber, kColRemarks), w->sheet().takenNumbers()};
 }
 
 } // namespace
@@ -252,14 +252,12 @@ void TestRegisterWindow::loadsWithNothingChosen()
     QVERIFY(!transferFrame(w)->isVisible());
     QVERIFY(!cellEditorBox(w)->isVisible());
 
-    // The register grid: its header row only, 20 columns, the last two hidden.
+    // The register grid: its header row only, the columns 编号 … 备注.
     QCOMPARE(registerGrid(w)->Rows(), 1);
     QCOMPARE(registerGrid(w)->Cols(), int(kRegisterGridCols));
     QCOMPARE(registerGrid(w)->FixedCols(), 2);
     QCOMPARE(registerGrid(w)->TextMatrix(0, kColStudentNumber), QStringLiteral("学 籍 号"));
     QCOMPARE(registerGrid(w)->TextMatrix(0, kColRemarks), QStringLiteral("　　备      注　　"));
-    QCOMPARE(registerGrid(w)->ColWidth(kColId), 0);
-    QCOMPARE(registerGrid(w)->ColWidth(kColRowState), 0);
     QVERIFY(registerGrid(w)->ColWidth(kColRemarks) > 0);
     QVERIFY(responder.shown().isEmpty());
 }
@@ -306,8 +304,8 @@ void TestRegisterWindow::choosingAClassFillsTheGrid()
     QCOMPARE(gridColumn(g, kColBoarding), QStringList({"是", "否", "否"}));
     QCOMPARE(g->TextMatrix(1, 4), QStringLiteral("汉"));
     QCOMPARE(g->TextMatrix(3, kColPhone), QStringLiteral("0571-88886666"));
-    QCOMPARE(gridColumn(g, kColId), QStringList({QString::number(s.zhang), QString::number(s.li), QString::number(s.wang)}));
-    QCOMPARE(gridColumn(g, kColRowState), QStringList({"", "", ""}));
+    QCOMPARE(ids(w), QStringList({QString::number(s.zhang), QString::number(s.li), QString::number(s.wang)}));
+    QCOMPARE(states(w), (QList<RowState>{RowState::Unchanged, RowState::Unchanged, RowState::Unchanged}));
     // Every row as high as the font needs, and all alike.
     const int fontRow = pixelsToTwips(QFontMetrics(g->font()).height());
     for (int r = 1; r < g->Rows(); ++r) {
@@ -541,8 +539,8 @@ void TestRegisterWindow::addStudentTakesTheFreeSeats()
     for (int r : {4, 5}) {
         QCOMPARE(g->TextMatrix(r, kColSex), QStringLiteral("男"));
         QCOMPARE(g->TextMatrix(r, kColBoarding), QStringLiteral("是"));
-        QCOMPARE(g->TextMatrix(r, kColRowState), kRowNew);
-        QCOMPARE(g->TextMatrix(r, kColId), QString());
+        QCOMPARE(stateOf(w, r), RowState::New);
+        QCOMPARE(idOf(w, r), QString());
         QCOMPARE(g->TextMatrix(r, kColName), QString());
         QVERIFY(g->RowHeight(r) > 0);
     }
@@ -600,7 +598,7 @@ void TestRegisterWindow::deleteStudent()
     QCOMPARE(responder.shown()[0].title, QStringLiteral("提示……"));
     QCOMPARE(responder.shown()[1].text,
              QStringLiteral("如果你真的要删除学生学籍，请先点击表格内的学生姓名，然后再点击<删除学生>按钮。"));
-    QCOMPARE(g->TextMatrix(2, kColRowState), kRowUnchanged);
+    QCOMPARE(stateOf(w, 2), RowState::Unchanged);
     QCOMPARE(w->sheet().takenNumbers().size(), 3);
 
     // Yes: hidden, marked deleted, its number free at once.
@@ -609,12 +607,12 @@ void TestRegisterWindow::deleteStudent()
     responder.answer(true);
     deleteStudentButton(w)->click();
     QCOMPARE(responder.shown().size(), 1);
-    QCOMPARE(g->TextMatrix(2, kColRowState), kRowDeleted);
+    QCOMPARE(stateOf(w, 2), RowState::Deleted);
     QCOMPARE(g->RowHeight(2), 0);
     QCOMPARE(w->sheet().takenNumbers(), QStringList({"20040301", "20040304"}));
     addStudentButton(w)->click();
     QCOMPARE(g->TextMatrix(4, kColStudentNumber), QStringLiteral("20040302"));
-    QCOMPARE(g->TextMatrix(2, kColRowState), kRowDeleted);   // the old row stays, hidden
+    QCOMPARE(stateOf(w, 2), RowState::Deleted);   // the old row stays, hidden
 
     // The same, hidden row again: the hint only; the new student keeps number 02.
     responder.clear();
@@ -628,8 +626,8 @@ void TestRegisterWindow::deleteStudent()
     clickCell(g, 4, kColName);
     responder.answer(true);
     deleteStudentButton(w)->click();
-    QCOMPARE(g->TextMatrix(4, kColRowState), kRowDeleted);
-    QCOMPARE(g->TextMatrix(4, kColId), QString());
+    QCOMPARE(stateOf(w, 4), RowState::Deleted);
+    QCOMPARE(idOf(w, 4), QString());
     QCOMPARE(g->RowHeight(4), 0);
 }
 
@@ -651,7 +649,7 @@ void TestRegisterWindow::deleteNeedsAVisibleStudentRow()
     responder.clear();
     deleteStudentButton(w)->click();
     QCOMPARE(responder.texts(), QStringList{hint});
-    QCOMPARE(gridColumn(registerGrid(w), kColRowState), QStringList({"", "", ""}));
+    QCOMPARE(states(w), (QList<RowState>{RowState::Unchanged, RowState::Unchanged, RowState::Unchanged}));
 }
 
 void TestRegisterWindow::editAddDeleteThenSave()
@@ -668,7 +666,7 @@ void TestRegisterWindow::editAddDeleteThenSave()
     // 张三's 民族 edited; 王五's phone edited twice (stays "2").
     editCell(w, 1, 4, QStringLiteral("回"));
     QCOMPARE(g->TextMatrix(1, 4), QStringLiteral("回"));
-    QCOMPARE(g->TextMatrix(1, kColRowState), kRowChanged);
+    QCOMPARE(stateOf(w, 1), RowState::Changed);
     clickCell(g, 3, kColPhone);
     QTest::keyClick(cellEditorBox(w), Qt::Key_End);
     QTest::keyClick(cellEditorBox(w), Qt::Key_Backspace);
@@ -678,7 +676,7 @@ void TestRegisterWindow::editAddDeleteThenSave()
     QTest::keyClicks(cellEditorBox(w), "7x");   // the letter is refused in a phone number
     QTest::keyClick(cellEditorBox(w), Qt::Key_Return);
     QCOMPARE(g->TextMatrix(3, kColPhone), QStringLiteral("0571-88886667"));
-    QCOMPARE(g->TextMatrix(3, kColRowState), kRowChanged);
+    QCOMPARE(stateOf(w, 3), RowState::Changed);
     // 李四 deleted.
     clickCell(g, 2, kColName);
     responder.answer(true);
@@ -711,8 +709,8 @@ void TestRegisterWindow::editAddDeleteThenSave()
 
     // The class is read again: new IDs, every state empty, the hidden row gone.
     QCOMPARE(gridColumn(g, kColName), QStringList({"张三", "新生", "王五"}));
-    QCOMPARE(gridColumn(g, kColRowState), QStringList({"", "", ""}));
-    QVERIFY(!g->TextMatrix(2, kColId).isEmpty());
+    QCOMPARE(states(w), (QList<RowState>{RowState::Unchanged, RowState::Unchanged, RowState::Unchanged}));
+    QVERIFY(!idOf(w, 2).isEmpty());
     QCOMPARE(w->sheet().takenNumbers(), QStringList({"20040301", "20040302", "20040304"}));
     QVERIFY(responder.texts().size() == 1);   // the deletion question only
 
@@ -889,7 +887,7 @@ void TestRegisterWindow::saveRefusesAStudentWithoutAName()
     QCOMPARE(responder.texts(), QStringList{refusal});
     QCOMPARE(responder.last().title, QStringLiteral("提示……"));
     QVERIFY(held(w) == kept);
-    QCOMPARE(gridColumn(registerGrid(w), kColRowState), QStringList({"", "2", "", "1"}));
+    QCOMPARE(states(w), (QList<RowState>{RowState::Unchanged, RowState::Changed, RowState::Unchanged, RowState::New}));
     QCOMPARE(s.school.dump(kJunior), before);   // not even the other change
     // The transfer saves first: refused the same way, its panel stays shut.
     responder.clear();
@@ -1035,11 +1033,11 @@ void TestRegisterWindow::editedBackToItsStoredTextLeavesNothingToSave()
     FlexGrid *g = registerGrid(w);
     editCell(w, 1, 4, QStringLiteral("回"));
     editCell(w, 1, 4, QStringLiteral("蒙"));
-    QCOMPARE(g->TextMatrix(1, kColRowState), kRowChanged);
+    QCOMPARE(stateOf(w, 1), RowState::Changed);
     QVERIFY(w->hasUnsavedChanges());
     editCell(w, 1, 4, QStringLiteral("汉"));
     QCOMPARE(g->TextMatrix(1, 4), QStringLiteral("汉"));
-    QCOMPARE(g->TextMatrix(1, kColRowState), kRowUnchanged);
+    QCOMPARE(stateOf(w, 1), RowState::Unchanged);
     QVERIFY(!w->hasUnsavedChanges());
     const QStringList before = s.school.dump(kJunior);
     responder.clear();
@@ -1131,7 +1129,7 @@ void TestRegisterWindow::transfer()
     QCOMPARE(sourceStudentList(w)->count(), 0);
     QCOMPARE(transferQueueList(w)->count(), 0);
     QCOMPARE(gridColumn(registerGrid(w), kColName), QStringList({"张三", "李四", "钱七", "王五", "周九"}));
-    QCOMPARE(gridColumn(registerGrid(w), kColId).at(2), QString::number(s.qian));
+    QCOMPARE(ids(w).at(2), QString::number(s.qian));
 
     // 十三班 has nobody left.
     choose(classCombo(w), kClass13);
@@ -1220,7 +1218,7 @@ void TestRegisterWindow::transferPanelOpensAfterASave()
     QCOMPARE(responder.shown().size(), 1);
     QVERIFY(!transferFrame(w)->isVisible());
     QVERIFY(editFrame(w)->isEnabled());
-    QCOMPARE(registerGrid(w)->TextMatrix(2, kColRowState), kRowChanged);
+    QCOMPARE(stateOf(w, 2), RowState::Changed);
     QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
 
     transferButton(w)->click();
