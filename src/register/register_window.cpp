@@ -208,6 +208,7 @@ void RegisterWindow::buildControls()
     left->addWidget(m_closeButton);
 
     m_importFrame = new RegisterImportPanel(
+        m_sheet,
         [this] {
             return RegisterImportPanel::Context{m_sheet.shownCount(), m_choice->gradeGroup(),
                                                 m_choice->className()};
@@ -376,11 +377,6 @@ void RegisterWindow::closeClicked()
 bool RegisterWindow::mayClose()
 {
     return settleUnsaved();
-}
-
-const reg::ImportMapping &RegisterWindow::importMapping() const
-{
-    return m_importFrame->mapping();
 }
 
 const ImportWorkbook *RegisterWindow::importWorkbook() const
@@ -768,7 +764,7 @@ void RegisterWindow::startImportClicked()
 {
     const reg::ImportMode mode = m_importFrame->mode();
     ImportWorkbook *book = m_importFrame->workbook();
-    const reg::ImportMapping &mapping = m_importFrame->mapping();
+    const reg::ImportMapping &mapping = m_sheet.importMapping();
     const int dataRows = book ? reg::importRowCount(*book, mapping) : 0;
     QString refusal = book ? reg::importRefusal(mode, *book, mapping) : reg::importRefusal(mode, mapping, 0);
     if (refusal.isEmpty() && (!book || book->currentSheet() < 0))

@@ -10,8 +10,8 @@
 // in one transaction. Choosing another class or grade group, or closing, with
 // changes not saved asks whether to save them first.
 // The transfer panel takes students of other classes of the grade group into this
-// class. The import panel (register_import_panel.h: the workbook, the mode and the
-// field bindings) fills the rows from a worksheet (fresh, or by name into the students
+// class. The import panel (register_import_panel.h: the workbook and the mode; the
+// field bindings are the sheet's) fills the rows from a worksheet (fresh, or by name into the students
 // shown), reported in the import report; 导出数据或打印 writes the shown rows into a
 // new workbook.
 //
@@ -73,7 +73,6 @@ public:
     bool hasUnsavedChanges() const;
     // The transfer queue, in order.
     QList<reg::TransferEntry> transferQueue() const;
-    const reg::ImportMapping &importMapping() const;
     // The open import workbook; nullptr when none is open.
     const ImportWorkbook *importWorkbook() const;
 

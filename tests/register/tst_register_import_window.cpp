@@ -308,7 +308,7 @@ private slots:
             QCOMPARE(label->toolTip(), caption);
             QVERIFY2(label->text().endsWith(QChar(0x2026)) && label->text().size() < caption.size(),
                      qPrintable(label->text()));
-            QCOMPARE(w->importMapping()[std::size_t(field)].label, caption);
+            QCOMPARE(w->sheet().importMapping()[std::size_t(field)].label, caption);
         }
         // A short caption shows whole.
         bindField(w, kFieldSex, QStringLiteral("性别"));
@@ -342,16 +342,16 @@ private slots:
         QCOMPARE(bindingLabel(w, kFieldName)->text(), QStringLiteral("姓名"));
         QCOMPARE(bindingLabel(w, kFieldSex)->text(), QStringLiteral("性别"));
         QCOMPARE(bindingLabel(w, 2)->text(), QStringLiteral("民族"));
-        QCOMPARE(w->importMapping()[2].sheetColumn(), 3);
+        QCOMPARE(w->sheet().importMapping()[2].sheetColumn(), 3);
 
         choose(sheetCombo(w), QStringLiteral("第二表"));
         QCOMPARE(itemTexts(sheetHeaderList(w)), (QStringList{QStringLiteral("学生"), QStringLiteral("性别")}));
         // Every binding but 性别's is emptied; 性别 keeps its label and position.
         for (int f = 0; f < kImportFieldCount; ++f) {
             QCOMPARE(bindingLabel(w, f)->text(), f == kFieldSex ? QStringLiteral("性别") : QString());
-            QCOMPARE(w->importMapping()[std::size_t(f)].isBound(), f == kFieldSex);
+            QCOMPARE(w->sheet().importMapping()[std::size_t(f)].isBound(), f == kFieldSex);
         }
-        QCOMPARE(w->importMapping()[kFieldSex].sheetColumn(), 2);
+        QCOMPARE(w->sheet().importMapping()[kFieldSex].sheetColumn(), 2);
         QVERIFY(h.responder.shown().isEmpty());
 
         // Without the name bound the import does not start.
@@ -657,7 +657,7 @@ private slots:
         choose(sheetCombo(w), QStringLiteral("普通"));
         QCOMPARE(itemTexts(sheetHeaderList(w)), QStringList{QStringLiteral("姓名")});
         QVERIFY(!captionRowLabel(w)->isVisible());
-        QCOMPARE(w->importMapping().captionRow, 1);
+        QCOMPARE(w->sheet().importMapping().captionRow, 1);
     }
 
     // A roster as schools keep it: a title, a blank column A, marked captions over a row
