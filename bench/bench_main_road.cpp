@@ -46,6 +46,7 @@
 #include "widgets/flex_grid.h"
 #include "register/register_import.h"
 #include "register/register_window.h"
+#include "fixtures/controls/register.h"
 #include "reports/score_report_window.h"
 #include "reports/transcript_window.h"
 #include "score_entry/score_save.h"
@@ -636,11 +637,11 @@ bool runCase(const Case &c, const QString &schools, const QString &work)
     if (wanted("choose")) {
         RegisterOnClass reg(dbPath);
         Figure f{QStringLiteral("学籍管理: choose a class of 60")};
-        f.window = medianMs([&] { frame([&] { choose(reg.w->classCombo, kRoadClass); }); });
+        f.window = medianMs([&] { frame([&] { choose(test::classCombo(reg.w), kRoadClass); }); });
         const school::Statement q = school::classMembersQuery(kRoadTable, code);
         f.data = dataControlMs(dbPath, q);
         f.bare = medianMs([&] { bareSelect(bare.db(), q); });
-        f.floor = gridFloorMs(reg.w->registerGrid);
+        f.floor = gridFloorMs(test::registerGrid(reg.w));
         if (reg.w->registerRows().size() != 60 || !reg.responder.shown().isEmpty())
             f.note = QStringLiteral("(the window does not list the 60)");
         printRow(c, f);
@@ -783,10 +784,10 @@ bool runCase(const Case &c, const QString &schools, const QString &work)
         RecordingWorkbookOpener opener;
         f.window = medianMs([&] { frame([&] { reg.w->exportClicked(); }); });
         QList<QList<QByteArray>> cells;
-        for (int r = 0; r < reg.w->registerGrid->Rows(); ++r) {
+        for (int r = 0; r < test::registerGrid(reg.w)->Rows(); ++r) {
             QList<QByteArray> row;
             for (int col = 0; col < reg::kRegisterGridCols; ++col)
-                row << reg.w->registerGrid->TextMatrix(r, col).toUtf8();
+                row << test::registerGrid(reg.w)->TextMatrix(r, col).toUtf8();
             cells << row;
         }
         int i = 0;
@@ -803,7 +804,7 @@ bool runCase(const Case &c, const QString &schools, const QString &work)
         bool saved = true;
         f.window = medianMs([&] { frame([&] { saved = freshImportAndSave(rw, chooser, roster) && saved; }); });
         f.bare = medianMs([&] { bareFreshImport(bare.db(), roster, kRoadTable, code); });
-        f.floor = gridFloorMs(rw->registerGrid);   // the import fills the grid
+        f.floor = gridFloorMs(test::registerGrid(rw));   // the import fills the grid
         if (!saved || rw->registerRows().size() != 60)
             f.note = QStringLiteral("(the import was not saved)");
         printRow(c, f);

@@ -20,6 +20,7 @@
 #include "school/class_code.h"
 #include "register/register_import.h"
 #include "register/register_window.h"
+#include "fixtures/controls/register.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -56,7 +57,7 @@ void BM_FreshImport_Window(benchmark::State &state)
     RegisterOnClass win(g_dbPath);
     RegisterWindow *w = win.w;
     ScriptedFileChooser chooser;
-    if (!w->editFrame->isEnabled()) {
+    if (!test::editFrame(w)->isEnabled()) {
         state.SkipWithError("the head teacher is not signed in");
         return;
     }
@@ -112,10 +113,10 @@ void BM_Export_Bare(benchmark::State &state)
 {
     RegisterOnClass win(g_dbPath);
     QList<QList<QByteArray>> cells;
-    for (int r = 0; r < win.w->registerGrid->Rows(); ++r) {
+    for (int r = 0; r < test::registerGrid(win.w)->Rows(); ++r) {
         QList<QByteArray> row;
         for (int c = 0; c < 18; ++c)
-            row << win.w->registerGrid->TextMatrix(r, c).toUtf8();
+            row << test::registerGrid(win.w)->TextMatrix(r, c).toUtf8();
         cells << row;
     }
     int i = 0;

@@ -1,4 +1,5 @@
 #include "main_road.h"
+#include "fixtures/controls/register.h"
 
 #include "kit/window_names.h"
 #include "os/clock.h"
@@ -52,10 +53,10 @@ void choose(QComboBox *combo, const QString &text)
 RegisterOnClass::RegisterOnClass(const QString &dbPath) : main(QFileInfo(dbPath).absolutePath())
 {
     w = openOnRoad<RegisterWindow>(main, dbPath, kRegisterWindow);
-    choose(w->gradeGroupCombo, kRoadGrade);
-    choose(w->classCombo, kRoadClass);
+    choose(test::gradeGroupCombo(w), kRoadGrade);
+    choose(test::classCombo(w), kRoadClass);
     main.session().denglu = w->chosenClass().headTeacher;
-    choose(w->classCombo, kRoadClass);
+    choose(test::classCombo(w), kRoadClass);
 }
 
 ScoreEntryOnClass::ScoreEntryOnClass(const QString &dbPath) : main(QFileInfo(dbPath).absolutePath())
@@ -74,18 +75,17 @@ ScoreEntryOnClass::ScoreEntryOnClass(const QString &dbPath) : main(QFileInfo(dbP
 
 bool freshImportAndSave(RegisterWindow *w, ScriptedFileChooser &chooser, const QString &roster)
 {
-    w->importButton->click();
+    test::importButton(w)->click();
     chooser.answer(roster);
-    // The import panel's controls, by objectName.
-    auto *headers = w->findChild<QListWidget *>(QStringLiteral("List3"));
-    w->findChild<QPushButton *>(QStringLiteral("Command5"))->click();
-    choose(w->findChild<QComboBox *>(QStringLiteral("Combo4")), QStringLiteral("花名册"));
+    QListWidget *headers = test::sheetHeaderList(w);
+    test::browseButton(w)->click();
+    choose(test::sheetCombo(w), QStringLiteral("花名册"));
     for (int field = 0; field < reg::kImportFieldCount; ++field) {
-        w->fieldOption(field)->setChecked(true);
+        test::fieldOption(w, field)->setChecked(true);
         headers->setCurrentRow(field);
         emit headers->itemClicked(headers->currentItem());
     }
-    w->findChild<QRadioButton *>(QStringLiteral("Option1_0"))->setChecked(true);
+    test::importModeOption(w, 0)->setChecked(true);
     w->startImportClicked();
     w->closeReportClicked();
     return w->SaveRegister();

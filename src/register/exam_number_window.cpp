@@ -22,28 +22,29 @@ ExamNumberWindow::ExamNumberWindow(WindowHost &host, QWidget *parent) : QDialog(
     setWindowTitle(QStringLiteral("打印考号"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
-    gradeGroupCombo = named(new QComboBox(this), "Combo1");
-    classCombo = named(new QComboBox(this), "Combo2");
-    fitDropDown(gradeGroupCombo);
-    fitDropDown(classCombo);
-    printNameCheck = named(new QCheckBox(QStringLiteral("打印姓名"), this), "Check1");
-    lastFourCheck = named(new QCheckBox(QStringLiteral("打印学籍后四位"), this), "Check2");
-    printNameCheck->setChecked(true);
-    lastFourCheck->setChecked(true);
+    m_gradeGroupCombo = named(new QComboBox(this), "Combo1");
+    m_classCombo = named(new QComboBox(this), "Combo2");
+    fitDropDown(m_gradeGroupCombo);
+    fitDropDown(m_classCombo);
+    m_printNameCheck = named(new QCheckBox(QStringLiteral("打印姓名"), this), "Check1");
+    m_lastFourCheck = named(new QCheckBox(QStringLiteral("打印学籍后四位"), this), "Check2");
+    m_printNameCheck->setChecked(true);
+    m_lastFourCheck->setChecked(true);
 
     QGridLayout *form = captionedGrid(
-        this, {{QStringLiteral("选年级组:"), gradeGroupCombo}, {QStringLiteral("选 班 级:"), classCombo}}, &captionLabels,
+        this, {{QStringLiteral("选年级组:"), m_gradeGroupCombo}, {QStringLiteral("选 班 级:"), m_classCombo}}, nullptr,
         QStringLiteral("lblLabels"));
     form->setHorizontalSpacing(10);
     // Room for a grade-group name beside the drop-down arrow.
-    for (QComboBox *box : {gradeGroupCombo, classCombo}) {
+    for (QComboBox *box : {m_gradeGroupCombo, m_classCombo}) {
         box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("初一年级组初一")));
     }
-    form->addWidget(printNameCheck, 2, 1);
-    form->addWidget(lastFourCheck, 3, 1);
+    form->addWidget(m_printNameCheck, 2, 1);
+    form->addWidget(m_lastFourCheck, 3, 1);
 
     const QString buttonTexts[] = {QStringLiteral("确定"), QStringLiteral("取消")};
+    QList<QPushButton *> buttons;   // 0 确定, 1 取消
     for (int i = 0; i < 2; ++i) {
         auto *b = named(new QPushButton(buttonTexts[i], this), "Command1");
         b->setAutoDefault(false);
@@ -56,10 +57,10 @@ ExamNumberWindow::ExamNumberWindow(WindowHost &host, QWidget *parent) : QDialog(
     layout->addLayout(form);
     layout->addLayout(buttonRow(buttons));
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    connect(gradeGroupCombo, &QComboBox::activated, this, &ExamNumberWindow::gradeGroupChosen);
-    connect(classCombo, &QComboBox::activated, this, &ExamNumberWindow::classChosen);
+    connect(m_gradeGroupCombo, &QComboBox::activated, this, &ExamNumberWindow::gradeGroupChosen);
+    connect(m_classCombo, &QComboBox::activated, this, &ExamNumberWindow::classChosen);
     m_choice = std::make_unique<ClassChoice>(
-        ClassChoice::Steps{.gradeGroup = gradeGroupCombo, .klass = classCombo, .classes = ClassVariant::NamesOnly}, *this, this);
+        ClassChoice::Steps{.gradeGroup = m_gradeGroupCombo, .klass = m_classCombo, .classes = ClassVariant::NamesOnly}, *this, this);
 }
 
 void ExamNumberWindow::Form_Load()
@@ -101,7 +102,7 @@ void ExamNumberWindow::PrintExamNumbers()
     if (!m_chosen || m_students.isEmpty())
         return;
     const QString page = reg::examNumberPage(m_choice->gradeGroup(), m_choice->className(), m_choice->identity().classCode, m_students,
-                                             {printNameCheck->isChecked(), lastFourCheck->isChecked()});
+                                             {m_printNameCheck->isChecked(), m_lastFourCheck->isChecked()});
     WindowHost &h = host();
     accept();
     h.handToPrintPage(page);

@@ -1,9 +1,9 @@
 #pragma once
 // 打印考号 (caption "打印考号", modal): the exam-number page of a class.
 //
-// Choose a grade group (gradeGroupCombo) and a class (classCombo), tick whether names go
-// before the numbers (printNameCheck) and whether only the last four characters of
-// 学籍号 are printed (lastFourCheck); "确定" lays out the page, closes the window and
+// Choose a grade group and a class, tick whether names go before the numbers
+// (打印姓名) and whether only the last four characters of 学籍号 are printed
+// (打印学籍后四位); "确定" lays out the page, closes the window and
 // hands the page to the print page. "确定" without a chosen class, or for a
 // class without students, does nothing and the window stays open. The window
 // only reads the database.
@@ -19,8 +19,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QLabel;
-class QPushButton;
 
 namespace tessaly {
 
@@ -29,13 +27,6 @@ class ExamNumberWindow : public QDialog, public FormWindow {
     Q_OBJECT
 public:
     explicit ExamNumberWindow(WindowHost &host, QWidget *parent = nullptr);
-
-    QList<QLabel *> captionLabels;        // 选年级组:, 选 班 级:
-    QComboBox *gradeGroupCombo = nullptr;      // grade group
-    QComboBox *classCombo = nullptr;      // class
-    QCheckBox *printNameCheck = nullptr;      // 打印姓名
-    QCheckBox *lastFourCheck = nullptr;      // 打印学籍后四位
-    QList<QPushButton *> buttons;    // 0 确定, 1 取消
 
     // The chosen class's students; empty while no class is chosen.
     const QList<reg::ExamNumberStudent> &students() const { return m_students; }
@@ -49,6 +40,11 @@ public slots:
 
 private:
     void PrintExamNumbers();
+
+    QComboBox *m_gradeGroupCombo = nullptr;
+    QComboBox *m_classCombo = nullptr;
+    QCheckBox *m_printNameCheck = nullptr;   // 打印姓名
+    QCheckBox *m_lastFourCheck = nullptr;    // 打印学籍后四位
     std::unique_ptr<ClassChoice> m_choice;   // grade group → class
     bool m_chosen = false;
     QList<reg::ExamNumberStudent> m_students;

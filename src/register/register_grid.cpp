@@ -80,8 +80,6 @@ CellEditorConfig registerCellEditorConfig(std::function<bool()> signedIn)
     c.keyRule = registerKeyRule;
     c.moveKeys = CellEditorConfig::MoveArrows;
     c.commitOnScroll = true;
-    c.rowStateColumn = kColRowState;
-    c.changedState = kRowChanged;
     return c;
 }
 

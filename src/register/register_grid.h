@@ -1,7 +1,7 @@
 #pragma once
-// The register grid of a class: one header row, one row per student, 20 columns.
-// Columns 2 … 17 show the register columns 姓名 … 备注; column 18 holds the row's
-// ID (empty for a row not yet saved), column 19 the row state (both hidden).
+// The register grid of a class: one header row, one row per student, 18 columns.
+// Columns 2 … 17 show the register columns 姓名 … 备注. A row's ID and state are
+// the register sheet's (register_sheet.h), never the grid's.
 #include "kit/cell_editor.h"
 
 #include <QString>
@@ -13,7 +13,7 @@ namespace tessaly::reg {
 
 // Column layout ("^" centre, "<" left, ">" right; blanks set the widths).
 inline const QString kRegisterGridFormat =
-    QStringLiteral("^编号|^学 籍 号|^ 姓  名 |^性别|^民族|^政治面貌|>出 生 日 期|>户口性质|<原毕业学校|^住宿|>联 系  电 话|<　　籍　　　贯　　|<　家　庭　住　址　|　  特  长  　|<家长姓名|^与生关系|<　家　长　单　位　|>　　备      注　　|I  D|保存");
+    QStringLiteral("^编号|^学 籍 号|^ 姓  名 |^性别|^民族|^政治面貌|>出 生 日 期|>户口性质|<原毕业学校|^住宿|>联 系  电 话|<　　籍　　　贯　　|<　家　庭　住　址　|　  特  长  　|<家长姓名|^与生关系|<　家　长　单　位　|>　　备      注　　");
 
 enum RegisterGridColumn {
     kColNumber = 0,         // 编号: running number
@@ -24,24 +24,12 @@ enum RegisterGridColumn {
     kColBoarding = 9,       // 住宿: "是" / "否"
     kColPhone = 10,         // 联系电话
     kColRemarks = 17,       // 备注: the last register column
-    kColId = 18,            // ID (hidden)
-    kColRowState = 19,      // 保存: row state (hidden)
-    kRegisterGridCols = 20,
+    kRegisterGridCols = 18,
 };
 
 // The header texts of columns 编号 … 备注, as the format gives them (without the
 // alignment marks).
 QStringList registerHeaders();
-
-// Grid column of register column i (registerColumns()[i]): 学籍号 … 备注 (1 … 17)
-// keep their index, ID (0) is column 18.
-inline constexpr int gridColumnOfRegisterColumn(int i) { return i == 0 ? kColId : i; }
-
-// Row states as column 19 shows them (RowState, register_rows.h).
-inline const QString kRowUnchanged = QString();           // loaded, unchanged
-inline const QString kRowNew = QStringLiteral("1");      // to be inserted
-inline const QString kRowChanged = QStringLiteral("2");  // to be updated
-inline const QString kRowDeleted = QStringLiteral("3");  // to be deleted; row hidden
 
 // Height of a loaded row, in twips.
 inline constexpr int kLoadedRowHeight = 225;
@@ -66,9 +54,8 @@ QChar registerKeyRule(int col, QChar key, QString &text);
 
 // The cell editor of the register grid: columns 2 … 17 of the data rows, only while
 // signedIn() holds; the key rule above; the arrow keys move within those cells; a
-// scroll or the loss of focus writes back; a changed text marks an unchanged row
-// (state "") as changed ("2") in the grid. The window hands each write-back to
-// its sheet (register_sheet.h), whose row state the grid then shows.
+// scroll or the loss of focus writes back. The window hands each write-back to its
+// sheet (register_sheet.h), which keeps the row's state.
 CellEditorConfig registerCellEditorConfig(std::function<bool()> signedIn);
 
 } // namespace tessaly::reg

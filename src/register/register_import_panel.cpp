@@ -1,4 +1,5 @@
 #include "register/register_import_panel.h"
+#include "register/register_sheet.h"
 
 #include "kit/form_layout.h"
 #include "kit/import_panel.h"
@@ -33,8 +34,8 @@ void showBinding(QLabel *label, const QString &caption)
 
 } // namespace
 
-RegisterImportPanel::RegisterImportPanel(std::function<Context()> context, QWidget *parent)
-    : QGroupBox(parent), m_context(std::move(context))
+RegisterImportPanel::RegisterImportPanel(reg::RegisterSheet &sheet, std::function<Context()> context, QWidget *parent)
+    : QGroupBox(parent), m_sheet(sheet), m_context(std::move(context))
 {
     setObjectName(QStringLiteral("Frame5"));
     build();
@@ -43,6 +44,11 @@ RegisterImportPanel::RegisterImportPanel(std::function<Context()> context, QWidg
     connect(m_headerList, &QListWidget::itemActivated, this, &RegisterImportPanel::sheetHeaderChosen);
     for (QRadioButton *option : m_modeOptions)
         connect(option, &QRadioButton::clicked, this, &RegisterImportPanel::modeChosen);
+    for (int f = 0; f < reg::kImportFieldCount; ++f)
+        connect(m_fieldOptions[std::size_t(f)], &QRadioButton::toggled, this, [this, f](bool on) {
+            if (on)
+                m_sheet.chooseField(f);
+        });
     hide();
 }
 
@@ -164,17 +170,11 @@ void RegisterImportPanel::sheetChosen()
     const int index = m_sheetCombo->currentIndex();
     if (!m_book || index < 0)
         return;
-    // 性别 keeps its binding: it is read from its position whatever the sheet.
-    for (int f = 0; f < reg::kImportFieldCount; ++f) {
-        if (f == reg::kFieldSex)
-            continue;
-        m_mapping[std::size_t(f)].reset();
-        showBinding(m_bindingLabels[std::size_t(f)], QString());
-    }
     const SheetHeader header = ListSheetHeaders(this, *m_book, index, m_headerList, HeaderText::Trimmed,
                                                 {reg::registerCaptions(), reg::nameCaptions()});
-    m_mapping.captionRow = header.row;
-    m_mapping.firstColumn = header.firstColumn;
+    m_sheet.chooseSheet(header.row, header.firstColumn);
+    for (int f = 0; f < reg::kImportFieldCount; ++f)
+        showBinding(m_bindingLabels[std::size_t(f)], m_sheet.importMapping()[std::size_t(f)].label);
     m_captionRowLabel->setText(captionRowNote(header));
     m_captionRowLabel->setVisible(!m_captionRowLabel->text().isEmpty());
     m_fieldOptions[reg::kFieldName]->setChecked(true);
@@ -193,17 +193,13 @@ void RegisterImportPanel::sheetHeaderChosen()
     const int position = m_headerList->currentRow();
     if (position < 0)
         return;
-    for (int f = 0; f < reg::kImportFieldCount; ++f) {
-        if (!m_fieldOptions[std::size_t(f)]->isChecked())
-            continue;
-        QStringList headers;
-        for (int i = 0; i < m_headerList->count(); ++i)
-            headers << m_headerList->item(i)->text();
-        ColumnBinding &binding = m_mapping[std::size_t(f)];
-        if (bindColumn(binding, headers, position))
-            showBinding(m_bindingLabels[std::size_t(f)], binding.label);
+    QStringList headers;
+    for (int i = 0; i < m_headerList->count(); ++i)
+        headers << m_headerList->item(i)->text();
+    if (!m_sheet.bindChosen(headers, position))
         return;
-    }
+    const std::size_t f = std::size_t(m_sheet.chosenField());
+    showBinding(m_bindingLabels[f], m_sheet.importMapping()[f].label);
 }
 
 void RegisterImportPanel::modeChosen()

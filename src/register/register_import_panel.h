@@ -3,8 +3,9 @@
 // worksheets), the import mode (fresh, or by name into the students shown),
 // and the bindings of the register's fields to the worksheet's columns (each
 // field option beside its binding label; a click on a header binds the field
-// chosen). The panel keeps the workbook and the bindings for the next opening;
-// 导入开始 and 取消导入 are the window's to carry out.
+// chosen). The bindings and the field chosen live in the register sheet; the
+// panel keeps the workbook for the next opening. 导入开始 and 取消导入 are the
+// window's to carry out.
 #include "register/register_import.h"
 
 #include <QGroupBox>
@@ -22,6 +23,10 @@ namespace tessaly {
 
 class ImportWorkbook;
 
+namespace reg {
+class RegisterSheet;
+}
+
 class RegisterImportPanel : public QGroupBox {
     Q_OBJECT
 public:
@@ -31,7 +36,7 @@ public:
         QString gradeGroup;
         QString className;
     };
-    RegisterImportPanel(std::function<Context()> context, QWidget *parent);
+    RegisterImportPanel(reg::RegisterSheet &sheet, std::function<Context()> context, QWidget *parent);
     ~RegisterImportPanel() override;
 
     // The next mode click (the panel opening) shows no message.
@@ -39,12 +44,8 @@ public:
     // The mode chosen: fresh unless by name is; whether either is.
     reg::ImportMode mode() const;
     bool hasMode() const;
-    // The open workbook (nullptr when none is open) and the bindings.
+    // The open workbook; nullptr when none is open.
     ImportWorkbook *workbook() const { return m_book.get(); }
-    const reg::ImportMapping &mapping() const { return m_mapping; }
-    // Field f's option button and binding label (binding order, reg::importFields()).
-    QRadioButton *fieldOption(int f) const { return m_fieldOptions.at(std::size_t(f)); }
-    QLabel *bindingLabel(int f) const { return m_bindingLabels.at(std::size_t(f)); }
 
 signals:
     void startAsked();
@@ -58,6 +59,7 @@ private:
     void modeChosen();
     void presetMode(reg::ImportMode mode);
 
+    reg::RegisterSheet &m_sheet;
     std::function<Context()> m_context;
     QLineEdit *m_pathBox = nullptr;
     QComboBox *m_sheetCombo = nullptr;
@@ -67,7 +69,6 @@ private:
     std::array<QRadioButton *, reg::kImportFieldCount> m_fieldOptions{};
     std::array<QLabel *, reg::kImportFieldCount> m_bindingLabels{};
     std::unique_ptr<ImportWorkbook> m_book;
-    reg::ImportMapping m_mapping;
     bool m_skipModeNotice = false;   // the next mode click shows no message
 };
 

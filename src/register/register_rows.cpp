@@ -33,21 +33,6 @@ bool matchesStored(const RegisterRow &row)
 
 } // namespace
 
-QString rowStateText(RowState state)
-{
-    switch (state) {
-    case RowState::Unchanged:
-        return kRowUnchanged;
-    case RowState::New:
-        return kRowNew;
-    case RowState::Changed:
-        return kRowChanged;
-    case RowState::Deleted:
-        return kRowDeleted;
-    }
-    return kRowUnchanged;
-}
-
 QStringList RegisterRow::cells() const
 {
     QStringList out;
@@ -55,7 +40,6 @@ QStringList RegisterRow::cells() const
     out << QString::number(number);
     for (const QString &text : fields)
         out << text;
-    out << (id ? QString::number(*id) : QString()) << rowStateText(state);
     return out;
 }
 
@@ -71,7 +55,7 @@ RegisterRow loadedRow(const QVector<QVariant> &record, const QString &classCode,
         row.id = id;
     row.field(kColStudentNumber) = school::shownId(classCode, textOf(value(1)));
     for (int i = kColName; i <= kColRemarks; ++i)
-        row.field(gridColumnOfRegisterColumn(i)) = shownText(record, i);
+        row.field(i) = shownText(record, i);
     return row;
 }
 

@@ -23,9 +23,6 @@ namespace tessaly::reg {
 // What the save does with a row: nothing, insert, update by ID, delete by ID.
 enum class RowState { Unchanged, New, Changed, Deleted };
 
-// The row state as the grid's hidden column 保存 shows it: "", "1", "2", "3".
-QString rowStateText(RowState state);
-
 struct RegisterRow {
     std::optional<qint64> id;   // ID of the stored row; none until the row is saved
     RowState state = RowState::Unchanged;
@@ -48,7 +45,7 @@ struct RegisterRow {
     // A row the grid shows: neither deleted nor dropped.
     bool isShown() const { return !isDeleted() && !dropped; }
 
-    // The row's 20 grid texts: 编号, the fields, ID, row state.
+    // The row's grid texts: 编号 and the fields.
     QStringList cells() const;
 
     bool operator==(const RegisterRow &) const = default;

@@ -31,6 +31,27 @@ bool RegisterSheet::deleteStudent(int i)
     return isShown(i) && reg::deleteStudent(m_rows, i);
 }
 
+void RegisterSheet::chooseField(int field)
+{
+    m_chosenField = field >= 0 && field < kImportFieldCount ? field : kNoField;
+}
+
+void RegisterSheet::chooseSheet(int captionRow, int firstColumn)
+{
+    for (int f = 0; f < kImportFieldCount; ++f) {
+        if (f != kFieldSex)
+            m_mapping[std::size_t(f)].reset();
+    }
+    m_mapping.captionRow = captionRow;
+    m_mapping.firstColumn = firstColumn;
+    m_chosenField = kFieldName;
+}
+
+bool RegisterSheet::bindChosen(const QStringList &headers, int position)
+{
+    return m_chosenField != kNoField && bindColumn(m_mapping[std::size_t(m_chosenField)], headers, position);
+}
+
 const ImportSummary &RegisterSheet::applyImport(ImportMode mode, const ImportWorkbook &book,
                                                 const ImportMapping &mapping, const ImportProgress &progress)
 {

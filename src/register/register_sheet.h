@@ -48,6 +48,21 @@ public:
     // What the last import since load() did; none before one.
     const std::optional<ImportSummary> &lastImport() const { return m_import; }
 
+    // The bindings of the import's fields to a worksheet's headers, and the field a
+    // click on a header binds (binding order, importFields(); kNoField before one is
+    // chosen). load() and clear() keep them: they serve the next import too.
+    const ImportMapping &importMapping() const { return m_mapping; }
+    static constexpr int kNoField = -1;
+    int chosenField() const { return m_chosenField; }
+    void chooseField(int field);
+    // A worksheet chosen, its headers in row captionRow from firstColumn on: every
+    // binding but 性别's goes (性别 is read from its position whatever the sheet),
+    // and 姓名 becomes the field chosen.
+    void chooseSheet(int captionRow, int firstColumn);
+    // Binds the chosen field to the header at `position` of `headers`. False (nothing
+    // changes) without a chosen field or such a header.
+    bool bindChosen(const QStringList &headers, int position);
+
     // Added, edited or deleted students not saved yet.
     bool hasUnsaved() const;
     // The rows a save writes (needsWrite), in row order.
@@ -71,6 +86,8 @@ private:
     school::ClassIdentity m_identity;
     QList<RegisterRow> m_rows;
     std::optional<ImportSummary> m_import;
+    ImportMapping m_mapping;
+    int m_chosenField = kNoField;
 };
 
 } // namespace tessaly::reg

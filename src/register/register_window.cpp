@@ -25,14 +25,12 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -67,44 +65,43 @@ RegisterWindow::RegisterWindow(WindowHost &host, QWidget *parent) : QWidget(pare
     setWindowTitle(kWindowCaption);
     buildControls();
 
-    m_toggle = new SignInToggle(SignInToggle::Kind::HeadTeacher, signInButton, m_host, databasePath(), this);
+    m_toggle = new SignInToggle(SignInToggle::Kind::HeadTeacher, m_signInButton, m_host, databasePath(), this);
     m_toggle->setAccount([this] {
         const ClassEntry e = chosenClass();
         return Account{e.headTeacher, e.password, e.id};
     });
     connect(m_toggle, &SignInToggle::stateShown, this, &RegisterWindow::showSignInState);
 
-    m_editor = new CellEditor(registerGrid, reg::registerCellEditorConfig([this] { return headTeacherSignedIn(); }));
-    cellEditorBox = m_editor->lineEdit();
+    m_editor = new CellEditor(m_registerGrid, reg::registerCellEditorConfig([this] { return headTeacherSignedIn(); }));
     // After the editor's own handler: a click that opened the editor makes its
     // row the one a deletion acts on.
-    connect(registerGrid, &FlexGrid::Click, this, [this] {
+    connect(m_registerGrid, &FlexGrid::Click, this, [this] {
         if (m_editor->isOpen())
             m_editRowValid = true;
     });
     connect(m_editor, &CellEditor::cellWritten, this, &RegisterWindow::rowEdited);
 
 
-    connect(gradeGroupCombo, &QComboBox::activated, this, &RegisterWindow::gradeGroupChosen);
-    connect(classCombo, &QComboBox::activated, this, &RegisterWindow::classChosen);
+    connect(m_gradeGroupCombo, &QComboBox::activated, this, &RegisterWindow::gradeGroupChosen);
+    connect(m_classCombo, &QComboBox::activated, this, &RegisterWindow::classChosen);
     m_choice = std::make_unique<ClassChoice>(
-        ClassChoice::Steps{.gradeGroup = gradeGroupCombo, .klass = classCombo, .classes = ClassVariant::Full}, *this, this);
+        ClassChoice::Steps{.gradeGroup = m_gradeGroupCombo, .klass = m_classCombo, .classes = ClassVariant::Full}, *this, this);
     m_choice->setLeaveCheck([this] { return settleUnsaved(); });
     m_toggle->setChoices(m_choice->toggleChoices());
-    connect(sourceClassCombo, &QComboBox::activated, this, &RegisterWindow::sourceClassChosen);
-    connect(addStudentButton, &QPushButton::clicked, this, &RegisterWindow::addStudentClicked);
-    connect(deleteStudentButton, &QPushButton::clicked, this, &RegisterWindow::deleteStudentClicked);
-    connect(saveButton, &QPushButton::clicked, this, &RegisterWindow::saveClicked);
-    connect(transferButton, &QPushButton::clicked, this, &RegisterWindow::transferClicked);
-    connect(queueStudentButton, &QPushButton::clicked, this, &RegisterWindow::queueStudentClicked);
-    connect(saveTransferButton, &QPushButton::clicked, this, &RegisterWindow::saveTransferClicked);
-    connect(closeTransferButton, &QPushButton::clicked, this, &RegisterWindow::closeTransferClicked);
-    connect(closeButton, &QPushButton::clicked, this, &RegisterWindow::closeClicked);
-    connect(importButton, &QPushButton::clicked, this, &RegisterWindow::importClicked);
-    connect(importFrame, &RegisterImportPanel::cancelAsked, this, &RegisterWindow::cancelImportClicked);
-    connect(importFrame, &RegisterImportPanel::startAsked, this, &RegisterWindow::startImportClicked);
-    connect(closeReportButton, &QPushButton::clicked, this, &RegisterWindow::closeReportClicked);
-    connect(exportButton, &QPushButton::clicked, this, &RegisterWindow::exportClicked);
+    connect(m_sourceClassCombo, &QComboBox::activated, this, &RegisterWindow::sourceClassChosen);
+    connect(m_addStudentButton, &QPushButton::clicked, this, &RegisterWindow::addStudentClicked);
+    connect(m_deleteStudentButton, &QPushButton::clicked, this, &RegisterWindow::deleteStudentClicked);
+    connect(m_saveButton, &QPushButton::clicked, this, &RegisterWindow::saveClicked);
+    connect(m_transferButton, &QPushButton::clicked, this, &RegisterWindow::transferClicked);
+    connect(m_queueStudentButton, &QPushButton::clicked, this, &RegisterWindow::queueStudentClicked);
+    connect(m_saveTransferButton, &QPushButton::clicked, this, &RegisterWindow::saveTransferClicked);
+    connect(m_closeTransferButton, &QPushButton::clicked, this, &RegisterWindow::closeTransferClicked);
+    connect(m_closeButton, &QPushButton::clicked, this, &RegisterWindow::closeClicked);
+    connect(m_importButton, &QPushButton::clicked, this, &RegisterWindow::importClicked);
+    connect(m_importFrame, &RegisterImportPanel::cancelAsked, this, &RegisterWindow::cancelImportClicked);
+    connect(m_importFrame, &RegisterImportPanel::startAsked, this, &RegisterWindow::startImportClicked);
+    connect(m_closeReportButton, &QPushButton::clicked, this, &RegisterWindow::closeReportClicked);
+    connect(m_exportButton, &QPushButton::clicked, this, &RegisterWindow::exportClicked);
 
     updateEditButtons();
 }
@@ -118,106 +115,100 @@ QSize RegisterWindow::sizeHint() const
 
 void RegisterWindow::buildControls()
 {
-    titleLabel = named(new QLabel(kTitle, this), "Label4");
-    QFont titleFont = titleLabel->font();
+    m_titleLabel = named(new QLabel(kTitle, this), "Label4");
+    QFont titleFont = m_titleLabel->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
     titleFont.setBold(true);
-    titleLabel->setFont(titleFont);
-    titleLabel->setAlignment(Qt::AlignCenter);
+    m_titleLabel->setFont(titleFont);
+    m_titleLabel->setAlignment(Qt::AlignCenter);
 
     // Class choice.
-    choiceFrame = named(new QGroupBox(QStringLiteral("选择班级"), this), "Frame2");
-    gradeGroupCombo = named(new QComboBox(choiceFrame), "Combo1");
-    classCombo = named(new QComboBox(choiceFrame), "Combo2");
-    operationsLabel = named(new QLabel(QStringLiteral("操作选择"), choiceFrame), "Label6");
+    m_choiceFrame = named(new QGroupBox(QStringLiteral("选择班级"), this), "Frame2");
+    m_gradeGroupCombo = named(new QComboBox(m_choiceFrame), "Combo1");
+    m_classCombo = named(new QComboBox(m_choiceFrame), "Combo2");
+    auto *operationsLabel = named(new QLabel(QStringLiteral("操作选择"), m_choiceFrame), "Label6");
     operationsLabel->setAlignment(Qt::AlignCenter);
-    auto *choice = new QVBoxLayout(choiceFrame);
-    choice->addWidget(new QLabel(QStringLiteral("选择年级组:"), choiceFrame));
-    choice->addWidget(gradeGroupCombo);
-    choice->addWidget(new QLabel(QStringLiteral("选择班级:"), choiceFrame));
-    choice->addWidget(classCombo);
+    auto *choice = new QVBoxLayout(m_choiceFrame);
+    choice->addWidget(new QLabel(QStringLiteral("选择年级组:"), m_choiceFrame));
+    choice->addWidget(m_gradeGroupCombo);
+    choice->addWidget(new QLabel(QStringLiteral("选择班级:"), m_choiceFrame));
+    choice->addWidget(m_classCombo);
     choice->addSpacing(6);
     choice->addWidget(operationsLabel);
 
-    signInButton = named(new QPushButton(QString(), this), "Command10");
+    m_signInButton = named(new QPushButton(QString(), this), "Command10");
 
     // Edit buttons.
-    editFrame = named(new QGroupBox(this), "Frame1");
-    transferButton = named(new QPushButton(QStringLiteral("学生转班(&I)"), editFrame), "Command1");
-    importButton = named(new QPushButton(QStringLiteral("导入数据(&I)"), editFrame), "Command11");
-    addStudentButton = named(new QPushButton(QStringLiteral("添加学生(&A)"), editFrame), "Command7");
-    deleteStudentButton = named(new QPushButton(QStringLiteral("删除学生(&D)"), editFrame), "Command6");
-    saveButton = named(new QPushButton(QStringLiteral("保存修改(&S)"), editFrame), "Command4");
-    auto *edit = new QVBoxLayout(editFrame);
-    for (QPushButton *b : {transferButton, importButton, addStudentButton, deleteStudentButton, saveButton})
+    m_editFrame = named(new QGroupBox(this), "Frame1");
+    m_transferButton = named(new QPushButton(QStringLiteral("学生转班(&I)"), m_editFrame), "Command1");
+    m_importButton = named(new QPushButton(QStringLiteral("导入数据(&I)"), m_editFrame), "Command11");
+    m_addStudentButton = named(new QPushButton(QStringLiteral("添加学生(&A)"), m_editFrame), "Command7");
+    m_deleteStudentButton = named(new QPushButton(QStringLiteral("删除学生(&D)"), m_editFrame), "Command6");
+    m_saveButton = named(new QPushButton(QStringLiteral("保存修改(&S)"), m_editFrame), "Command4");
+    auto *edit = new QVBoxLayout(m_editFrame);
+    for (QPushButton *b : {m_transferButton, m_importButton, m_addStudentButton, m_deleteStudentButton, m_saveButton})
         edit->addWidget(b);
 
-    exportButton = named(new QPushButton(QStringLiteral("导出数据或打印(&P)"), this), "Command12");
-    closeButton = named(new QPushButton(QStringLiteral("关闭窗体(&C)"), this), "cmdClose");
+    m_exportButton = named(new QPushButton(QStringLiteral("导出数据或打印(&P)"), this), "Command12");
+    m_closeButton = named(new QPushButton(QStringLiteral("关闭窗体(&C)"), this), "cmdClose");
 
     // The register grid.
-    registerGrid = named(new FlexGrid(this), "Grid1");
-    registerGrid->setRows(1);
-    registerGrid->setFixedRows(1);
-    registerGrid->setFixedCols(2);
-    registerGrid->setFormatString(reg::kRegisterGridFormat);
-    registerGrid->setColWidth(reg::kColId, 0);
-    registerGrid->setColWidth(reg::kColRowState, 0);
+    m_registerGrid = named(new FlexGrid(this), "Grid1");
+    m_registerGrid->setRows(1);
+    m_registerGrid->setFixedRows(1);
+    m_registerGrid->setFixedCols(2);
+    m_registerGrid->setFormatString(reg::kRegisterGridFormat);
     for (int c = 0; c < reg::kRegisterGridCols; ++c)
-        m_formatWidths << registerGrid->ColWidth(c);
-
-    usedNumbersList = named(new QListWidget(this), "List4");
-    usedNumbersList->hide();
+        m_formatWidths << m_registerGrid->ColWidth(c);
 
     // Class-transfer panel.
-    transferFrame = named(new QGroupBox(QStringLiteral("=====学生转班操作====="), this), "Frame3");
-    transferFrame->setAlignment(Qt::AlignHCenter);
-    sourceClassCombo = named(new QComboBox(transferFrame), "Combo3");
-    fitDropDown(sourceClassCombo);
-    sourceStudentList = named(new QListWidget(transferFrame), "List1");
-    transferQueueList = named(new QListWidget(transferFrame), "List2");
+    m_transferFrame = named(new QGroupBox(QStringLiteral("=====学生转班操作====="), this), "Frame3");
+    m_transferFrame->setAlignment(Qt::AlignHCenter);
+    m_sourceClassCombo = named(new QComboBox(m_transferFrame), "Combo3");
+    fitDropDown(m_sourceClassCombo);
+    m_sourceStudentList = named(new QListWidget(m_transferFrame), "List1");
+    m_transferQueueList = named(new QListWidget(m_transferFrame), "List2");
     // Room for a handful of names; the grid above keeps the rest of the height.
-    for (QListWidget *list : {sourceStudentList, transferQueueList})
+    for (QListWidget *list : {m_sourceStudentList, m_transferQueueList})
         list->setFixedHeight(list->fontMetrics().height() * 6);
-    queueStudentButton = named(new QPushButton(QStringLiteral("导入>"), transferFrame), "Command16");
-    saveTransferButton = named(new QPushButton(QStringLiteral("保存转入"), transferFrame), "Command13");
-    closeTransferButton = named(new QPushButton(QStringLiteral("退出转班"), transferFrame), "Command3");
-    classCodeLabel = named(new QLabel(QString(), transferFrame), "Label19");
-    classCodeLabel->hide();
-    auto *note = new QLabel(kTransferNote, transferFrame);
+    m_queueStudentButton = named(new QPushButton(QStringLiteral("导入>"), m_transferFrame), "Command16");
+    m_saveTransferButton = named(new QPushButton(QStringLiteral("保存转入"), m_transferFrame), "Command13");
+    m_closeTransferButton = named(new QPushButton(QStringLiteral("退出转班"), m_transferFrame), "Command3");
+    auto *note = new QLabel(kTransferNote, m_transferFrame);
     note->setWordWrap(true);
     // Each box under its label: the queue on the left, the source class and its
     // students on the right.
-    auto *transfer = new QGridLayout(transferFrame);
-    transfer->addWidget(new QLabel(QStringLiteral("选择转入班级"), transferFrame), 0, 1);
-    transfer->addWidget(sourceClassCombo, 1, 1);
-    transfer->addWidget(new QLabel(QStringLiteral("本班学生列表"), transferFrame), 2, 0);
-    transfer->addWidget(transferQueueList, 3, 0);
-    transfer->addWidget(new QLabel(QStringLiteral("转入班级学生名单"), transferFrame), 2, 1);
-    transfer->addWidget(sourceStudentList, 3, 1);
+    auto *transfer = new QGridLayout(m_transferFrame);
+    transfer->addWidget(new QLabel(QStringLiteral("选择转入班级"), m_transferFrame), 0, 1);
+    transfer->addWidget(m_sourceClassCombo, 1, 1);
+    transfer->addWidget(new QLabel(QStringLiteral("本班学生列表"), m_transferFrame), 2, 0);
+    transfer->addWidget(m_transferQueueList, 3, 0);
+    transfer->addWidget(new QLabel(QStringLiteral("转入班级学生名单"), m_transferFrame), 2, 1);
+    transfer->addWidget(m_sourceStudentList, 3, 1);
     auto *queueButtons = new QHBoxLayout;
-    queueButtons->addWidget(queueStudentButton);
+    queueButtons->addWidget(m_queueStudentButton);
     queueButtons->addStretch();
-    queueButtons->addWidget(saveTransferButton);
-    queueButtons->addWidget(closeTransferButton);
+    queueButtons->addWidget(m_saveTransferButton);
+    queueButtons->addWidget(m_closeTransferButton);
     transfer->addLayout(queueButtons, 4, 1);
     transfer->addWidget(note, 5, 0, 1, 2);
     transfer->setColumnStretch(0, 1);
     transfer->setColumnStretch(1, 1);
-    transferFrame->hide();
+    m_transferFrame->hide();
 
-    statusLabel = named(new QLabel(QString(), this), "Label5");
+    m_statusLabel = named(new QLabel(QString(), this), "Label5");
 
 
     auto *left = new QVBoxLayout;
-    left->addWidget(choiceFrame);
-    left->addWidget(signInButton);
-    left->addWidget(editFrame);
-    left->addWidget(exportButton);
+    left->addWidget(m_choiceFrame);
+    left->addWidget(m_signInButton);
+    left->addWidget(m_editFrame);
+    left->addWidget(m_exportButton);
     left->addStretch();
-    left->addWidget(closeButton);
+    left->addWidget(m_closeButton);
 
-    importFrame = new RegisterImportPanel(
+    m_importFrame = new RegisterImportPanel(
+        m_sheet,
         [this] {
             return RegisterImportPanel::Context{m_sheet.shownCount(), m_choice->gradeGroup(),
                                                 m_choice->className()};
@@ -228,19 +219,19 @@ void RegisterWindow::buildControls()
     // The grid, with the panels below it: the transfer panel and the import
     // panels. A panel shows only while it is open (openPanel).
     auto *right = new QVBoxLayout;
-    right->addWidget(registerGrid, 1);
-    right->addWidget(transferFrame);
-    right->addWidget(importFrame);
-    right->addWidget(importReportFrame);
+    right->addWidget(m_registerGrid, 1);
+    right->addWidget(m_transferFrame);
+    right->addWidget(m_importFrame);
+    right->addWidget(m_importReportFrame);
 
     auto *body = new QHBoxLayout;
     body->addLayout(left);
     body->addLayout(right, 1);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(titleLabel);
+    layout->addWidget(m_titleLabel);
     layout->addLayout(body, 1);
-    layout->addWidget(statusLabel);
+    layout->addWidget(m_statusLabel);
 }
 
 void RegisterWindow::Form_Load()
@@ -249,12 +240,12 @@ void RegisterWindow::Form_Load()
 
     if (databaseAvailable(*this, this))
         m_choice->loadGradeGroups();
-    classCombo->clear();
-    sourceClassCombo->clear();
+    m_classCombo->clear();
+    m_sourceClassCombo->clear();
     m_sourceClass.clear();
     m_sheet.clear();
     clearGrid();
-    statusLabel->setText(kStartStatus);
+    m_statusLabel->setText(kStartStatus);
     updateEditButtons();
 }
 
@@ -263,19 +254,19 @@ void RegisterWindow::gradeGroupChosen(int index)
     // Refused while the changes stay: so does the grade group they belong to.
     if (!m_choice->chooseGradeGroup(index))
         return;
-    sourceClassCombo->clear();
+    m_sourceClassCombo->clear();
     m_sourceClass.clear();
     for (const ClassEntry &e : m_choice->classes().entries)
-        sourceClassCombo->addItem(e.name);
-    sourceClassCombo->setCurrentIndex(-1);
+        m_sourceClassCombo->addItem(e.name);
+    m_sourceClassCombo->setCurrentIndex(-1);
     m_sheet.clear();
     clearGrid();
-    titleLabel->setText(m_choice->gradeGroup() + m_choice->className());
+    m_titleLabel->setText(m_choice->gradeGroup() + m_choice->className());
     // No class is chosen now: the window shows nobody signed in, as at the start,
     // and nothing may be edited until a class is chosen. The session keeps its
     // sign-in for that choice.
     m_toggle->showSignedOut();
-    statusLabel->setText(kStartStatus);
+    m_statusLabel->setText(kStartStatus);
     updateEditButtons();
 }
 
@@ -295,7 +286,6 @@ void RegisterWindow::ChooseClass()
     if (!stored)
         reportReadFailure(this, connection().error());
     m_sheet.load(identity, stored.value_or(QList<reg::RegisterRow>()));
-    classCodeLabel->setText(identity.classCode);
     FillRegisterGrid();
     showClassHeading();
 }
@@ -303,7 +293,7 @@ void RegisterWindow::ChooseClass()
 void RegisterWindow::showClassHeading()
 {
     const ClassEntry entry = m_choice->classEntry();
-    titleLabel->setText(m_choice->gradeGroup() + m_choice->className() + school::bracketedActualName(entry.actualName)
+    m_titleLabel->setText(m_choice->gradeGroup() + m_choice->className() + school::bracketedActualName(entry.actualName)
                     + QStringLiteral("学籍表       班主任:") + entry.headTeacher);
 
     m_choosing = true;
@@ -316,21 +306,20 @@ void RegisterWindow::showClassHeading()
 void RegisterWindow::FillRegisterGrid()
 {
     m_editor->cancel();
-    transferQueueList->clear();
+    m_transferQueueList->clear();
     markQueued();
     clearGrid();
     if (m_sheet.size() == 0)
         return;
 
-    registerGrid->setUpdatesEnabled(false);
-    registerGrid->setRows(1 + m_sheet.size());
+    m_registerGrid->setUpdatesEnabled(false);
+    m_registerGrid->setRows(1 + m_sheet.size());
     for (int i = 0; i < m_sheet.size(); ++i) {
         showRow(i);
-        registerGrid->setRowHeight(i + 1, reg::kLoadedRowHeight);
+        m_registerGrid->setRowHeight(i + 1, reg::kLoadedRowHeight);
     }
-    fitColumns(1, registerGrid->Rows() - 1);
-    registerGrid->setUpdatesEnabled(true);
-    showTakenNumbers();
+    fitColumns(1, m_registerGrid->Rows() - 1);
+    m_registerGrid->setUpdatesEnabled(true);
     m_editor->clearPendingEdit();
 }
 
@@ -338,16 +327,15 @@ void RegisterWindow::fitColumns(int fromRow, int toRow)
 {
     // The format string sizes the columns to their headers; a longer text (an
     // 8-digit number, a phone number, an address) widens its column.
-    registerGrid->widenColumnsToText(0, reg::kColRemarks, fromRow, toRow);
+    m_registerGrid->widenColumnsToText(0, reg::kColRemarks, fromRow, toRow);
 }
 
 void RegisterWindow::clearGrid()
 {
     m_editor->cancel();
-    registerGrid->setRows(1);
+    m_registerGrid->setRows(1);
     for (int c = 0; c < m_formatWidths.size(); ++c)
-        registerGrid->setColWidth(c, m_formatWidths[c]);
-    showTakenNumbers();
+        m_registerGrid->setColWidth(c, m_formatWidths[c]);
     m_editRowValid = false;
 }
 
@@ -355,23 +343,17 @@ void RegisterWindow::showRow(int i)
 {
     const QStringList cells = m_sheet.row(i).cells();
     for (int c = 0; c < reg::kRegisterGridCols; ++c)
-        registerGrid->setTextMatrix(i + 1, c, cells[c]);
+        m_registerGrid->setTextMatrix(i + 1, c, cells[c]);
 }
 
 void RegisterWindow::appendGridRow(int heightTwips)
 {
-    const int r = registerGrid->Rows();
-    registerGrid->setRows(r + 1);
+    const int r = m_registerGrid->Rows();
+    m_registerGrid->setRows(r + 1);
     showRow(r - 1);
     if (heightTwips >= 0)
-        registerGrid->setRowHeight(r, heightTwips);
+        m_registerGrid->setRowHeight(r, heightTwips);
     fitColumns(r, r);
-}
-
-void RegisterWindow::showTakenNumbers()
-{
-    usedNumbersList->clear();
-    usedNumbersList->addItems(m_sheet.takenNumbers());
 }
 
 void RegisterWindow::rowEdited(int gridRow, int col)
@@ -380,8 +362,8 @@ void RegisterWindow::rowEdited(int gridRow, int col)
     if (i < 0 || i >= m_sheet.size())
         return;
     // The text the editor has just written is the edit: the sheet takes it, and
-    // the row is shown again as the sheet has it, its state included.
-    m_sheet.edit(i, col, registerGrid->TextMatrix(gridRow, col));
+    // the row is shown again as the sheet has it.
+    m_sheet.edit(i, col, m_registerGrid->TextMatrix(gridRow, col));
     showRow(i);
     fitColumns(gridRow, gridRow);
 }
@@ -397,24 +379,9 @@ bool RegisterWindow::mayClose()
     return settleUnsaved();
 }
 
-QRadioButton *RegisterWindow::fieldOption(int f) const
-{
-    return importFrame->fieldOption(f);
-}
-
-QLabel *RegisterWindow::bindingLabel(int f) const
-{
-    return importFrame->bindingLabel(f);
-}
-
-const reg::ImportMapping &RegisterWindow::importMapping() const
-{
-    return importFrame->mapping();
-}
-
 const ImportWorkbook *RegisterWindow::importWorkbook() const
 {
-    return importFrame->workbook();
+    return m_importFrame->workbook();
 }
 
 ClassEntry RegisterWindow::chosenClass() const
@@ -439,19 +406,19 @@ bool RegisterWindow::headTeacherSignedIn() const
 
 void RegisterWindow::updateEditButtons()
 {
-    editFrame->setEnabled(m_toggle && m_toggle->isSignedIn() && m_choice->classIndex() >= 0
+    m_editFrame->setEnabled(m_toggle && m_toggle->isSignedIn() && m_choice->classIndex() >= 0
                        && m_sheet.identity().isValid() && !m_openPanel);
-    exportButton->setEnabled(!m_openPanel);
+    m_exportButton->setEnabled(!m_openPanel);
 }
 
 void RegisterWindow::showSignInState(bool signedIn)
 {
     const QString head = chosenClass().headTeacher;
     if (m_choosing)
-        statusLabel->setText(signedIn ? QStringLiteral("班主任(%1)已经登陆，可以修改学籍内容。").arg(head)
+        m_statusLabel->setText(signedIn ? QStringLiteral("班主任(%1)已经登陆，可以修改学籍内容。").arg(head)
                                  : QStringLiteral("班主任(%1)没有登陆，还不可以修改学籍内容。").arg(head));
     else
-        statusLabel->setText(signedIn ? QStringLiteral("班主任(%1)登陆成功，可以修改学籍内容。").arg(head)
+        m_statusLabel->setText(signedIn ? QStringLiteral("班主任(%1)登陆成功，可以修改学籍内容。").arg(head)
                                  : QStringLiteral("班主任(%1)退出了登陆，不可以修改学籍内容了。").arg(head));
     updateEditButtons();
 }
@@ -468,8 +435,7 @@ void RegisterWindow::addStudentClicked()
         return;
     }
     appendGridRow(-1);   // a new row keeps the grid's default height
-    showTakenNumbers();
-    registerGrid->scrollToBottom();
+    m_registerGrid->scrollToBottom();
 }
 
 void RegisterWindow::deleteStudentClicked()
@@ -490,8 +456,7 @@ void RegisterWindow::deleteStudentClicked()
     }
     m_sheet.deleteStudent(i);
     showRow(i);
-    registerGrid->setRowHeight(i + 1, 0);   // hidden, but kept until the grid is filled again
-    showTakenNumbers();
+    m_registerGrid->setRowHeight(i + 1, 0);   // hidden, but kept until the grid is filled again
 }
 
 void RegisterWindow::saveClicked()
@@ -520,38 +485,37 @@ bool RegisterWindow::SaveRegister()
 void RegisterWindow::showSavedRows(const QList<int> &keptFrom)
 {
     if (!std::is_sorted(keptFrom.begin(), keptFrom.end())
-        || (!keptFrom.isEmpty() && keptFrom.last() + 1 >= registerGrid->Rows())) {
+        || (!keptFrom.isEmpty() && keptFrom.last() + 1 >= m_registerGrid->Rows())) {
         FillRegisterGrid();
         showClassHeading();
         return;
     }
     m_editor->cancel();
-    transferQueueList->clear();
+    m_transferQueueList->clear();
     markQueued();
-    registerGrid->setUpdatesEnabled(false);
+    m_registerGrid->setUpdatesEnabled(false);
     // From the bottom up: the rows between one kept row and the next go.
-    int next = registerGrid->Rows();
+    int next = m_registerGrid->Rows();
     for (qsizetype k = keptFrom.size() - 1; k >= -1; --k) {
         const int kept = k >= 0 ? keptFrom[k] + 1 : 0;
         if (next - kept > 1)
-            registerGrid->removeRows(kept + 1, next - kept - 1);
+            m_registerGrid->removeRows(kept + 1, next - kept - 1);
         next = kept;
     }
     for (int i = 0; i < m_sheet.size(); ++i) {
         const QStringList cells = m_sheet.row(i).cells();
         for (int c = 0; c < reg::kRegisterGridCols; ++c) {
-            if (registerGrid->TextMatrix(i + 1, c) != cells[c])
-                registerGrid->setTextMatrix(i + 1, c, cells[c]);
+            if (m_registerGrid->TextMatrix(i + 1, c) != cells[c])
+                m_registerGrid->setTextMatrix(i + 1, c, cells[c]);
         }
-        registerGrid->setRowHeight(i + 1, reg::kLoadedRowHeight);
+        m_registerGrid->setRowHeight(i + 1, reg::kLoadedRowHeight);
     }
     for (int c = 0; c < m_formatWidths.size(); ++c)
-        registerGrid->setColWidth(c, m_formatWidths[c]);
+        m_registerGrid->setColWidth(c, m_formatWidths[c]);
     if (m_sheet.size() > 0)
-        fitColumns(1, registerGrid->Rows() - 1);
-    registerGrid->setUpdatesEnabled(true);
+        fitColumns(1, m_registerGrid->Rows() - 1);
+    m_registerGrid->setUpdatesEnabled(true);
     m_editRowValid = false;
-    showTakenNumbers();
     m_editor->clearPendingEdit();
     showClassHeading();
 }
@@ -620,21 +584,21 @@ void RegisterWindow::openPanel(QWidget *panel)
     m_editor->CloseCellEditor();
     m_openPanel = panel;
     panel->show();
-    registerGrid->setVisible(panel != importFrame);   // the import panel takes the grid's place
-    choiceFrame->setEnabled(false);
+    m_registerGrid->setVisible(panel != m_importFrame);   // the import panel takes the grid's place
+    m_choiceFrame->setEnabled(false);
     // 保存转入 asks for the sign-in: the toggle stays at hand under the transfer panel.
-    signInButton->setEnabled(panel == transferFrame);
+    m_signInButton->setEnabled(panel == m_transferFrame);
     updateEditButtons();
 }
 
 void RegisterWindow::closePanel(QWidget *panel)
 {
     panel->hide();
-    registerGrid->show();
+    m_registerGrid->show();
     if (m_openPanel == panel)
         m_openPanel = nullptr;
-    choiceFrame->setEnabled(true);
-    signInButton->setEnabled(true);
+    m_choiceFrame->setEnabled(true);
+    m_signInButton->setEnabled(true);
     updateEditButtons();
 }
 
@@ -643,7 +607,7 @@ void RegisterWindow::transferClicked()
     // The register's changes go to the table first; a failed save keeps the panel shut.
     if (!SaveRegister())
         return;
-    openPanel(transferFrame);
+    openPanel(m_transferFrame);
 }
 
 void RegisterWindow::sourceClassChosen(int index)
@@ -662,7 +626,7 @@ void RegisterWindow::sourceClassChosen(int index)
         showNotice(this, QStringLiteral("同一个班级不能导入学生。"), kTitleHintDots);
         return;
     }
-    sourceStudentList->clear();
+    m_sourceStudentList->clear();
     const std::optional<QList<reg::TransferEntry>> students =
         reg::readTransferSources(connection(), source.sectionTable, source.classCode);
     if (!students) {
@@ -670,7 +634,7 @@ void RegisterWindow::sourceClassChosen(int index)
         return;
     }
     for (const reg::TransferEntry &student : *students) {
-        auto *item = new QListWidgetItem(student.text, sourceStudentList);
+        auto *item = new QListWidgetItem(student.text, m_sourceStudentList);
         item->setData(kRoleId, student.id);
         item->setData(kRoleSourceCode, student.sourceCode);
         item->setData(kRoleText, student.text);
@@ -681,8 +645,8 @@ void RegisterWindow::sourceClassChosen(int index)
 QList<reg::TransferEntry> RegisterWindow::transferQueue() const
 {
     QList<reg::TransferEntry> queue;
-    for (int i = 0; i < transferQueueList->count(); ++i) {
-        const QListWidgetItem *item = transferQueueList->item(i);
+    for (int i = 0; i < m_transferQueueList->count(); ++i) {
+        const QListWidgetItem *item = m_transferQueueList->item(i);
         queue << reg::TransferEntry{item->data(kRoleId).toLongLong(), item->data(kRoleSourceCode).toString(),
                                     item->data(kRoleText).toString()};
     }
@@ -692,8 +656,8 @@ QList<reg::TransferEntry> RegisterWindow::transferQueue() const
 void RegisterWindow::markQueued()
 {
     const QList<reg::TransferEntry> queue = transferQueue();
-    for (int i = 0; i < sourceStudentList->count(); ++i) {
-        QListWidgetItem *item = sourceStudentList->item(i);
+    for (int i = 0; i < m_sourceStudentList->count(); ++i) {
+        QListWidgetItem *item = m_sourceStudentList->item(i);
         const QString text = item->data(kRoleText).toString();
         item->setText(reg::isQueued(queue, item->data(kRoleId).toLongLong()) ? text + reg::kQueuedMark : text);
     }
@@ -701,7 +665,7 @@ void RegisterWindow::markQueued()
 
 void RegisterWindow::queueStudentClicked()
 {
-    QListWidgetItem *item = sourceStudentList->currentItem();
+    QListWidgetItem *item = m_sourceStudentList->currentItem();
     if (!item || !item->isSelected()) {
         showNotice(this, QStringLiteral("请在右面选择一名要导入的学生。"), kTitleHintDots);
         return;
@@ -718,7 +682,7 @@ void RegisterWindow::queueStudentClicked()
                       + QStringLiteral("导入本班吗?"),
                   kTitleHintDots))
         return;
-    auto *queued = new QListWidgetItem(text, transferQueueList);
+    auto *queued = new QListWidgetItem(text, m_transferQueueList);
     queued->setData(kRoleId, id);
     queued->setData(kRoleSourceCode, item->data(kRoleSourceCode));
     queued->setData(kRoleText, text);
@@ -739,9 +703,9 @@ void RegisterWindow::saveTransferClicked()
         reportSaveFailure(this, QStringLiteral("转班没有完成，没有学生转入本班："), outcome.error, kTitleHintDots);
         return;
     }
-    sourceStudentList->clear();
-    transferQueueList->clear();
-    closePanel(transferFrame);
+    m_sourceStudentList->clear();
+    m_transferQueueList->clear();
+    closePanel(m_transferFrame);
     ChooseClass();   // the class as stored, the transferred students under their new numbers
     if (!outcome.vanished.isEmpty()) {
         QStringList names;
@@ -756,113 +720,112 @@ void RegisterWindow::saveTransferClicked()
 
 void RegisterWindow::closeTransferClicked()
 {
-    closePanel(transferFrame);
+    closePanel(m_transferFrame);
 }
 
 // ---- Import and export ---------------------------------------------------------
 
 void RegisterWindow::buildImportReport(QWidget *parent)
 {
-    importReportFrame = named(new QGroupBox(QStringLiteral("导入情况报告单"), parent), "Frame6");
-    importReportFrame->setAlignment(Qt::AlignHCenter);
-    importProgress = named(new QProgressBar(importReportFrame), "Bar1");
-    importProgress->setRange(0, 1);
-    importProgress->setValue(0);
-    progressLabel = named(new QLabel(importReportFrame), "lb_1");
-    importReportBox = named(new QPlainTextEdit(importReportFrame), "Text5");
-    importReportBox->setReadOnly(true);
-    importReportBox->setFixedHeight(importReportBox->fontMetrics().height() * 6);
-    closeReportButton = named(new QPushButton(QStringLiteral("确定"), importReportFrame), "Command2");
-    auto *report = new QGridLayout(importReportFrame);
-    report->addWidget(new QLabel(QStringLiteral("进度指示……"), importReportFrame), 0, 0);
-    report->addWidget(importProgress, 0, 1);
-    report->addWidget(progressLabel, 1, 1);
-    report->addWidget(new QLabel(QStringLiteral("工作指示"), importReportFrame), 2, 0, Qt::AlignTop);
-    report->addWidget(importReportBox, 2, 1);
-    report->addWidget(closeReportButton, 3, 1, Qt::AlignRight);
+    m_importReportFrame = named(new QGroupBox(QStringLiteral("导入情况报告单"), parent), "Frame6");
+    m_importReportFrame->setAlignment(Qt::AlignHCenter);
+    m_importProgress = named(new QProgressBar(m_importReportFrame), "Bar1");
+    m_importProgress->setRange(0, 1);
+    m_importProgress->setValue(0);
+    m_progressLabel = named(new QLabel(m_importReportFrame), "lb_1");
+    m_importReportBox = named(new QPlainTextEdit(m_importReportFrame), "Text5");
+    m_importReportBox->setReadOnly(true);
+    m_importReportBox->setFixedHeight(m_importReportBox->fontMetrics().height() * 6);
+    m_closeReportButton = named(new QPushButton(QStringLiteral("确定"), m_importReportFrame), "Command2");
+    auto *report = new QGridLayout(m_importReportFrame);
+    report->addWidget(new QLabel(QStringLiteral("进度指示……"), m_importReportFrame), 0, 0);
+    report->addWidget(m_importProgress, 0, 1);
+    report->addWidget(m_progressLabel, 1, 1);
+    report->addWidget(new QLabel(QStringLiteral("工作指示"), m_importReportFrame), 2, 0, Qt::AlignTop);
+    report->addWidget(m_importReportBox, 2, 1);
+    report->addWidget(m_closeReportButton, 3, 1, Qt::AlignRight);
     report->setColumnStretch(1, 1);
-    importReportFrame->hide();
+    m_importReportFrame->hide();
 }
 
 void RegisterWindow::importClicked()
 {
-    openPanel(importFrame);
-    importFrame->skipNextModeNotice();
+    openPanel(m_importFrame);
+    m_importFrame->skipNextModeNotice();
 }
 
 void RegisterWindow::cancelImportClicked()
 {
     // The workbook and the bindings stay for the next opening.
-    closePanel(importFrame);
+    closePanel(m_importFrame);
 }
 
 void RegisterWindow::startImportClicked()
 {
-    const reg::ImportMode mode = importFrame->mode();
-    ImportWorkbook *book = importFrame->workbook();
-    const reg::ImportMapping &mapping = importFrame->mapping();
+    const reg::ImportMode mode = m_importFrame->mode();
+    ImportWorkbook *book = m_importFrame->workbook();
+    const reg::ImportMapping &mapping = m_sheet.importMapping();
     const int dataRows = book ? reg::importRowCount(*book, mapping) : 0;
     QString refusal = book ? reg::importRefusal(mode, *book, mapping) : reg::importRefusal(mode, mapping, 0);
     if (refusal.isEmpty() && (!book || book->currentSheet() < 0))
         refusal = kNoWorkbook;
-    if (refusal.isEmpty() && !importFrame->hasMode())
+    if (refusal.isEmpty() && !m_importFrame->hasMode())
         return;
     if (!refusal.isEmpty()) {
         showNotice(this, refusal, kTitleHintDots);
         return;
     }
     m_editor->CloseCellEditor();
-    importProgress->setValue(0);
-    closePanel(importFrame);
-    openPanel(importReportFrame);
-    importReportBox->clear();
+    m_importProgress->setValue(0);
+    closePanel(m_importFrame);
+    openPanel(m_importReportFrame);
+    m_importReportBox->clear();
 
     FramePacer pacer;
     reg::ImportProgress progress;
     if (mode == reg::ImportMode::Fresh) {
-        importProgress->setRange(0, dataRows + 1);
+        m_importProgress->setRange(0, dataRows + 1);
         // The count and bar are drawn during a long import, once a frame.
         progress = [&](int k, int n) {
-            progressLabel->setText(QStringLiteral("总计%1人 现%2人").arg(n).arg(k));
+            m_progressLabel->setText(QStringLiteral("总计%1人 现%2人").arg(n).arg(k));
             if (!pacer.due())
                 return;
-            importProgress->setValue(k);
-            progressLabel->repaint();
+            m_importProgress->setValue(k);
+            m_progressLabel->repaint();
         };
     } else {
-        importProgress->setRange(0, m_sheet.shownCount() + 1);
+        m_importProgress->setRange(0, m_sheet.shownCount() + 1);
         progress = [&](int j, int) {
             if (pacer.due())
-                importProgress->setValue(j);
+                m_importProgress->setValue(j);
         };
     }
     const reg::ImportSummary &summary = m_sheet.applyImport(mode, *book, mapping, progress);
     showAllRows();
-    importReportBox->setPlainText(reg::importReport(summary));
-    setProgressForNextFrame(importProgress, importProgress->maximum());
+    m_importReportBox->setPlainText(reg::importReport(summary));
+    setProgressForNextFrame(m_importProgress, m_importProgress->maximum());
 }
 
 void RegisterWindow::showAllRows()
 {
-    registerGrid->setUpdatesEnabled(false);
-    const int before = registerGrid->Rows();
-    registerGrid->setRows(1 + m_sheet.size());
+    m_registerGrid->setUpdatesEnabled(false);
+    const int before = m_registerGrid->Rows();
+    m_registerGrid->setRows(1 + m_sheet.size());
     for (int i = 0; i < m_sheet.size(); ++i) {
         showRow(i);
         if (!m_sheet.isShown(i))
-            registerGrid->setRowHeight(i + 1, 0);
+            m_registerGrid->setRowHeight(i + 1, 0);
         else if (i + 1 >= before)
-            registerGrid->setRowHeight(i + 1, reg::kLoadedRowHeight);
+            m_registerGrid->setRowHeight(i + 1, reg::kLoadedRowHeight);
     }
-    fitColumns(1, registerGrid->Rows() - 1);
-    registerGrid->setUpdatesEnabled(true);
-    showTakenNumbers();
+    fitColumns(1, m_registerGrid->Rows() - 1);
+    m_registerGrid->setUpdatesEnabled(true);
 }
 
 void RegisterWindow::closeReportClicked()
 {
-    closePanel(importReportFrame);
-    importReportBox->clear();
+    closePanel(m_importReportFrame);
+    m_importReportBox->clear();
 }
 
 void RegisterWindow::exportClicked()
@@ -870,15 +833,15 @@ void RegisterWindow::exportClicked()
     m_editor->CloseCellEditor();
     if (refuseExportWithoutClass(m_choice->classIndex() >= 0, QStringLiteral("学籍表"), this))
         return;
-    const bool choiceEnabled = choiceFrame->isEnabled();
-    editFrame->setEnabled(false);
-    choiceFrame->setEnabled(false);
+    const bool choiceEnabled = m_choiceFrame->isEnabled();
+    m_editFrame->setEnabled(false);
+    m_choiceFrame->setEnabled(false);
     ExportWorkbook book(ExportWorkbook::kNewWorkbookSheets);
     reg::fillRegisterSheet(book, m_choice->gradeGroup(), m_choice->className(), reg::registerHeaders(),
                            m_sheet.rows());
     QString error;
     const bool handed = book.saveAndOpen(nullptr, &error);
-    choiceFrame->setEnabled(choiceEnabled);
+    m_choiceFrame->setEnabled(choiceEnabled);
     updateEditButtons();
     if (!handed)
         showNotice(this, error, kTitleHintDots);

@@ -1,20 +1,19 @@
 #pragma once
 // 学籍管理 (caption "学生学籍管理"): the class register of the head teachers.
 //
-// Choose a grade group (gradeGroupCombo) and one of its classes (classCombo): the class's
-// head teacher becomes the sign-in toggle's account, the class code is resolved and
-// the class's students shown in the register grid registerGrid. Anyone may look; while the
-// head teacher is signed in (signInButton) the edit buttons in editFrame are enabled
-// and the cell editor cellEditorBox opens on the grid. The class and its students
+// Choose a grade group and one of its classes: the class's head teacher becomes the
+// sign-in toggle's account, the class code is resolved and the class's students shown
+// in the register grid. Anyone may look; while the head teacher is signed in the edit
+// buttons are enabled and the cell editor opens on the grid. The class and its students
 // are held by the register sheet (register_sheet.h); the grid shows its rows and
 // the cell editor's write-backs go to it, until 保存修改 writes what it has to save
 // in one transaction. Choosing another class or grade group, or closing, with
 // changes not saved asks whether to save them first.
-// The transfer panel transferFrame takes students of other classes of the grade group
-// into this class. The import panel importFrame (register_import_panel.h: the workbook,
-// the mode and the field bindings) fills the rows from a worksheet (fresh, or by name
-// into the students shown), reported in importReportFrame; 导出数据或打印 writes
-// the shown rows into a new workbook.
+// The transfer panel takes students of other classes of the grade group into this
+// class. The import panel (register_import_panel.h: the workbook and the mode; the
+// field bindings are the sheet's) fills the rows from a worksheet (fresh, or by name into the students
+// shown), reported in the import report; 导出数据或打印 writes the shown rows into a
+// new workbook.
 //
 // The rules live in src/register/: class codes and seats (class_code.h), the
 // sheet (register_sheet.h), grid rows (register_rows.h), the save (register_save.h), the transfer
@@ -31,7 +30,6 @@
 #include "register/register_rows.h"
 #include "register/register_sheet.h"
 
-#include <array>
 #include <memory>
 
 #include <QList>
@@ -40,12 +38,10 @@
 class QComboBox;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
-class QRadioButton;
 
 namespace tessaly {
 
@@ -63,52 +59,6 @@ public:
 
     QSize sizeHint() const override;
 
-    // Title and status.
-    QLabel *titleLabel = nullptr;    // title: class and head teacher
-    QLabel *statusLabel = nullptr;    // status line
-
-    // Class choice.
-    QGroupBox *choiceFrame = nullptr;
-    QComboBox *gradeGroupCombo = nullptr;   // grade group
-    QComboBox *classCombo = nullptr;   // class
-    QLabel *operationsLabel = nullptr;      // 操作选择
-    QPushButton *signInButton = nullptr;   // head-teacher sign-in toggle
-
-    // Edit buttons: enabled while the head teacher of a chosen class is signed in
-    // and no panel is open.
-    QGroupBox *editFrame = nullptr;
-    QPushButton *transferButton = nullptr;    // 学生转班: opens transferFrame
-    QPushButton *importButton = nullptr;   // 导入数据: opens importFrame
-    QPushButton *addStudentButton = nullptr;    // 添加学生
-    QPushButton *deleteStudentButton = nullptr;    // 删除学生
-    QPushButton *saveButton = nullptr;    // 保存修改
-    QPushButton *exportButton = nullptr;   // 导出数据或打印: no sign-in needed; off while a panel is open
-    QPushButton *closeButton = nullptr;    // 关闭窗体
-
-    FlexGrid *registerGrid = nullptr;     // the register grid
-    QLineEdit *cellEditorBox = nullptr;    // the cell editor's text box
-    QListWidget *usedNumbersList = nullptr;  // hidden: the student numbers in use, as the rows give them
-
-    // Class-transfer panel (hidden until transferButton).
-    QGroupBox *transferFrame = nullptr;
-    QComboBox *sourceClassCombo = nullptr;      // source class
-    QListWidget *sourceStudentList = nullptr;     // students of the source class
-    QListWidget *transferQueueList = nullptr;     // the transfer queue
-    QPushButton *queueStudentButton = nullptr; // 导入>
-    QPushButton *saveTransferButton = nullptr; // 保存转入
-    QPushButton *closeTransferButton = nullptr;  // 退出转班
-    QLabel *classCodeLabel = nullptr;        // hidden: class code of the chosen class
-
-    // Import panel (hidden until importButton).
-    RegisterImportPanel *importFrame = nullptr;
-    // Import report (shown from the start of an import until closeReportButton).
-    QGroupBox *importReportFrame = nullptr;
-    QProgressBar *importProgress = nullptr;
-    QLabel *progressLabel = nullptr;             // progress label
-    QPlainTextEdit *importReportBox = nullptr;   // the report
-    QPushButton *closeReportButton = nullptr;   // 确定
-
-
     // The chosen class: what ResolveClassCode gave (invalid before a choice and for
     // names outside the fixed lists), and its 教导处 entry.
     const school::ClassIdentity &classIdentity() const { return m_sheet.identity(); }
@@ -123,10 +73,6 @@ public:
     bool hasUnsavedChanges() const;
     // The transfer queue, in order.
     QList<reg::TransferEntry> transferQueue() const;
-    // Field f's option button and binding label (binding order, reg::importFields()).
-    QRadioButton *fieldOption(int f) const;
-    QLabel *bindingLabel(int f) const;
-    const reg::ImportMapping &importMapping() const;
     // The open import workbook; nullptr when none is open.
     const ImportWorkbook *importWorkbook() const;
 
@@ -169,7 +115,6 @@ private:
     void clearGrid();
     void showRow(int i);
     void appendGridRow(int heightTwips);
-    void showTakenNumbers();
     void rowEdited(int gridRow, int col);
     void fitColumns(int fromRow, int toRow);
     // On success keptFrom, when given, holds for each row of the sheet its index before.
@@ -186,6 +131,47 @@ private:
     void markQueued();
     void buildImportReport(QWidget *parent);
     void showAllRows();
+
+    QLabel *m_titleLabel = nullptr;    // title: class and head teacher
+    QLabel *m_statusLabel = nullptr;   // status line
+
+    // Class choice.
+    QGroupBox *m_choiceFrame = nullptr;
+    QComboBox *m_gradeGroupCombo = nullptr;
+    QComboBox *m_classCombo = nullptr;
+    QPushButton *m_signInButton = nullptr;   // head-teacher sign-in toggle
+
+    // Edit buttons: enabled while the head teacher of a chosen class is signed in
+    // and no panel is open.
+    QGroupBox *m_editFrame = nullptr;
+    QPushButton *m_transferButton = nullptr;        // 学生转班: opens m_transferFrame
+    QPushButton *m_importButton = nullptr;          // 导入数据: opens m_importFrame
+    QPushButton *m_addStudentButton = nullptr;      // 添加学生
+    QPushButton *m_deleteStudentButton = nullptr;   // 删除学生
+    QPushButton *m_saveButton = nullptr;            // 保存修改
+    QPushButton *m_exportButton = nullptr;   // 导出数据或打印: no sign-in needed; off while a panel is open
+    QPushButton *m_closeButton = nullptr;    // 关闭窗体
+
+    FlexGrid *m_registerGrid = nullptr;
+
+    // Class-transfer panel (hidden until m_transferButton).
+    QGroupBox *m_transferFrame = nullptr;
+    QComboBox *m_sourceClassCombo = nullptr;
+    QListWidget *m_sourceStudentList = nullptr;   // students of the source class
+    QListWidget *m_transferQueueList = nullptr;   // the transfer queue
+    QPushButton *m_queueStudentButton = nullptr;  // 导入>
+    QPushButton *m_saveTransferButton = nullptr;  // 保存转入
+    QPushButton *m_closeTransferButton = nullptr; // 退出转班
+
+    // Import panel (hidden until m_importButton).
+    RegisterImportPanel *m_importFrame = nullptr;
+    // Import report (shown from the start of an import until m_closeReportButton).
+    QGroupBox *m_importReportFrame = nullptr;
+    QProgressBar *m_importProgress = nullptr;
+    QLabel *m_progressLabel = nullptr;
+    QPlainTextEdit *m_importReportBox = nullptr;
+    QPushButton *m_closeReportButton = nullptr;   // 确定
+
     SignInToggle *m_toggle = nullptr;
     CellEditor *m_editor = nullptr;
     std::unique_ptr<ClassChoice> m_choice;   // grade group → class

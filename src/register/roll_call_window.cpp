@@ -36,35 +36,35 @@ RollCallWindow::RollCallWindow(WindowHost &host, QWidget *parent) : QWidget(pare
     setObjectName(QStringLiteral("打印点名册"));
     setWindowTitle(kTitle);
 
-    titleLabel = named(new QLabel(kTitle, this), "Label4");
-    titleLabel->setFont(cjkFont(QStringLiteral("黑体"), 16, true));
-    titleLabel->setAlignment(Qt::AlignCenter);
-    bannerLabel = named(new QLabel(QStringLiteral("=========打 印 点 名 册========="), this), "Label3");
+    m_titleLabel = named(new QLabel(kTitle, this), "Label4");
+    m_titleLabel->setFont(cjkFont(QStringLiteral("黑体"), 16, true));
+    m_titleLabel->setAlignment(Qt::AlignCenter);
+    auto *bannerLabel = named(new QLabel(QStringLiteral("=========打 印 点 名 册========="), this), "Label3");
     bannerLabel->setAlignment(Qt::AlignCenter);
-    treeHeading = named(new QLabel(QStringLiteral(" 请选择班级"), this), "Label1");
-    classTree = named(new ClassTree(this), "TreeView1");
-    rollCallGrid = named(new FlexGrid(this), "Grid1");
-    printButton = named(new QPushButton(QStringLiteral("打印(&P)"), this), "Command1");
-    closeButton = named(new QPushButton(QStringLiteral("关闭(&C)"), this), "Command7");
+    auto *treeHeading = named(new QLabel(QStringLiteral(" 请选择班级"), this), "Label1");
+    m_classTree = named(new ClassTree(this), "TreeView1");
+    m_rollCallGrid = named(new FlexGrid(this), "Grid1");
+    auto *printButton = named(new QPushButton(QStringLiteral("打印(&P)"), this), "Command1");
+    auto *closeButton = named(new QPushButton(QStringLiteral("关闭(&C)"), this), "Command7");
 
     // Room for the longest class name with its picture.
-    classTree->setFixedWidth(classTree->fontMetrics().horizontalAdvance(QStringLiteral("初一年级组初一年级组")));
+    m_classTree->setFixedWidth(m_classTree->fontMetrics().horizontalAdvance(QStringLiteral("初一年级组初一年级组")));
 
     auto *left = new QVBoxLayout;
     left->addWidget(treeHeading);
-    left->addWidget(classTree, 1);
+    left->addWidget(m_classTree, 1);
     QHBoxLayout *buttons = buttonRow({printButton, closeButton});
     auto *right = new QVBoxLayout;
     right->addWidget(bannerLabel);
-    right->addWidget(rollCallGrid, 1);
+    right->addWidget(m_rollCallGrid, 1);
     right->addLayout(buttons);
     auto *body = new QHBoxLayout;
     body->addLayout(left);
     body->addLayout(right, 1);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(titleLabel);
+    layout->addWidget(m_titleLabel);
     layout->addLayout(body, 1);
-    connect(classTree, &ClassTree::NodeClick, this, &RollCallWindow::classNodeClicked);
+    connect(m_classTree, &ClassTree::NodeClick, this, &RollCallWindow::classNodeClicked);
     connect(printButton, &QPushButton::clicked, this, &RollCallWindow::printClicked);
     connect(closeButton, &QPushButton::clicked, this, &RollCallWindow::closeClicked);
 }
@@ -77,62 +77,62 @@ QSize RollCallWindow::sizeHint() const
 void RollCallWindow::Form_Load()
 {
     MoveToTopLeft(this);
-    classTree->BuildClassTree(connection());
+    m_classTree->BuildClassTree(connection());
 
-    rollCallGrid->setRows(1);
-    rollCallGrid->setCols(reg::kRollCallCols);
-    rollCallGrid->setFixedRows(1);
-    rollCallGrid->setFixedCols(2);
-    rollCallGrid->setTextMatrix(0, 0, reg::kRollCallSeatHeader);
-    rollCallGrid->setTextMatrix(0, 1, reg::kRollCallNameHeader);
-    rollCallGrid->setColWidth(0, kSeatWidth);
-    rollCallGrid->setColWidth(1, kNameWidth);
+    m_rollCallGrid->setRows(1);
+    m_rollCallGrid->setCols(reg::kRollCallCols);
+    m_rollCallGrid->setFixedRows(1);
+    m_rollCallGrid->setFixedCols(2);
+    m_rollCallGrid->setTextMatrix(0, 0, reg::kRollCallSeatHeader);
+    m_rollCallGrid->setTextMatrix(0, 1, reg::kRollCallNameHeader);
+    m_rollCallGrid->setColWidth(0, kSeatWidth);
+    m_rollCallGrid->setColWidth(1, kNameWidth);
     for (int day = 1; day <= reg::kRollCallDays; ++day) {
-        rollCallGrid->setTextMatrix(0, day + 1, QString::number(day));
-        rollCallGrid->setColWidth(day + 1, day < 10 ? kShortDayWidth : kLongDayWidth);
+        m_rollCallGrid->setTextMatrix(0, day + 1, QString::number(day));
+        m_rollCallGrid->setColWidth(day + 1, day < 10 ? kShortDayWidth : kLongDayWidth);
     }
     // The designed widths are for the original font: a header it cuts off widens.
-    rollCallGrid->widenColumnsToText(0, reg::kRollCallCols - 1, 0, 0);
+    m_rollCallGrid->widenColumnsToText(0, reg::kRollCallCols - 1, 0, 0);
     // The day columns stand evenly, each as wide as the widest.
     int dayWidth = 0;
     for (int c = 2; c < reg::kRollCallCols; ++c)
-        dayWidth = std::max(dayWidth, rollCallGrid->ColWidth(c));
+        dayWidth = std::max(dayWidth, m_rollCallGrid->ColWidth(c));
     for (int c = 2; c < reg::kRollCallCols; ++c)
-        rollCallGrid->setColWidth(c, dayWidth);
+        m_rollCallGrid->setColWidth(c, dayWidth);
     // Equal neighbours merge in the header row and in columns 0 to 4.
-    rollCallGrid->mergeRow(0);
+    m_rollCallGrid->mergeRow(0);
     for (int c = 0; c <= 4; ++c)
-        rollCallGrid->mergeCol(c);
+        m_rollCallGrid->mergeCol(c);
 }
 
 void RollCallWindow::classNodeClicked(QTreeWidgetItem *node)
 {
-    m_chosen = classTree->SelectClassNode(node);
+    m_chosen = m_classTree->SelectClassNode(node);
     clearGrid();
     if (!m_chosen) {
         // A grade group chooses no class.
-        titleLabel->setText(kTitle);
+        m_titleLabel->setText(kTitle);
         return;
     }
-    titleLabel->setText(m_chosen->key);
+    m_titleLabel->setText(m_chosen->key);
     const school::ClassIdentity identity =
         school::ResolveClassCode(m_chosen->gradeGroup, m_chosen->className, session().today());
     m_students = reg::rollCallStudents(loadClassMembers(connection(), identity, reg::kRollCallColumns, this).rows);
 
-    rollCallGrid->setUpdatesEnabled(false);
-    rollCallGrid->setRows(1 + int(m_students.size()));
+    m_rollCallGrid->setUpdatesEnabled(false);
+    m_rollCallGrid->setRows(1 + int(m_students.size()));
     for (int i = 0; i < m_students.size(); ++i) {
-        rollCallGrid->setTextMatrix(i + 1, 0, m_students[i].seat);
-        rollCallGrid->setTextMatrix(i + 1, 1, m_students[i].name);
+        m_rollCallGrid->setTextMatrix(i + 1, 0, m_students[i].seat);
+        m_rollCallGrid->setTextMatrix(i + 1, 1, m_students[i].name);
     }
-    rollCallGrid->widenColumnsToText(0, 1, 1, rollCallGrid->Rows() - 1);
-    rollCallGrid->setUpdatesEnabled(true);
+    m_rollCallGrid->widenColumnsToText(0, 1, 1, m_rollCallGrid->Rows() - 1);
+    m_rollCallGrid->setUpdatesEnabled(true);
 }
 
 void RollCallWindow::clearGrid()
 {
     m_students.clear();
-    rollCallGrid->setRows(1);
+    m_rollCallGrid->setRows(1);
 }
 
 void RollCallWindow::printClicked()

@@ -17,7 +17,6 @@
 #include <optional>
 
 class QLabel;
-class QPushButton;
 class QTreeWidgetItem;
 
 namespace tessaly {
@@ -31,14 +30,6 @@ public:
 
     QSize sizeHint() const override;
 
-    ClassTree *classTree = nullptr;
-    FlexGrid *rollCallGrid = nullptr;         // the roll-call grid
-    QLabel *titleLabel = nullptr;          // title: the chosen class's key
-    QLabel *bannerLabel = nullptr;          // banner
-    QLabel *treeHeading = nullptr;          // heading of the tree
-    QPushButton *printButton = nullptr;   // 打印(&P)
-    QPushButton *closeButton = nullptr;   // 关闭(&C)
-
     // The chosen class (none before a class node is clicked) and its students.
     const std::optional<ClassNode> &chosenClass() const { return m_chosen; }
     const QList<reg::RollCallStudent> &students() const { return m_students; }
@@ -51,6 +42,10 @@ public slots:
 
 private:
     void clearGrid();
+
+    ClassTree *m_classTree = nullptr;
+    FlexGrid *m_rollCallGrid = nullptr;
+    QLabel *m_titleLabel = nullptr;   // title: the chosen class's key
     std::optional<ClassNode> m_chosen;
     QList<reg::RollCallStudent> m_students;
 };

@@ -16,13 +16,12 @@ constexpr double kSurveyWidths[kSurveyCols] = {3, 7, 6, 3, 3, 6, 9, 6, 10, 3, 10
 
 const QString &surveyGridFormat()
 {
-    static const QString format = kRegisterGridFormat.section(u'|', 0, kSurveyCols - 1);
-    return format;
+    return kRegisterGridFormat;
 }
 
 QStringList surveyHeaders()
 {
-    return registerHeaders().mid(0, kSurveyCols);
+    return registerHeaders();
 }
 
 QList<SurveyRow> surveyRows(const QVector<QVector<QVariant>> &records, const QString &classCode)
@@ -30,7 +29,7 @@ QList<SurveyRow> surveyRows(const QVector<QVector<QVariant>> &records, const QSt
     QList<SurveyRow> rows;
     rows.reserve(records.size());
     for (int i = 0; i < records.size(); ++i)
-        rows.append(loadedRow(records[i], classCode, i + 1).cells().mid(0, kSurveyCols));
+        rows.append(loadedRow(records[i], classCode, i + 1).cells());
     return rows;
 }
 

@@ -2,6 +2,8 @@
 // The register survey of a class: the register columns of its students in the
 // read-only survey grid, and the register sheet written from it, which the head
 // teacher prints for the students to correct and complete.
+#include "register/register_grid.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -15,8 +17,8 @@ class ExportWorkbook;
 
 namespace tessaly::reg {
 
-// The register grid's first 18 columns: 编号, 学籍号 … 备注, without ID and row state.
-inline constexpr int kSurveyCols = 18;
+// The register grid's columns: 编号, 学籍号 … 备注.
+inline constexpr int kSurveyCols = kRegisterGridCols;
 const QString &surveyGridFormat();
 // The header texts of the format, blanks kept.
 QStringList surveyHeaders();

@@ -24,18 +24,18 @@ SurveySheetWindow::SurveySheetWindow(WindowHost &host, QWidget *parent) : QWidge
     setObjectName(QStringLiteral("打印学籍调查表"));
     setWindowTitle(QStringLiteral("学籍调查表"));
 
-    titleLabel = named(new QLabel(QStringLiteral("打印学籍调查表"), this), "Label4");
+    auto *titleLabel = named(new QLabel(QStringLiteral("打印学籍调查表"), this), "Label4");
     titleLabel->setFont(cjkFont(QStringLiteral("黑体"), 16, true));
     titleLabel->setAlignment(Qt::AlignCenter);
-    purposeLabel = named(new QLabel(QStringLiteral("    设置本功能意图：使用本页，班主任可以打印出来，让学生修改或添写各个项目。"), this),
+    auto *purposeLabel = named(new QLabel(QStringLiteral("    设置本功能意图：使用本页，班主任可以打印出来，让学生修改或添写各个项目。"), this),
                    "Label1");
     purposeLabel->setWordWrap(true);
 
     auto *choice = new QGroupBox(this);
-    choosePrompt = named(new QLabel(QStringLiteral("请选择年级组及班级"), choice), "Text1");
+    auto *choosePrompt = named(new QLabel(QStringLiteral("请选择年级组及班级"), choice), "Text1");
     choosePrompt->setAlignment(Qt::AlignCenter);
-    gradeGroupCombo = named(new QComboBox(choice), "Combo1");
-    classCombo = named(new QComboBox(choice), "Combo2");
+    auto *gradeGroupCombo = named(new QComboBox(choice), "Combo1");
+    auto *classCombo = named(new QComboBox(choice), "Combo2");
     // Room for a grade-group name beside the drop-down arrow.
     for (QComboBox *box : {gradeGroupCombo, classCombo}) {
         fitDropDown(box);
@@ -49,16 +49,16 @@ SurveySheetWindow::SurveySheetWindow(WindowHost &host, QWidget *parent) : QWidge
     choiceLayout->addWidget(choosePrompt);
     choiceLayout->addLayout(boxes);
 
-    printButton = named(new QPushButton(QStringLiteral("打印"), this), "Command1");
-    closeButton = named(new QPushButton(QStringLiteral("关闭"), this), "Command2");
+    auto *printButton = named(new QPushButton(QStringLiteral("打印"), this), "Command1");
+    auto *closeButton = named(new QPushButton(QStringLiteral("关闭"), this), "Command2");
 
-    sheetHeading = named(new QLabel(QStringLiteral("学生学籍调查表"), this), "Text3");
+    auto *sheetHeading = named(new QLabel(QStringLiteral("学生学籍调查表"), this), "Text3");
     sheetHeading->setAlignment(Qt::AlignCenter);
-    surveyGrid = named(new FlexGrid(this), "Grid1");
-    surveyGrid->setRows(1);
-    surveyGrid->setFixedRows(1);
-    surveyGrid->setFixedCols(0);
-    surveyGrid->setFormatString(reg::surveyGridFormat());
+    m_surveyGrid = named(new FlexGrid(this), "Grid1");
+    m_surveyGrid->setRows(1);
+    m_surveyGrid->setFixedRows(1);
+    m_surveyGrid->setFixedCols(0);
+    m_surveyGrid->setFormatString(reg::surveyGridFormat());
 
     auto *left = new QVBoxLayout;
     left->addWidget(choice);
@@ -67,7 +67,7 @@ SurveySheetWindow::SurveySheetWindow(WindowHost &host, QWidget *parent) : QWidge
     left->addStretch();
     auto *right = new QVBoxLayout;
     right->addWidget(sheetHeading);
-    right->addWidget(surveyGrid, 1);
+    right->addWidget(m_surveyGrid, 1);
     auto *body = new QHBoxLayout;
     body->addLayout(left);
     body->addLayout(right, 1);
@@ -113,19 +113,19 @@ void SurveySheetWindow::FillSurveyGrid(const QVector<QVector<QVariant>> &members
 {
     clearGrid();
     m_rows = reg::surveyRows(members, m_choice->identity().classCode);
-    surveyGrid->setUpdatesEnabled(false);
-    surveyGrid->setRows(1 + int(m_rows.size()));
+    m_surveyGrid->setUpdatesEnabled(false);
+    m_surveyGrid->setRows(1 + int(m_rows.size()));
     for (int r = 0; r < m_rows.size(); ++r)
         for (int c = 0; c < reg::kSurveyCols; ++c)
-            surveyGrid->setTextMatrix(r + 1, c, m_rows[r].value(c));
-    surveyGrid->widenColumnsToText(0, reg::kSurveyCols - 1, 1, surveyGrid->Rows() - 1);
-    surveyGrid->setUpdatesEnabled(true);
+            m_surveyGrid->setTextMatrix(r + 1, c, m_rows[r].value(c));
+    m_surveyGrid->widenColumnsToText(0, reg::kSurveyCols - 1, 1, m_surveyGrid->Rows() - 1);
+    m_surveyGrid->setUpdatesEnabled(true);
 }
 
 void SurveySheetWindow::clearGrid()
 {
     m_rows.clear();
-    surveyGrid->setRows(1);
+    m_surveyGrid->setRows(1);
 }
 
 void SurveySheetWindow::printClicked()

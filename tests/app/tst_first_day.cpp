@@ -163,11 +163,11 @@ QStringList storedStudents(TestSchool &school)
 QStringList registerRows(RegisterWindow *w)
 {
     QStringList out;
-    for (int r = 1; r < w->registerGrid->Rows(); ++r) {
-        if (w->registerGrid->RowHeight(r) == 0)
+    for (int r = 1; r < registerGrid(w)->Rows(); ++r) {
+        if (registerGrid(w)->RowHeight(r) == 0)
             continue;
-        out << QStringList{w->registerGrid->TextMatrix(r, reg::kColStudentNumber), w->registerGrid->TextMatrix(r, reg::kColName),
-                           w->registerGrid->TextMatrix(r, reg::kColPhone)}
+        out << QStringList{registerGrid(w)->TextMatrix(r, reg::kColStudentNumber), registerGrid(w)->TextMatrix(r, reg::kColName),
+                           registerGrid(w)->TextMatrix(r, reg::kColPhone)}
                    .join(u'|');
     }
     return out;
@@ -328,21 +328,21 @@ void TestFirstDay::firstDay()
         h.trigger(u"xueji"_s);
         auto *reg = h.openWindow<RegisterWindow>(kRegisterWindow);
         QVERIFY(reg);
-        choose(reg->gradeGroupCombo, kGrade);
-        choose(reg->classCombo, kClasses[0].name);
-        QCOMPARE(reg->registerGrid->Rows(), 1);
+        choose(gradeGroupCombo(reg), kGrade);
+        choose(classCombo(reg), kClasses[0].name);
+        QCOMPARE(registerGrid(reg)->Rows(), 1);
         whenSigningIn(kClasses[0].headTeacher, kClasses[0].password, &signedIn);
-        reg->signInButton->click();
+        signInButton(reg)->click();
         QVERIFY(signedIn);
         backToMain(h);
-        QCOMPARE(reg->statusLabel->text(), u"班主任(王老师)登陆成功，可以修改学籍内容。"_s);
+        QCOMPARE(statusLabel(reg)->text(), u"班主任(王老师)登陆成功，可以修改学籍内容。"_s);
         responder.clear();
-        reg->importButton->click();
+        importButton(reg)->click();
         chooser.answer(kRosters + roster);
         browseButton(reg)->click();
         choose(sheetCombo(reg), kRosterSheet);
         for (int f = 0; f < reg::kImportFieldCount; ++f) {
-            reg->fieldOption(f)->click();
+            fieldOption(reg, f)->click();
             const QList<QListWidgetItem *> items = sheetHeaderList(reg)->findItems(kRosterHeaders[f], Qt::MatchExactly);
             QVERIFY2(!items.isEmpty(), qPrintable(kRosterHeaders[f]));
             sheetHeaderList(reg)->scrollToItem(items.first());
@@ -353,10 +353,10 @@ void TestFirstDay::firstDay()
         importModeOption(reg, 0)->click();                // and chosen again
         QVERIFY(importModeOption(reg, 0)->isChecked());
         startImportButton(reg)->click();
-        QVERIFY2(reg->importReportBox->toPlainText().contains(u"学生人数共：45人,全部导入"_s),
-                 qPrintable(reg->importReportBox->toPlainText() + responder.texts().join(u'/')));
-        QVERIFY(reg->importReportBox->toPlainText().contains(u"学生人数共：45人,全部导入"_s));
-        reg->closeReportButton->click();
+        QVERIFY2(importReportBox(reg)->toPlainText().contains(u"学生人数共：45人,全部导入"_s),
+                 qPrintable(importReportBox(reg)->toPlainText() + responder.texts().join(u'/')));
+        QVERIFY(importReportBox(reg)->toPlainText().contains(u"学生人数共：45人,全部导入"_s));
+        closeReportButton(reg)->click();
         QStringList shown = registerRows(reg);
         QCOMPARE(shown.size(), 45);
         QCOMPARE(shown.first().section(u'|', 0, 1), kClassCode + u"01|杜英"_s);
@@ -365,17 +365,17 @@ void TestFirstDay::firstDay()
 
         // One student's phone changes.
         const int editRow = 3;
-        clickCell(reg->registerGrid, editRow, reg::kColPhone);
+        clickCell(registerGrid(reg), editRow, reg::kColPhone);
         QVERIFY(reg->cellEditor()->isOpen());
-        reg->cellEditorBox->end(false);
-        for (int i = reg->cellEditorBox->text().size(); i > 0; --i)
-            QTest::keyClick(reg->cellEditorBox, Qt::Key_Backspace);
-        typeKeys(reg->cellEditorBox, editedPhone);
-        QTest::keyClick(reg->cellEditorBox, Qt::Key_Return);
-        QCOMPARE(reg->registerGrid->TextMatrix(editRow, reg::kColPhone), editedPhone);
-        editedNumber = reg->registerGrid->TextMatrix(editRow, reg::kColStudentNumber);
+        cellEditorBox(reg)->end(false);
+        for (int i = cellEditorBox(reg)->text().size(); i > 0; --i)
+            QTest::keyClick(cellEditorBox(reg), Qt::Key_Backspace);
+        typeKeys(cellEditorBox(reg), editedPhone);
+        QTest::keyClick(cellEditorBox(reg), Qt::Key_Return);
+        QCOMPARE(registerGrid(reg)->TextMatrix(editRow, reg::kColPhone), editedPhone);
+        editedNumber = registerGrid(reg)->TextMatrix(editRow, reg::kColStudentNumber);
         responder.clear();
-        reg->saveButton->click();
+        saveButton(reg)->click();
         QVERIFY(responder.shown().isEmpty());   // a save that works says nothing
         for (const QString &row : registerRows(reg))
             students << row.section(u'|', 0, 0) + u' ' + row.section(u'|', 1, 1);
@@ -383,7 +383,7 @@ void TestFirstDay::firstDay()
         QCOMPARE(school.value(u"select \"联系电话\" from \"初中\" where \"学籍号\"=?"_s, {editedNumber}).toString(),
                  editedPhone);
         school.closeDb();
-        reg->signInButton->click();   // signs out
+        signInButton(reg)->click();   // signs out
         QCOMPARE(h.session().denglu, QString());
 
         // The 数学 teacher creates a mid-term and enters scores three ways.
@@ -490,14 +490,14 @@ void TestFirstDay::firstDay()
     h.trigger(u"xueji"_s);
     auto *reg = h.openWindow<RegisterWindow>(kRegisterWindow);
     QVERIFY(reg);
-    choose(reg->gradeGroupCombo, kGrade);
-    choose(reg->classCombo, kClasses[0].name);
+    choose(gradeGroupCombo(reg), kGrade);
+    choose(classCombo(reg), kClasses[0].name);
     const QStringList rows = registerRows(reg);
     QStringList shownStudents;
     for (const QString &row : rows)
         shownStudents << row.section(u'|', 0, 0) + u' ' + row.section(u'|', 1, 1);
     QCOMPARE(shownStudents, students);
-    QCOMPARE(reg->registerGrid->TextMatrix(findRow(reg->registerGrid, reg::kColStudentNumber, editedNumber), reg::kColPhone),
+    QCOMPARE(registerGrid(reg)->TextMatrix(findRow(registerGrid(reg), reg::kColStudentNumber, editedNumber), reg::kColPhone),
              editedPhone);
 
     // The mid-term and its scores; the teacher's password still signs in.

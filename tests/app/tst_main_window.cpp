@@ -6,6 +6,7 @@
 #include "fixtures/files.h"
 #include "fixtures/paint_counter.h"
 #include "fixtures/ui_helpers.h"
+#include "fixtures/window_controls.h"
 #include "fixtures/window_harness.h"
 #include "kit/window_steps.h"
 #include "base/gbk.h"
@@ -857,10 +858,10 @@ void TestMainWindow::endingAsksAboutUnsavedInput()
     h.main.setQuitHandler([&] { ++quits; });
     auto *w = h.open<RegisterWindow>(kRegisterWindow);
     QVERIFY(w);
-    choose(w->gradeGroupCombo, QStringLiteral("初二年级组"));
-    choose(w->classCombo, QStringLiteral("三班"));
-    QVERIFY(w->addStudentButton->isEnabled());
-    w->addStudentButton->click();   // a new student, not saved
+    choose(gradeGroupCombo(w), QStringLiteral("初二年级组"));
+    choose(classCombo(w), QStringLiteral("三班"));
+    QVERIFY(addStudentButton(w)->isEnabled());
+    addStudentButton(w)->click();   // a new student, not saved
 
     h.responder.answer(Answer::Cancel);
     h.trigger(QStringLiteral("tuichu"));

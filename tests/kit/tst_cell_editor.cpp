@@ -18,10 +18,30 @@ using namespace tessaly::reg;
 
 namespace {
 
-// One register row: 编号, 学籍号, 姓名 … 备注, ID, row state.
+// The register's columns and, hidden beyond them, an ID and the row state the
+// editor marks.
+const QString kGridFormat = kRegisterGridFormat + QStringLiteral("|I  D|保存");
+constexpr int kColId = kRegisterGridCols;
+constexpr int kColRowState = kRegisterGridCols + 1;
+constexpr int kGridCols = kRegisterGridCols + 2;
+const QString kRowUnchanged = QString();
+const QString kRowNew = QStringLiteral("1");
+const QString kRowChanged = QStringLiteral("2");
+const QString kRowDeleted = QStringLiteral("3");
+
+// The register's editor, marking a changed row in the state column.
+CellEditorConfig markingConfig(std::function<bool()> signedIn)
+{
+    CellEditorConfig c = registerCellEditorConfig(std::move(signedIn));
+    c.rowStateColumn = kColRowState;
+    c.changedState = kRowChanged;
+    return c;
+}
+
+// One row: 编号, 学籍号, 姓名 … 备注, ID, row state.
 QStringList registerRow(int n, const QString &name, const QString &sex, const QString &id, const QString &state)
 {
-    QStringList row(kRegisterGridCols);
+    QStringList row(kGridCols);
     row[kColNumber] = QString::number(n);
     row[kColStudentNumber] = QStringLiteral("200413%1").arg(n, 2, 10, QLatin1Char('0'));
     row[kColName] = name;
@@ -100,7 +120,7 @@ void TestCellEditor::init()
     m_grid->setObjectName(QStringLiteral("Grid1"));
     layout->addWidget(m_grid);
     fillRegister();
-    m_editor = new CellEditor(m_grid, registerCellEditorConfig([this] { return m_signedIn; }));
+    m_editor = new CellEditor(m_grid, markingConfig([this] { return m_signedIn; }));
     m_text = m_editor->lineEdit();
     m_window->show();
     QVERIFY(QTest::qWaitForWindowActive(m_window));
@@ -118,7 +138,7 @@ void TestCellEditor::fillRegister()
     m_grid->setRows(1);
     m_grid->setFixedRows(1);
     m_grid->setFixedCols(2);
-    m_grid->setFormatString(kRegisterGridFormat);
+    m_grid->setFormatString(kGridFormat);
     m_grid->setColWidth(kColId, 0);
     m_grid->setColWidth(kColRowState, 0);
     const QList<QStringList> rows = {
@@ -129,7 +149,7 @@ void TestCellEditor::fillRegister()
     };
     m_grid->setRows(1 + int(rows.size()));
     for (int r = 0; r < rows.size(); ++r) {
-        for (int c = 0; c < kRegisterGridCols; ++c)
+        for (int c = 0; c < kGridCols; ++c)
             m_grid->setTextMatrix(r + 1, c, rows[r][c]);
         m_grid->setRowHeight(r + 1, kLoadedRowHeight);
     }

@@ -5,6 +5,7 @@
 #include "fixtures/sign_in_steps.h"
 #include "fixtures/test_school.h"
 #include "fixtures/ui_helpers.h"
+#include "fixtures/window_controls.h"
 #include "fixtures/window_harness.h"
 #include "kit/window_names.h"
 #include "widgets/messages.h"
@@ -56,8 +57,8 @@ struct Register {
     {
         w = h.open<RegisterWindow>(kRegisterWindow);
         QVERIFY(w);
-        choose(w->gradeGroupCombo, kGrade);
-        choose(w->classCombo, kClass);
+        choose(gradeGroupCombo(w), kGrade);
+        choose(classCombo(w), kClass);
     }
 };
 
@@ -80,7 +81,7 @@ bool signInTyping(Register &r, const QStringList &passwords)
         if (d && d->isVisible())
             sign_in::cancelButton(d)->click();
     });
-    r.w->signInButton->click();
+    signInButton(r.w)->click();
     QCoreApplication::processEvents();   // the check above runs when no dialog came too
     return asked;
 }
@@ -116,24 +117,24 @@ void TestSignInToggle::changedPasswordSignsIn()
     Register r(s);
     QVERIFY(r.w);
     whenChangingPassword(u"old1"_s, u"new2"_s);
-    r.w->signInButton->click();
+    signInButton(r.w)->click();
     QCOMPARE(r.h.responder.texts(), QStringList{u"密码修改成功。"_s});
-    QCOMPARE(r.w->signInButton->text(), kSignedIn);
+    QCOMPARE(signInButton(r.w)->text(), kSignedIn);
     QCOMPARE(s.school.value(uR"(select "密码" from "教导处" where "id"=?)"_s, {s.classRow}).toString(), u"new2"_s);
     s.school.closeDb();
     if (saveFirst) {
-        QVERIFY(r.w->saveButton->isEnabled());
-        r.w->saveButton->click();
+        QVERIFY(saveButton(r.w)->isEnabled());
+        saveButton(r.w)->click();
         QCOMPARE(r.h.responder.shown().size(), 1);   // nothing more to say
-        QCOMPARE(r.w->signInButton->text(), kSignedIn);
+        QCOMPARE(signInButton(r.w)->text(), kSignedIn);
     }
 
-    r.w->signInButton->click();   // sign out
-    QVERIFY(r.w->signInButton->text() != kSignedIn);
+    signInButton(r.w)->click();   // sign out
+    QVERIFY(signInButton(r.w)->text() != kSignedIn);
     r.h.responder.clear();
     QVERIFY(signInTyping(r, {u"old1"_s, u"new2"_s}));
     QCOMPARE(r.h.responder.texts(), QStringList{kWrongPassword});   // the old one only
-    QCOMPARE(r.w->signInButton->text(), kSignedIn);
+    QCOMPARE(signInButton(r.w)->text(), kSignedIn);
     QCOMPARE(r.h.session().denglu, kHead);
 }
 
@@ -165,8 +166,8 @@ void TestSignInToggle::storedPasswordDecides()
     const bool asked = signInTyping(r, {u"p1"_s, u"p2"_s});
     QCOMPARE(asked, signedIn);
     QCOMPARE(r.h.responder.texts(), messages);
-    QCOMPARE(r.w->signInButton->text() == kSignedIn, signedIn);
-    QCOMPARE(r.w->editFrame->isEnabled(), signedIn);
+    QCOMPARE(signInButton(r.w)->text() == kSignedIn, signedIn);
+    QCOMPARE(editFrame(r.w)->isEnabled(), signedIn);
     QCOMPARE(r.h.session().denglu, signedIn ? kHead : QString());
 }
 
@@ -198,8 +199,8 @@ void TestSignInToggle::accountUnreadable()
     QCOMPARE(r.h.responder.shown().size(), 1);
     QVERIFY2(r.h.responder.last().text.startsWith(message), qPrintable(r.h.responder.last().text));
     QCOMPARE(r.h.responder.last().title, u"提示"_s);
-    QVERIFY(r.w->signInButton->text() != kSignedIn);
-    QVERIFY(!r.w->editFrame->isEnabled());
+    QVERIFY(signInButton(r.w)->text() != kSignedIn);
+    QVERIFY(!editFrame(r.w)->isEnabled());
     QCOMPARE(r.h.session().denglu, QString());
 }
 
@@ -223,14 +224,14 @@ void TestSignInToggle::captionDecidesNothing()
     if (signedIn)
         QVERIFY(signInTyping(r, {u"p1"_s}));
     QCOMPARE(r.h.session().denglu, signedIn ? kHead : QString());
-    r.w->signInButton->setText(caption);
+    signInButton(r.w)->setText(caption);
     QCOMPARE(r.w->toggle()->isSignedIn(), signedIn);
 
     r.h.responder.clear();
     QCOMPARE(signInTyping(r, {u"p1"_s}), !signedIn);   // signs out without 登陆, or signs in
     QCOMPARE(r.h.responder.texts(), QStringList());
     QCOMPARE(r.w->toggle()->isSignedIn(), !signedIn);
-    QCOMPARE(r.w->signInButton->text(), signedIn ? u"班主任登陆 修改(&K)"_s : kSignedIn);
+    QCOMPARE(signInButton(r.w)->text(), signedIn ? u"班主任登陆 修改(&K)"_s : kSignedIn);
     QCOMPARE(r.h.session().denglu, signedIn ? QString() : kHead);
 }
 

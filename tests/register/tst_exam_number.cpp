@@ -2,6 +2,7 @@
 // GBK widths, and the modal window handing the page to the print page.
 #include "fixtures/test_school.h"
 #include "fixtures/ui_helpers.h"
+#include "fixtures/window_controls.h"
 #include "fixtures/window_harness.h"
 #include "kit/window_names.h"
 #include "register/exam_number_page.h"
@@ -144,19 +145,19 @@ void TestExamNumber::windowHandsPageOver()
     auto *w = h.open<ExamNumberWindow>(kExamNumberWindow);
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), u"打印考号"_s);
-    QVERIFY(w->printNameCheck->isChecked());
-    QVERIFY(w->lastFourCheck->isChecked());
-    QCOMPARE(w->buttons.size(), 2);
-    QCOMPARE(w->buttons[0]->text(), u"确定"_s);
-    QCOMPARE(w->buttons[1]->text(), u"取消"_s);
+    QVERIFY(printNameCheck(w)->isChecked());
+    QVERIFY(lastFourCheck(w)->isChecked());
+    QCOMPARE(examNumberButtons(w).size(), 2);
+    QCOMPARE(examNumberButtons(w)[0]->text(), u"确定"_s);
+    QCOMPARE(examNumberButtons(w)[1]->text(), u"取消"_s);
     // Over the main window, not at the screen's corner.
     QVERIFY(h.main.frameGeometry().contains(w->frameGeometry().center()));
 
-    choose(w->gradeGroupCombo, u"初一年级组"_s);
-    choose(w->classCombo, u"三班"_s);
+    choose(gradeGroupCombo(w), u"初一年级组"_s);
+    choose(classCombo(w), u"三班"_s);
     QCOMPARE(w->students().size(), 12);
     saveShot(w->grab().toImage(), u"exam_number"_s);
-    QTest::mouseClick(w->buttons[0], Qt::LeftButton);
+    QTest::mouseClick(examNumberButtons(w)[0], Qt::LeftButton);
     QTRY_VERIFY(!h.isOpen(kExamNumberWindow));
     auto *page = h.openWindow<PrintPage>(kPrintPage);
     QVERIFY(page);
@@ -166,11 +167,11 @@ void TestExamNumber::windowHandsPageOver()
 
     // Cleared boxes choose the layout: 7 whole numbers a line.
     w = h.open<ExamNumberWindow>(kExamNumberWindow);
-    choose(w->gradeGroupCombo, u"初一年级组"_s);
-    choose(w->classCombo, u"三班"_s);
-    w->printNameCheck->setChecked(false);
-    w->lastFourCheck->setChecked(false);
-    QTest::mouseClick(w->buttons[0], Qt::LeftButton);
+    choose(gradeGroupCombo(w), u"初一年级组"_s);
+    choose(classCombo(w), u"三班"_s);
+    printNameCheck(w)->setChecked(false);
+    lastFourCheck(w)->setChecked(false);
+    QTest::mouseClick(examNumberButtons(w)[0], Qt::LeftButton);
     QTRY_VERIFY(!h.isOpen(kExamNumberWindow));
     QVERIFY(h.openWindow<PrintPage>(kPrintPage)->wenben.contains(
         u"20250301   20250302   20250303   20250304   20250305   20250306   20250307\r\n\r\n20250308   "_s));
@@ -184,23 +185,23 @@ void TestExamNumber::okWithoutClassDoesNothing()
     WindowHarness h(school, {.today = kToday});
     auto *w = h.open<ExamNumberWindow>(kExamNumberWindow);
     auto pressOk = [&] {
-        QTest::mouseClick(w->buttons[0], Qt::LeftButton);
+        QTest::mouseClick(examNumberButtons(w)[0], Qt::LeftButton);
         QCoreApplication::processEvents();
         QVERIFY(h.isOpen(kExamNumberWindow));
         QVERIFY(!h.isOpen(kPrintPage));
     };
     pressOk();                                   // nothing chosen
-    choose(w->gradeGroupCombo, u"初一年级组"_s);
+    choose(gradeGroupCombo(w), u"初一年级组"_s);
     pressOk();                                   // a grade group, no class
-    choose(w->classCombo, u"四班"_s);
+    choose(classCombo(w), u"四班"_s);
     pressOk();                                   // a class without students
-    choose(w->classCombo, u"三班"_s);
-    choose(w->gradeGroupCombo, u"初二年级组"_s);
+    choose(classCombo(w), u"三班"_s);
+    choose(gradeGroupCombo(w), u"初二年级组"_s);
     QVERIFY(!w->hasChosenClass());
     pressOk();                                   // the class went with the grade group
     QVERIFY(h.responder.shown().isEmpty());
 
-    QTest::mouseClick(w->buttons[1], Qt::LeftButton);
+    QTest::mouseClick(examNumberButtons(w)[1], Qt::LeftButton);
     QTRY_VERIFY(!h.isOpen(kExamNumberWindow));
     QVERIFY(!h.isOpen(kPrintPage));
 }
@@ -217,9 +218,9 @@ void TestExamNumber::menuShowsItModal()
         wasModal = w != nullptr;
         if (!w)
             return;
-        choose(w->gradeGroupCombo, u"初一年级组"_s);
-        choose(w->classCombo, u"三班"_s);
-        QTest::mouseClick(w->buttons[0], Qt::LeftButton);
+        choose(gradeGroupCombo(w), u"初一年级组"_s);
+        choose(classCombo(w), u"三班"_s);
+        QTest::mouseClick(examNumberButtons(w)[0], Qt::LeftButton);
     });
     h.trigger(u"DYKH"_s);
     QVERIFY(wasModal);

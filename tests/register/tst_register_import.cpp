@@ -155,7 +155,7 @@ private slots:
         for (int i = 3; i < 6; ++i)
             got << QString::number(rows[i].number) + QLatin1Char('|')
                        + fieldsOf(rows[i], {kColStudentNumber, kColName, kColSex, 4, kColPhone, kColBoarding})
-                       + QLatin1Char('|') + rowStateText(rows[i].state);
+                       + QLatin1Char('|') + QString::number(int(rows[i].state));
         QCOMPARE(got, expected);
         QCOMPARE(takenNumbers(rows), (QStringList{QStringLiteral("20040301"), QStringLiteral("20040302"),
                                                   QStringLiteral("20040303")}));

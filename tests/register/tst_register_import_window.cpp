@@ -98,8 +98,8 @@ RegisterWindow *openClass(WindowHarness &h, const QString &klass = kClass1)
 {
     auto *w = h.open<RegisterWindow>(kRegisterWindow);
     if (w) {
-        choose(w->gradeGroupCombo, kGrade1);
-        choose(w->classCombo, klass);
+        choose(gradeGroupCombo(w), kGrade1);
+        choose(classCombo(w), klass);
     }
     return w;
 }
@@ -114,7 +114,7 @@ void browse(RegisterWindow *w, ScriptedFileChooser &chooser, const QString &path
 // Binds a field: its option, then a click on the header.
 void bindField(RegisterWindow *w, int field, const QString &header)
 {
-    w->fieldOption(field)->click();
+    fieldOption(w, field)->click();
     const QList<QListWidgetItem *> items = sheetHeaderList(w)->findItems(header, Qt::MatchExactly);
     QVERIFY2(!items.isEmpty(), qPrintable(header));
     sheetHeaderList(w)->scrollToItem(items.first());
@@ -125,7 +125,7 @@ void bindField(RegisterWindow *w, int field, const QString &header)
 void prepare(RegisterWindow *w, ScriptedFileChooser &chooser, const QString &path, const QString &sheet,
              const QList<int> &fields)
 {
-    w->importButton->click();
+    importButton(w)->click();
     browse(w, chooser, path);
     choose(sheetCombo(w), sheet);
     for (int f : fields)
@@ -142,21 +142,33 @@ QList<int> allFields()
 
 bool rowHidden(RegisterWindow *w, int row)
 {
-    return w->registerGrid->RowHeight(row) == 0;
+    return registerGrid(w)->RowHeight(row) == 0;
 }
 
-// The shown grid rows, columns 编号 … 性别 and the row state: "1|20050101|杜英|男|1".
+// The shown grid rows, columns 编号 … 性别 and the row's state ("" unchanged, 1 new,
+// 2 changed): "1|20050101|杜英|男|1".
 QStringList shownRows(RegisterWindow *w)
 {
     QStringList out;
-    for (int r = 1; r < w->registerGrid->Rows(); ++r) {
+    for (int r = 1; r < registerGrid(w)->Rows(); ++r) {
         if (rowHidden(w, r))
             continue;
-        out << QStringList{w->registerGrid->TextMatrix(r, kColNumber), w->registerGrid->TextMatrix(r, kColStudentNumber),
-                           w->registerGrid->TextMatrix(r, kColName), w->registerGrid->TextMatrix(r, kColSex),
-                           w->registerGrid->TextMatrix(r, kColRowState)}
+        const RowState state = stateOf(w, r);
+        out << QStringList{registerGrid(w)->TextMatrix(r, kColNumber), registerGrid(w)->TextMatrix(r, kColStudentNumber),
+                           registerGrid(w)->TextMatrix(r, kColName), registerGrid(w)->TextMatrix(r, kColSex),
+                           state == RowState::Unchanged ? QString() : QString::number(int(state))}
                    .join(QLatin1Char('|'));
     }
+    return out;
+}
+
+// Every grid row's texts with the ID and state of the row it shows: what a refused
+// import leaves as it was.
+QStringList gridWithStates(RegisterWindow *w)
+{
+    QStringList out = gridRows(registerGrid(w), 0, kColRemarks);
+    for (int r = 1; r <= int(out.size()); ++r)
+        out[r - 1] += QLatin1Char('|') + idOf(w, r) + QLatin1Char('|') + QString::number(int(stateOf(w, r)));
     return out;
 }
 
@@ -215,11 +227,11 @@ private slots:
         WindowHarness h(s.school, at());
         ScriptedFileChooser chooser;
         RegisterWindow *w = openClass(h);
-        QVERIFY(w->editFrame->isEnabled());
-        w->importButton->click();
-        QVERIFY(w->importFrame->isVisible());
-        for (QWidget *off : {static_cast<QWidget *>(w->editFrame), static_cast<QWidget *>(w->choiceFrame),
-                             static_cast<QWidget *>(w->signInButton), static_cast<QWidget *>(w->exportButton)})
+        QVERIFY(editFrame(w)->isEnabled());
+        importButton(w)->click();
+        QVERIFY(importFrame(w)->isVisible());
+        for (QWidget *off : {static_cast<QWidget *>(editFrame(w)), static_cast<QWidget *>(choiceFrame(w)),
+                             static_cast<QWidget *>(signInButton(w)), static_cast<QWidget *>(exportButton(w))})
             QVERIFY2(!off->isEnabled(), qPrintable(off->objectName()));
         QCOMPARE(importModeOption(w, 0)->text(), kFreshImportCaption);
         QCOMPARE(importModeOption(w, 1)->text(), kByNameImportCaption);
@@ -240,12 +252,12 @@ private slots:
         QCOMPARE(sheetCombo(w)->currentIndex(), -1);
         QCOMPARE(sheetHeaderList(w)->count(), 0);
         cancelImportButton(w)->click();
-        QVERIFY(!w->importFrame->isVisible());
-        for (QWidget *on : {static_cast<QWidget *>(w->editFrame), static_cast<QWidget *>(w->choiceFrame),
-                            static_cast<QWidget *>(w->signInButton), static_cast<QWidget *>(w->exportButton)})
+        QVERIFY(!importFrame(w)->isVisible());
+        for (QWidget *on : {static_cast<QWidget *>(editFrame(w)), static_cast<QWidget *>(choiceFrame(w)),
+                            static_cast<QWidget *>(signInButton(w)), static_cast<QWidget *>(exportButton(w))})
             QVERIFY2(on->isEnabled(), qPrintable(on->objectName()));
         // Reopened, the panel still holds the workbook.
-        w->importButton->click();
+        importButton(w)->click();
         QCOMPARE(sheetCombo(w)->count(), 2);
         QVERIFY(h.responder.shown().isEmpty());
     }
@@ -256,7 +268,7 @@ private slots:
         School s;
         WindowHarness h(s.school, at());
         RegisterWindow *w = openClass(h);
-        w->importButton->click();
+        importButton(w)->click();
         const QWidget *panel = control<QGroupBox>(w, "Frame5");
         QStringList shown;
         for (const QLabel *label : panel->findChildren<QLabel *>())
@@ -282,7 +294,7 @@ private slots:
         const QString path = workbook({{QStringLiteral("花名册"),
                                         {{name, QStringLiteral("性别"), address},
                                          {QStringLiteral("张三"), QStringLiteral("男"), QStringLiteral("某地")}}}});
-        w->importButton->click();
+        importButton(w)->click();
         browse(w, chooser, path);
         choose(sheetCombo(w), QStringLiteral("花名册"));
         QApplication::processEvents();
@@ -296,7 +308,7 @@ private slots:
             QCOMPARE(label->toolTip(), caption);
             QVERIFY2(label->text().endsWith(QChar(0x2026)) && label->text().size() < caption.size(),
                      qPrintable(label->text()));
-            QCOMPARE(w->importMapping()[std::size_t(field)].label, caption);
+            QCOMPARE(w->sheet().importMapping()[std::size_t(field)].label, caption);
         }
         // A short caption shows whole.
         bindField(w, kFieldSex, QStringLiteral("性别"));
@@ -316,41 +328,41 @@ private slots:
                                           {QStringLiteral("张三"), QStringLiteral("男")}}},
              {QStringLiteral("第二表"), {{QStringLiteral("学生"), QStringLiteral("性别"), QString(), QStringLiteral("电话")},
                                           {QStringLiteral("张三"), QStringLiteral("女"), QString(), QStringLiteral("1")}}}});
-        w->importButton->click();
+        importButton(w)->click();
         browse(w, chooser, path);
         QCOMPARE(itemTexts(sheetCombo(w)), (QStringList{QStringLiteral("花名册"), QStringLiteral("第二表")}));
         choose(sheetCombo(w), QStringLiteral("花名册"));
         QCOMPARE(itemTexts(sheetHeaderList(w)), (QStringList{QStringLiteral("姓名"), QStringLiteral("性别"), QStringLiteral("民族")}));
-        QVERIFY(w->fieldOption(kFieldName)->isChecked());
+        QVERIFY(fieldOption(w, kFieldName)->isChecked());
         QVERIFY(importModeOption(w, 1)->isChecked());   // the class has students
         bindField(w, kFieldName, QStringLiteral("姓名"));
         bindField(w, kFieldSex, QStringLiteral("性别"));
         bindField(w, 2, QStringLiteral("性别"));   // two fields may share a header
         bindField(w, 2, QStringLiteral("民族"));   // and a field is rebound
-        QCOMPARE(w->bindingLabel(kFieldName)->text(), QStringLiteral("姓名"));
-        QCOMPARE(w->bindingLabel(kFieldSex)->text(), QStringLiteral("性别"));
-        QCOMPARE(w->bindingLabel(2)->text(), QStringLiteral("民族"));
-        QCOMPARE(w->importMapping()[2].sheetColumn(), 3);
+        QCOMPARE(bindingLabel(w, kFieldName)->text(), QStringLiteral("姓名"));
+        QCOMPARE(bindingLabel(w, kFieldSex)->text(), QStringLiteral("性别"));
+        QCOMPARE(bindingLabel(w, 2)->text(), QStringLiteral("民族"));
+        QCOMPARE(w->sheet().importMapping()[2].sheetColumn(), 3);
 
         choose(sheetCombo(w), QStringLiteral("第二表"));
         QCOMPARE(itemTexts(sheetHeaderList(w)), (QStringList{QStringLiteral("学生"), QStringLiteral("性别")}));
         // Every binding but 性别's is emptied; 性别 keeps its label and position.
         for (int f = 0; f < kImportFieldCount; ++f) {
-            QCOMPARE(w->bindingLabel(f)->text(), f == kFieldSex ? QStringLiteral("性别") : QString());
-            QCOMPARE(w->importMapping()[std::size_t(f)].isBound(), f == kFieldSex);
+            QCOMPARE(bindingLabel(w, f)->text(), f == kFieldSex ? QStringLiteral("性别") : QString());
+            QCOMPARE(w->sheet().importMapping()[std::size_t(f)].isBound(), f == kFieldSex);
         }
-        QCOMPARE(w->importMapping()[kFieldSex].sheetColumn(), 2);
+        QCOMPARE(w->sheet().importMapping()[kFieldSex].sheetColumn(), 2);
         QVERIFY(h.responder.shown().isEmpty());
 
         // Without the name bound the import does not start.
-        const QStringList before = gridRows(w->registerGrid, 0, kColRowState);
+        const QStringList before = gridWithStates(w);
         startImportButton(w)->click();
         QCOMPARE(h.responder.texts(),
                  QStringList{QStringLiteral("需要导入学生学籍内容，至少要求把Excel文件中含有本班学生姓名的列对应起来。")});
         QCOMPARE(h.responder.last().title, QStringLiteral("提示……"));
-        QVERIFY(w->importFrame->isVisible());
-        QVERIFY(!w->importReportFrame->isVisible());
-        QCOMPARE(gridRows(w->registerGrid, 0, kColRowState), before);
+        QVERIFY(importFrame(w)->isVisible());
+        QVERIFY(!importReportFrame(w)->isVisible());
+        QCOMPARE(gridWithStates(w), before);
     }
 
     void modeMessages()
@@ -360,7 +372,7 @@ private slots:
         ScriptedFileChooser chooser;
         RegisterWindow *w = openClass(h);
         // The first click after the panel opens is silent; later ones speak.
-        w->importButton->click();
+        importButton(w)->click();
         importModeOption(w, 0)->click();
         QVERIFY(h.responder.shown().isEmpty());
         importModeOption(w, 0)->click();
@@ -374,8 +386,8 @@ private slots:
 
         // A class without students: fresh preset silently; by name is refused.
         h.responder.clear();
-        choose(w->classCombo, kEmptyClass);
-        w->importButton->click();
+        choose(classCombo(w), kEmptyClass);
+        importButton(w)->click();
         browse(w, chooser, kRosters + QStringLiteral("roster-45.xlsx"));
         choose(sheetCombo(w), kRosterSheet);
         QVERIFY(importModeOption(w, 0)->isChecked());
@@ -406,57 +418,57 @@ private slots:
         WindowHarness h(s.school, at());
         ScriptedFileChooser chooser;
         RegisterWindow *w = openClass(h);
-        QVERIFY(w->addStudentButton->isEnabled());
-        w->addStudentButton->click();   // a new student, never saved: dropped by the import
+        QVERIFY(addStudentButton(w)->isEnabled());
+        addStudentButton(w)->click();   // a new student, never saved: dropped by the import
         prepare(w, chooser, kRosters + file, kRosterSheet, allFields());
         importModeOption(w, 0)->click();
         QCOMPARE(h.responder.shown().size(), 1);   // the warning over 3 students
         startImportButton(w)->click();
-        QVERIFY(!w->importFrame->isVisible());
-        QVERIFY(w->importReportFrame->isVisible());
-        QVERIFY(!w->editFrame->isEnabled() && !w->choiceFrame->isEnabled() && !w->exportButton->isEnabled());
-        QVERIFY(w->importReportBox->toPlainText().contains(QStringLiteral("学生人数共：45人,全部导入")));
-        QCOMPARE(w->importProgress->value(), w->importProgress->maximum());
-        QCOMPARE(w->progressLabel->text(), QStringLiteral("总计45人 现45人"));
+        QVERIFY(!importFrame(w)->isVisible());
+        QVERIFY(importReportFrame(w)->isVisible());
+        QVERIFY(!editFrame(w)->isEnabled() && !choiceFrame(w)->isEnabled() && !exportButton(w)->isEnabled());
+        QVERIFY(importReportBox(w)->toPlainText().contains(QStringLiteral("学生人数共：45人,全部导入")));
+        QCOMPARE(importProgress(w)->value(), importProgress(w)->maximum());
+        QCOMPARE(progressLabel(w)->text(), QStringLiteral("总计45人 现45人"));
 
-        QCOMPARE(w->registerGrid->Rows(), 1 + 4 + 45);
+        QCOMPARE(registerGrid(w)->Rows(), 1 + 4 + 45);
         for (int r = 1; r <= 4; ++r)
             QVERIFY(rowHidden(w, r));
-        QCOMPARE(gridColumn(w->registerGrid, kColRowState).mid(0, 4),
-                 (QStringList{kRowDeleted, kRowDeleted, kRowDeleted, kRowUnchanged}));
+        QCOMPARE(states(w).mid(0, 4),
+                 (QList<RowState>{RowState::Deleted, RowState::Deleted, RowState::Deleted, RowState::Unchanged}));
         const QStringList shown = shownRows(w);
         QCOMPARE(shown.size(), 45);
         QCOMPARE(shown.first(), QStringLiteral("1|20050101|杜英|男|1"));
         for (int k = 1; k <= 45; ++k)
             QVERIFY(shown[k - 1].startsWith(QStringLiteral("%1|200501%2|").arg(k).arg(k, 2, 10, QLatin1Char('0'))));
         const int du = 5;   // the first imported row
-        QCOMPARE(w->registerGrid->TextMatrix(du, kColName), QStringLiteral("杜英"));
-        QCOMPARE(w->registerGrid->TextMatrix(du, kColPhone), QStringLiteral("13868106871"));
-        QCOMPARE(w->registerGrid->TextMatrix(du, kColBirthDate), QStringLiteral("2013-07-31"));
-        QCOMPARE(w->registerGrid->TextMatrix(du, kColBoarding), QStringLiteral("是"));
+        QCOMPARE(registerGrid(w)->TextMatrix(du, kColName), QStringLiteral("杜英"));
+        QCOMPARE(registerGrid(w)->TextMatrix(du, kColPhone), QStringLiteral("13868106871"));
+        QCOMPARE(registerGrid(w)->TextMatrix(du, kColBirthDate), QStringLiteral("2013-07-31"));
+        QCOMPARE(registerGrid(w)->TextMatrix(du, kColBoarding), QStringLiteral("是"));
         if (file.contains(QStringLiteral("messy"))) {
             QCOMPARE(shown[43], QStringLiteral("44|20050144|邱一||1"));       // 未知 is no 性别
             QCOMPARE(shown[44], QStringLiteral("45|20050145|邹建明|男|1"));   // blanks trimmed
         }
-        QCOMPARE(itemTexts(w->usedNumbersList).size(), 45);
+        QCOMPARE(w->sheet().takenNumbers().size(), 45);
 
-        w->closeReportButton->click();
-        QVERIFY(!w->importReportFrame->isVisible());
-        QVERIFY(w->editFrame->isEnabled() && w->choiceFrame->isEnabled() && w->exportButton->isEnabled());
-        QCOMPARE(w->importReportBox->toPlainText(), QString());
+        closeReportButton(w)->click();
+        QVERIFY(!importReportFrame(w)->isVisible());
+        QVERIFY(editFrame(w)->isEnabled() && choiceFrame(w)->isEnabled() && exportButton(w)->isEnabled());
+        QCOMPARE(importReportBox(w)->toPlainText(), QString());
         // The save takes out the replaced rows and writes what changed; it fills nothing again.
-        QSignalSpy inserted(w->registerGrid->model(), &QAbstractItemModel::rowsInserted);
-        QSignalSpy reset(w->registerGrid->model(), &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(registerGrid(w)->model(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(registerGrid(w)->model(), &QAbstractItemModel::modelReset);
         QVERIFY(w->SaveRegister());
         QCOMPARE(inserted.size(), 0);
         QCOMPARE(reset.size(), 0);
-        QCOMPARE(w->registerGrid->Rows(), 1 + 45);
+        QCOMPARE(registerGrid(w)->Rows(), 1 + 45);
         for (int r = 1; r <= 45; ++r)
-            QCOMPARE(w->registerGrid->TextMatrix(r, kColRowState), kRowUnchanged);
+            QCOMPARE(stateOf(w, r), RowState::Unchanged);
         // The grid as a fill from the stored class shows it: texts, heights, widths.
-        const GridLook saved = lookOf(w->registerGrid);
+        const GridLook saved = lookOf(registerGrid(w));
         w->ChooseClass();
-        QCOMPARE(lookOf(w->registerGrid), saved);
+        QCOMPARE(lookOf(registerGrid(w)), saved);
         QStringList names;
         for (const QString &row : shown)
             names << row.section(QLatin1Char('|'), 1, 1) + QLatin1Char(' ') + row.section(QLatin1Char('|'), 2, 2);
@@ -490,8 +502,8 @@ private slots:
         startImportButton(w)->click();
         QCOMPARE(painted.count(), 0);
         QCoreApplication::processEvents();
-        QVERIFY(painted.count(w->importProgress) > 0);
-        QCOMPARE(w->importProgress->value(), w->importProgress->maximum());
+        QVERIFY(painted.count(importProgress(w)) > 0);
+        QCOMPARE(importProgress(w)->value(), importProgress(w)->maximum());
     }
 
     // By name: bound fields of matched students come in, saved rows turn "2".
@@ -505,12 +517,12 @@ private slots:
         QVERIFY(importModeOption(w, 1)->isChecked());
         startImportButton(w)->click();
         QVERIFY(h.responder.shown().isEmpty());
-        QVERIFY(w->importReportBox->toPlainText().contains(QStringLiteral("学生人数共：3人")));
+        QVERIFY(importReportBox(w)->toPlainText().contains(QStringLiteral("学生人数共：3人")));
         QCOMPARE(shownRows(w), (QStringList{QStringLiteral("1|20050101|张三||"), QStringLiteral("2|20050102|李四||"),
                                             QStringLiteral("3|20050103|杜英|男|2")}));
-        QCOMPARE(w->registerGrid->TextMatrix(3, kColPhone), QStringLiteral("13868106871"));
-        QCOMPARE(w->registerGrid->TextMatrix(3, 4), QString());   // 民族 unbound
-        w->closeReportButton->click();
+        QCOMPARE(registerGrid(w)->TextMatrix(3, kColPhone), QStringLiteral("13868106871"));
+        QCOMPARE(registerGrid(w)->TextMatrix(3, 4), QString());   // 民族 unbound
+        closeReportButton(w)->click();
         QVERIFY(w->SaveRegister());
         QCOMPARE(s.school.value(QStringLiteral("select \"联系电话\" || \"性别\" from \"初中\" where \"ID\"=?"), {s.du})
                      .toString(),
@@ -525,18 +537,18 @@ private slots:
         WindowHarness h(s.school, at());
         ScriptedFileChooser chooser;
         RegisterWindow *w = openClass(h);
-        w->addStudentButton->click();   // 04, never saved
+        addStudentButton(w)->click();   // 04, never saved
         const QList<QStringList> rows{{QStringLiteral("姓名"), QStringLiteral("电话")},
                                       {QStringLiteral("张三"), QStringLiteral("111")},
                                       {QStringLiteral("王五"), QStringLiteral("222")}};
         const QString fresh = workbook({{QStringLiteral("名单"), rows}});
-        w->importButton->click();
+        importButton(w)->click();
         browse(w, chooser, fresh);
         choose(sheetCombo(w), QStringLiteral("名单"));
         bindField(w, kFieldName, QStringLiteral("姓名"));
         importModeOption(w, 0)->click();
         startImportButton(w)->click();
-        w->closeReportButton->click();
+        closeReportButton(w)->click();
         QCOMPARE(shownRows(w), (QStringList{QStringLiteral("1|20050101|张三||1"), QStringLiteral("2|20050102|王五||1")}));
 
         // By name, with the old 李四 and the dropped new row (no name) in the sheet.
@@ -544,22 +556,22 @@ private slots:
                                           {{QStringLiteral("姓名"), QStringLiteral("电话")},
                                            {QStringLiteral("李四"), QStringLiteral("333")},
                                            {QStringLiteral("张三"), QStringLiteral("444")}}}});
-        w->importButton->click();
+        importButton(w)->click();
         browse(w, chooser, byName);
         choose(sheetCombo(w), QStringLiteral("名单"));
         bindField(w, kFieldName, QStringLiteral("姓名"));
         bindField(w, 5, QStringLiteral("电话"));
         QVERIFY(importModeOption(w, 1)->isChecked());
         startImportButton(w)->click();
-        QVERIFY(w->importReportBox->toPlainText().contains(QStringLiteral("学生人数共：2人")));
-        w->closeReportButton->click();
-        QCOMPARE(w->registerGrid->TextMatrix(2, kColName), QStringLiteral("李四"));
+        QVERIFY(importReportBox(w)->toPlainText().contains(QStringLiteral("学生人数共：2人")));
+        closeReportButton(w)->click();
+        QCOMPARE(registerGrid(w)->TextMatrix(2, kColName), QStringLiteral("李四"));
         QVERIFY(rowHidden(w, 2));
-        QCOMPARE(w->registerGrid->TextMatrix(2, kColRowState), kRowDeleted);
-        QCOMPARE(w->registerGrid->TextMatrix(2, kColPhone), QString());
-        QCOMPARE(w->registerGrid->TextMatrix(4, kColRowState), kRowUnchanged);
+        QCOMPARE(stateOf(w, 2), RowState::Deleted);
+        QCOMPARE(registerGrid(w)->TextMatrix(2, kColPhone), QString());
+        QCOMPARE(stateOf(w, 4), RowState::Unchanged);
         QVERIFY(rowHidden(w, 4));
-        QCOMPARE(w->registerGrid->TextMatrix(5, kColPhone), QStringLiteral("444"));
+        QCOMPARE(registerGrid(w)->TextMatrix(5, kColPhone), QStringLiteral("444"));
         QVERIFY(w->SaveRegister());
         QCOMPARE(s.stored(), (QStringList{QStringLiteral("20050101 张三"), QStringLiteral("20050102 王五")}));
     }
@@ -572,7 +584,7 @@ private slots:
         WindowHarness h(s.school, at());
         ScriptedFileChooser chooser;
         RegisterWindow *w = openClass(h);
-        w->importButton->click();
+        importButton(w)->click();
         browse(w, chooser, workbook({{QStringLiteral("别班"),
                                       {{QStringLiteral("姓名"), QStringLiteral("性别")},
                                        {QStringLiteral("钱七"), QStringLiteral("未知")}}},
@@ -587,19 +599,19 @@ private slots:
         bindField(w, kFieldSex, QStringLiteral("性别"));
         QVERIFY(importModeOption(w, 1)->isChecked());
         startImportButton(w)->click();
-        QString report = w->importReportBox->toPlainText();
+        QString report = importReportBox(w)->toPlainText();
         QVERIFY2(report.contains(QStringLiteral("本班3名学生的姓名在所选表的“姓名”列中一个也没有找到，学籍表没有改动。")),
                  qPrintable(report));
         QVERIFY(!report.contains(QStringLiteral("导入成功")));
         QVERIFY(!report.contains(QStringLiteral("钱七")));
-        w->closeReportButton->click();
+        closeReportButton(w)->click();
         QVERIFY(!w->hasUnsavedChanges());
 
-        w->importButton->click();
+        importButton(w)->click();
         choose(sheetCombo(w), QStringLiteral("本班"));
         bindField(w, kFieldName, QStringLiteral("姓名"));
         startImportButton(w)->click();
-        report = w->importReportBox->toPlainText();
+        report = importReportBox(w)->toPlainText();
         QVERIFY2(!report.contains(QStringLiteral("全部导入")), qPrintable(report));
         QVERIFY2(report.contains(QStringLiteral("本班学生3人，在表中找到1人并导入了他们的学籍内容。表中第4行的姓名是空的，"
                                                 "导入到此为止，下面1行没有导入：第5行杜英。")),
@@ -607,8 +619,8 @@ private slots:
         QVERIFY2(report.contains(QStringLiteral("以下1人的性别不是“男”或“女”，没有导入，请在表格中填上：张三（男孩）")),
                  qPrintable(report));
         QVERIFY(!report.contains(QStringLiteral("外班生")));
-        w->closeReportButton->click();
-        QCOMPARE(w->registerGrid->TextMatrix(3, kColSex), QStringLiteral("女"));   // 杜英 below the gap: untouched
+        closeReportButton(w)->click();
+        QCOMPARE(registerGrid(w)->TextMatrix(3, kColSex), QStringLiteral("女"));   // 杜英 below the gap: untouched
     }
 
     // A roster with a title above its captions: the captions are read from their row,
@@ -619,7 +631,7 @@ private slots:
         WindowHarness h(s.school, at());
         ScriptedFileChooser chooser;
         RegisterWindow *w = openClass(h, kEmptyClass);
-        w->importButton->click();
+        importButton(w)->click();
         browse(w, chooser, workbook({{QStringLiteral("花名册"),
                                       {{QStringLiteral("初一(3)班学生花名册")},
                                        {QStringLiteral("序号"), QStringLiteral("姓  名"), QStringLiteral("性别")},
@@ -636,16 +648,16 @@ private slots:
         bindField(w, kFieldSex, QStringLiteral("性别"));
         QVERIFY(importModeOption(w, 0)->isChecked());
         startImportButton(w)->click();
-        QVERIFY2(w->importReportBox->toPlainText().contains(QStringLiteral("学生人数共：2人,全部导入")), qPrintable(w->importReportBox->toPlainText()));
-        w->closeReportButton->click();
+        QVERIFY2(importReportBox(w)->toPlainText().contains(QStringLiteral("学生人数共：2人,全部导入")), qPrintable(importReportBox(w)->toPlainText()));
+        closeReportButton(w)->click();
         QCOMPARE(shownRows(w), (QStringList{QStringLiteral("1|20050301|王小明|男|1"), QStringLiteral("2|20050302|李红|女|1")}));
 
         // A sheet with its captions in row 1 reads as ever, and the note goes.
-        w->importButton->click();
+        importButton(w)->click();
         choose(sheetCombo(w), QStringLiteral("普通"));
         QCOMPARE(itemTexts(sheetHeaderList(w)), QStringList{QStringLiteral("姓名")});
         QVERIFY(!captionRowLabel(w)->isVisible());
-        QCOMPARE(w->importMapping().captionRow, 1);
+        QCOMPARE(w->sheet().importMapping().captionRow, 1);
     }
 
     // A roster as schools keep it: a title, a blank column A, marked captions over a row
@@ -657,7 +669,7 @@ private slots:
         WindowHarness h(s.school, at());
         ScriptedFileChooser chooser;
         RegisterWindow *w = openClass(h, kEmptyClass);
-        w->importButton->click();
+        importButton(w)->click();
         browse(w, chooser,
                workbook({{QStringLiteral("花名册"),
                           {{QString(), QStringLiteral("初一(3)班学生花名册")},
@@ -680,12 +692,12 @@ private slots:
         saveShot(h.main.grab().toImage(), QStringLiteral("学籍管理-两行列名"));
         bindField(w, 5, QStringLiteral("联系方式本人"));   // 联系电话
         startImportButton(w)->click();
-        const QString report = w->importReportBox->toPlainText();
+        const QString report = importReportBox(w)->toPlainText();
         QVERIFY2(report.contains(QStringLiteral("学生人数共：2人,全部导入")), qPrintable(report));
         QVERIFY2(report.contains(QStringLiteral("表中第5行是列名或字段名，不是学生，没有导入。")), qPrintable(report));
-        w->closeReportButton->click();
+        closeReportButton(w)->click();
         QCOMPARE(shownRows(w), (QStringList{QStringLiteral("1|20050301|王小明|男|1"), QStringLiteral("2|20050302|李红|女|1")}));
-        QCOMPARE(w->registerGrid->TextMatrix(2, kColPhone), QStringLiteral("136"));
+        QCOMPARE(registerGrid(w)->TextMatrix(2, kColPhone), QStringLiteral("136"));
     }
 
     // An import by name leaves a name two students of the sheet share alone and says so.
@@ -695,7 +707,7 @@ private slots:
         WindowHarness h(s.school, at());
         ScriptedFileChooser chooser;
         RegisterWindow *w = openClass(h);
-        w->importButton->click();
+        importButton(w)->click();
         browse(w, chooser, workbook({{QStringLiteral("本班"),
                                       {{QStringLiteral("姓名"), QStringLiteral("联系电话")},
                                        {QStringLiteral("张三"), QStringLiteral("111")},
@@ -706,15 +718,15 @@ private slots:
         bindField(w, 5, QStringLiteral("联系电话"));
         QVERIFY(importModeOption(w, 1)->isChecked());
         startImportButton(w)->click();
-        const QString report = w->importReportBox->toPlainText();
+        const QString report = importReportBox(w)->toPlainText();
         QVERIFY2(!report.contains(QStringLiteral("导入成功")), qPrintable(report));
         QVERIFY2(report.contains(QStringLiteral("以下学生重名，没有按姓名导入，请手工核对：张三。")), qPrintable(report));
-        w->closeReportButton->click();
-        const int zhang = findRow(w->registerGrid, kColName, QStringLiteral("张三"));
-        const int li = findRow(w->registerGrid, kColName, QStringLiteral("李四"));
-        QCOMPARE(w->registerGrid->TextMatrix(zhang, kColPhone), QString());
-        QCOMPARE(w->registerGrid->TextMatrix(zhang, kColRowState), QString());
-        QCOMPARE(w->registerGrid->TextMatrix(li, kColPhone), QStringLiteral("222"));
+        closeReportButton(w)->click();
+        const int zhang = findRow(registerGrid(w), kColName, QStringLiteral("张三"));
+        const int li = findRow(registerGrid(w), kColName, QStringLiteral("李四"));
+        QCOMPARE(registerGrid(w)->TextMatrix(zhang, kColPhone), QString());
+        QCOMPARE(stateOf(w, zhang), RowState::Unchanged);
+        QCOMPARE(registerGrid(w)->TextMatrix(li, kColPhone), QStringLiteral("222"));
     }
 
     // A fresh import of more than 99 students, or of none (it would empty the class),
@@ -739,20 +751,20 @@ private slots:
         QList<QStringList> rows{{QStringLiteral("姓名"), QStringLiteral("性别")}};
         for (int i = 1; i <= students; ++i)
             rows << QStringList{QStringLiteral("学生%1").arg(i)};
-        w->importButton->click();
+        importButton(w)->click();
         browse(w, chooser, workbook({{QStringLiteral("全校"), rows}}));
         choose(sheetCombo(w), QStringLiteral("全校"));
         bindField(w, kFieldName, QStringLiteral("姓名"));
         importModeOption(w, 0)->click();
         h.responder.clear();
-        const QStringList before = gridRows(w->registerGrid, 0, kColRowState);
+        const QStringList before = gridWithStates(w);
         startImportButton(w)->click();
         QCOMPARE(h.responder.shown().size(), 1);
         QVERIFY2(h.responder.last().text.startsWith(message), qPrintable(h.responder.last().text));
         QCOMPARE(h.responder.last().title, QStringLiteral("提示……"));
-        QCOMPARE(gridRows(w->registerGrid, 0, kColRowState), before);
-        QVERIFY(w->importFrame->isVisible());
-        QVERIFY(!w->importReportFrame->isVisible());
+        QCOMPARE(gridWithStates(w), before);
+        QVERIFY(importFrame(w)->isVisible());
+        QVERIFY(!importReportFrame(w)->isVisible());
         QVERIFY(!w->hasUnsavedChanges());
         QCOMPARE(s.stored().size(), 3);
     }
@@ -781,7 +793,7 @@ private slots:
         ScriptedFileChooser chooser;
         RegisterWindow *w = openClass(h);
         prepare(w, chooser, kRosters + QStringLiteral("roster-45.xlsx"), kRosterSheet, {kFieldName});
-        const QStringList before = gridRows(w->registerGrid, 0, kColRowState);
+        const QStringList before = gridWithStates(w);
         const QString path = m_dir.filePath(name);
         putFile(path, bytes);
         h.responder.clear();
@@ -796,8 +808,8 @@ private slots:
         startImportButton(w)->click();
         QCOMPARE(h.responder.shown().size(), 2);
         QVERIFY(h.responder.last().text.startsWith(QStringLiteral("请先点击<浏览>")));
-        QCOMPARE(gridRows(w->registerGrid, 0, kColRowState), before);
-        QVERIFY(w->importFrame->isVisible() && browseButton(w)->isEnabled() && cancelImportButton(w)->isEnabled());
+        QCOMPARE(gridWithStates(w), before);
+        QVERIFY(importFrame(w)->isVisible() && browseButton(w)->isEnabled() && cancelImportButton(w)->isEnabled());
         // Another file opens as before.
         browse(w, chooser, kRosters + QStringLiteral("roster-45.xls"));
         QCOMPARE(sheetCombo(w)->count(), 2);
@@ -817,10 +829,10 @@ private slots:
         prepare(w, chooser, kRosters + QStringLiteral("roster-45.xlsx"), kRosterSheet, allFields());
         importModeOption(w, 0)->click();
         startImportButton(w)->click();
-        w->closeReportButton->click();
-        w->exportButton->click();
+        closeReportButton(w)->click();
+        exportButton(w)->click();
         QCOMPARE(opener.paths().size(), 1);
-        QVERIFY(w->editFrame->isEnabled() && w->choiceFrame->isEnabled());
+        QVERIFY(editFrame(w)->isEnabled() && choiceFrame(w)->isEnabled());
 
         XlsxFile x(opener.paths().first());
         QVERIFY(x.isOpen());
@@ -835,7 +847,7 @@ private slots:
         QStringList header;
         for (int c = 1; c <= 18; ++c)
             header << book->cell(2, c);
-        QCOMPARE(header, gridRow(w->registerGrid, 0).mid(0, 18));
+        QCOMPARE(header, gridRow(registerGrid(w), 0).mid(0, 18));
         QCOMPARE(book->usedCols(), 18);
         QCOMPARE(book->usedRows(), 2 + 45);
         QCOMPARE(book->cell(3, 3), QStringLiteral("杜英"));
@@ -853,25 +865,25 @@ private slots:
         QTemporaryDir exports;
         RecordingWorkbookOpener opener;
         RegisterWindow *w = openClass(h);
-        QVERIFY(!w->editFrame->isEnabled());
+        QVERIFY(!editFrame(w)->isEnabled());
         {
             ExportsFolder folder(exports.path());
-            w->exportButton->click();
+            exportButton(w)->click();
         }
         QCOMPARE(opener.paths().size(), 1);
-        QVERIFY(!w->editFrame->isEnabled());
-        QVERIFY(w->choiceFrame->isEnabled());
+        QVERIFY(!editFrame(w)->isEnabled());
+        QVERIFY(choiceFrame(w)->isEnabled());
         QVERIFY(h.responder.shown().isEmpty());
 
         const QString blocked = exports.filePath(QStringLiteral("不是文件夹"));
         putFile(blocked, "x");
         ExportsFolder folder(blocked);
-        w->exportButton->click();
+        exportButton(w)->click();
         QCOMPARE(opener.paths().size(), 1);
         QCOMPARE(h.responder.shown().size(), 1);
         QVERIFY(!h.responder.last().text.isEmpty());
-        QVERIFY(w->choiceFrame->isEnabled());
-        QVERIFY(!w->editFrame->isEnabled());
+        QVERIFY(choiceFrame(w)->isEnabled());
+        QVERIFY(!editFrame(w)->isEnabled());
     }
 };
 

@@ -123,7 +123,8 @@ void TestRegisterSave::loadedRowShowsTheRecord()
     record[9] = 1;
     record[10] = QVariant();   // null: an empty cell
     record[17] = QStringLiteral("备注");
-    const QStringList row = loadedRow(record, QStringLiteral("200403"), 4).cells();
+    const RegisterRow loaded = loadedRow(record, QStringLiteral("200403"), 4);
+    const QStringList row = loaded.cells();
     QCOMPARE(row.size(), int(kRegisterGridCols));
     QCOMPARE(row[kColNumber], QStringLiteral("4"));
     QCOMPARE(row[kColStudentNumber], QStringLiteral("20040305"));
@@ -132,8 +133,8 @@ void TestRegisterSave::loadedRowShowsTheRecord()
     QCOMPARE(row[kColBoarding], QStringLiteral("是"));
     QCOMPARE(row[kColPhone], QString());
     QCOMPARE(row[kColRemarks], QStringLiteral("备注"));
-    QCOMPARE(row[kColId], QStringLiteral("17"));
-    QCOMPARE(row[kColRowState], kRowUnchanged);
+    QCOMPARE(loaded.id, std::optional<qint64>(17));
+    QCOMPARE(loaded.state, RowState::Unchanged);
 
     record[1] = QVariant();   // no number: no shown ID
     record[9] = QVariant();   // no boarding value: 否
@@ -144,14 +145,15 @@ void TestRegisterSave::loadedRowShowsTheRecord()
 
 void TestRegisterSave::newStudentRow()
 {
-    const QStringList row = reg::newStudentRow(QStringLiteral("20040306")).cells();
+    const RegisterRow added = reg::newStudentRow(QStringLiteral("20040306"));
+    const QStringList row = added.cells();
     QCOMPARE(row[kColNumber], QStringLiteral("6"));
     QCOMPARE(row[kColStudentNumber], QStringLiteral("20040306"));
     QCOMPARE(row[kColSex], QStringLiteral("男"));
     QCOMPARE(row[kColBoarding], QStringLiteral("是"));
     QCOMPARE(row[kColName], QString());
-    QCOMPARE(row[kColId], QString());
-    QCOMPARE(row[kColRowState], kRowNew);
+    QVERIFY(!added.id);
+    QCOMPARE(added.state, RowState::New);
 }
 
 void TestRegisterSave::addAndDeleteFollowTheFreeSeats()
@@ -205,7 +207,7 @@ void TestRegisterSave::editMarksTheRow_data()
                                        << RowState::New;
     QTest::newRow("学籍号 is not edited") << RowState::Unchanged << int(kColStudentNumber) << QStringLiteral("20040309")
                                        << false << RowState::Unchanged;
-    QTest::newRow("ID is not edited") << RowState::Unchanged << int(kColId) << QStringLiteral("1") << false
+    QTest::newRow("no column past 备注") << RowState::Unchanged << int(kRegisterGridCols) << QStringLiteral("1") << false
                                       << RowState::Unchanged;
 }
 

@@ -78,6 +78,7 @@ private slots:
     void importMarksTheRows();
     void saveOutcomeTakenBack();
     void savedRowsTakeTheClassOrder();
+    void fieldBindings();
     void aRefusedSaveKeepsEveryState();
 
 private:
@@ -251,8 +252,11 @@ void TestRegisterSheet::saveOutcomeTakenBack()
     QCOMPARE(sheet.row(0).id, std::optional<qint64>(zhang));
     QCOMPARE(sheet.row(1).id, after->at(1).id);
     QVERIFY(sheet.row(1).id != std::optional<qint64>(li));
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 2; ++i) {
         QCOMPARE(sheet.row(i).cells(), after->at(i).cells());
+        QCOMPARE(sheet.row(i).id, after->at(i).id);
+        QCOMPARE(sheet.row(i).state, after->at(i).state);
+    }
 
     // The saved values are the stored ones now: typing the old 民族 is a change,
     // typing the saved one again is none.
@@ -289,8 +293,11 @@ void TestRegisterSheet::savedRowsTakeTheClassOrder()
     const auto after = readRegisterRows(school.db(), class3());
     QVERIFY(after);
     QCOMPARE(sheet.size(), 3);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         QCOMPARE(sheet.row(i).cells(), after->at(i).cells());
+        QCOMPARE(sheet.row(i).id, after->at(i).id);
+        QCOMPARE(sheet.row(i).state, after->at(i).state);
+    }
     QCOMPARE(sheet.row(1).field(kColBoarding), QStringLiteral("否"));   // as stored, not as typed
     QVERIFY(!sheet.hasUnsaved());
 }
@@ -307,6 +314,37 @@ void TestRegisterSheet::aRefusedSaveKeepsEveryState()
     QCOMPARE(sheet.rows(), before);
     QVERIFY(sheet.hasUnsaved());
     QCOMPARE(sheet.rowsToSave().size(), 3);
+}
+
+// A click on a header binds the field chosen; another worksheet drops every binding
+// but 性别's and chooses 姓名; a class chosen again keeps them.
+void TestRegisterSheet::fieldBindings()
+{
+    RegisterSheet sheet = loadedSheet();
+    const QStringList headers{QStringLiteral("姓名"), QStringLiteral("性别"), QStringLiteral("民族")};
+    QCOMPARE(sheet.chosenField(), RegisterSheet::kNoField);
+    QVERIFY(!sheet.bindChosen(headers, 0));   // no field chosen
+
+    sheet.chooseSheet(3, 2);
+    QCOMPARE(sheet.chosenField(), kFieldName);
+    QCOMPARE(sheet.importMapping().captionRow, 3);
+    QVERIFY(sheet.bindChosen(headers, 0));
+    sheet.chooseField(kFieldSex);
+    QVERIFY(!sheet.bindChosen(headers, 3));   // no such header
+    QVERIFY(sheet.bindChosen(headers, 1));
+    sheet.chooseField(2);   // 民族
+    QVERIFY(sheet.bindChosen(headers, 2));
+    QCOMPARE(sheet.importMapping().column(kFieldSex), 3);
+    QCOMPARE(sheet.importMapping()[2].label, QStringLiteral("民族"));
+
+    sheet.load(class3(), {});
+    QCOMPARE(sheet.importMapping()[kFieldName].label, QStringLiteral("姓名"));
+    sheet.chooseSheet(1, 1);
+    QCOMPARE(sheet.chosenField(), kFieldName);
+    QVERIFY(!sheet.importMapping()[kFieldName].isBound());
+    QVERIFY(!sheet.importMapping()[2].isBound());
+    QCOMPARE(sheet.importMapping()[kFieldSex].label, QStringLiteral("性别"));
+    QCOMPARE(sheet.importMapping().column(kFieldSex), 2);
 }
 
 QTEST_MAIN(TestRegisterSheet)

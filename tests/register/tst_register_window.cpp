@@ -102,8 +102,8 @@ WindowHarness::Options at(const QString &signedIn = QString())
 
 void chooseClass(RegisterWindow *w, const QString &grade, const QString &klass)
 {
-    choose(w->gradeGroupCombo, grade);
-    choose(w->classCombo, klass);
+    choose(gradeGroupCombo(w), grade);
+    choose(classCombo(w), klass);
 }
 
 // How a test leaves the class it changed.
@@ -112,15 +112,15 @@ enum class Leave { Close, OtherClass, OtherGradeGroup };
 // Opens the editor on a cell with a click, empties it and types the text; Enter writes it.
 void editCell(RegisterWindow *w, int row, int col, const QString &text, bool enter = true)
 {
-    clickCell(w->registerGrid, row, col);
+    clickCell(registerGrid(w), row, col);
     QVERIFY(w->cellEditor()->isOpen());
     QCOMPARE(w->cellEditor()->editRow(), row);
-    w->cellEditorBox->end(false);
-    for (int i = w->cellEditorBox->text().size(); i > 0; --i)
-        QTest::keyClick(w->cellEditorBox, Qt::Key_Backspace);
-    commitText(w->cellEditorBox, text);   // as an input method commits Chinese
+    cellEditorBox(w)->end(false);
+    for (int i = cellEditorBox(w)->text().size(); i > 0; --i)
+        QTest::keyClick(cellEditorBox(w), Qt::Key_Backspace);
+    commitText(cellEditorBox(w), text);   // as an input method commits Chinese
     if (enter)
-        QTest::keyClick(w->cellEditorBox, Qt::Key_Return);
+        QTest::keyClick(cellEditorBox(w), Qt::Key_Return);
 }
 
 // One change of each kind to 三班: 张三 renamed 张三丰, 王五 deleted, a student
@@ -128,16 +128,16 @@ void editCell(RegisterWindow *w, int row, int col, const QString &text, bool ent
 void changeEachWay(RegisterWindow *w, ScriptedResponder &responder, bool name = true)
 {
     editCell(w, 1, kColName, QStringLiteral("张三丰"));
-    clickCell(w->registerGrid, 3, kColName);
+    clickCell(registerGrid(w), 3, kColName);
     responder.answer(true);
-    w->deleteStudentButton->click();
-    w->addStudentButton->click();
+    deleteStudentButton(w)->click();
+    addStudentButton(w)->click();
     if (name)
         editCell(w, 4, kColName, QStringLiteral("新生"));
 }
 
-// What the window holds of its class: the rows, what the grid shows of them
-// (hidden columns included) and the numbers in use.
+// What the window holds of its class: the rows, what the grid shows of them and
+// the numbers in use.
 struct Held {
     QList<RegisterRow> rows;
     QStringList grid;
@@ -147,7 +147,7 @@ struct Held {
 
 Held held(RegisterWindow *w)
 {
-    return {w->registerRows(), gridRows(w->registerGrid, kColNumber, kColRowState), itemTexts(w->usedNumbersList)};
+    return {w->registerRows(), gridRows(registerGrid(w), kColNumber, kColRemarks), w->sheet().takenNumbers()};
 }
 
 } // namespace
@@ -208,7 +208,7 @@ void TestRegisterWindow::opensFromMenuAndToolbar()
     QCOMPARE(w->windowTitle(), QStringLiteral("学生学籍管理"));
     QVERIFY(qobject_cast<QMdiSubWindow *>(w->parentWidget()));
     QCOMPARE(w->parentWidget()->pos(), QPoint(0, 0));   // top left corner
-    w->closeButton->click();
+    closeButton(w)->click();
     QTRY_VERIFY(!h.isOpen(kRegisterWindow));
     QTRY_VERIFY(main_window::mdiArea(&h.main)->subWindowList().isEmpty());
 
@@ -230,38 +230,35 @@ void TestRegisterWindow::loadsWithNothingChosen()
     ScriptedResponder &responder = h.responder;
     RegisterWindow *w = h.open<RegisterWindow>(kRegisterWindow);
     QVERIFY(w);
-    QCOMPARE(itemTexts(w->gradeGroupCombo), QStringList({kGrade2, kGrade3}));
-    QCOMPARE(w->gradeGroupCombo->currentIndex(), -1);
-    QCOMPARE(w->classCombo->count(), 0);
-    QCOMPARE(w->choiceFrame->title(), QStringLiteral("选择班级"));
-    QCOMPARE(w->operationsLabel->text(), QStringLiteral("操作选择"));
-    QCOMPARE(w->titleLabel->text(), QStringLiteral("学  籍  管  理"));
-    QCOMPARE(w->statusLabel->text(), QStringLiteral("提示：请班主任选择年级组、班级，并且登陆后，才有权管理本班学籍。"));
-    QCOMPARE(w->signInButton->text(), QStringLiteral("班主任登陆 修改(&K)"));
-    QVERIFY(!w->editFrame->isEnabled());
-    QCOMPARE(w->transferButton->text(), QStringLiteral("学生转班(&I)"));
-    QCOMPARE(w->addStudentButton->text(), QStringLiteral("添加学生(&A)"));
-    QCOMPARE(w->deleteStudentButton->text(), QStringLiteral("删除学生(&D)"));
-    QCOMPARE(w->saveButton->text(), QStringLiteral("保存修改(&S)"));
-    QCOMPARE(w->closeButton->text(), QStringLiteral("关闭窗体(&C)"));
+    QCOMPARE(itemTexts(gradeGroupCombo(w)), QStringList({kGrade2, kGrade3}));
+    QCOMPARE(gradeGroupCombo(w)->currentIndex(), -1);
+    QCOMPARE(classCombo(w)->count(), 0);
+    QCOMPARE(choiceFrame(w)->title(), QStringLiteral("选择班级"));
+    QCOMPARE(operationsLabel(w)->text(), QStringLiteral("操作选择"));
+    QCOMPARE(titleLabel(w)->text(), QStringLiteral("学  籍  管  理"));
+    QCOMPARE(statusLabel(w)->text(), QStringLiteral("提示：请班主任选择年级组、班级，并且登陆后，才有权管理本班学籍。"));
+    QCOMPARE(signInButton(w)->text(), QStringLiteral("班主任登陆 修改(&K)"));
+    QVERIFY(!editFrame(w)->isEnabled());
+    QCOMPARE(transferButton(w)->text(), QStringLiteral("学生转班(&I)"));
+    QCOMPARE(addStudentButton(w)->text(), QStringLiteral("添加学生(&A)"));
+    QCOMPARE(deleteStudentButton(w)->text(), QStringLiteral("删除学生(&D)"));
+    QCOMPARE(saveButton(w)->text(), QStringLiteral("保存修改(&S)"));
+    QCOMPARE(closeButton(w)->text(), QStringLiteral("关闭窗体(&C)"));
     // The import is an edit button; the export needs no sign-in.
-    QVERIFY(!w->importButton->isEnabled());
-    QVERIFY(w->exportButton->isEnabled());
-    QVERIFY(!w->importFrame->isVisible());
-    QVERIFY(!w->importReportFrame->isVisible());
-    QVERIFY(!w->transferFrame->isVisible());
-    QVERIFY(!w->usedNumbersList->isVisible());
-    QVERIFY(!w->cellEditorBox->isVisible());
+    QVERIFY(!importButton(w)->isEnabled());
+    QVERIFY(exportButton(w)->isEnabled());
+    QVERIFY(!importFrame(w)->isVisible());
+    QVERIFY(!importReportFrame(w)->isVisible());
+    QVERIFY(!transferFrame(w)->isVisible());
+    QVERIFY(!cellEditorBox(w)->isVisible());
 
-    // The register grid: its header row only, 20 columns, the last two hidden.
-    QCOMPARE(w->registerGrid->Rows(), 1);
-    QCOMPARE(w->registerGrid->Cols(), int(kRegisterGridCols));
-    QCOMPARE(w->registerGrid->FixedCols(), 2);
-    QCOMPARE(w->registerGrid->TextMatrix(0, kColStudentNumber), QStringLiteral("学 籍 号"));
-    QCOMPARE(w->registerGrid->TextMatrix(0, kColRemarks), QStringLiteral("　　备      注　　"));
-    QCOMPARE(w->registerGrid->ColWidth(kColId), 0);
-    QCOMPARE(w->registerGrid->ColWidth(kColRowState), 0);
-    QVERIFY(w->registerGrid->ColWidth(kColRemarks) > 0);
+    // The register grid: its header row only, the columns 编号 … 备注.
+    QCOMPARE(registerGrid(w)->Rows(), 1);
+    QCOMPARE(registerGrid(w)->Cols(), int(kRegisterGridCols));
+    QCOMPARE(registerGrid(w)->FixedCols(), 2);
+    QCOMPARE(registerGrid(w)->TextMatrix(0, kColStudentNumber), QStringLiteral("学 籍 号"));
+    QCOMPARE(registerGrid(w)->TextMatrix(0, kColRemarks), QStringLiteral("　　备      注　　"));
+    QVERIFY(registerGrid(w)->ColWidth(kColRemarks) > 0);
     QVERIFY(responder.shown().isEmpty());
 }
 
@@ -273,8 +270,8 @@ void TestRegisterWindow::noGradeGroupSaysSo()
     RegisterWindow *w = h.open<RegisterWindow>(kRegisterWindow);
     QVERIFY(w);
     QCOMPARE(responder.texts(), QStringList{QStringLiteral("目前教导处还没进行年级组设置。")});
-    QCOMPARE(w->gradeGroupCombo->count(), 0);
-    QCOMPARE(w->registerGrid->Rows(), 1);
+    QCOMPARE(gradeGroupCombo(w)->count(), 0);
+    QCOMPARE(registerGrid(w)->Rows(), 1);
 }
 
 void TestRegisterWindow::choosingAClassFillsTheGrid()
@@ -284,12 +281,12 @@ void TestRegisterWindow::choosingAClassFillsTheGrid()
     ScriptedResponder &responder = h.responder;
     RegisterWindow *w = h.open<RegisterWindow>(kRegisterWindow);
     QVERIFY(w);
-    choose(w->gradeGroupCombo, kGrade2);
-    QCOMPARE(itemTexts(w->classCombo), QStringList({kClass3, kClass13, kClass5, QStringLiteral("实验班")}));
-    QCOMPARE(itemTexts(w->sourceClassCombo), itemTexts(w->classCombo));
-    QCOMPARE(w->classCombo->currentIndex(), -1);
-    QCOMPARE(w->titleLabel->text(), kGrade2);
-    choose(w->classCombo, kClass3);
+    choose(gradeGroupCombo(w), kGrade2);
+    QCOMPARE(itemTexts(classCombo(w)), QStringList({kClass3, kClass13, kClass5, QStringLiteral("实验班")}));
+    QCOMPARE(itemTexts(sourceClassCombo(w)), itemTexts(classCombo(w)));
+    QCOMPARE(classCombo(w)->currentIndex(), -1);
+    QCOMPARE(titleLabel(w)->text(), kGrade2);
+    choose(classCombo(w), kClass3);
 
     const Account head = w->toggle()->ownAccount();
     QCOMPARE(head.name, kWang);
@@ -297,10 +294,9 @@ void TestRegisterWindow::choosingAClassFillsTheGrid()
     QCOMPARE(head.id, s.school.value(QStringLiteral("select \"id\" from \"教导处\" where \"名称\"='三班'")).toString());
     QCOMPARE(w->classIdentity().classCode, QStringLiteral("200403"));
     QCOMPARE(w->classIdentity().sectionTable, kJunior);
-    QCOMPARE(w->classCodeLabel->text(), QStringLiteral("200403"));
-    QCOMPARE(w->titleLabel->text(), QStringLiteral("初二年级组三班(实验)学籍表       班主任:王老师"));
+    QCOMPARE(titleLabel(w)->text(), QStringLiteral("初二年级组三班(实验)学籍表       班主任:王老师"));
 
-    FlexGrid *g = w->registerGrid;
+    FlexGrid *g = registerGrid(w);
     QCOMPARE(g->Rows(), 4);
     QCOMPARE(gridColumn(g, kColNumber), QStringList({"1", "2", "3"}));
     QCOMPARE(gridColumn(g, kColStudentNumber), QStringList({"20040301", "20040302", "20040304"}));
@@ -308,21 +304,21 @@ void TestRegisterWindow::choosingAClassFillsTheGrid()
     QCOMPARE(gridColumn(g, kColBoarding), QStringList({"是", "否", "否"}));
     QCOMPARE(g->TextMatrix(1, 4), QStringLiteral("汉"));
     QCOMPARE(g->TextMatrix(3, kColPhone), QStringLiteral("0571-88886666"));
-    QCOMPARE(gridColumn(g, kColId), QStringList({QString::number(s.zhang), QString::number(s.li), QString::number(s.wang)}));
-    QCOMPARE(gridColumn(g, kColRowState), QStringList({"", "", ""}));
+    QCOMPARE(ids(w), QStringList({QString::number(s.zhang), QString::number(s.li), QString::number(s.wang)}));
+    QCOMPARE(states(w), (QList<RowState>{RowState::Unchanged, RowState::Unchanged, RowState::Unchanged}));
     // Every row as high as the font needs, and all alike.
     const int fontRow = pixelsToTwips(QFontMetrics(g->font()).height());
     for (int r = 1; r < g->Rows(); ++r) {
         QVERIFY(g->RowHeight(r) >= std::max(kLoadedRowHeight, fontRow));
         QCOMPARE(g->RowHeight(r), g->RowHeight(1));
     }
-    QCOMPARE(itemTexts(w->usedNumbersList), QStringList({"20040301", "20040302", "20040304"}));
+    QCOMPARE(w->sheet().takenNumbers(), QStringList({"20040301", "20040302", "20040304"}));
 
     // Another class replaces the grid; an empty class shows the header row only.
-    choose(w->classCombo, kClass5);
+    choose(classCombo(w), kClass5);
     QCOMPARE(g->Rows(), 1);
-    QCOMPARE(w->usedNumbersList->count(), 0);
-    QCOMPARE(w->titleLabel->text(), QStringLiteral("初二年级组五班学籍表       班主任:赵老师"));
+    QCOMPARE(w->sheet().takenNumbers().size(), 0);
+    QCOMPARE(titleLabel(w)->text(), QStringLiteral("初二年级组五班学籍表       班主任:赵老师"));
     QVERIFY(responder.shown().isEmpty());
 }
 
@@ -336,8 +332,8 @@ void TestRegisterWindow::crossCohortLookAlikeIsNotListed()
     QVERIFY(w);
     chooseClass(w, kGrade3, QStringLiteral("二十班"));
     QCOMPARE(w->classIdentity().classCode, QStringLiteral("200320"));
-    QCOMPARE(gridColumn(w->registerGrid, kColName), QStringList{QStringLiteral("孙八")});
-    QCOMPARE(itemTexts(w->usedNumbersList), QStringList{QStringLiteral("20032001")});
+    QCOMPARE(gridColumn(registerGrid(w), kColName), QStringList{QStringLiteral("孙八")});
+    QCOMPARE(w->sheet().takenNumbers(), QStringList{QStringLiteral("20032001")});
 }
 
 void TestRegisterWindow::namesOutsideTheFixedListsListNobody()
@@ -348,13 +344,13 @@ void TestRegisterWindow::namesOutsideTheFixedListsListNobody()
     RegisterWindow *w = h.open<RegisterWindow>(kRegisterWindow);
     QVERIFY(w);
     chooseClass(w, kGrade2, kClass3);
-    QVERIFY(w->editFrame->isEnabled());
-    choose(w->classCombo, QStringLiteral("实验班"));
+    QVERIFY(editFrame(w)->isEnabled());
+    choose(classCombo(w), QStringLiteral("实验班"));
     QVERIFY(!w->classIdentity().isValid());
-    QCOMPARE(w->registerGrid->Rows(), 1);
-    QCOMPARE(w->usedNumbersList->count(), 0);
-    QCOMPARE(w->classCodeLabel->text(), QString());
-    QVERIFY(!w->editFrame->isEnabled());   // nothing can be numbered in it
+    QCOMPARE(registerGrid(w)->Rows(), 1);
+    QCOMPARE(w->sheet().takenNumbers().size(), 0);
+    QCOMPARE(w->classIdentity().classCode, QString());
+    QVERIFY(!editFrame(w)->isEnabled());   // nothing can be numbered in it
     QVERIFY(responder.shown().isEmpty());
 }
 
@@ -377,17 +373,17 @@ void TestRegisterWindow::signInStateOnChoosing()
     RegisterWindow *w = h.open<RegisterWindow>(kRegisterWindow);
     QVERIFY(w);
     chooseClass(w, kGrade2, kClass3);
-    QCOMPARE(w->editFrame->isEnabled(), signedIn);
-    QCOMPARE(w->addStudentButton->isEnabled(), signedIn);
-    QCOMPARE(w->importButton->isEnabled(), signedIn);
-    QCOMPARE(w->signInButton->text(), signedIn ? QStringLiteral("退出登陆 修改(&K)") : QStringLiteral("请班主任 登陆(&K)"));
-    QCOMPARE(w->statusLabel->text(), signedIn ? QStringLiteral("班主任(王老师)已经登陆，可以修改学籍内容。")
+    QCOMPARE(editFrame(w)->isEnabled(), signedIn);
+    QCOMPARE(addStudentButton(w)->isEnabled(), signedIn);
+    QCOMPARE(importButton(w)->isEnabled(), signedIn);
+    QCOMPARE(signInButton(w)->text(), signedIn ? QStringLiteral("退出登陆 修改(&K)") : QStringLiteral("请班主任 登陆(&K)"));
+    QCOMPARE(statusLabel(w)->text(), signedIn ? QStringLiteral("班主任(王老师)已经登陆，可以修改学籍内容。")
                                          : QStringLiteral("班主任(王老师)没有登陆，还不可以修改学籍内容。"));
     // The cell editor opens only for the signed-in head teacher, on columns 2 … 17.
-    clickCell(w->registerGrid, 1, kColName);
+    clickCell(registerGrid(w), 1, kColName);
     QCOMPARE(w->cellEditor()->isOpen(), signedIn);
-    QTest::keyClick(w->registerGrid, Qt::Key_Escape);
-    clickCell(w->registerGrid, 2, kColStudentNumber);
+    QTest::keyClick(registerGrid(w), Qt::Key_Escape);
+    clickCell(registerGrid(w), 2, kColStudentNumber);
     QVERIFY(!w->cellEditor()->isOpen());
 }
 
@@ -400,13 +396,13 @@ void TestRegisterWindow::toggleSignsInAndOut()
     QVERIFY(w);
 
     // Before a class is chosen the toggle refuses.
-    w->signInButton->click();
+    signInButton(w)->click();
     QCOMPARE(responder.last().text, QStringLiteral("请选择一个年级组。"));
     QCOMPARE(responder.last().title, QStringLiteral("提示"));
-    choose(w->gradeGroupCombo, kGrade2);
-    w->signInButton->click();
+    choose(gradeGroupCombo(w), kGrade2);
+    signInButton(w)->click();
     QCOMPARE(responder.last().text, QStringLiteral("请至少选择一个班级。"));
-    choose(w->classCombo, kClass3);
+    choose(classCombo(w), kClass3);
 
     bool shown = false;
     whenModal([&](QWidget *dialog) {
@@ -417,19 +413,19 @@ void TestRegisterWindow::toggleSignsInAndOut()
         sign_in::okButton(d)->click();
         shown = true;
     });
-    w->signInButton->click();
+    signInButton(w)->click();
     QVERIFY(shown);
     QCOMPARE(h.session().denglu, kWang);
-    QVERIFY(w->editFrame->isEnabled());
-    QCOMPARE(w->signInButton->text(), QStringLiteral("退出登陆 修改(&K)"));
-    QCOMPARE(w->statusLabel->text(), QStringLiteral("班主任(王老师)登陆成功，可以修改学籍内容。"));
+    QVERIFY(editFrame(w)->isEnabled());
+    QCOMPARE(signInButton(w)->text(), QStringLiteral("退出登陆 修改(&K)"));
+    QCOMPARE(statusLabel(w)->text(), QStringLiteral("班主任(王老师)登陆成功，可以修改学籍内容。"));
 
-    w->signInButton->click();
+    signInButton(w)->click();
     QCOMPARE(h.session().denglu, QString());
-    QVERIFY(!w->editFrame->isEnabled());
-    QCOMPARE(w->signInButton->text(), QStringLiteral("班主任登陆 修改(&K)"));
-    QCOMPARE(w->statusLabel->text(), QStringLiteral("班主任(王老师)退出了登陆，不可以修改学籍内容了。"));
-    clickCell(w->registerGrid, 1, kColName);
+    QVERIFY(!editFrame(w)->isEnabled());
+    QCOMPARE(signInButton(w)->text(), QStringLiteral("班主任登陆 修改(&K)"));
+    QCOMPARE(statusLabel(w)->text(), QStringLiteral("班主任(王老师)退出了登陆，不可以修改学籍内容了。"));
+    clickCell(registerGrid(w), 1, kColName);
     QVERIFY(!w->cellEditor()->isOpen());
 }
 
@@ -449,12 +445,12 @@ void TestRegisterWindow::staysOnTheDatabaseItOpened()
     h.session().openpath = other.dbPath();
 
     chooseClass(w, kGrade2, kClass3);
-    QCOMPARE(itemTexts(w->classCombo), QStringList({kClass3, kClass13, kClass5, QStringLiteral("实验班")}));
-    QVERIFY(signInThrough(w->signInButton, QStringLiteral("new9")));
+    QCOMPARE(itemTexts(classCombo(w)), QStringList({kClass3, kClass13, kClass5, QStringLiteral("实验班")}));
+    QVERIFY(signInThrough(signInButton(w), QStringLiteral("new9")));
     QCOMPARE(h.session().denglu, QString());
-    QVERIFY(signInThrough(w->signInButton, QStringLiteral("t123")));
+    QVERIFY(signInThrough(signInButton(w), QStringLiteral("t123")));
     QCOMPARE(h.session().denglu, kWang);
-    QCOMPARE(w->signInButton->text(), QStringLiteral("退出登陆 修改(&K)"));
+    QCOMPARE(signInButton(w)->text(), QStringLiteral("退出登陆 修改(&K)"));
 }
 
 void TestRegisterWindow::gradeGroupChangeDisablesEditing()
@@ -465,24 +461,23 @@ void TestRegisterWindow::gradeGroupChangeDisablesEditing()
     RegisterWindow *w = h.open<RegisterWindow>(kRegisterWindow);
     QVERIFY(w);
     chooseClass(w, kGrade2, kClass3);
-    QVERIFY(w->editFrame->isEnabled());
+    QVERIFY(editFrame(w)->isEnabled());
 
-    choose(w->gradeGroupCombo, kGrade3);
-    QCOMPARE(itemTexts(w->classCombo), QStringList{QStringLiteral("二十班")});
-    QCOMPARE(itemTexts(w->sourceClassCombo), QStringList{QStringLiteral("二十班")});
-    QCOMPARE(w->registerGrid->Rows(), 1);
-    QCOMPARE(w->titleLabel->text(), kGrade3);
-    QVERIFY(!w->editFrame->isEnabled());   // until a class of this grade group is chosen
-    // The session's sign-in and the class code of the previous class stay; the
-    // window shows nobody signed in while no class is chosen.
+    choose(gradeGroupCombo(w), kGrade3);
+    QCOMPARE(itemTexts(classCombo(w)), QStringList{QStringLiteral("二十班")});
+    QCOMPARE(itemTexts(sourceClassCombo(w)), QStringList{QStringLiteral("二十班")});
+    QCOMPARE(registerGrid(w)->Rows(), 1);
+    QCOMPARE(titleLabel(w)->text(), kGrade3);
+    QVERIFY(!editFrame(w)->isEnabled());   // until a class of this grade group is chosen
+    // The session's sign-in stays; the window shows nobody signed in while no
+    // class is chosen.
     QCOMPARE(h.session().denglu, kWang);
-    QCOMPARE(w->signInButton->text(), QStringLiteral("班主任登陆 修改(&K)"));
-    QCOMPARE(w->classCodeLabel->text(), QStringLiteral("200403"));
+    QCOMPARE(signInButton(w)->text(), QStringLiteral("班主任登陆 修改(&K)"));
 
-    choose(w->gradeGroupCombo, kGrade2);
-    choose(w->classCombo, kClass3);
-    QVERIFY(w->editFrame->isEnabled());
-    QCOMPARE(w->registerGrid->Rows(), 4);
+    choose(gradeGroupCombo(w), kGrade2);
+    choose(classCombo(w), kClass3);
+    QVERIFY(editFrame(w)->isEnabled());
+    QCOMPARE(registerGrid(w)->Rows(), 4);
 }
 
 void TestRegisterWindow::toggleAfterAGradeGroupChangeAsksForAClass()
@@ -499,30 +494,30 @@ void TestRegisterWindow::toggleAfterAGradeGroupChangeAsksForAClass()
         sign_in::passwordBox(d)->setText(QStringLiteral("t123"));
         sign_in::okButton(d)->click();
     });
-    w->signInButton->click();
+    signInButton(w)->click();
     QCOMPARE(h.session().denglu, kWang);
 
     // Another grade group: no class is chosen, so the window shows nobody signed in.
     const QString startStatus = QStringLiteral("提示：请班主任选择年级组、班级，并且登陆后，才有权管理本班学籍。");
-    choose(w->gradeGroupCombo, kGrade3);
-    QCOMPARE(w->signInButton->text(), QStringLiteral("班主任登陆 修改(&K)"));
-    QCOMPARE(w->statusLabel->text(), startStatus);
-    QVERIFY(!w->editFrame->isEnabled());
+    choose(gradeGroupCombo(w), kGrade3);
+    QCOMPARE(signInButton(w)->text(), QStringLiteral("班主任登陆 修改(&K)"));
+    QCOMPARE(statusLabel(w)->text(), startStatus);
+    QVERIFY(!editFrame(w)->isEnabled());
 
     // The toggle asks for a class; it neither signs out nor names an empty head teacher.
     responder.clear();
-    w->signInButton->click();
+    signInButton(w)->click();
     QCOMPARE(responder.texts(), QStringList{QStringLiteral("请至少选择一个班级。")});
     QCOMPARE(responder.last().title, QStringLiteral("提示"));
     QCOMPARE(h.session().denglu, kWang);
-    QCOMPARE(w->signInButton->text(), QStringLiteral("班主任登陆 修改(&K)"));
-    QCOMPARE(w->statusLabel->text(), startStatus);
-    QVERIFY(!w->editFrame->isEnabled());
+    QCOMPARE(signInButton(w)->text(), QStringLiteral("班主任登陆 修改(&K)"));
+    QCOMPARE(statusLabel(w)->text(), startStatus);
+    QVERIFY(!editFrame(w)->isEnabled());
 
     // Back on the class, its head teacher is still signed in.
     chooseClass(w, kGrade2, kClass3);
-    QCOMPARE(w->signInButton->text(), QStringLiteral("退出登陆 修改(&K)"));
-    QVERIFY(w->editFrame->isEnabled());
+    QCOMPARE(signInButton(w)->text(), QStringLiteral("退出登陆 修改(&K)"));
+    QVERIFY(editFrame(w)->isEnabled());
 }
 
 void TestRegisterWindow::addStudentTakesTheFreeSeats()
@@ -533,9 +528,9 @@ void TestRegisterWindow::addStudentTakesTheFreeSeats()
     RegisterWindow *w = h.open<RegisterWindow>(kRegisterWindow);
     QVERIFY(w);
     chooseClass(w, kGrade2, kClass3);   // seats 01, 02, 04
-    w->addStudentButton->click();
-    w->addStudentButton->click();
-    FlexGrid *g = w->registerGrid;
+    addStudentButton(w)->click();
+    addStudentButton(w)->click();
+    FlexGrid *g = registerGrid(w);
     QCOMPARE(g->Rows(), 6);
     QCOMPARE(g->TextMatrix(4, kColStudentNumber), QStringLiteral("20040303"));
     QCOMPARE(g->TextMatrix(5, kColStudentNumber), QStringLiteral("20040305"));
@@ -544,21 +539,21 @@ void TestRegisterWindow::addStudentTakesTheFreeSeats()
     for (int r : {4, 5}) {
         QCOMPARE(g->TextMatrix(r, kColSex), QStringLiteral("男"));
         QCOMPARE(g->TextMatrix(r, kColBoarding), QStringLiteral("是"));
-        QCOMPARE(g->TextMatrix(r, kColRowState), kRowNew);
-        QCOMPARE(g->TextMatrix(r, kColId), QString());
+        QCOMPARE(stateOf(w, r), RowState::New);
+        QCOMPARE(idOf(w, r), QString());
         QCOMPARE(g->TextMatrix(r, kColName), QString());
         QVERIFY(g->RowHeight(r) > 0);
     }
-    QCOMPARE(itemTexts(w->usedNumbersList), QStringList({"20040301", "20040302", "20040304", "20040303", "20040305"}));
+    QCOMPARE(w->sheet().takenNumbers(), QStringList({"20040301", "20040302", "20040304", "20040303", "20040305"}));
 
     // An empty class starts at 01 (the two new students of 三班 dropped on leaving it).
     responder.answer(Answer::No);
-    choose(w->classCombo, kClass5);
+    choose(classCombo(w), kClass5);
     h.session().denglu = QStringLiteral("赵老师");
-    choose(w->classCombo, kClass5);
-    w->addStudentButton->click();
-    QCOMPARE(w->registerGrid->TextMatrix(1, kColStudentNumber), QStringLiteral("20040501"));
-    QCOMPARE(itemTexts(w->usedNumbersList), QStringList{QStringLiteral("20040501")});
+    choose(classCombo(w), kClass5);
+    addStudentButton(w)->click();
+    QCOMPARE(registerGrid(w)->TextMatrix(1, kColStudentNumber), QStringLiteral("20040501"));
+    QCOMPARE(w->sheet().takenNumbers(), QStringList{QStringLiteral("20040501")});
     QCOMPARE(responder.shown().size(), 1);   // only the question about 三班's unsaved students
     QVERIFY(responder.last().hasCancel);
 }
@@ -575,12 +570,12 @@ void TestRegisterWindow::hundredthSeatIsRefused()
     RegisterWindow *w = h.open<RegisterWindow>(kRegisterWindow);
     QVERIFY(w);
     chooseClass(w, kGrade2, kClass5);
-    QCOMPARE(w->registerGrid->Rows(), 100);
-    w->addStudentButton->click();
+    QCOMPARE(registerGrid(w)->Rows(), 100);
+    addStudentButton(w)->click();
     QCOMPARE(responder.texts(), QStringList{school::kSeatsFullMessage});
     QCOMPARE(responder.last().title, QStringLiteral("提示……"));
-    QCOMPARE(w->registerGrid->Rows(), 100);
-    QCOMPARE(w->usedNumbersList->count(), 99);
+    QCOMPARE(registerGrid(w)->Rows(), 100);
+    QCOMPARE(w->sheet().takenNumbers().size(), 99);
 }
 
 void TestRegisterWindow::deleteStudent()
@@ -591,48 +586,48 @@ void TestRegisterWindow::deleteStudent()
     RegisterWindow *w = h.open<RegisterWindow>(kRegisterWindow);
     QVERIFY(w);
     chooseClass(w, kGrade2, kClass3);
-    FlexGrid *g = w->registerGrid;
+    FlexGrid *g = registerGrid(w);
 
     // No: the hint, nothing changes.
     clickCell(g, 2, kColName);
     responder.answer(false);
-    w->deleteStudentButton->click();
+    deleteStudentButton(w)->click();
     QCOMPARE(responder.shown().size(), 2);
     QCOMPARE(responder.shown()[0].text, QStringLiteral("你真的要删除(2号 李四)同学的学籍吗?"));
     QVERIFY(responder.shown()[0].isQuestion);
     QCOMPARE(responder.shown()[0].title, QStringLiteral("提示……"));
     QCOMPARE(responder.shown()[1].text,
              QStringLiteral("如果你真的要删除学生学籍，请先点击表格内的学生姓名，然后再点击<删除学生>按钮。"));
-    QCOMPARE(g->TextMatrix(2, kColRowState), kRowUnchanged);
-    QCOMPARE(w->usedNumbersList->count(), 3);
+    QCOMPARE(stateOf(w, 2), RowState::Unchanged);
+    QCOMPARE(w->sheet().takenNumbers().size(), 3);
 
     // Yes: hidden, marked deleted, its number free at once.
     responder.clear();
     clickCell(g, 2, kColName);
     responder.answer(true);
-    w->deleteStudentButton->click();
+    deleteStudentButton(w)->click();
     QCOMPARE(responder.shown().size(), 1);
-    QCOMPARE(g->TextMatrix(2, kColRowState), kRowDeleted);
+    QCOMPARE(stateOf(w, 2), RowState::Deleted);
     QCOMPARE(g->RowHeight(2), 0);
-    QCOMPARE(itemTexts(w->usedNumbersList), QStringList({"20040301", "20040304"}));
-    w->addStudentButton->click();
+    QCOMPARE(w->sheet().takenNumbers(), QStringList({"20040301", "20040304"}));
+    addStudentButton(w)->click();
     QCOMPARE(g->TextMatrix(4, kColStudentNumber), QStringLiteral("20040302"));
-    QCOMPARE(g->TextMatrix(2, kColRowState), kRowDeleted);   // the old row stays, hidden
+    QCOMPARE(stateOf(w, 2), RowState::Deleted);   // the old row stays, hidden
 
     // The same, hidden row again: the hint only; the new student keeps number 02.
     responder.clear();
-    w->deleteStudentButton->click();
+    deleteStudentButton(w)->click();
     QCOMPARE(responder.texts(),
              QStringList{QStringLiteral("如果你真的要删除学生学籍，请先点击表格内的学生姓名，然后再点击<删除学生>按钮。")});
-    QVERIFY(itemTexts(w->usedNumbersList).contains(QStringLiteral("20040302")));
+    QVERIFY(w->sheet().takenNumbers().contains(QStringLiteral("20040302")));
 
     // A new row deleted before any save: hidden with state 3 and no ID.
     responder.clear();
     clickCell(g, 4, kColName);
     responder.answer(true);
-    w->deleteStudentButton->click();
-    QCOMPARE(g->TextMatrix(4, kColRowState), kRowDeleted);
-    QCOMPARE(g->TextMatrix(4, kColId), QString());
+    deleteStudentButton(w)->click();
+    QCOMPARE(stateOf(w, 4), RowState::Deleted);
+    QCOMPARE(idOf(w, 4), QString());
     QCOMPARE(g->RowHeight(4), 0);
 }
 
@@ -646,15 +641,15 @@ void TestRegisterWindow::deleteNeedsAVisibleStudentRow()
     const QString hint = QStringLiteral("如果你真的要删除学生学籍，请先点击表格内的学生姓名，然后再点击<删除学生>按钮。");
     chooseClass(w, kGrade2, kClass3);
     // Nothing clicked yet.
-    w->deleteStudentButton->click();
+    deleteStudentButton(w)->click();
     QCOMPARE(responder.texts(), QStringList{hint});
     // A row clicked before the class was filled again is no row of this fill.
-    clickCell(w->registerGrid, 3, kColName);
-    choose(w->classCombo, kClass3);
+    clickCell(registerGrid(w), 3, kColName);
+    choose(classCombo(w), kClass3);
     responder.clear();
-    w->deleteStudentButton->click();
+    deleteStudentButton(w)->click();
     QCOMPARE(responder.texts(), QStringList{hint});
-    QCOMPARE(gridColumn(w->registerGrid, kColRowState), QStringList({"", "", ""}));
+    QCOMPARE(states(w), (QList<RowState>{RowState::Unchanged, RowState::Unchanged, RowState::Unchanged}));
 }
 
 void TestRegisterWindow::editAddDeleteThenSave()
@@ -665,32 +660,32 @@ void TestRegisterWindow::editAddDeleteThenSave()
     RegisterWindow *w = h.open<RegisterWindow>(kRegisterWindow);
     QVERIFY(w);
     chooseClass(w, kGrade2, kClass3);
-    FlexGrid *g = w->registerGrid;
+    FlexGrid *g = registerGrid(w);
     const QStringList before = s.school.dump(kJunior);
 
     // 张三's 民族 edited; 王五's phone edited twice (stays "2").
     editCell(w, 1, 4, QStringLiteral("回"));
     QCOMPARE(g->TextMatrix(1, 4), QStringLiteral("回"));
-    QCOMPARE(g->TextMatrix(1, kColRowState), kRowChanged);
+    QCOMPARE(stateOf(w, 1), RowState::Changed);
     clickCell(g, 3, kColPhone);
-    QTest::keyClick(w->cellEditorBox, Qt::Key_End);
-    QTest::keyClick(w->cellEditorBox, Qt::Key_Backspace);
-    QTest::keyClick(w->cellEditorBox, Qt::Key_Return);
+    QTest::keyClick(cellEditorBox(w), Qt::Key_End);
+    QTest::keyClick(cellEditorBox(w), Qt::Key_Backspace);
+    QTest::keyClick(cellEditorBox(w), Qt::Key_Return);
     clickCell(g, 3, kColPhone);
-    QTest::keyClick(w->cellEditorBox, Qt::Key_End);
-    QTest::keyClicks(w->cellEditorBox, "7x");   // the letter is refused in a phone number
-    QTest::keyClick(w->cellEditorBox, Qt::Key_Return);
+    QTest::keyClick(cellEditorBox(w), Qt::Key_End);
+    QTest::keyClicks(cellEditorBox(w), "7x");   // the letter is refused in a phone number
+    QTest::keyClick(cellEditorBox(w), Qt::Key_Return);
     QCOMPARE(g->TextMatrix(3, kColPhone), QStringLiteral("0571-88886667"));
-    QCOMPARE(g->TextMatrix(3, kColRowState), kRowChanged);
+    QCOMPARE(stateOf(w, 3), RowState::Changed);
     // 李四 deleted.
     clickCell(g, 2, kColName);
     responder.answer(true);
-    w->deleteStudentButton->click();
+    deleteStudentButton(w)->click();
     // A new student takes the freed seat 02; the name typed is in the editor when 保存 is pressed.
-    w->addStudentButton->click();
+    addStudentButton(w)->click();
     QCOMPARE(g->TextMatrix(4, kColStudentNumber), QStringLiteral("20040302"));
     editCell(w, 4, kColName, QStringLiteral("新生"), false);
-    w->saveButton->click();
+    saveButton(w)->click();
 
     // Exactly the intended rows changed.
     QCOMPARE(s.school.value(QStringLiteral("select \"民族\" from \"初中\" where \"ID\"=?"), {s.zhang}).toString(),
@@ -714,13 +709,13 @@ void TestRegisterWindow::editAddDeleteThenSave()
 
     // The class is read again: new IDs, every state empty, the hidden row gone.
     QCOMPARE(gridColumn(g, kColName), QStringList({"张三", "新生", "王五"}));
-    QCOMPARE(gridColumn(g, kColRowState), QStringList({"", "", ""}));
-    QVERIFY(!g->TextMatrix(2, kColId).isEmpty());
-    QCOMPARE(itemTexts(w->usedNumbersList), QStringList({"20040301", "20040302", "20040304"}));
+    QCOMPARE(states(w), (QList<RowState>{RowState::Unchanged, RowState::Unchanged, RowState::Unchanged}));
+    QVERIFY(!idOf(w, 2).isEmpty());
+    QCOMPARE(w->sheet().takenNumbers(), QStringList({"20040301", "20040302", "20040304"}));
     QVERIFY(responder.texts().size() == 1);   // the deletion question only
 
     // A second save changes nothing.
-    w->saveButton->click();
+    saveButton(w)->click();
     QCOMPARE(s.school.dump(kJunior), after);
     QCOMPARE(g->Rows(), 4);
     QCOMPARE(responder.texts().size(), 1);
@@ -807,7 +802,7 @@ void TestRegisterWindow::editingEndsWithTheSignIn()
     WindowHarness h(s.school, at(kWang));
     RegisterWindow *w = h.open<RegisterWindow>(kRegisterWindow);
     chooseClass(w, kGrade2, kClass3);
-    QVERIFY(w->editFrame->isEnabled());
+    QVERIFY(editFrame(w)->isEnabled());
     editCell(w, 1, kColName, QStringLiteral("张三丰"));
     const QStringList before = s.school.dump(kJunior);
     s.school.closeDb();
@@ -815,22 +810,22 @@ void TestRegisterWindow::editingEndsWithTheSignIn()
 
     // denglu changed with the window not yet told.
     h.signIn(QStringLiteral("李老师"));
-    w->saveButton->click();
+    saveButton(w)->click();
     QCOMPARE(h.responder.texts(), QStringList{refusal});
     QCOMPARE(s.school.dump(kJunior), before);
     s.school.closeDb();
-    QCOMPARE(w->signInButton->text(), QStringLiteral("班主任登陆 修改(&K)"));
-    QVERIFY(!w->editFrame->isEnabled());
-    QCOMPARE(w->registerGrid->TextMatrix(1, kColName), QStringLiteral("张三丰"));   // kept for a later save
+    QCOMPARE(signInButton(w)->text(), QStringLiteral("班主任登陆 修改(&K)"));
+    QVERIFY(!editFrame(w)->isEnabled());
+    QCOMPARE(registerGrid(w)->TextMatrix(1, kColName), QStringLiteral("张三丰"));   // kept for a later save
 
     // Signed in again here, then another account signs in elsewhere.
-    QVERIFY(signInThrough(w->signInButton, QStringLiteral("t123")));
-    QVERIFY(w->editFrame->isEnabled());
+    QVERIFY(signInThrough(signInButton(w), QStringLiteral("t123")));
+    QVERIFY(editFrame(w)->isEnabled());
     QVERIFY(signInElsewhere(h.main, QStringLiteral("赵老师"), QStringLiteral("z789")));
-    QCOMPARE(w->signInButton->text(), QStringLiteral("班主任登陆 修改(&K)"));
-    QVERIFY(!w->editFrame->isEnabled());
-    QCOMPARE(w->statusLabel->text(), QStringLiteral("班主任(王老师)退出了登陆，不可以修改学籍内容了。"));
-    clickCell(w->registerGrid, 2, kColName);
+    QCOMPARE(signInButton(w)->text(), QStringLiteral("班主任登陆 修改(&K)"));
+    QVERIFY(!editFrame(w)->isEnabled());
+    QCOMPARE(statusLabel(w)->text(), QStringLiteral("班主任(王老师)退出了登陆，不可以修改学籍内容了。"));
+    clickCell(registerGrid(w), 2, kColName);
     QVERIFY(!w->cellEditor()->isOpen());
     h.responder.clear();
     h.responder.answer(true);   // save first: refused, the window stays with the change
@@ -856,21 +851,21 @@ void TestRegisterWindow::failedSaveKeepsEveryState()
     db::Connection other(s.school.dbPath());
     QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
     QVERIFY(w->connection().setBusyTimeout(50));
-    w->saveButton->click();
+    saveButton(w)->click();
     QCOMPARE(responder.shown().size(), 1);
     const QString message = responder.last().text;
     QVERIFY2(message.startsWith(QStringLiteral("学籍没有保存：数据库正被其他用户使用")), qPrintable(message));
     QVERIFY2(message.contains(QStringLiteral("表格中的修改都还保留着")), qPrintable(message));
     QVERIFY(held(w) == kept);   // every row and its state as it was
-    QCOMPARE(w->registerGrid->RowHeight(3), 0);
+    QCOMPARE(registerGrid(w)->RowHeight(3), 0);
     QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
     QCOMPARE(s.school.dump(kJunior), before);
 
     // Once the lock is gone the same changes save.
     responder.clear();
-    w->saveButton->click();
+    saveButton(w)->click();
     QVERIFY(responder.shown().isEmpty());
-    QCOMPARE(gridColumn(w->registerGrid, kColName), QStringList({"张三丰", "李四", "新生"}));
+    QCOMPARE(gridColumn(registerGrid(w), kColName), QStringList({"张三丰", "李四", "新生"}));
     QCOMPARE(s.school.count(QStringLiteral("select count(*) from \"初中\" where \"ID\"=?"), {s.wang}), 0);
 }
 
@@ -883,29 +878,29 @@ void TestRegisterWindow::saveRefusesAStudentWithoutAName()
     QVERIFY(w);
     chooseClass(w, kGrade2, kClass3);
     editCell(w, 2, kColName, QStringLiteral("李四四"));
-    w->addStudentButton->click();   // 20040303, its name not typed
+    addStudentButton(w)->click();   // 20040303, its name not typed
     const Held kept = held(w);
     const QStringList before = s.school.dump(kJunior);
 
     const QString refusal = QStringLiteral("学号为20040303的学生没有填写姓名，请填写后再保存。");
-    w->saveButton->click();
+    saveButton(w)->click();
     QCOMPARE(responder.texts(), QStringList{refusal});
     QCOMPARE(responder.last().title, QStringLiteral("提示……"));
     QVERIFY(held(w) == kept);
-    QCOMPARE(gridColumn(w->registerGrid, kColRowState), QStringList({"", "2", "", "1"}));
+    QCOMPARE(states(w), (QList<RowState>{RowState::Unchanged, RowState::Changed, RowState::Unchanged, RowState::New}));
     QCOMPARE(s.school.dump(kJunior), before);   // not even the other change
     // The transfer saves first: refused the same way, its panel stays shut.
     responder.clear();
-    w->transferButton->click();
+    transferButton(w)->click();
     QCOMPARE(responder.texts(), QStringList{refusal});
-    QVERIFY(!w->transferFrame->isVisible());
+    QVERIFY(!transferFrame(w)->isVisible());
 
     // Named, the same changes save.
     editCell(w, 4, kColName, QStringLiteral("新生"));
     responder.clear();
-    w->saveButton->click();
+    saveButton(w)->click();
     QVERIFY(responder.shown().isEmpty());
-    QCOMPARE(gridColumn(w->registerGrid, kColName), QStringList({"张三", "李四四", "新生", "王五"}));
+    QCOMPARE(gridColumn(registerGrid(w), kColName), QStringList({"张三", "李四四", "新生", "王五"}));
     QCOMPARE(s.school.count(QStringLiteral("select count(*) from \"初中\" where \"学籍号\"='20040303' and \"姓名\"='新生'")), 1);
 }
 
@@ -943,13 +938,13 @@ void TestRegisterWindow::leavingWithUnsavedChangesAsks()
     responder.answer(answer);
     switch (leave) {
     case Leave::Close:
-        w->closeButton->click();
+        closeButton(w)->click();
         break;
     case Leave::OtherClass:
-        choose(w->classCombo, kClass13);
+        choose(classCombo(w), kClass13);
         break;
     case Leave::OtherGradeGroup:
-        choose(w->gradeGroupCombo, kGrade3);
+        choose(gradeGroupCombo(w), kGrade3);
         break;
     }
     QVERIFY(!responder.shown().isEmpty());
@@ -978,11 +973,11 @@ void TestRegisterWindow::leavingWithUnsavedChangesAsks()
     if (!left) {
         // Everything as it was: the window, the class chosen, every row and its state.
         QVERIFY(h.isOpen(kRegisterWindow));
-        QCOMPARE(w->gradeGroupCombo->currentText(), kGrade2);
-        QCOMPARE(w->classCombo->currentText(), kClass3);
+        QCOMPARE(gradeGroupCombo(w)->currentText(), kGrade2);
+        QCOMPARE(classCombo(w)->currentText(), kClass3);
         QVERIFY(held(w) == kept);
-        QCOMPARE(w->registerGrid->RowHeight(3), 0);
-        QVERIFY(w->editFrame->isEnabled());
+        QCOMPARE(registerGrid(w)->RowHeight(3), 0);
+        QVERIFY(editFrame(w)->isEnabled());
         return;
     }
     switch (leave) {
@@ -990,12 +985,12 @@ void TestRegisterWindow::leavingWithUnsavedChangesAsks()
         QTRY_VERIFY(!h.isOpen(kRegisterWindow));
         break;
     case Leave::OtherClass:
-        QCOMPARE(gridColumn(w->registerGrid, kColName), QStringList({"钱七", "周九"}));
+        QCOMPARE(gridColumn(registerGrid(w), kColName), QStringList({"钱七", "周九"}));
         QVERIFY(!w->hasUnsavedChanges());
         break;
     case Leave::OtherGradeGroup:
-        QCOMPARE(w->registerGrid->Rows(), 1);
-        QCOMPARE(itemTexts(w->classCombo), QStringList{QStringLiteral("二十班")});
+        QCOMPARE(registerGrid(w)->Rows(), 1);
+        QCOMPARE(itemTexts(classCombo(w)), QStringList{QStringLiteral("二十班")});
         QVERIFY(!w->hasUnsavedChanges());
         break;
     }
@@ -1011,16 +1006,16 @@ void TestRegisterWindow::leavingWithoutChangesAsksNothing()
     RegisterWindow *w = h.open<RegisterWindow>(kRegisterWindow);
     QVERIFY(w);
     chooseClass(w, kGrade2, kClass3);
-    w->addStudentButton->click();
-    clickCell(w->registerGrid, 4, kColName);
+    addStudentButton(w)->click();
+    clickCell(registerGrid(w), 4, kColName);
     responder.answer(true);
-    w->deleteStudentButton->click();
+    deleteStudentButton(w)->click();
     editCell(w, 1, kColName, QStringLiteral("张三"));
     QVERIFY(!w->hasUnsavedChanges());
     responder.clear();
-    choose(w->classCombo, kClass13);
-    choose(w->gradeGroupCombo, kGrade3);
-    w->closeButton->click();
+    choose(classCombo(w), kClass13);
+    choose(gradeGroupCombo(w), kGrade3);
+    closeButton(w)->click();
     QTRY_VERIFY(!h.isOpen(kRegisterWindow));
     QVERIFY(responder.shown().isEmpty());
 }
@@ -1035,18 +1030,18 @@ void TestRegisterWindow::editedBackToItsStoredTextLeavesNothingToSave()
     RegisterWindow *w = h.open<RegisterWindow>(kRegisterWindow);
     QVERIFY(w);
     chooseClass(w, kGrade2, kClass3);
-    FlexGrid *g = w->registerGrid;
+    FlexGrid *g = registerGrid(w);
     editCell(w, 1, 4, QStringLiteral("回"));
     editCell(w, 1, 4, QStringLiteral("蒙"));
-    QCOMPARE(g->TextMatrix(1, kColRowState), kRowChanged);
+    QCOMPARE(stateOf(w, 1), RowState::Changed);
     QVERIFY(w->hasUnsavedChanges());
     editCell(w, 1, 4, QStringLiteral("汉"));
     QCOMPARE(g->TextMatrix(1, 4), QStringLiteral("汉"));
-    QCOMPARE(g->TextMatrix(1, kColRowState), kRowUnchanged);
+    QCOMPARE(stateOf(w, 1), RowState::Unchanged);
     QVERIFY(!w->hasUnsavedChanges());
     const QStringList before = s.school.dump(kJunior);
     responder.clear();
-    choose(w->classCombo, kClass13);
+    choose(classCombo(w), kClass13);
     QVERIFY(responder.shown().isEmpty());
     QCOMPARE(gridColumn(g, kColName), QStringList({"钱七", "周九"}));
     QCOMPARE(s.school.dump(kJunior), before);
@@ -1061,61 +1056,61 @@ void TestRegisterWindow::transfer()
     QVERIFY(w);
     chooseClass(w, kGrade2, kClass3);   // seats 01, 02, 04
 
-    w->transferButton->click();
-    QVERIFY(w->transferFrame->isVisible());
-    QCOMPARE(w->transferFrame->title(), QStringLiteral("=====学生转班操作====="));
-    QVERIFY(!w->editFrame->isEnabled());
-    QVERIFY(!w->choiceFrame->isEnabled());
-    QVERIFY(w->signInButton->isEnabled());   // 保存转入 asks for the sign-in
-    QVERIFY(!w->exportButton->isEnabled());
+    transferButton(w)->click();
+    QVERIFY(transferFrame(w)->isVisible());
+    QCOMPARE(transferFrame(w)->title(), QStringLiteral("=====学生转班操作====="));
+    QVERIFY(!editFrame(w)->isEnabled());
+    QVERIFY(!choiceFrame(w)->isEnabled());
+    QVERIFY(signInButton(w)->isEnabled());   // 保存转入 asks for the sign-in
+    QVERIFY(!exportButton(w)->isEnabled());
 
-    choose(w->sourceClassCombo, kClass3);
+    choose(sourceClassCombo(w), kClass3);
     QCOMPARE(responder.texts(), QStringList{QStringLiteral("同一个班级不能导入学生。")});
-    QCOMPARE(w->sourceStudentList->count(), 0);
-    choose(w->sourceClassCombo, kClass13);
+    QCOMPARE(sourceStudentList(w)->count(), 0);
+    choose(sourceClassCombo(w), kClass13);
     const QString qian = QStringLiteral("%1 钱七").arg(s.qian);
     const QString zhou = QStringLiteral("%1 周九").arg(s.zhou);
-    QCOMPARE(itemTexts(w->sourceStudentList), QStringList({qian, zhou}));
+    QCOMPARE(itemTexts(sourceStudentList(w)), QStringList({qian, zhou}));
 
     responder.clear();
-    w->queueStudentButton->click();
+    queueStudentButton(w)->click();
     QCOMPARE(responder.texts(), QStringList{QStringLiteral("请在右面选择一名要导入的学生。")});
 
     responder.clear();
-    w->sourceStudentList->setCurrentRow(0);
+    sourceStudentList(w)->setCurrentRow(0);
     responder.answer(true);
-    w->queueStudentButton->click();
+    queueStudentButton(w)->click();
     QCOMPARE(responder.texts(), QStringList{QStringLiteral("确实要把十三班的") + qian + QStringLiteral("导入本班吗?")});
-    QCOMPARE(itemTexts(w->transferQueueList), QStringList{qian});
-    QCOMPARE(w->sourceStudentList->item(0)->text(), qian + QStringLiteral("(需导入)"));
+    QCOMPARE(itemTexts(transferQueueList(w)), QStringList{qian});
+    QCOMPARE(sourceStudentList(w)->item(0)->text(), qian + QStringLiteral("(需导入)"));
 
     // Queued already: refused without a question.
     responder.clear();
-    w->sourceStudentList->setCurrentRow(0);
-    w->queueStudentButton->click();
+    sourceStudentList(w)->setCurrentRow(0);
+    queueStudentButton(w)->click();
     QCOMPARE(responder.shown().size(), 1);
     QVERIFY(!responder.last().isQuestion);
     QVERIFY2(responder.last().text.contains(QStringLiteral("不能重复导入")), qPrintable(responder.last().text));
-    QCOMPARE(w->transferQueueList->count(), 1);
+    QCOMPARE(transferQueueList(w)->count(), 1);
 
     // No leaves both lists as they were.
-    w->sourceStudentList->setCurrentRow(1);
+    sourceStudentList(w)->setCurrentRow(1);
     responder.answer(false);
-    w->queueStudentButton->click();
-    QCOMPARE(itemTexts(w->transferQueueList), QStringList{qian});
-    QCOMPARE(w->sourceStudentList->item(1)->text(), zhou);
+    queueStudentButton(w)->click();
+    QCOMPARE(itemTexts(transferQueueList(w)), QStringList{qian});
+    QCOMPARE(sourceStudentList(w)->item(1)->text(), zhou);
     responder.answer(true);
-    w->queueStudentButton->click();
-    QCOMPARE(itemTexts(w->transferQueueList), QStringList({qian, zhou}));
+    queueStudentButton(w)->click();
+    QCOMPARE(itemTexts(transferQueueList(w)), QStringList({qian, zhou}));
 
     // Another source class replaces sourceStudentList, also when it has nobody; the queue stays.
-    choose(w->sourceClassCombo, kClass5);
-    QCOMPARE(w->sourceStudentList->count(), 0);
-    QCOMPARE(w->transferQueueList->count(), 2);
+    choose(sourceClassCombo(w), kClass5);
+    QCOMPARE(sourceStudentList(w)->count(), 0);
+    QCOMPARE(transferQueueList(w)->count(), 2);
 
     const QVariant score = s.school.value(QStringLiteral("select %1 from \"初中\" where \"ID\"=?").arg(db::quoteIdentifier(kExam)), {s.zhou});
     responder.clear();
-    w->saveTransferButton->click();
+    saveTransferButton(w)->click();
     QVERIFY(responder.shown().isEmpty());
     QCOMPARE(numberOf(s.school, s.qian), QStringLiteral("20040303"));
     QCOMPARE(numberOf(s.school, s.zhou), QStringLiteral("20040305"));
@@ -1126,19 +1121,19 @@ void TestRegisterWindow::transfer()
              QStringLiteral("评语%1").arg(s.qian));
 
     // The panel closes and the class is read again with the newcomers.
-    QVERIFY(!w->transferFrame->isVisible());
-    QVERIFY(w->editFrame->isEnabled());
-    QVERIFY(w->choiceFrame->isEnabled());
-    QVERIFY(w->signInButton->isEnabled());
-    QVERIFY(w->exportButton->isEnabled());
-    QCOMPARE(w->sourceStudentList->count(), 0);
-    QCOMPARE(w->transferQueueList->count(), 0);
-    QCOMPARE(gridColumn(w->registerGrid, kColName), QStringList({"张三", "李四", "钱七", "王五", "周九"}));
-    QCOMPARE(gridColumn(w->registerGrid, kColId).at(2), QString::number(s.qian));
+    QVERIFY(!transferFrame(w)->isVisible());
+    QVERIFY(editFrame(w)->isEnabled());
+    QVERIFY(choiceFrame(w)->isEnabled());
+    QVERIFY(signInButton(w)->isEnabled());
+    QVERIFY(exportButton(w)->isEnabled());
+    QCOMPARE(sourceStudentList(w)->count(), 0);
+    QCOMPARE(transferQueueList(w)->count(), 0);
+    QCOMPARE(gridColumn(registerGrid(w), kColName), QStringList({"张三", "李四", "钱七", "王五", "周九"}));
+    QCOMPARE(ids(w).at(2), QString::number(s.qian));
 
     // 十三班 has nobody left.
-    choose(w->classCombo, kClass13);
-    QCOMPARE(w->registerGrid->Rows(), 1);
+    choose(classCombo(w), kClass13);
+    QCOMPARE(registerGrid(w)->Rows(), 1);
 }
 
 void TestRegisterWindow::transferReportsAStudentWhoIsGone()
@@ -1149,23 +1144,23 @@ void TestRegisterWindow::transferReportsAStudentWhoIsGone()
     RegisterWindow *w = h.open<RegisterWindow>(kRegisterWindow);
     QVERIFY(w);
     chooseClass(w, kGrade2, kClass3);
-    w->transferButton->click();
-    choose(w->sourceClassCombo, kClass13);
+    transferButton(w)->click();
+    choose(sourceClassCombo(w), kClass13);
     for (int row : {0, 1}) {
-        w->sourceStudentList->setCurrentRow(row);
+        sourceStudentList(w)->setCurrentRow(row);
         responder.answer(true);
-        w->queueStudentButton->click();
+        queueStudentButton(w)->click();
     }
     // 钱七 is deleted from another computer before the transfer is saved.
     QVERIFY(s.school.db().exec(QStringLiteral("delete from \"初中\" where \"ID\"=?"), {s.qian}));
     s.school.closeDb();
     responder.clear();
-    w->saveTransferButton->click();
+    saveTransferButton(w)->click();
     QCOMPARE(responder.shown().size(), 1);
     QVERIFY2(responder.last().text.contains(QStringLiteral("%1 钱七").arg(s.qian)), qPrintable(responder.last().text));
     QVERIFY2(!responder.last().text.contains(QStringLiteral("周九")), qPrintable(responder.last().text));
     QCOMPARE(numberOf(s.school, s.zhou), QStringLiteral("20040303"));
-    QCOMPARE(gridColumn(w->registerGrid, kColName), QStringList({"张三", "李四", "周九", "王五"}));
+    QCOMPARE(gridColumn(registerGrid(w), kColName), QStringList({"张三", "李四", "周九", "王五"}));
 }
 
 // Another account signs in while the transfer panel is open: 保存转入 moves nobody.
@@ -1176,33 +1171,33 @@ void TestRegisterWindow::transferNeedsTheSignInAtItsSave()
     RegisterWindow *w = h.open<RegisterWindow>(kRegisterWindow);
     QVERIFY(w);
     chooseClass(w, kGrade2, kClass3);
-    w->transferButton->click();
-    choose(w->sourceClassCombo, kClass13);
-    w->sourceStudentList->setCurrentRow(0);
+    transferButton(w)->click();
+    choose(sourceClassCombo(w), kClass13);
+    sourceStudentList(w)->setCurrentRow(0);
     h.responder.answer(true);
-    w->queueStudentButton->click();
+    queueStudentButton(w)->click();
     QVERIFY(signInElsewhere(h.main, QStringLiteral("李老师"), QStringLiteral("l456")));
     h.responder.clear();
-    w->saveTransferButton->click();
+    saveTransferButton(w)->click();
     QCOMPARE(h.responder.texts(),
              QStringList{QStringLiteral("班主任(王老师)没有登陆，没有学生转入本班。请登陆后再保存转入。")});
     QCOMPARE(numberOf(s.school, s.qian), QStringLiteral("20041301"));
-    QCOMPARE(gridColumn(w->registerGrid, kColName), QStringList({"张三", "李四", "王五"}));
+    QCOMPARE(gridColumn(registerGrid(w), kColName), QStringList({"张三", "李四", "王五"}));
 
     // The head teacher signs in again under the open panel; the queue waits, and
     // 保存转入 moves the student.
-    QVERIFY(w->transferFrame->isVisible());
-    QVERIFY(w->signInButton->isEnabled());
-    QVERIFY(signInThrough(w->signInButton, QStringLiteral("t123")));
-    QVERIFY(w->transferFrame->isVisible());
-    QVERIFY(!w->editFrame->isEnabled());
-    QCOMPARE(w->transferQueueList->count(), 1);
+    QVERIFY(transferFrame(w)->isVisible());
+    QVERIFY(signInButton(w)->isEnabled());
+    QVERIFY(signInThrough(signInButton(w), QStringLiteral("t123")));
+    QVERIFY(transferFrame(w)->isVisible());
+    QVERIFY(!editFrame(w)->isEnabled());
+    QCOMPARE(transferQueueList(w)->count(), 1);
     h.responder.clear();
-    w->saveTransferButton->click();
+    saveTransferButton(w)->click();
     QVERIFY(h.responder.shown().isEmpty());
     QCOMPARE(numberOf(s.school, s.qian), QStringLiteral("20040303"));
-    QVERIFY(!w->transferFrame->isVisible());
-    QCOMPARE(gridColumn(w->registerGrid, kColName), QStringList({"张三", "李四", "钱七", "王五"}));
+    QVERIFY(!transferFrame(w)->isVisible());
+    QCOMPARE(gridColumn(registerGrid(w), kColName), QStringList({"张三", "李四", "钱七", "王五"}));
 }
 
 void TestRegisterWindow::transferPanelOpensAfterASave()
@@ -1219,25 +1214,25 @@ void TestRegisterWindow::transferPanelOpensAfterASave()
     db::Connection other(s.school.dbPath());
     QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
     QVERIFY(w->connection().setBusyTimeout(50));
-    w->transferButton->click();
+    transferButton(w)->click();
     QCOMPARE(responder.shown().size(), 1);
-    QVERIFY(!w->transferFrame->isVisible());
-    QVERIFY(w->editFrame->isEnabled());
-    QCOMPARE(w->registerGrid->TextMatrix(2, kColRowState), kRowChanged);
+    QVERIFY(!transferFrame(w)->isVisible());
+    QVERIFY(editFrame(w)->isEnabled());
+    QCOMPARE(stateOf(w, 2), RowState::Changed);
     QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
 
-    w->transferButton->click();
-    QVERIFY(w->transferFrame->isVisible());
+    transferButton(w)->click();
+    QVERIFY(transferFrame(w)->isVisible());
     QCOMPARE(s.school.value(QStringLiteral("select \"姓名\" from \"初中\" where \"ID\"=?"), {s.li}).toString(),
              QStringLiteral("李四四"));
-    clickCell(w->registerGrid, 1, kColName);   // the grid is only a view while the panel is open
+    clickCell(registerGrid(w), 1, kColName);   // the grid is only a view while the panel is open
     QVERIFY(!w->cellEditor()->isOpen());
-    w->closeTransferButton->click();
-    QVERIFY(!w->transferFrame->isVisible());
-    QVERIFY(w->editFrame->isEnabled());
-    QVERIFY(w->choiceFrame->isEnabled());
-    QVERIFY(w->signInButton->isEnabled());
-    clickCell(w->registerGrid, 1, kColName);
+    closeTransferButton(w)->click();
+    QVERIFY(!transferFrame(w)->isVisible());
+    QVERIFY(editFrame(w)->isEnabled());
+    QVERIFY(choiceFrame(w)->isEnabled());
+    QVERIFY(signInButton(w)->isEnabled());
+    clickCell(registerGrid(w), 1, kColName);
     QVERIFY(w->cellEditor()->isOpen());
 }
 
@@ -1267,13 +1262,13 @@ void TestRegisterWindow::everyCaptionFits()
         // The grid, unless the import panel takes its place, keeps room for its rows,
         // and every text fits its cell, except in a column widened to its limit (the
         // text then shows in a tooltip).
-        QVERIFY(!w->registerGrid->isVisible() || w->registerGrid->height() > 100);
-        const QFontMetrics fm(w->registerGrid->font());
+        QVERIFY(!registerGrid(w)->isVisible() || registerGrid(w)->height() > 100);
+        const QFontMetrics fm(registerGrid(w)->font());
         const int widest = 16 * fm.horizontalAdvance(QChar(0x4E00));
-        for (int r = 1; r < w->registerGrid->Rows(); ++r) {
+        for (int r = 1; r < registerGrid(w)->Rows(); ++r) {
             for (int c = 0; c <= kColRemarks; ++c) {
-                const QString text = w->registerGrid->TextMatrix(r, c);
-                const int width = w->registerGrid->columnWidth(c);
+                const QString text = registerGrid(w)->TextMatrix(r, c);
+                const int width = registerGrid(w)->columnWidth(c);
                 QVERIFY2(fm.horizontalAdvance(text) < width || width >= widest,
                          qPrintable(QString::fromLatin1(what) + text));
             }
@@ -1283,18 +1278,18 @@ void TestRegisterWindow::everyCaptionFits()
     check("register: ");
     saveShot(h.main.grab().toImage(), QStringLiteral("register_window"));
 
-    w->transferButton->click();
-    choose(w->sourceClassCombo, kClass13);
-    w->sourceStudentList->setCurrentRow(0);
+    transferButton(w)->click();
+    choose(sourceClassCombo(w), kClass13);
+    sourceStudentList(w)->setCurrentRow(0);
     responder.answer(true);
-    w->queueStudentButton->click();
+    queueStudentButton(w)->click();
     check("transfer panel: ");
     saveShot(h.main.grab().toImage(), QStringLiteral("register_transfer"));
 
-    w->closeTransferButton->click();
+    closeTransferButton(w)->click();
     ScriptedFileChooser chooser;
     chooser.answer(QStringLiteral(TESSALY_WORKBOOKS "/rosters/roster-45.xlsx"));
-    w->importButton->click();
+    importButton(w)->click();
     browseButton(w)->click();
     choose(sheetCombo(w), QStringLiteral("初一(1)班"));
     sheetHeaderList(w)->setCurrentRow(1);   // 姓名
@@ -1328,19 +1323,19 @@ void TestRegisterWindow::exportNeedsAClass()
     QVERIFY(w);
     if (!klass.isEmpty()) {
         chooseClass(w, gradeGroup, klass);
-        w->exportButton->click();
+        exportButton(w)->click();
         QCOMPARE(exports.opener.paths().size(), 1);
         QVERIFY(QFileInfo(exports.opener.paths().first()).fileName().startsWith(gradeGroup + klass + QStringLiteral("学籍表_")));
-        choose(w->gradeGroupCombo, kGrade3);   // a new grade group: no class chosen
+        choose(gradeGroupCombo(w), kGrade3);   // a new grade group: no class chosen
     } else if (!gradeGroup.isEmpty()) {
-        choose(w->gradeGroupCombo, gradeGroup);
+        choose(gradeGroupCombo(w), gradeGroup);
     }
     const int before = int(exports.opener.paths().size());
     h.responder.clear();
-    w->exportButton->click();
+    exportButton(w)->click();
     QCOMPARE(h.responder.texts(), QStringList{QStringLiteral("请选择年级组和班级后,才能导出学籍表。")});
     QCOMPARE(exports.opener.paths().size(), before);
-    QVERIFY(w->exportButton->isEnabled());
+    QVERIFY(exportButton(w)->isEnabled());
 }
 
 void TestRegisterWindow::refusedReadsAreReportedLikeRefusedSaves()
@@ -1351,7 +1346,7 @@ void TestRegisterWindow::refusedReadsAreReportedLikeRefusedSaves()
     RegisterWindow *w = h.open<RegisterWindow>(kRegisterWindow);
     QVERIFY(w);
     chooseClass(w, kGrade2, kClass3);
-    w->transferButton->click();   // the transfer panel
+    transferButton(w)->click();   // the transfer panel
     QVERIFY(w->connection().setBusyTimeout(50));
     responder.clear();
 
@@ -1359,19 +1354,19 @@ void TestRegisterWindow::refusedReadsAreReportedLikeRefusedSaves()
     db::Connection other(s.school.dbPath());
     QVERIFY(other.exec(QStringLiteral("BEGIN EXCLUSIVE")));
     const QString refused = QStringLiteral("数据错误事件命中错误：数据库正被其他用户使用，暂时不能读写，请稍后再试。");
-    choose(w->sourceClassCombo, kClass13);
+    choose(sourceClassCombo(w), kClass13);
     QCOMPARE(responder.texts(), QStringList{refused});
-    QCOMPARE(w->sourceStudentList->count(), 0);
+    QCOMPARE(sourceStudentList(w)->count(), 0);
     responder.clear();
     w->ChooseClass();
     QCOMPARE(responder.texts(), QStringList{refused});
-    QCOMPARE(w->registerGrid->Rows(), 1);
+    QCOMPARE(registerGrid(w)->Rows(), 1);
     QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
 
     // The same connection reads again once the lock is gone.
     responder.clear();
     w->ChooseClass();
-    QCOMPARE(w->registerGrid->Rows(), 4);
+    QCOMPARE(registerGrid(w)->Rows(), 4);
     QVERIFY(responder.shown().isEmpty());
 }
 
@@ -1394,7 +1389,7 @@ void TestRegisterWindow::aReadStoppedByADamagedPageListsNobody()
     chooseClass(w, kGrade2, kClass5);
     QCOMPARE(responder.texts(),
              QStringList{QStringLiteral("数据错误事件命中错误：数据库文件已经损坏。请用“数据安全维护”恢复备份，或与管理员联系。")});
-    QCOMPARE(w->registerGrid->Rows(), 1);   // no part of the class shown as the whole
+    QCOMPARE(registerGrid(w)->Rows(), 1);   // no part of the class shown as the whole
 }
 
 void TestRegisterWindow::readsAndSavesOpenNoFurtherConnection()
@@ -1408,12 +1403,12 @@ void TestRegisterWindow::readsAndSavesOpenNoFurtherConnection()
     const int before = connectionMark(s.school.dbPath());
 
     editCell(w, 1, kColName, QStringLiteral("张三丰"));
-    w->saveButton->click();   // the save, then the class read again
-    w->transferButton->click();
-    choose(w->sourceClassCombo, kClass13);   // the transfer's source list
-    QCOMPARE(w->sourceStudentList->count(), 2);
+    saveButton(w)->click();   // the save, then the class read again
+    transferButton(w)->click();
+    choose(sourceClassCombo(w), kClass13);   // the transfer's source list
+    QCOMPARE(sourceStudentList(w)->count(), 2);
     QVERIFY(responder.shown().isEmpty());
-    QCOMPARE(gridColumn(w->registerGrid, kColName).first(), QStringLiteral("张三丰"));
+    QCOMPARE(gridColumn(registerGrid(w), kColName).first(), QStringLiteral("张三丰"));
 
     QCOMPARE(connectionMark(s.school.dbPath()), before + 1);
 }
