@@ -484,7 +484,8 @@ struct Package {
         return loadSharedStrings(stringsPart);
     }
 
-    Failure loadStyles(const QString &part)
+    // A part the package may lack, parsed: a missing part leaves *doc empty.
+    Failure readOptionalXml(const QString &part, pugi::xml_document *doc) const
     {
         QByteArray bytes;
         const ReadResult r = part.isEmpty() ? ReadResult::Missing : read(part, &bytes);
@@ -492,9 +493,14 @@ struct Package {
             return Failure::None;
         if (r != ReadResult::Ok)
             return failureOf(r);
+        return parseXml(bytes, doc, kReadOptions) ? Failure::None : Failure::Damaged;
+    }
+
+    Failure loadStyles(const QString &part)
+    {
         pugi::xml_document doc;
-        if (!parseXml(bytes, &doc, kReadOptions))
-            return Failure::Damaged;
+        if (const Failure failure = readOptionalXml(part, &doc); failure != Failure::None)
+            return failure;
         const pugi::xml_node root = doc.document_element();
         QHash<int, QString> codes;
         for (pugi::xml_node f : childNamed(root, "numFmts").children())
@@ -513,15 +519,9 @@ struct Package {
 
     Failure loadSharedStrings(const QString &part)
     {
-        QByteArray bytes;
-        const ReadResult r = read(part, &bytes);
-        if (r == ReadResult::Missing)
-            return Failure::None;
-        if (r != ReadResult::Ok)
-            return failureOf(r);
         pugi::xml_document doc;
-        if (!parseXml(bytes, &doc, kReadOptions))
-            return Failure::Damaged;
+        if (const Failure failure = readOptionalXml(part, &doc); failure != Failure::None)
+            return failure;
         for (pugi::xml_node si : doc.document_element().children())
             if (isNamed(si, "si"))
                 shared.push_back(richText(si));
