@@ -4,8 +4,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTreeView>
 
 namespace tessaly {
 
@@ -13,6 +15,27 @@ namespace {
 
 FileChooser *g_chooser = nullptr;
 QString g_lastFolder;  // folder of the last file chosen in this run
+
+// Qt's own dialog sizes its columns once, for sample texts in Latin letters
+// ("mp3Folder"), and keeps what a dialog before it left: Chinese types and dates
+// are cut with the list half empty. Size, type and date take the width of what
+// they show, the name the rest. Its widgets exist once it is shown.
+class ColumnsFitContents : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto *view = watched->findChild<QTreeView *>(QStringLiteral("treeView"))) {
+                QHeaderView *header = view->header();
+                header->setStretchLastSection(false);
+                header->setSectionResizeMode(QHeaderView::ResizeToContents);
+                header->setSectionResizeMode(0, QHeaderView::Stretch);
+            }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -49,6 +72,7 @@ QString chooseOpenFile(QWidget *parent, const QString &title, const QList<FileFi
 void showFileDetails(QFileDialog &dialog)
 {
     dialog.setViewMode(QFileDialog::Detail);
+    dialog.installEventFilter(new ColumnsFitContents(&dialog));
     QSize size(kFileDialogWidth, kFileDialogHeight);
     const QScreen *screen = dialog.parentWidget() ? dialog.parentWidget()->screen() : QGuiApplication::primaryScreen();
     if (screen)

@@ -28,7 +28,8 @@ public:
 // Empty when the user cancelled.
 QString chooseOpenFile(QWidget *parent, const QString &title, const QList<FileFilter> &filters);
 
-// The file dialog's list in columns (name, size, type, date) and the dialog large
+// The file dialog's list in columns (name, size, type, date), size, type and date
+// each as wide as what it shows and the name taking the rest, and the dialog large
 // enough to show them all, within the screen: 900 x 560 pixels.
 inline constexpr int kFileDialogWidth = 900;
 inline constexpr int kFileDialogHeight = 560;

@@ -1,5 +1,7 @@
 #include "workbook/export_workbook.h"
 
+#include "workbook/xlsx_writer.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -7,9 +9,6 @@
 #include <QLocale>
 #include <QStandardPaths>
 #include <QUrl>
-
-#include <xlsxwriter.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <cmath>
@@ -142,92 +141,6 @@ QString styleKey(const CellStyle &s)
                        s.numberFormat.value_or(QString()),
                        QString::number(int(s.border.value_or(BorderLine::None)))}
         .join(QChar(0x1f));
-}
-
-// One libxlsxwriter format per distinct resolved style, made when first needed.
-class FormatCache {
-public:
-    explicit FormatCache(lxw_workbook *book) : m_book(book) {}
-
-    lxw_format *get(const CellStyle &s)
-    {
-        const QString key = styleKey(s);
-        auto it = m_formats.find(key);
-        if (it != m_formats.end())
-            return it->second;
-        lxw_format *f = workbook_add_format(m_book);
-        if (f) {
-            if (s.fontName && !s.fontName->isEmpty())
-                format_set_font_name(f, s.fontName->toUtf8().constData());
-            if (s.fontSize)
-                format_set_font_size(f, *s.fontSize);
-            if (s.bold.value_or(false))
-                format_set_bold(f);
-            switch (s.hAlign.value_or(HAlign::General)) {
-            case HAlign::General: break;
-            case HAlign::Left: format_set_align(f, LXW_ALIGN_LEFT); break;
-            case HAlign::Center: format_set_align(f, LXW_ALIGN_CENTER); break;
-            case HAlign::Right: format_set_align(f, LXW_ALIGN_RIGHT); break;
-            }
-            switch (s.vAlign.value_or(VAlign::Bottom)) {
-            case VAlign::Bottom: break;
-            case VAlign::Center: format_set_align(f, LXW_ALIGN_VERTICAL_CENTER); break;
-            case VAlign::Top: format_set_align(f, LXW_ALIGN_VERTICAL_TOP); break;
-            }
-            if (s.wrap.value_or(false))
-                format_set_text_wrap(f);
-            if (s.shrink.value_or(false))
-                format_set_shrink(f);
-            if (s.numberFormat && !s.numberFormat->isEmpty())
-                format_set_num_format(f, s.numberFormat->toUtf8().constData());
-            switch (s.border.value_or(BorderLine::None)) {
-            case BorderLine::None: break;
-            case BorderLine::Thin: format_set_border(f, LXW_BORDER_THIN); break;
-            case BorderLine::Medium: format_set_border(f, LXW_BORDER_MEDIUM); break;
-            }
-        }
-        m_formats.emplace(key, f);
-        return f;
-    }
-
-private:
-    lxw_workbook *m_book;
-    std::map<QString, lxw_format *> m_formats;
-};
-
-QString writeErrorMessage(lxw_error error, const QString &path)
-{
-    const QString file = QDir::toNativeSeparators(path);
-    switch (error) {
-    case LXW_ERROR_CREATING_XLSX_FILE:
-        return QStringLiteral("无法创建文件“%1”，请检查文件夹是否存在并且可以写入。").arg(file);
-    case LXW_ERROR_CREATING_TMPFILE:
-    case LXW_ERROR_READING_TMPFILE:
-        return QStringLiteral("无法使用临时文件，工作簿“%1”没有保存。请检查磁盘空间。").arg(file);
-    case LXW_ERROR_MEMORY_MALLOC_FAILED:
-        return QStringLiteral("内存不足，工作簿“%1”没有保存。").arg(file);
-    case LXW_ERROR_ZIP_FILE_OPERATION:
-    case LXW_ERROR_ZIP_PARAMETER_ERROR:
-    case LXW_ERROR_ZIP_BAD_ZIP_FILE:
-    case LXW_ERROR_ZIP_INTERNAL_ERROR:
-    case LXW_ERROR_ZIP_FILE_ADD:
-    case LXW_ERROR_ZIP_CLOSE:
-        return QStringLiteral("写入文件“%1”时出错，工作簿没有保存。请检查磁盘空间。").arg(file);
-    default:
-        return QStringLiteral("工作簿“%1”没有保存：%2").arg(file, QString::fromUtf8(lxw_strerror(error)));
-    }
-}
-
-// Whether the file is a complete zip archive (a full disk can cut it short unnoticed).
-bool isCompleteArchive(const QString &path)
-{
-    int err = 0;
-    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
-    if (!archive)
-        return false;
-    const bool ok = zip_get_num_entries(archive, 0) > 0;
-    zip_discard(archive);
-    return ok;
 }
 
 QString fileNamePart(const QString &wanted)
@@ -981,60 +894,53 @@ void ExportWorkbook::note(const QString &text)
     m_notes.append(text);
 }
 
-bool ExportWorkbook::saveAs(const QString &path, QString *error) const
+namespace {
+
+// The style table of a written book: each distinct style once, numbered in the
+// order first met.
+class StyleTable {
+public:
+    explicit StyleTable(std::vector<CellStyle> &styles) : m_styles(styles) {}
+
+    int index(const CellStyle &style)
+    {
+        const auto [it, added] = m_index.emplace(styleKey(style), int(m_styles.size()));
+        if (added)
+            m_styles.push_back(style);
+        return it->second;
+    }
+
+private:
+    std::vector<CellStyle> &m_styles;
+    std::map<QString, int> m_index;
+};
+
+} // namespace
+
+workbook::WrittenBook ExportWorkbook::written() const
 {
-    const bool existed = QFileInfo::exists(path);
-    auto fail = [&](const QString &message) {
-        if (!existed)
-            QFile::remove(path);
-        if (error)
-            *error = message;
-        return false;
-    };
-
-    const QByteArray fileName = QFile::encodeName(path);
-    lxw_workbook_options options{};
-    lxw_workbook *book = workbook_new_opt(fileName.constData(), &options);
-    if (!book)
-        return fail(writeErrorMessage(LXW_ERROR_MEMORY_MALLOC_FAILED, path));
-
-    FormatCache formats(book);
-    const QString fontName = m_defaultFontName;
-    const double fontSize = m_defaultFontSize;
-
+    using workbook::WrittenCell;
+    workbook::WrittenBook book;
+    StyleTable styles(book.styles);
     // A file needs a sheet; a workbook without any gets a blank one.
     if (m_sheets.empty())
-        if (lxw_worksheet *blank = workbook_add_worksheet(book, "Sheet1"))
-            worksheet_set_paper(blank, kPaperA4);
+        book.sheets.emplace_back().name = QStringLiteral("Sheet1");
 
     for (const auto &sheet : m_sheets) {
         const ExportSheet::Data &d = *sheet->d;
-        lxw_worksheet *ws = workbook_add_worksheet(book, d.name.toUtf8().constData());
-        if (!ws)
-            ws = workbook_add_worksheet(book, nullptr);  // refused name: the default one
-        if (!ws) {
-            lxw_workbook_free(book);
-            return fail(writeErrorMessage(LXW_ERROR_MEMORY_MALLOC_FAILED, path));
-        }
-        if (sheet.get() == m_active)
-            worksheet_activate(ws);
-        worksheet_set_paper(ws, kPaperA4);
-        if (d.landscape)
-            worksheet_set_landscape(ws);
-        if (d.allRowHeights)
-            worksheet_set_default_row(ws, *d.allRowHeights, LXW_FALSE);
-        const double rowDefault = d.allRowHeights.value_or(LXW_DEF_ROW_HEIGHT);
+        workbook::WrittenSheet &out = book.sheets.emplace_back();
+        out.name = d.name;
+        out.active = sheet.get() == m_active;
+        out.landscape = d.landscape;
+        out.defaultRowHeight = d.allRowHeights;
 
         for (const auto &[col, line] : d.cols) {
             if (!line.size && line.style.isEmpty())
                 continue;
-            const double width = line.size.value_or(LXW_DEF_COL_WIDTH);
-            lxw_row_col_options opt{};
-            opt.hidden = width == 0;
-            lxw_format *f = line.style.isEmpty()
-                ? nullptr
-                : formats.get(resolve(nullptr, nullptr, &line.style, fontName, fontSize));
-            worksheet_set_column_opt(ws, lxw_col_t(col - 1), lxw_col_t(col - 1), width, f, &opt);
+            out.columns.push_back({col, line.size,
+                                   line.style.isEmpty() ? -1
+                                                        : styles.index(resolve(nullptr, nullptr, &line.style,
+                                                                               m_defaultFontName, m_defaultFontSize))});
         }
         std::vector<int> usedRows;
         for (const auto &entry : d.rows)
@@ -1051,44 +957,39 @@ bool ExportWorkbook::saveAs(const QString &path, QString *error) const
             const bool ownHeight = d.rows.count(row) && d.rows.at(row).size;
             if (!layer && (!printed || (!ownHeight && printed == d.allRowHeights)))
                 continue;
-            double height = printed.value_or(rowDefault);
-            // The writer takes a height of exactly 15 points for "the default row", which
-            // on a sheet of another default would be wrong; the nearest double is written
-            // as 15 all the same.
-            if (height == LXW_DEF_ROW_HEIGHT && rowDefault != LXW_DEF_ROW_HEIGHT)
-                height = std::nextafter(LXW_DEF_ROW_HEIGHT, 16.0);
-            lxw_row_col_options opt{};
-            opt.hidden = height == 0;
-            lxw_format *f = layer ? formats.get(resolve(nullptr, layer, nullptr, fontName, fontSize)) : nullptr;
-            worksheet_set_row_opt(ws, lxw_row_t(row - 1), height, f, &opt);
+            out.rows.push_back({row, printed,
+                                layer ? styles.index(resolve(nullptr, layer, nullptr, m_defaultFontName, m_defaultFontSize))
+                                      : -1});
         }
 
-        auto formatAt = [&](int row, int col) { return formats.get(sheet->effectiveStyle(row, col)); };
+        auto styleAt = [&](int row, int col) { return styles.index(sheet->effectiveStyle(row, col)); };
+        auto place = [&](int row, int col) -> WrittenCell & {
+            WrittenCell &cell = out.cells.emplace_back();
+            cell.row = row;
+            cell.col = col;
+            cell.style = styleAt(row, col);
+            return cell;
+        };
         // Merges first: merging writes blanks over its range, the cells come after.
         for (const CellRange &m : d.merges) {
-            worksheet_merge_range(ws, lxw_row_t(m.firstRow - 1), lxw_col_t(m.firstCol - 1),
-                                  lxw_row_t(m.lastRow - 1), lxw_col_t(m.lastCol - 1), "",
-                                  formatAt(m.firstRow, m.firstCol));
+            out.merges.push_back({m, styleAt(m.firstRow, m.firstCol)});
             for (int row = m.firstRow; row <= m.lastRow; ++row)
                 for (int col = m.firstCol; col <= m.lastCol; ++col)
                     if (!d.find(row, col))
-                        worksheet_write_blank(ws, lxw_row_t(row - 1), lxw_col_t(col - 1),
-                                              formatAt(row, col));
+                        place(row, col);
         }
         for (const auto &[key, cell] : d.cells) {
-            const auto [row, col] = key;
-            lxw_format *f = formatAt(row, col);
-            const lxw_row_t r = lxw_row_t(row - 1);
-            const lxw_col_t c = lxw_col_t(col - 1);
+            WrittenCell &written = place(key.first, key.second);
             switch (cell.kind) {
             case Cell::Kind::Text:
-                worksheet_write_string(ws, r, c, cell.text.toUtf8().constData(), f);
+                written.kind = WrittenCell::Kind::Text;
+                written.text = cell.text;
                 break;
             case Cell::Kind::Number:
-                worksheet_write_number(ws, r, c, cell.number, f);
+                written.kind = WrittenCell::Kind::Number;
+                written.number = cell.number;
                 break;
             case Cell::Kind::Empty:
-                worksheet_write_blank(ws, r, c, f);
                 break;
             }
         }
@@ -1098,21 +999,25 @@ bool ExportWorkbook::saveAs(const QString &path, QString *error) const
             for (int row = t.firstRow; row <= t.lastRow; ++row)
                 for (int col = t.firstCol; col <= t.lastCol; ++col)
                     if (!d.find(row, col) && d.spanOf(row, col) == CellRange{row, col, row, col})
-                        worksheet_write_blank(ws, lxw_row_t(row - 1), lxw_col_t(col - 1),
-                                              formatAt(row, col));
-            if (d.headerRows > 0)
-                worksheet_repeat_rows(ws, lxw_row_t(t.firstRow - 1), lxw_row_t(t.firstRow + d.headerRows - 2));
-            // All of a table's columns on one page's width, its rows over as many pages as they take.
-            worksheet_fit_to_pages(ws, 1, 0);
+                        place(row, col);
+            out.table = t;
+            out.headerRows = d.headerRows;
         }
     }
+    return book;
+}
 
-    const lxw_error rc = workbook_close(book);  // writes the file and frees the workbook
-    if (rc != LXW_NO_ERROR)
-        return fail(writeErrorMessage(rc, path));
-    if (!isCompleteArchive(path))
-        return fail(writeErrorMessage(LXW_ERROR_ZIP_CLOSE, path));
-    return true;
+bool ExportWorkbook::saveAs(const QString &path, QString *error) const
+{
+    const bool existed = QFileInfo::exists(path);
+    QString message;
+    if (workbook::writeXlsx(written(), path, &message))
+        return true;
+    if (!existed)
+        QFile::remove(path);
+    if (error)
+        *error = message;
+    return false;
 }
 
 void ExportWorkbook::setFileBaseName(const QString &base)

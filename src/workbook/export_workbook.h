@@ -26,6 +26,10 @@
 
 namespace tessaly {
 
+namespace workbook {
+struct WrittenBook;
+}
+
 enum class HAlign { General, Left, Center, Right };
 enum class VAlign { Bottom, Center, Top };
 enum class BorderLine { None, Thin, Medium };
@@ -251,6 +255,8 @@ public:
 private:
     friend class ExportSheet;
     ExportSheet &placeSheet(int index, const QString &name, bool quiet);
+    // The workbook as the writer takes it.
+    workbook::WrittenBook written() const;
     QStringList namesExcept(const ExportSheet *sheet) const;
     void note(const QString &text);
 

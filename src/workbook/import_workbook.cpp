@@ -54,6 +54,7 @@ const QString kDamaged = QStringLiteral("文件已损坏。");
 const QString kTooLarge = QStringLiteral("文件太大。");
 const QString kNoSheets = QStringLiteral("文件中没有工作表。");
 const QString kPassword = QStringLiteral("文件设有密码，请先在电子表格程序中取消密码。");
+const QString kMissingModule = QStringLiteral("本程序读取Excel文件的组件缺失或已损坏，请重新安装本程序。");
 
 // An encrypted .xlsx is an OLE2 file holding an "EncryptedPackage" stream.
 bool isEncryptedPackage(const QByteArray &bytes)
@@ -77,6 +78,8 @@ QString refusal(const QString &path, workbook::Failure failure)
         return cannotOpen(path, kNoSheets);
     case workbook::Failure::Protected:
         return cannotOpen(path, kPassword);
+    case workbook::Failure::MissingModule:
+        return cannotOpen(path, kMissingModule);
     case workbook::Failure::None:
         break;
     }

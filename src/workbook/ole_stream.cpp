@@ -9,7 +9,7 @@ Failure readWorkbookStream(const QByteArray &file, qint64 maxBytes, QByteArray *
     static const auto read = reinterpret_cast<ReadWorkbookStream>(
         programModuleFunction("ole_stream", "tessalyReadWorkbookStream"));
     if (!read)
-        return Failure::Damaged;
+        return Failure::MissingModule;
     return Failure(read(file, maxBytes, out));
 }
 

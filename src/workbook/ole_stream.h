@@ -13,7 +13,7 @@ namespace tessaly::workbook {
 // *out. Returns a Failure as int.
 using ReadWorkbookStream = int (*)(const QByteArray &file, qint64 maxBytes, QByteArray *out);
 
-// The same through the module, loaded at the first call; Damaged when the
+// The same through the module, loaded at the first call; MissingModule when the
 // module cannot be loaded (a warning names it).
 Failure readWorkbookStream(const QByteArray &file, qint64 maxBytes, QByteArray *out);
 

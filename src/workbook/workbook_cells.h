@@ -17,6 +17,7 @@ enum class Failure {
     TooLarge,     // a part or stream beyond the size cap
     NoSheets,     // a workbook without worksheets
     Protected,    // a password-protected (encrypted) workbook
+    MissingModule,  // the program's module that reads the format cannot be loaded
 };
 
 class SheetCells {

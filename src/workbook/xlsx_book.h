@@ -49,14 +49,19 @@ struct BookEdits {
     int activeSheet = -1;              // the sheet shown on opening; -1 keeps the book's
 };
 
+// An opened package. Its reading and patching are the .xlsx module
+// (libtessaly_xlsx_book.so, xlsx_book_module.cpp): libzip and pugixml load only
+// when the first .xlsx file is opened.
 class XlsxBook {
 public:
-    // The package in bytes (the book keeps its own shared copy).
+    // The package in bytes (the book keeps its own shared copy), opened through the
+    // module; nullptr with *failure set when it cannot be read, MissingModule when
+    // the module cannot be loaded (a warning names it).
     static std::unique_ptr<XlsxBook> open(const QByteArray &bytes, Failure *failure);
-    ~XlsxBook();
+    virtual ~XlsxBook() = default;
 
-    QStringList sheetNames() const;
-    bool readSheet(int index, SheetCells *cells, Failure *failure) const;
+    virtual QStringList sheetNames() const = 0;
+    virtual bool readSheet(int index, SheetCells *cells, Failure *failure) const = 0;
 
     // The package with the edits written in: texts as inline strings, numbers as
     // values, each keeping its cell's style (a centred column's cells take a centred
@@ -65,14 +70,12 @@ public:
     // changes when another sheet becomes the active one, and, when a formula was
     // overwritten, the calculation chain dropped. *rewritten receives the positions of
     // the worksheets rewritten. False with *problem set to a message for the user.
-    bool patch(const BookEdits &edits, QByteArray *out, QString *problem,
-               std::vector<int> *rewritten = nullptr) const;
-
-    struct Package;
-
-private:
-    XlsxBook();
-    std::unique_ptr<Package> p;
+    virtual bool patch(const BookEdits &edits, QByteArray *out, QString *problem,
+                       std::vector<int> *rewritten = nullptr) const = 0;
 };
+
+// The module's entry point, "tessalyOpenXlsxBook": the book, or nullptr with
+// *failure set (a Failure as int).
+using OpenXlsxBook = XlsxBook *(*)(const QByteArray &bytes, int *failure);
 
 } // namespace tessaly::workbook

@@ -26,7 +26,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QTreeView>
 #include <QtTest>
@@ -251,10 +253,27 @@ void TestWindowSpace::placeRemembered()
     QCOMPARE(again.pos(), QPoint(40, 50));
 }
 
+// Each column of the file list as wide as its texts need, in a folder of long
+// Chinese names, the name taking what the others leave.
 void TestWindowSpace::fileDialogShowsColumns()
 {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QStringList files{QStringLiteral("二〇二六学年第一学期初一新生分班名单.xlsx"),
+                            QStringLiteral("初二年级期中考试成绩汇总.xls"), QStringLiteral("名单.xlsx")};
+    for (const QString &name : files) {
+        QFile file(QDir(folder.path()).filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(20000, 'x'));
+    }
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("往年资料")));
+
+    // Qt's dialog takes its columns from what the last dialog left in the user's
+    // settings: this one starts from Qt's own.
+    QSettings(QSettings::UserScope, QStringLiteral("QtProject")).remove(QStringLiteral("FileDialog/treeViewHeader"));
     QFileDialog dialog(nullptr, QStringLiteral("打开"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setDirectory(folder.path());
     showFileDetails(dialog);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -263,10 +282,21 @@ void TestWindowSpace::fileDialogShowsColumns()
     QVERIFY(view->isVisible());
     QHeaderView *header = view->header();
     QCOMPARE(header->count(), 4);   // name, size, type, date
+    QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), int(files.size()) + 1);
+
+    // The width each column's texts need: the widest item (the view's own measure,
+    // public on its base), or the caption.
+    const QAbstractItemView *items = view;
+    auto needed = [&](int column) { return std::max(items->sizeHintForColumn(column), header->sectionSizeHint(column)); };
+    QTRY_VERIFY2(needed(0) + needed(1) + needed(2) + needed(3) <= header->viewport()->width(),
+                 "the dialog has room for every column");
     for (int i = 0; i < header->count(); ++i) {
+        const QString caption = header->model()->headerData(i, Qt::Horizontal).toString();
         QVERIFY(!header->isSectionHidden(i));
+        QTRY_VERIFY2(header->sectionSize(i) >= needed(i),
+                     qPrintable(QStringLiteral("%1: %2 of %3").arg(caption).arg(header->sectionSize(i)).arg(needed(i))));
         QVERIFY2(header->sectionViewportPosition(i) + header->sectionSize(i) <= header->viewport()->width(),
-                 qPrintable(header->model()->headerData(i, Qt::Horizontal).toString()));
+                 qPrintable(caption));
     }
     const QRect screen = dialog.screen()->availableGeometry();
     QVERIFY(dialog.width() <= screen.width() && dialog.height() <= screen.height());
