@@ -489,6 +489,15 @@ void TestSingleExam::chartCaptionsKeepApart_data()
     QTest::newRow("7 students, 28.57 %") << seven << 100.f << 1;
     QTest::newRow("7 students, the first") << seven << 100.f << 0;
     QTest::newRow("7 students, the last") << seven << 100.f << 6;
+    // One 良好 and one in the first band beside 38 in one band and level: bars
+    // too low for their captions.
+    Scores lone;
+    for (int i = 0; i < 38; ++i)
+        lone.append(90.f + float(i % 10));
+    lone << 80.f << 5.f;
+    QTest::newRow("one-student bars") << lone << 100.f << 38;
+    // The first students at the average: the curve runs along the average line.
+    QTest::newRow("curve on the average") << Scores{70.f, 70.f, 70.f, 70.f, 70.f, 40.f, 100.f} << 100.f << 0;
 }
 
 void TestSingleExam::chartCaptionsKeepApart()
