@@ -659,9 +659,10 @@ void ChartSurface::paintEvent(QPaintEvent *)
     for (const auto &items : m_frame.shapes())
         for (const ShapeElement &s : items)
             top = std::max(top, s.z);
-    const QList<DrawnCaption> fitted = fitCaptions(m_frame, titleRect());
+    if (!m_fitted)
+        m_fitted = fitCaptions(m_frame, titleRect());
     QHash<const LabelElement *, const DrawnCaption *> captions;
-    for (const DrawnCaption &c : fitted)
+    for (const DrawnCaption &c : *m_fitted)
         captions.insert(c.label, &c);
     for (int z = 0; z <= top; ++z)
         paintLayer(p, z, captions);

@@ -20,6 +20,8 @@
 #include <QVector>
 #include <QWidget>
 
+#include <optional>
+
 class QPainter;
 
 namespace tessaly::chart {
@@ -183,7 +185,12 @@ public:
 
     const ChartFrame &frame() const { return m_frame; }
     // For changing elements; call update() afterwards (or place() after moving the frame).
-    ChartFrame &frame() { return m_frame; }
+    // The captions are fitted again at the next paint.
+    ChartFrame &frame()
+    {
+        m_fitted.reset();
+        return m_frame;
+    }
     // Moves and sizes the widget to the frame's left, top, width and height.
     void place();
     // A blank surface shows its frame and caption only, none of the elements:
@@ -206,6 +213,7 @@ private:
 
     ChartFrame m_frame;
     bool m_blank = false;
+    std::optional<QList<DrawnCaption>> m_fitted;   // the captions as last fitted
 };
 
 } // namespace tessaly::chart

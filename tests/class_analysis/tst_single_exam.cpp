@@ -62,6 +62,7 @@ private slots:
     void chartCaptionsKeepApart_data();
     void chartCaptionsKeepApart();
     void studentBarsStandBeforeTheFixedBars();
+    void changedChartIsPaintedAnew();
 };
 
 void TestSingleExam::statisticsAndSummary()
@@ -560,6 +561,21 @@ void TestSingleExam::studentBarsStandBeforeTheFixedBars()
         const LabelElement &bar = label(f, "Label10", item);
         QCOMPARE(f.labelAt(bar.left + bar.width / 2, bar.top + bar.height - 30), &bar);
     }
+}
+
+// A chart changed through its surface shows the change at the next paint, its
+// captions fitted to it; painted again unchanged, it looks the same.
+void TestSingleExam::changedChartIsPaintedAnew()
+{
+    QList<ExamRow> rows = rowsOf({90.f, 70.f, 65.f, 40.f});
+    ChartSurface surface(designLevelChart());
+    const QImage designed = surface.grab().toImage();
+    drawLevelChart(surface.frame(), analyseExam(rows, 100));
+    const QImage drawn = surface.grab().toImage();
+    QVERIFY(drawn != designed);
+    QCOMPARE(surface.grab().toImage(), drawn);
+    surface.frame().label(u"Label3"_s, 0).caption = u"9人"_s;
+    QVERIFY(surface.grab().toImage() != drawn);
 }
 
 QTEST_MAIN(TestSingleExam)
