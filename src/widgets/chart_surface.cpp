@@ -391,7 +391,8 @@ QList<DrawnCaption> fitCaptions(const ChartFrame &frame, const QRectF &frameCapt
             const bool narrow = c.ink.width() <= c.box.width() + 0.5;
             if (narrow && !widest)
                 widest = c.font.pointSizeF();
-            holds = narrow && c.ink.bottom() <= c.box.bottom() + 0.5;
+            // A bordered box keeps its lines off its border.
+            holds = narrow && c.ink.bottom() <= c.box.bottom() + (l.border ? -2 : 0.5);
             if (holds || points <= kSmallestPoints)
                 break;
         }
