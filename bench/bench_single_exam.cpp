@@ -10,11 +10,13 @@
 #include "class_analysis/single_exam_charts.h"
 #include "class_analysis/single_exam_window.h"
 #include "kit/window_names.h"
+#include "widgets/chart_surface.h"
 #include "widgets/messages.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QImage>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -78,6 +80,58 @@ void BM_StatisticsAndCharts(benchmark::State &state)
     }
 }
 BENCHMARK(BM_StatisticsAndCharts)->Unit(benchmark::kMicrosecond);
+
+// The four charts of a class of 60 painted again with nothing changed, as an
+// exposed or scrolled window repaints them (the captions as fitted before);
+// Arg 1: the charts drawn afresh before each paint, as a new exam choice does
+// (the captions fitted again).
+void BM_PaintCharts(benchmark::State &state)
+{
+    QList<analysis::ExamRow> rows;
+    for (int i = 0; i < 60; ++i)
+        rows.append({0, QString::number(20230201 + i), QStringLiteral("学生"), float((i * 37) % 101), {}, {}});
+    const analysis::ExamStatistics s = analysis::analyseExam(rows, 100);
+    chart::ChartSurface band(analysis::designBandChart());
+    chart::ChartSurface level(analysis::designLevelChart());
+    chart::ChartSurface single(analysis::designSingleStudentChart());
+    chart::ChartSurface curve(analysis::designScoreCurveChart());
+    const auto draw = [&] {
+        analysis::drawSingleStudentChart(single.frame(), s, rows, &rows[0]);
+        analysis::drawLevelChart(level.frame(), s);
+        analysis::drawBandChart(band.frame(), s, QStringLiteral("语文"));
+        analysis::drawScoreCurve(curve.frame(), rows, s);
+    };
+    draw();
+    QImage image(curve.size().expandedTo(single.size()), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        if (state.range(0) == 1)
+            draw();
+        for (chart::ChartSurface *surface : {&band, &level, &single, &curve})
+            surface->render(&image);
+    }
+}
+BENCHMARK(BM_PaintCharts)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Fitting the captions of the four charts of a class of 60 alone.
+void BM_FitCaptions(benchmark::State &state)
+{
+    QList<analysis::ExamRow> rows;
+    for (int i = 0; i < 60; ++i)
+        rows.append({0, QString::number(20230201 + i), QStringLiteral("学生"), float((i * 37) % 101), {}, {}});
+    const analysis::ExamStatistics s = analysis::analyseExam(rows, 100);
+    chart::ChartFrame band = analysis::designBandChart();
+    chart::ChartFrame level = analysis::designLevelChart();
+    chart::ChartFrame single = analysis::designSingleStudentChart();
+    chart::ChartFrame curve = analysis::designScoreCurveChart();
+    analysis::drawSingleStudentChart(single, s, rows, &rows[0]);
+    analysis::drawLevelChart(level, s);
+    analysis::drawBandChart(band, s, QStringLiteral("语文"));
+    analysis::drawScoreCurve(curve, rows, s);
+    for (auto _ : state)
+        for (const chart::ChartFrame *f : {&band, &level, &single, &curve})
+            benchmark::DoNotOptimize(chart::fitCaptions(*f));
+}
+BENCHMARK(BM_FitCaptions)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

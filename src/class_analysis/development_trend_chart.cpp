@@ -76,7 +76,10 @@ ChartFrame designDevelopmentChart()
     LabelElement &up = chartText(f, kArrowHeads, 1, QStringLiteral("↑"), 150, 330, 180);
     up.bold = true;
     up.alignment = Qt::AlignHCenter;
-    chartText(f, kArrowHeads, 0, QStringLiteral("→"), 8160, 1920, 240).bold = true;
+    up.axisMark = true;
+    LabelElement &right = chartText(f, kArrowHeads, 0, QStringLiteral("→"), 8160, 1920, 240);
+    right.bold = true;
+    right.axisMark = true;
     chartText(f, kCaptions, 10, QStringLiteral("考试次数"), 7680, 2085, 840).wordWrap = false;
     chartText(f, kCaptions, 7, QStringLiteral("1"), 240, 2040, 255, 255).alignment = Qt::AlignHCenter;
 

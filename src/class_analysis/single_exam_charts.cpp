@@ -110,6 +110,60 @@ void axisNumber(ChartFrame &f, int i)
 }
 
 constexpr int kDesignPositions = 90;   // markers and ticks as designed
+// "平均线" stands this far above its line's height: its text ends above the line.
+constexpr int kAverageTitleAbove = 260;
+constexpr int kPlotTop = 480;   // the y axis's top
+
+// Where "平均线" stands above the average line at y: the place nearest the
+// line, then nearest the left, a student's step at a time along the line up to
+// `last`, that the curve's first `n` markers and segments and the texts beside
+// it leave free; below the line when there is none above; its designed place
+// when there is none at all.
+QPoint averageTitlePlace(const ChartFrame &f, int n, int y, int last)
+{
+    const LabelElement &title = *f.findLabel(kCaptions, 8);
+    const QPoint designed(300, y - kAverageTitleAbove);
+    QList<QRect> texts;
+    for (const int index : {9, 15})   // "分数" and the average's value
+        if (const LabelElement *l = f.findLabel(kCaptions, index))
+            texts.append(QRect(l->left, l->top, l->width, l->height));
+    const auto clearAt = [&](int left, int top) {
+        // The text's ink, give or take a pixel.
+        const QRect ink(left, top + 30, title.width, 210);
+        for (const QRect &r : texts)
+            if (r.intersects(ink))
+                return false;
+        for (int p = 0; p < n; ++p) {
+            const ShapeElement *m = f.findShape(kMarkers, p);
+            if (m && m->visible && ink.intersects(QRect(m->left, m->top, m->width, m->height)))
+                return false;
+            const LineElement *s = f.findLine(kSegments, p);
+            if (!s || !s->visible || std::max(s->x1, s->x2) < ink.left() || std::min(s->x1, s->x2) > ink.right())
+                continue;
+            // The segment's heights over the part of the text's span it crosses.
+            const int lo = std::max(ink.left(), std::min(s->x1, s->x2));
+            const int hi = std::min(ink.right(), std::max(s->x1, s->x2));
+            const auto at = [&](int x) {
+                return s->x1 == s->x2 ? double(s->y1) : s->y1 + double(s->y2 - s->y1) * (x - s->x1) / (s->x2 - s->x1);
+            };
+            const double y1 = s->x1 == s->x2 ? std::min(s->y1, s->y2) : at(lo);
+            const double y2 = s->x1 == s->x2 ? std::max(s->y1, s->y2) : at(hi);
+            if (std::min(y1, y2) < ink.bottom() + 15 && std::max(y1, y2) > ink.top() - 15)
+                return false;
+        }
+        return true;
+    };
+    for (int top = designed.y(); top >= kPlotTop - 240; top -= 60)
+        for (int left = designed.x(); left <= last; left += 120)
+            if (clearAt(left, top))
+                return {left, top};
+    // Below the line where the curve leaves no room above it.
+    for (int top = y; top <= 2040 - 300; top += 60)
+        for (int left = designed.x(); left <= last; left += 120)
+            if (clearAt(left, top))
+                return {left, top};
+    return designed;
+}
 
 // A title above its bar stands within the full-mark or participant bar behind
 // (Top 600), clear of that bar's top and of its own bar's: a bar whose top is
@@ -304,7 +358,7 @@ ChartFrame designScoreCurveChart()
     LineElement &average = f.line(kAverageLine, 0);
     average = {240, 1200, xe - 100, 1200, kBlue};
     average.dotted = true;
-    LabelElement &avgTitle = chartText(f, kCaptions, 8, QStringLiteral("平均线"), 300, 1000, 600);
+    LabelElement &avgTitle = chartText(f, kCaptions, 8, QStringLiteral("平均线"), 300, 1200 - kAverageTitleAbove, 600);
     avgTitle.fore = kBlue;
     avgTitle.wordWrap = false;
     LabelElement &avgCaption = chartText(f, kCaptions, 15, QStringLiteral("平均分"), xe - 200, 1050, 1200, 180);
@@ -390,7 +444,7 @@ void drawScoreCurve(ChartFrame &f, const QList<ExamRow> &rows, const ExamStatist
     const int y = roundEven(2040 - double(unit) * s.sum / s.participants);
     LineElement &average = f.line(kAverageLine, 0);
     average.y1 = average.y2 = y;
-    f.label(kCaptions, 8).top = y - 200;
+    LabelElement &avgTitle = f.label(kCaptions, 8);
     LabelElement &avgCaption = f.label(kCaptions, 15);
     avgCaption.top = y - 150;
     avgCaption.caption = QStringLiteral("平均分") + FormatFixed(s.average, 2);
@@ -447,6 +501,10 @@ void drawScoreCurve(ChartFrame &f, const QList<ExamRow> &rows, const ExamStatist
     blank.width = std::max(0, f.width - blank.left - 120);
     // Beside the curve's end, but inside the frame.
     avgCaption.left = std::min(xe - 200, f.width - avgCaption.width - 60);
+    // The title starts over the line, at least a student's step before its end.
+    const QPoint titleAt = averageTitlePlace(f, n, y, xe - 220);
+    avgTitle.left = titleAt.x();
+    avgTitle.top = titleAt.y();
 
     f.hideShapesFrom(kMarkers, n);
     f.hideLinesFrom(kTicks, n);

@@ -43,7 +43,9 @@ ShapeElement &plotBack(ChartFrame &f, int index, int top, int height, QRgb fill)
     return back;
 }
 
-// The explanation below the plot, in a bordered box.
+// The explanation below the plot, in a bordered box, below the exam numbers
+// and "考试次数" where the numbers leave it no room beside them.
+constexpr int kExplanationTop = 2420;
 void explanation(ChartFrame &f, int index, const QString &text, int top, int height)
 {
     LabelElement &note = chartText(f, kCaptions, index, text, 120, top, 8175, height);
@@ -65,8 +67,10 @@ void frameAxes(ChartFrame &f, int axisItem, int oneItem, int averageItem)
     LabelElement &up = chartText(f, kCaptions, 2, QStringLiteral("↑"), 150, 330, 180);
     up.bold = true;
     up.alignment = Qt::AlignHCenter;
+    up.axisMark = true;
     LabelElement &right = chartText(f, kArrowHeads, 0, QStringLiteral("→"), 8040, 1920, 240);
     right.bold = true;
+    right.axisMark = true;
     chartText(f, kCaptions, 5, QStringLiteral("分数"), 360, 240, 600);
     LabelElement &title = chartText(f, kCaptions, 0, QStringLiteral("考试次数"), 7600, 2075, 720);
     title.pointSize = kSmallPoints;   // clear of the number under the last point
@@ -172,7 +176,7 @@ ChartFrame designClassTrendChart()
     explanation(f, 6,
                 QStringLiteral("上图说明：\n    1、上图中黑色曲线是多次成绩变化曲线，将鼠标指针放在每个结点上面，"
                                "会显示本次考试的详细情况（如本次考试的平均分、参考人数）。你可以了解全部学生发展的变化趋势。"),
-                2250, 810);
+                kExplanationTop, 810 - (kExplanationTop - 2250));
     for (int i = 0; i < kTrendPoints; ++i) {
         const int x = kFirstX + kDesignStep * i;
         const int index = kClassBase + i;
@@ -213,7 +217,7 @@ ChartFrame designStudentTrendChart()
                 QStringLiteral("上图说明：\n    1、上图中红色曲线是本生的名次曲线，将鼠标指针放在每个结点上面，"
                                "会显示本次考试的平均分、参考人数及本生的得分和名次。\n"
                                "    2、黑色曲线是本生的分数曲线；蓝色虚线是平均分线。"),
-                2300, 1230);
+                kExplanationTop, 1230 - (kExplanationTop - 2300));
     for (int k = 0; k < kTrendPoints; ++k) {
         const int x = kFirstX + kDesignStep * k;
         LabelElement &rank = marker(f, k);

@@ -125,15 +125,17 @@ void drawStudentCurves(chart::ChartFrame &f, const QString &name, const QList<St
         placeTag(kValueTag, valueTagRest);
     } else {
         // Where the curves end close together, the value tag stands beside the rank
-        // tag, below it (above it near the frame's foot), instead of covering it.
+        // tag, below it (above it near the x axis), instead of covering or
+        // touching it: a clear gap of 6 pixels, which antialiased edges do not bridge.
         const chart::LabelElement &rankTag = f.label(chart::kCaptions, kRankTag);
         chart::LabelElement &valueTag = f.label(chart::kCaptions, kValueTag);
-        constexpr int kGap = 30;
+        constexpr int kGap = 90;
         constexpr int kTitleStrip = 300;   // the frame's caption
+        constexpr int kXAxisY = 2040;
         if (std::abs(valueTag.top - rankTag.top) < rankTag.height + kGap) {
             const int below = rankTag.top + rankTag.height + kGap;
             const int above = rankTag.top - valueTag.height - kGap;
-            const bool fitsBelow = below + valueTag.height <= f.height - kGap;
+            const bool fitsBelow = below + valueTag.height <= kXAxisY - kGap;
             valueTag.top = (valueTag.top >= rankTag.top && fitsBelow) || above < kTitleStrip ? below : above;
         }
     }

@@ -58,6 +58,10 @@ struct Point {
 void placePoints(ChartFrame &f, const QList<Point> &points, float reference, float scale, int nameWidth)
 {
     const int count = int(points.size());
+    // A name is no wider than the step between points, so that names side by
+    // side keep apart, but wide enough for a character and the ellipsis.
+    if (count > 1)
+        nameWidth = std::max(240, std::min(nameWidth, pointX(2, count) - pointX(1, count) - 30));
     float prevX = 0, prevY = 0;
     for (int m = 1; m <= count && m <= kChartPoints; ++m) {
         const Point &p = points[m - 1];
@@ -213,8 +217,11 @@ ChartFrame designComparisonChart(int d)
     LineElement &xAxis = f.line(kXAxis, 0);
     xAxis = {240, 2040, 4200, 2040};
     xAxis.width = 2;
-    chartText(f, kCaptions, 0, QStringLiteral("↑"), 145, 360, 200, 240).bold = true;
-    chartText(f, kArrowHeads, 0, QStringLiteral("→"), 4080, 1920, 240, 240).bold = true;
+    for (LabelElement *arrow : {&chartText(f, kCaptions, 0, QStringLiteral("↑"), 145, 360, 200, 240),
+                                &chartText(f, kArrowHeads, 0, QStringLiteral("→"), 4080, 1920, 240, 240)}) {
+        arrow->bold = true;
+        arrow->axisMark = true;
+    }
     chartText(f, kCaptions, 1, QStringLiteral("分数"), 360, 240, 600, 240);
     LabelElement &yTitle = chartText(f, kCaptions, 2, QStringLiteral("年级组平均分"), 30, 720, 210, 1260);
     yTitle.fore = kBlue;

@@ -20,6 +20,8 @@
 #include <QVector>
 #include <QWidget>
 
+#include <optional>
+
 class QPainter;
 
 namespace tessaly::chart {
@@ -139,10 +141,18 @@ private:
 // transparent label's caption is fitted: shrunk (down to kSmallestPoints) until
 // it fits its label's width (and height, for a bordered label or one of stepped
 // lines), then moved the least distance that keeps it kCaptionGap apart from the
-// captions placed before it (shorter ones first) and from the bars it does not
-// stand on, and inside the frame, at least kCaptionMargin from its border, and
-// elided to its label when no such place exists. An opaque label's caption stays in its label, cut off
-// at its edges.
+// captions placed before it (shorter ones first), from the labels seen against
+// the frame (bars, tags) it does not stand on and, where there is room, from the
+// lines and markers; inside the frame, at least kCaptionMargin from its border;
+// on its side of every level or upright line longer than itself that it lies
+// beside (an axis caption stays on its side of the axis). Where no such place
+// exists within half its width aside, a one-line caption is made smaller, then
+// (if it is not word-wrapped) elided to its label or shorter, and left out when
+// even that finds no place; other captions may go up to twice their width
+// aside. Lines and markers are given up before such further places. An opaque
+// label's caption stays in its label, shrunk to fit it; one that its label cannot hold even at the smallest size
+// (a low bar) is lifted above the label and fitted as a transparent caption.
+// An axis mark (an arrow) keeps off other captions only.
 struct DrawnCaption {
     const LabelElement *label = nullptr;
     QFont font;
@@ -151,6 +161,7 @@ struct DrawnCaption {
     QRectF ink;          // what the text covers
     int flags = 0;
     QList<QRectF> inks;  // what the text covers, line by line
+    bool lifted = false; // an opaque label's caption drawn above it: the label is too low to hold it
 };
 inline constexpr qreal kSmallestPoints = 6;
 // Pixels a transparent caption keeps from the frame's border.
@@ -174,7 +185,12 @@ public:
 
     const ChartFrame &frame() const { return m_frame; }
     // For changing elements; call update() afterwards (or place() after moving the frame).
-    ChartFrame &frame() { return m_frame; }
+    // The captions are fitted again at the next paint.
+    ChartFrame &frame()
+    {
+        m_fitted.reset();
+        return m_frame;
+    }
     // Moves and sizes the widget to the frame's left, top, width and height.
     void place();
     // A blank surface shows its frame and caption only, none of the elements:
@@ -183,6 +199,9 @@ public:
     bool isBlank() const { return m_blank; }
     // The frame's title strip, in pixels.
     QRectF captionRect() const;
+    // The part of the strip its text covers: a caption may stand in the room
+    // the title's leading spaces leave (a student's name before "成绩发展趋势图").
+    QRectF titleRect() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -194,6 +213,7 @@ private:
 
     ChartFrame m_frame;
     bool m_blank = false;
+    std::optional<QList<DrawnCaption>> m_fitted;   // the captions as last fitted
 };
 
 } // namespace tessaly::chart

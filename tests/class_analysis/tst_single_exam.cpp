@@ -62,6 +62,7 @@ private slots:
     void chartCaptionsKeepApart_data();
     void chartCaptionsKeepApart();
     void studentBarsStandBeforeTheFixedBars();
+    void changedChartIsPaintedAnew();
 };
 
 void TestSingleExam::statisticsAndSummary()
@@ -489,6 +490,15 @@ void TestSingleExam::chartCaptionsKeepApart_data()
     QTest::newRow("7 students, 28.57 %") << seven << 100.f << 1;
     QTest::newRow("7 students, the first") << seven << 100.f << 0;
     QTest::newRow("7 students, the last") << seven << 100.f << 6;
+    // One 良好 and one in the first band beside 38 in one band and level: bars
+    // too low for their captions.
+    Scores lone;
+    for (int i = 0; i < 38; ++i)
+        lone.append(90.f + float(i % 10));
+    lone << 80.f << 5.f;
+    QTest::newRow("one-student bars") << lone << 100.f << 38;
+    // The first students at the average: the curve runs along the average line.
+    QTest::newRow("curve on the average") << Scores{70.f, 70.f, 70.f, 70.f, 70.f, 40.f, 100.f} << 100.f << 0;
 }
 
 void TestSingleExam::chartCaptionsKeepApart()
@@ -551,6 +561,21 @@ void TestSingleExam::studentBarsStandBeforeTheFixedBars()
         const LabelElement &bar = label(f, "Label10", item);
         QCOMPARE(f.labelAt(bar.left + bar.width / 2, bar.top + bar.height - 30), &bar);
     }
+}
+
+// A chart changed through its surface shows the change at the next paint, its
+// captions fitted to it; painted again unchanged, it looks the same.
+void TestSingleExam::changedChartIsPaintedAnew()
+{
+    QList<ExamRow> rows = rowsOf({90.f, 70.f, 65.f, 40.f});
+    ChartSurface surface(designLevelChart());
+    const QImage designed = surface.grab().toImage();
+    drawLevelChart(surface.frame(), analyseExam(rows, 100));
+    const QImage drawn = surface.grab().toImage();
+    QVERIFY(drawn != designed);
+    QCOMPARE(surface.grab().toImage(), drawn);
+    surface.frame().label(u"Label3"_s, 0).caption = u"9人"_s;
+    QVERIFY(surface.grab().toImage() != drawn);
 }
 
 QTEST_MAIN(TestSingleExam)

@@ -534,7 +534,9 @@ void TestSubjectTrend::curveTagsKeepTheirTexts()
     drawStudentCurves(f, u"欧阳小明"_s, curve, {7485, 960}, {7480, 1270});
     const QRect rankTag(label(f, "Label7", 12).left, label(f, "Label7", 12).top, 570, 210);
     const QRect valueTag(label(f, "Label7", 15).left, label(f, "Label7", 15).top, 570, 210);
-    QVERIFY(!rankTag.intersects(valueTag));
+    // Apart by 5 pixels at least: antialiased edges of tags closer than that run together.
+    QVERIFY2(!rankTag.adjusted(-75, -75, 75, 75).intersects(valueTag),
+             qPrintable(QStringLiteral("%1 and %2").arg(rankTag.top()).arg(valueTag.top())));
     QStringList shown;
     for (const DrawnCaption &c : fitCaptions(f))
         shown << c.lines.join(u'/');
