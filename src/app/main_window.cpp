@@ -604,10 +604,13 @@ bool MainWindow::event(QEvent *event)
         QTimer::singleShot(0, this, &MainWindow::refreshStatus);
         QTimer::singleShot(0, this, &MainWindow::openConnectionAhead);
         QTimer::singleShot(0, this, [] {
-            // The windows' text, their grids' bold fixed rows and their charts' captions.
+            // The windows' text, their grids' bold fixed rows, their charts' captions, and
+            // that face's bold, which the score report's fixed rows draw in.
             QFont bold = QApplication::font();
             bold.setBold(true);
-            openFacesAhead({QApplication::font(), bold, chart::frameCaptionFont()});
+            QFont captionBold = chart::frameCaptionFont();
+            captionBold.setBold(true);
+            openFacesAhead({QApplication::font(), bold, chart::frameCaptionFont(), captionBold});
         });
         // The start's reads have settled the journals a killed upload left.
         QTimer::singleShot(0, this, [this] { removeSettledSuperJournals(m_session.programFolder); });
