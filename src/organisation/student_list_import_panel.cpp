@@ -26,13 +26,17 @@ StudentListImportPanel::StudentListImportPanel(PlacementSheet &sheet, QWidget *p
 {
     setUpPanel(this, "Frame1");
     build();
-    connect(m_sheetCombo, &QComboBox::activated, this, &StudentListImportPanel::sheetChosen);
-    connect(m_headerList, &QListWidget::itemClicked, this, &StudentListImportPanel::sheetHeaderChosen);
-    for (std::size_t f = 0; f < m_fieldOptions.size(); ++f)
-        connect(m_fieldOptions[f], &QRadioButton::toggled, this, [this, f](bool on) {
-            if (on)
-                m_sheet.chooseField(Field(f));
-        });
+    // The list read from the workbook open so far is no longer tied to an open workbook.
+    // A workbook is written only by the write-back, never on release.
+    connect(m_picker, &WorkbookPicker::browsed, this, [this](bool opened) {
+        if (opened || !m_picker->workbook())
+            m_sheet.leaveBook();
+    });
+    connect(m_picker, &WorkbookPicker::sheetRead, this, [this](const SheetHeader &header) {
+        m_sheet.chooseSheet(header.headers, header.row, header.firstColumn);
+        showMapping();
+    });
+    connect(m_picker, &WorkbookPicker::headerClicked, this, &StudentListImportPanel::sheetHeaderChosen);
     hide();
 }
 
@@ -41,16 +45,15 @@ StudentListImportPanel::~StudentListImportPanel() = default;
 void StudentListImportPanel::build()
 {
     auto *heading = panelHeading(QStringLiteral("导入电子表格Excel文件"), this, "Label1");
-    m_pathBox = named(new QLineEdit(this), "Text2");
-    m_pathBox->setReadOnly(true);
-    auto *browse = named(new QPushButton(QStringLiteral("浏览"), this), "Command2");
-    m_sheetCombo = named(new QComboBox(this), "Combo1");
-    m_headerList = named(new QListWidget(this), "List3");
-    m_fieldOptions = {named(new QRadioButton(QStringLiteral("代码"), this), "Option1"),
-                      named(new QRadioButton(QStringLiteral("姓名"), this), "Option2"),
-                      named(new QRadioButton(QStringLiteral("性别"), this), "Option3"),
-                      named(new QRadioButton(QStringLiteral("成绩"), this), "Option4")};
-    m_fieldOptions[std::size_t(m_sheet.chosenField())]->setChecked(true);
+    m_picker = new WorkbookPicker(this, {"Command2", "Text2", "Combo1", "List3"}, HeaderText::AsStored,
+                                  {studentListCaptions(), studentNameCaptions()});
+    m_fieldOptions = makeFieldOptions(this,
+                                      {{QStringLiteral("代码"), "Option1"},
+                                       {QStringLiteral("姓名"), "Option2"},
+                                       {QStringLiteral("性别"), "Option3"},
+                                       {QStringLiteral("成绩"), "Option4"}},
+                                      [this](int f) { m_sheet.chooseField(Field(f)); });
+    m_fieldOptions[int(m_sheet.chosenField())]->setChecked(true);
     m_bindingLabels = {named(new QLabel(this), "Label6"), named(new QLabel(this), "Label7"),
                        named(new QLabel(this), "Label8")};
     for (QLabel *l : m_bindingLabels) {
@@ -70,14 +73,14 @@ void StudentListImportPanel::build()
     auto *reset = named(new QPushButton(QStringLiteral("重填"), this), "Command10");
 
     auto *fileRow = new QHBoxLayout;
-    fileRow->addWidget(m_pathBox, 1);
-    fileRow->addWidget(browse);
+    fileRow->addWidget(m_picker->pathBox(), 1);
+    fileRow->addWidget(m_picker->browseButton());
     auto *fields = new QGridLayout;
     for (int f = 0; f < 3; ++f) {
-        fields->addWidget(m_fieldOptions[std::size_t(f)], f + 1, 0);
+        fields->addWidget(m_fieldOptions[f], f + 1, 0);
         fields->addWidget(m_bindingLabels[std::size_t(f)], f + 1, 1);
     }
-    fields->addWidget(m_fieldOptions[std::size_t(Field::Score)], 4, 0, Qt::AlignTop);
+    fields->addWidget(m_fieldOptions[int(Field::Score)], 4, 0, Qt::AlignTop);
     fields->addWidget(m_scoreList, 4, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -90,10 +93,11 @@ void StudentListImportPanel::build()
     grid->setVerticalSpacing(4);
     auto *sheetRow = new QHBoxLayout;
     sheetRow->addWidget(new QLabel(QStringLiteral("②选择新生资料所在的表"), this));
-    sheetRow->addWidget(m_sheetCombo, 1);
+    sheetRow->addWidget(m_picker->sheetCombo(), 1);
+    QListWidget *headerList = m_picker->headerList();
     const int listRow = m_scoreList->fontMetrics().height() + 2;
     m_scoreList->setMinimumHeight(listRow * 3 + 2 * m_scoreList->frameWidth());
-    m_headerList->setMinimumHeight(listRow * 5 + 2 * m_headerList->frameWidth());
+    headerList->setMinimumHeight(listRow * 5 + 2 * headerList->frameWidth());
 
     grid->addWidget(heading, 0, 0, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("①选择新生资料(Excel)文件"), this), 1, 0, 1, 2);
@@ -101,19 +105,15 @@ void StudentListImportPanel::build()
     grid->addLayout(sheetRow, 4, 0, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("表中提供资料"), this), 5, 0);
     grid->addWidget(new QLabel(QStringLiteral("所需新生资料"), this), 5, 1);
-    grid->addWidget(m_headerList, 6, 0);
+    grid->addWidget(headerList, 6, 0);
     grid->addLayout(fields, 6, 1);
-    m_captionRowLabel = named(new QLabel(this), "CaptionRowNote");
-    m_captionRowLabel->setWordWrap(true);
-    m_captionRowLabel->hide();
-    grid->addWidget(m_captionRowLabel, 7, 0, 1, 2);
+    grid->addWidget(m_picker->captionRowLabel(), 7, 0, 1, 2);
     grid->addWidget(notes, 8, 0, 1, 2);
     grid->addLayout(buttons, 9, 0, 1, 2);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(6, 1);
 
-    connect(browse, &QPushButton::clicked, this, &StudentListImportPanel::browseClicked);
     connect(start, &QPushButton::clicked, this, &StudentListImportPanel::startClicked);
     connect(cancel, &QPushButton::clicked, this, &StudentListImportPanel::cancelAsked);
     connect(reset, &QPushButton::clicked, this, [this] {
@@ -122,31 +122,14 @@ void StudentListImportPanel::build()
     });
 }
 
+ImportWorkbook *StudentListImportPanel::workbook() const
+{
+    return m_picker->workbook();
+}
+
 void StudentListImportPanel::releaseWorkbook()
 {
-    m_book.reset();
-}
-
-void StudentListImportPanel::browseClicked()
-{
-    // The list read from the workbook open so far is no longer tied to an open workbook.
-    // A workbook is written only by the write-back, never on release.
-    if (OpenImportWorkbook(this, m_book, m_pathBox, m_sheetCombo) || !m_book)
-        m_sheet.leaveBook();
-}
-
-void StudentListImportPanel::sheetChosen()
-{
-    const int index = m_sheetCombo->currentIndex();
-    if (!m_book || index < 0)
-        return;
-    const SheetHeader header = ListSheetHeaders(this, *m_book, index, m_headerList, HeaderText::AsStored,
-                                                {studentListCaptions(), studentNameCaptions()});
-    m_sheet.chooseSheet(header.headers, header.row, header.firstColumn);
-    showMapping();
-    const QString note = captionRowNote(header);
-    m_captionRowLabel->setText(note);
-    m_captionRowLabel->setVisible(!note.isEmpty());
+    m_picker->releaseWorkbook();
 }
 
 void StudentListImportPanel::showBindings()
@@ -163,14 +146,11 @@ void StudentListImportPanel::showMapping()
     m_scoreList->clear();
     for (const ColumnBinding &score : m_sheet.mapping().scores)
         m_scoreList->addItem(score.label);
-    m_fieldOptions[std::size_t(m_sheet.chosenField())]->setChecked(true);
+    m_fieldOptions[int(m_sheet.chosenField())]->setChecked(true);
 }
 
-void StudentListImportPanel::sheetHeaderChosen()
+void StudentListImportPanel::sheetHeaderChosen(int position)
 {
-    const int position = m_headerList->currentRow();
-    if (position < 0)
-        return;
     switch (m_sheet.bindChosen(position)) {
     case PlacementSheet::Binding::TooManyScores:
         showNotice(this, QStringLiteral("成绩最多只能对应%1列，这一列没有加入。").arg(kMaxScoreColumns), kTitleHintDots);
@@ -188,11 +168,12 @@ void StudentListImportPanel::sheetHeaderChosen()
 
 void StudentListImportPanel::startClicked()
 {
-    if (!m_sheet.canImport() || !m_book || m_book->currentSheet() < 0) {
+    ImportWorkbook *book = m_picker->workbook();
+    if (!m_sheet.canImport() || !book || book->currentSheet() < 0) {
         showNotice(this, QStringLiteral("没有新生分班所需要的全部信息，请按要求设置好全部内容。"), kTitleHintDots);
         return;
     }
-    if (const QString refusal = m_sheet.importRefusal(*m_book); !refusal.isEmpty()) {
+    if (const QString refusal = m_sheet.importRefusal(*book); !refusal.isEmpty()) {
         showNotice(this, refusal, kTitleHintDots);
         return;
     }

@@ -6,19 +6,18 @@
 // the placement is written back into. 导入 asks the window to import once the sheet can
 // be read; 取消 asks it to close the panel.
 #include <QFrame>
+#include <QList>
 
 #include <array>
-#include <memory>
 
-class QComboBox;
 class QLabel;
-class QLineEdit;
 class QListWidget;
 class QRadioButton;
 
 namespace tessaly {
 
 class ImportWorkbook;
+class WorkbookPicker;
 
 namespace organisation {
 class PlacementSheet;
@@ -31,7 +30,7 @@ public:
     ~StudentListImportPanel() override;
 
     // The open workbook; nullptr when none is open.
-    ImportWorkbook *workbook() const { return m_book.get(); }
+    ImportWorkbook *workbook() const;
     // Lets the workbook go (it was only read or written back: nothing is written).
     void releaseWorkbook();
 
@@ -41,9 +40,7 @@ signals:
 
 private:
     void build();
-    void browseClicked();
-    void sheetChosen();
-    void sheetHeaderChosen();
+    void sheetHeaderChosen(int position);
     void startClicked();
     // The labels of 代码, 姓名 and 性别 as the sheet binds them.
     void showBindings();
@@ -51,14 +48,10 @@ private:
     void showMapping();
 
     organisation::PlacementSheet &m_sheet;
-    std::unique_ptr<ImportWorkbook> m_book;
-    QLineEdit *m_pathBox = nullptr;
-    QComboBox *m_sheetCombo = nullptr;
-    QListWidget *m_headerList = nullptr;
-    std::array<QRadioButton *, 4> m_fieldOptions{};   // 代码, 姓名, 性别, 成绩 (PlacementSheet::Field)
+    WorkbookPicker *m_picker = nullptr;   // 浏览, the path, the worksheets and their headers
+    QList<QRadioButton *> m_fieldOptions;   // 代码, 姓名, 性别, 成绩 (PlacementSheet::Field)
     std::array<QLabel *, 3> m_bindingLabels{};        // 代码, 姓名, 性别
     QListWidget *m_scoreList = nullptr;               // the scores bound
-    QLabel *m_captionRowLabel = nullptr;   // says which row holds the captions when row 1 does not
 };
 
 } // namespace tessaly

@@ -39,16 +39,15 @@ RegisterImportPanel::RegisterImportPanel(reg::RegisterSheet &sheet, std::functio
 {
     setObjectName(QStringLiteral("Frame5"));
     build();
-    connect(m_sheetCombo, &QComboBox::activated, this, &RegisterImportPanel::sheetChosen);
-    connect(m_headerList, &QListWidget::itemClicked, this, &RegisterImportPanel::sheetHeaderChosen);
-    connect(m_headerList, &QListWidget::itemActivated, this, &RegisterImportPanel::sheetHeaderChosen);
+    connect(m_picker, &WorkbookPicker::sheetRead, this, &RegisterImportPanel::sheetChosen);
+    connect(m_picker, &WorkbookPicker::headerClicked, this, &RegisterImportPanel::sheetHeaderChosen);
+    // Enter on a header binds it as a click does.
+    connect(m_picker->headerList(), &QListWidget::itemActivated, this, [this] {
+        if (const int position = m_picker->headerList()->currentRow(); position >= 0)
+            sheetHeaderChosen(position);
+    });
     for (QRadioButton *option : m_modeOptions)
         connect(option, &QRadioButton::clicked, this, &RegisterImportPanel::modeChosen);
-    for (int f = 0; f < reg::kImportFieldCount; ++f)
-        connect(m_fieldOptions[std::size_t(f)], &QRadioButton::toggled, this, [this, f](bool on) {
-            if (on)
-                m_sheet.chooseField(f);
-        });
     hide();
 }
 
@@ -60,13 +59,11 @@ void RegisterImportPanel::build()
     title->setFont(cjkFont(QStringLiteral("黑体"), title->font().pointSizeF() * 1.3));
     title->setAlignment(Qt::AlignCenter);
 
-    auto *browse = named(new QPushButton(QStringLiteral("浏览"), this), "Command5");
-    m_pathBox = named(new QLineEdit(this), "Text4");
-    m_pathBox->setReadOnly(true);
-    m_sheetCombo = named(new QComboBox(this), "Combo4");
-    fitDropDown(m_sheetCombo);
-    m_headerList = named(new QListWidget(this), "List3");
-    m_headerList->setFixedWidth(m_headerList->fontMetrics().horizontalAdvance(QStringLiteral("原毕业学校名称")) + 24);
+    m_picker = new WorkbookPicker(this, {"Command5", "Text4", "Combo4", "List3"}, HeaderText::Trimmed,
+                                  {reg::registerCaptions(), reg::nameCaptions()});
+    fitDropDown(m_picker->sheetCombo());
+    QListWidget *headerList = m_picker->headerList();
+    headerList->setFixedWidth(headerList->fontMetrics().horizontalAdvance(QStringLiteral("原毕业学校名称")) + 24);
 
     m_modeOptions[0] = named(new QRadioButton(reg::kFreshImportCaption, this), "Option1_0");
     m_modeOptions[1] = named(new QRadioButton(reg::kByNameImportCaption, this), "Option1_1");
@@ -87,9 +84,6 @@ void RegisterImportPanel::build()
                            this),
                    "Label9");
     notesLabel->setWordWrap(true);
-    m_captionRowLabel = named(new QLabel(this), "CaptionRowNote");
-    m_captionRowLabel->setWordWrap(true);
-    m_captionRowLabel->hide();
     auto *start = named(new QPushButton(QStringLiteral("导入开始"), this), "Command8");
     auto *cancel = named(new QPushButton(QStringLiteral("取消导入"), this), "Command9");
 
@@ -98,19 +92,20 @@ void RegisterImportPanel::build()
     auto *fields = new QGridLayout(fieldPanel);
     fields->setContentsMargins(0, 0, 0, 0);
     fields->addWidget(new QLabel(QStringLiteral("所需新生资料"), fieldPanel), 0, 0, 1, 4);
+    QList<FieldOptionName> names;
+    for (const reg::ImportField &field : reg::importFields())
+        names.append({field.caption, field.option});
+    m_fieldOptions = makeFieldOptions(fieldPanel, names, [this](int f) { m_sheet.chooseField(f); });
     const int rowsPerColumn = reg::kImportFieldCount / 2;
     for (int f = 0; f < reg::kImportFieldCount; ++f) {
-        const reg::ImportField &field = reg::importFields()[std::size_t(f)];
-        auto *option = named(new QRadioButton(field.caption, fieldPanel), field.option);
-        auto *label = named(new QLabel(fieldPanel), field.label);
+        auto *label = named(new QLabel(fieldPanel), reg::importFields()[std::size_t(f)].label);
         label->setFrameShape(QFrame::Box);
         label->setFixedWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("原毕业学校")) + 2 * label->frameWidth()
                              + 4);
-        m_fieldOptions[std::size_t(f)] = option;
         m_bindingLabels[std::size_t(f)] = label;
         const int row = 1 + f % rowsPerColumn;
         const int col = 2 * (f / rowsPerColumn);
-        fields->addWidget(option, row, col);
+        fields->addWidget(m_fieldOptions[f], row, col);
         fields->addWidget(label, row, col + 1);
     }
 
@@ -119,11 +114,11 @@ void RegisterImportPanel::build()
     panel->addWidget(title, 0, 0, 1, 3);
     auto *file = new QHBoxLayout;
     file->addWidget(new QLabel(QStringLiteral("①选择(Excel)文件"), this));
-    file->addWidget(m_pathBox, 1);
-    file->addWidget(browse);
+    file->addWidget(m_picker->pathBox(), 1);
+    file->addWidget(m_picker->browseButton());
     file->addSpacing(12);
     file->addWidget(new QLabel(QStringLiteral("②选择学生资料所在的表"), this));
-    file->addWidget(m_sheetCombo, 1);
+    file->addWidget(m_picker->sheetCombo(), 1);
     panel->addLayout(file, 1, 0, 1, 3);
     auto *modes = new QGridLayout;
     modes->addWidget(new QLabel(QStringLiteral("③导入要求"), this), 0, 0);
@@ -135,9 +130,9 @@ void RegisterImportPanel::build()
     panel->addWidget(new QLabel(QStringLiteral("④所需资料与(Excel)文件中的列内容对应起来"), this), 3, 0, 1, 3);
     panel->addWidget(fieldPanel, 4, 0, 2, 1, Qt::AlignTop);
     panel->addWidget(new QLabel(QStringLiteral("表中列提供资料"), this), 4, 1);
-    panel->addWidget(m_headerList, 5, 1);
+    panel->addWidget(headerList, 5, 1);
     auto *notes = new QVBoxLayout;
-    notes->addWidget(m_captionRowLabel);
+    notes->addWidget(m_picker->captionRowLabel());
     notes->addWidget(fieldHint);
     notes->addWidget(notesLabel);
     notes->addStretch();
@@ -145,7 +140,6 @@ void RegisterImportPanel::build()
     panel->addLayout(buttonRow({start, cancel}), 6, 0, 1, 3);
     panel->setColumnStretch(2, 1);
     panel->setRowStretch(5, 1);
-    connect(browse, &QPushButton::clicked, this, &RegisterImportPanel::browseClicked);
     connect(start, &QPushButton::clicked, this, &RegisterImportPanel::startAsked);
     connect(cancel, &QPushButton::clicked, this, &RegisterImportPanel::cancelAsked);
 }
@@ -160,23 +154,16 @@ bool RegisterImportPanel::hasMode() const
     return m_modeOptions[0]->isChecked() || m_modeOptions[1]->isChecked();
 }
 
-void RegisterImportPanel::browseClicked()
+ImportWorkbook *RegisterImportPanel::workbook() const
 {
-    OpenImportWorkbook(this, m_book, m_pathBox, m_sheetCombo);
+    return m_picker->workbook();
 }
 
-void RegisterImportPanel::sheetChosen()
+void RegisterImportPanel::sheetChosen(const SheetHeader &header)
 {
-    const int index = m_sheetCombo->currentIndex();
-    if (!m_book || index < 0)
-        return;
-    const SheetHeader header = ListSheetHeaders(this, *m_book, index, m_headerList, HeaderText::Trimmed,
-                                                {reg::registerCaptions(), reg::nameCaptions()});
     m_sheet.chooseSheet(header.row, header.firstColumn);
     for (int f = 0; f < reg::kImportFieldCount; ++f)
         showBinding(m_bindingLabels[std::size_t(f)], m_sheet.importMapping()[std::size_t(f)].label);
-    m_captionRowLabel->setText(captionRowNote(header));
-    m_captionRowLabel->setVisible(!m_captionRowLabel->text().isEmpty());
     m_fieldOptions[reg::kFieldName]->setChecked(true);
     presetMode(reg::presetMode(m_context().shownCount));
 }
@@ -188,15 +175,9 @@ void RegisterImportPanel::presetMode(reg::ImportMode mode)
     modeChosen();
 }
 
-void RegisterImportPanel::sheetHeaderChosen()
+void RegisterImportPanel::sheetHeaderChosen(int position)
 {
-    const int position = m_headerList->currentRow();
-    if (position < 0)
-        return;
-    QStringList headers;
-    for (int i = 0; i < m_headerList->count(); ++i)
-        headers << m_headerList->item(i)->text();
-    if (!m_sheet.bindChosen(headers, position))
+    if (!m_sheet.bindChosen(m_picker->sheetHeader().headers, position))
         return;
     const std::size_t f = std::size_t(m_sheet.chosenField());
     showBinding(m_bindingLabels[f], m_sheet.importMapping()[f].label);

@@ -9,19 +9,18 @@
 #include "register/register_import.h"
 
 #include <QGroupBox>
+#include <QList>
 #include <array>
 #include <functional>
-#include <memory>
 
-class QComboBox;
 class QLabel;
-class QLineEdit;
-class QListWidget;
 class QRadioButton;
 
 namespace tessaly {
 
 class ImportWorkbook;
+class WorkbookPicker;
+struct SheetHeader;
 
 namespace reg {
 class RegisterSheet;
@@ -45,7 +44,7 @@ public:
     reg::ImportMode mode() const;
     bool hasMode() const;
     // The open workbook; nullptr when none is open.
-    ImportWorkbook *workbook() const { return m_book.get(); }
+    ImportWorkbook *workbook() const;
 
 signals:
     void startAsked();
@@ -53,22 +52,17 @@ signals:
 
 private:
     void build();
-    void browseClicked();       // OpenExcelWorkbook
-    void sheetChosen();         // ListSheetColumns
-    void sheetHeaderChosen();   // MapSheetColumn
+    void sheetChosen(const SheetHeader &header);   // ListSheetColumns
+    void sheetHeaderChosen(int position);          // MapSheetColumn
     void modeChosen();
     void presetMode(reg::ImportMode mode);
 
     reg::RegisterSheet &m_sheet;
     std::function<Context()> m_context;
-    QLineEdit *m_pathBox = nullptr;
-    QComboBox *m_sheetCombo = nullptr;
-    QListWidget *m_headerList = nullptr;
+    WorkbookPicker *m_picker = nullptr;   // 浏览, the path, the worksheets and their headers
     std::array<QRadioButton *, 2> m_modeOptions{};   // fresh, by name
-    QLabel *m_captionRowLabel = nullptr;   // says which row holds the captions when row 1 does not
-    std::array<QRadioButton *, reg::kImportFieldCount> m_fieldOptions{};
+    QList<QRadioButton *> m_fieldOptions;   // one per reg::importFields()
     std::array<QLabel *, reg::kImportFieldCount> m_bindingLabels{};
-    std::unique_ptr<ImportWorkbook> m_book;
     bool m_skipModeNotice = false;   // the next mode click shows no message
 };
 
