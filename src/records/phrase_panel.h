@@ -41,16 +41,6 @@ public:
 
     TwoModeEditor *editor() const { return m_editor; }
 
-    QLabel *phraseHeading = nullptr;
-    QComboBox *phraseKindCombo = nullptr;
-    FlexGrid *phraseGrid = nullptr;
-    QLineEdit *phraseBox = nullptr;
-    QPushButton *addButton = nullptr;
-    QPushButton *editButton = nullptr;
-    QPushButton *updateButton = nullptr;
-    QPushButton *refreshButton = nullptr;
-    QPushButton *deleteButton = nullptr;
-
 signals:
     // A phrase was clicked (the window appends it to the evaluation).
     void phraseClicked(const QString &text);
@@ -61,6 +51,16 @@ public slots:
     void phraseGridClicked();
 
 private:
+    QLabel *phraseHeading = nullptr;
+    QComboBox *phraseKindCombo = nullptr;
+    FlexGrid *phraseGrid = nullptr;
+    QLineEdit *phraseBox = nullptr;
+    QPushButton *addButton = nullptr;
+    QPushButton *editButton = nullptr;
+    QPushButton *updateButton = nullptr;
+    QPushButton *refreshButton = nullptr;
+    QPushButton *deleteButton = nullptr;
+
     void showEditor(bool shown);
     void makeCurrent(std::optional<qint64> id);
 

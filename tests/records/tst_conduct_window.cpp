@@ -121,7 +121,7 @@ void TestConductWindow::menuItemOpensIt()
     QVERIFY(!ui::createButton(w)->isEnabled());
     QVERIFY(!ui::phrasesFrame(w)->isEnabled());
     QVERIFY(!w->isPhrasePanelShown() && !w->isCreationPanelShown());
-    QCOMPARE(ui::phrasesFrame(w)->phraseKindCombo->currentText(), u"学习方面"_s);
+    QCOMPARE(ui::phraseKindCombo(ui::phrasesFrame(w))->currentText(), u"学习方面"_s);
     QCOMPARE(ui::studentGrid(w)->Rows(), 1);
     QVERIFY(h.responder.shown().isEmpty());
 }
@@ -395,60 +395,60 @@ void TestConductWindow::phrasePanel()
     Conduct c(s, QDate(2005, 10, 15));
     records::PhrasePanel *p = ui::phrasesFrame(c.w);
     QVERIFY(!c.w->isPhrasePanelShown());
-    QCOMPARE(p->phraseKindCombo->currentText(), u"学习方面"_s);
+    QCOMPARE(ui::phraseKindCombo(p)->currentText(), u"学习方面"_s);
     c.chooseClass(u"一班"_s);
     ui::openPhrasesButton(c.w)->click();
     QVERIFY(c.w->isPhrasePanelShown());
     QVERIFY(!p->isEnabled());   // signed out
-    QCOMPARE(gridRows(p->phraseGrid, 0, 1), QStringList{u"1|热爱祖国"_s});
+    QCOMPARE(gridRows(ui::phraseGrid(p), 0, 1), QStringList{u"1|热爱祖国"_s});
     c.signIn(u"111"_s);
     QVERIFY(p->isEnabled());
-    choose(p->phraseKindCombo, u"文体专长方面"_s);
-    QCOMPARE(gridRows(p->phraseGrid, 0, 1), (QStringList{u"1|爱好体育"_s, u"2|擅长书法"_s}));
+    choose(ui::phraseKindCombo(p), u"文体专长方面"_s);
+    QCOMPARE(gridRows(ui::phraseGrid(p), 0, 1), (QStringList{u"1|爱好体育"_s, u"2|擅长书法"_s}));
 
     // Two clicks on the texts append both phrases; the second is the current one.
     c.type(u"该生"_s);
-    clickCell(p->phraseGrid, 1, 1);
-    clickCell(p->phraseGrid, 2, 1);
+    clickCell(ui::phraseGrid(p), 1, 1);
+    clickCell(ui::phraseGrid(p), 2, 1);
     QCOMPARE(ui::evaluationBox(c.w)->toPlainText(), u"该生爱好体育擅长书法"_s);
     QCOMPARE(p->currentPhrase(), 1);
     // A click on a number picks that phrase and appends nothing.
-    clickCell(p->phraseGrid, 1, 0);
+    clickCell(ui::phraseGrid(p), 1, 0);
     QCOMPARE(p->currentPhrase(), 0);
-    clickCell(p->phraseGrid, 2, 0);
+    clickCell(ui::phraseGrid(p), 2, 0);
     QCOMPARE(p->currentPhrase(), 1);
     QCOMPARE(ui::evaluationBox(c.w)->toPlainText(), u"该生爱好体育擅长书法"_s);
     c.h.responder.clear();
     c.h.responder.answer(true);
-    p->editButton->click();
+    ui::editPhraseButton(p)->click();
     QCOMPARE(c.h.responder.last().text, u"确定要修改(擅长书法...)内容吗?"_s);
     QVERIFY(!ui::mainPanel(c.w)->isEnabled());
     QVERIFY(!ui::signInButton(c.w)->isEnabled());
-    QVERIFY(p->phraseBox->isVisible());
-    QCOMPARE(p->phraseBox->text(), u"擅长书法"_s);
-    p->phraseBox->setText(u"擅长书法和绘画"_s);
-    p->updateButton->click();
-    QCOMPARE(gridColumn(p->phraseGrid, 1), (QStringList{u"爱好体育"_s, u"擅长书法和绘画"_s}));
+    QVERIFY(ui::phraseBox(p)->isVisible());
+    QCOMPARE(ui::phraseBox(p)->text(), u"擅长书法"_s);
+    ui::phraseBox(p)->setText(u"擅长书法和绘画"_s);
+    ui::updatePhraseButton(p)->click();
+    QCOMPARE(gridColumn(ui::phraseGrid(p), 1), (QStringList{u"爱好体育"_s, u"擅长书法和绘画"_s}));
     QVERIFY(ui::mainPanel(c.w)->isEnabled());
-    QVERIFY(!p->phraseBox->isVisible());
+    QVERIFY(!ui::phraseBox(p)->isVisible());
 
     // A new phrase goes to the category chosen when it is saved.
-    p->addButton->click();
-    QCOMPARE(p->phraseBox->text(), u"擅长书法和绘画"_s);   // the editor is not emptied
-    p->phraseBox->setText(u"遵守纪律"_s);
-    choose(p->phraseKindCombo, u"尊纪守法方面"_s);
-    p->updateButton->click();
+    ui::addPhraseButton(p)->click();
+    QCOMPARE(ui::phraseBox(p)->text(), u"擅长书法和绘画"_s);   // the editor is not emptied
+    ui::phraseBox(p)->setText(u"遵守纪律"_s);
+    choose(ui::phraseKindCombo(p), u"尊纪守法方面"_s);
+    ui::updatePhraseButton(p)->click();
     QCOMPARE(s.school.value(uR"(select "类别" from "班主任" where "内容"='遵守纪律')"_s).toString(), u"5"_s);
     QCOMPARE(s.school.value(uR"(select "其它" from "班主任" where "内容"='遵守纪律')"_s).toString(), u"操行评定"_s);
     s.school.closeDb();
-    QCOMPARE(gridColumn(p->phraseGrid, 1), QStringList{u"遵守纪律"_s});
+    QCOMPARE(gridColumn(ui::phraseGrid(p), 1), QStringList{u"遵守纪律"_s});
 
     // Delete acts on the picked phrase, which was not appended.
-    clickCell(p->phraseGrid, 1, 0);
+    clickCell(ui::phraseGrid(p), 1, 0);
     c.h.responder.answer(true);
-    p->deleteButton->click();
+    ui::deletePhraseButton(p)->click();
     QCOMPARE(c.h.responder.last().text, u"确实要删除(遵守纪律...)内容吗?"_s);
-    QCOMPARE(p->phraseGrid->Rows(), 1);
+    QCOMPARE(ui::phraseGrid(p)->Rows(), 1);
     QCOMPARE(ui::evaluationBox(c.w)->toPlainText(), u"该生爱好体育擅长书法"_s);
 }
 
@@ -460,9 +460,9 @@ void TestConductWindow::hidingThePanelEndsTheMode()
     c.signIn(u"111"_s);
     ui::openPhrasesButton(c.w)->click();
     records::PhrasePanel *p = ui::phrasesFrame(c.w);
-    p->addButton->click();
+    ui::addPhraseButton(p)->click();
     QVERIFY(!ui::mainPanel(c.w)->isEnabled());
-    p->phraseBox->setText(u"不要了"_s);
+    ui::phraseBox(p)->setText(u"不要了"_s);
     // The typed phrase is asked about: Cancel keeps the panel adding, No drops it.
     c.h.responder.answer(Answer::Cancel);
     ui::closePhrasesButton(c.w)->click();
