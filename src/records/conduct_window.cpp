@@ -461,13 +461,7 @@ bool ConductWindow::SaveEvaluation()
     }
     m_students[k].texts.insert(column, text);
     m_shownText = text;
-    const QString shown = school::shownId(m_context->identity().classCode, m_students[k].number);
-    for (int row = 1; row < studentGrid->Rows(); ++row) {
-        if (studentGrid->TextMatrix(row, 1) == shown) {
-            studentGrid->setTextMatrix(row, 3, text);
-            break;
-        }
-    }
+    studentGrid->setTextMatrix(k + 1, 3, text);   // the grid lists m_students in order
     return true;
 }
 

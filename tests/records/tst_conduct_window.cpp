@@ -97,6 +97,7 @@ private slots:
     void creationBlockedIsReported();
     void evaluationsListedByCohort();
     void saveWritesAndPatchesTheGrid();
+    void savePatchesTheStudentsOwnRow();
     void saveRefusals();
     void twoComputersEvaluateOneStudent();
     void printHandsOverTheTexts();
@@ -306,6 +307,27 @@ void TestConductWindow::saveWritesAndPatchesTheGrid()
     QCOMPARE(s.school.value(uR"(select "P05S051015" from "初中" where "ID"=?)"_s, {s.li}).toString(), u"已有评定"_s);
     s.school.closeDb();
     QCOMPARE(ui::evaluationBox(c.w)->toPlainText().size(), 226);
+}
+
+// Two students of one class under one number: the text saved for the second
+// shows on its own row, not on the first row of that number.
+void TestConductWindow::savePatchesTheStudentsOwnRow()
+{
+    School s;
+    s.school.addStudent(u"初中"_s, u"20040101"_s, u"张小三"_s);
+    s.school.addEvaluationColumn(u"初中"_s, u"P05S051015"_s);
+    s.school.closeDb();
+    Conduct c(s, QDate(2005, 10, 15));
+    c.evaluate();
+    FlexGrid *grid = ui::studentGrid(c.w);
+    QCOMPARE(grid->Rows(), 4);
+    QCOMPARE(grid->TextMatrix(1, 1), grid->TextMatrix(2, 1));
+    c.moveTo(1);
+    c.type(u"团结同学"_s);
+    ui::saveButton(c.w)->click();
+    QVERIFY(c.h.responder.shown().isEmpty());
+    QCOMPARE(grid->TextMatrix(1, 3), QString());
+    QCOMPARE(grid->TextMatrix(2, 3), u"团结同学"_s);
 }
 
 void TestConductWindow::saveRefusals()
