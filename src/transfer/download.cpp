@@ -133,18 +133,22 @@ void removeSettledSuperJournals(const QString &programFolder)
 namespace {
 // Removes the oldest download backups beyond kDownloadBackupsKept, in the order
 // they were made (their last write: a backup is never written again), never
-// the one just made, whatever the dates in the names (a clock set back).
+// the one just made, whatever the dates in the names. One written later than
+// now was made before the clock moved back: earlier than any written since.
 void pruneDownloadBackups(const QString &programFolder, const QString &justMade)
 {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const QRegularExpression dated(QStringLiteral("^%1\\d{14}(-\\d+)?\\.mdb$").arg(kDownloadBackupPrefix));
     QFileInfoList backups;
     for (const QFileInfo &file : QDir(programFolder).entryInfoList(QDir::Files, QDir::Name)) {
         if (dated.match(file.fileName()).hasMatch() && file.absoluteFilePath() != QFileInfo(justMade).absoluteFilePath())
             backups << file;
     }
-    std::stable_sort(backups.begin(), backups.end(), [](const QFileInfo &a, const QFileInfo &b) {
-        return a.lastModified().toMSecsSinceEpoch() < b.lastModified().toMSecsSinceEpoch();
-    });
+    const auto made = [now](const QFileInfo &f) {
+        const qint64 written = f.lastModified().toMSecsSinceEpoch();
+        return std::pair(written <= now, written);
+    };
+    std::stable_sort(backups.begin(), backups.end(), [&made](const QFileInfo &a, const QFileInfo &b) { return made(a) < made(b); });
     const qsizetype keep = justMade.isEmpty() ? kDownloadBackupsKept : kDownloadBackupsKept - 1;
     for (qsizetype i = 0; i + keep < backups.size(); ++i)
         QFile::remove(backups[i].absoluteFilePath());

@@ -314,11 +314,14 @@ void TestTransferSafety::examCreatedOfflineTravelsWithItsColumn()
     QCOMPARE(server.scalar(uR"(SELECT "满分" FROM "初中考试结果" WHERE "考试名" = ?)"_s, {quiz}).toString(), u"120"_s);
 }
 
-// Ten backups named after today (a clock set back since): the download keeps
-// the backup it has just made and removes the one made first.
+// Ten backups named and written after today (a clock set back since): the
+// download keeps the backup it has just made and the one made before it (since
+// the clock moved back), and removes those made first.
 void TestTransferSafety::backupJustMadeOutlivesAClockSetBack()
 {
     Road road;
+    const QStringList madeSince = QDir(road.here.folder()).entryList({kDownloadBackupPrefix + u"*.mdb"_s}, QDir::Files);
+    QCOMPARE(madeSince.size(), 1);   // the road's download
     QStringList later;
     for (int day = 10; day < 10 + kDownloadBackupsKept; ++day) {
         later << kDownloadBackupPrefix + u"209901"_s + QString::number(day) + u"080000.mdb"_s;
@@ -333,6 +336,7 @@ void TestTransferSafety::backupJustMadeOutlivesAClockSetBack()
     const QStringList backups = QDir(road.here.folder()).entryList({kDownloadBackupPrefix + u"*.mdb"_s}, QDir::Files);
     QCOMPARE(backups.size(), kDownloadBackupsKept);
     QVERIFY(!backups.contains(later.first()));
+    QVERIFY(backups.contains(madeSince.first()));
 }
 
 // A file of another school put where the server's was: neither the upload nor
