@@ -96,8 +96,11 @@ QString removeTransferLeftovers(const QString &programFolder)
                     continue;
                 }
             } else {
+                // Its own base back, or none when it had none.
                 if (QFileInfo::exists(kept))
                     db::replaceFile(kept, base, error);
+                else
+                    QFile::remove(base);
                 note = QStringLiteral("上次下载服务器数据没有完成，此后本机数据库又有修改：本机数据库保持原样，"
                                       "那次下载的数据没有使用。需要服务器上的数据时，请重新下载。");
             }

@@ -131,6 +131,7 @@ private slots:
     void saveInAWindowWhileAnotherProgramDownloads();
     void killedDownloadFinishedOnlyOverItsBackup_data();
     void killedDownloadFinishedOnlyOverItsBackup();
+    void killedFirstDownloadLeavesNoBase();
     void startDuringAnotherProgramsDownload();
     void restoredBackupGetsTheQuestion_data();
     void restoredBackupGetsTheQuestion();
@@ -229,6 +230,28 @@ void TestTransferSafety::killedDownloadFinishedOnlyOverItsBackup()
     QCOMPARE(r.uploaded, savedSince ? 1 : 0);
     QCOMPARE(road.onServer(uR"(SELECT "备注" FROM "初中" WHERE "学籍号" = '20250101')"_s), savedSince ? u"甲"_s : u"原"_s);
     QCOMPARE(road.onServer(uR"(SELECT "联系电话" FROM "初中" WHERE "学籍号" = '20250102')"_s), u"222"_s);
+}
+
+// A first download (data.mdb never had a base) killed between its renames,
+// then a save: data.mdb stays without a base, so the upload asks as for a file
+// never downloaded, not as for one replaced since its download.
+void TestTransferSafety::killedFirstDownloadLeavesNoBase()
+{
+    Road road;
+    const QString base = uploadBasePath(road.here.dbPath());
+    QVERIFY(QFile::remove(base));
+    QVERIFY(road.serverDoes(uR"(UPDATE "初中" SET "联系电话" = '222' WHERE "学籍号" = '20250102')"_s));
+    QProcess *killed = startDownload(this, road.here.folder(), DownloadStep::BaseInPlace, u"--download-and-die"_s);
+    QVERIFY(killed->waitForFinished(30000));
+    QCOMPARE(killed->exitStatus(), QProcess::CrashExit);
+    QVERIFY(programDoes(road.here.dbPath(), {uR"(UPDATE "初中" SET "备注" = '甲' WHERE "学籍号" = '20250101')"_s}));
+
+    QVERIFY(!removeTransferLeftovers(road.here.folder()).isEmpty());
+    QCOMPARE(QDir(road.here.folder()).entryList({u"data.mdb.*"_s}, QDir::Files | QDir::Hidden), QStringList());
+    const UploadOutcome r = UploadLocalChanges(road.here.dbPath(), road.serverPath);
+    QVERIFY(r.needsBase);
+    QVERIFY(!r.foreignBase);
+    QCOMPARE(road.onServer(uR"(SELECT "备注" FROM "初中" WHERE "学籍号" = '20250101')"_s), u"原"_s);
 }
 
 // A program started while another downloads into the same folder leaves that
