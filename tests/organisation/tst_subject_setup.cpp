@@ -127,6 +127,7 @@ private slots:
     void gradeGroupListsAllItsClasses();
     void gradeGroupWithoutClasses();
     void ticksRebuildTheGridInListOrder();
+    void tickKeepsTheNameOpenInTheEditor();
     void addSubject_data();
     void addSubject();
     void saveAndReopenRoundTrips();
@@ -315,6 +316,27 @@ void TestSubjectSetup::ticksRebuildTheGridInListOrder()
     tick(ui::subjectList(w), QStringLiteral("数学"));
     QCOMPARE(column(w, W::kColSubject), (QStringList{"语文", "数学", "物理"}));
     QCOMPARE(column(w, W::kColTeacher), (QStringList{"张老师", "", ""}));
+}
+
+// A name typed but not yet committed when a subject is ticked stays on its row,
+// and the save stores it.
+void TestSubjectSetup::tickKeepsTheNameOpenInTheEditor()
+{
+    School s;
+    WindowHarness h(s.school, signedIn(true));
+    W *w = openFromMenu(h);
+    chooseClass(w, QStringLiteral("三班"));
+    clickCell(ui::teacherGrid(w), 2, W::kColTeacher);
+    QVERIFY(ui::cellEditorBox(w)->isVisible());
+    ui::cellEditorBox(w)->selectAll();
+    typeKeys(ui::cellEditorBox(w), QStringLiteral("周老师"));
+    tick(ui::subjectList(w), QStringLiteral("化学"));
+    QCOMPARE(column(w, W::kColSubject), (QStringList{"语文", "数学", "化学"}));
+    QCOMPARE(column(w, W::kColTeacher), (QStringList{"张老师", "周老师", ""}));
+    QVERIFY(w->hasUnsavedChanges());
+    ScriptedResponder responder;
+    ui::saveButton(w)->click();
+    QCOMPARE(s.stored(QStringLiteral("三班")), (QStringList{"语文 张老师 z1", "数学 周老师 l2", "化学  "}));
 }
 
 void TestSubjectSetup::addSubject_data()
