@@ -3,8 +3,9 @@
 // need (the key sounds' Qt Multimedia, the printer's Qt PrintSupport) are
 // modules of their own, libtessaly_<name>.so, built from a folder's
 // <name>_module.cpp and loaded the first time they are used. They are looked
-// for in an installed program's lib/tessaly, then in the build's modules/, then
-// on the executable's run path.
+// for in an installed program's module folder (lib/<multiarch triplet>/tessaly,
+// or lib/tessaly where the system has no triplet), then in the build's modules/,
+// then on the executable's run path.
 
 namespace tessaly {
 
