@@ -216,9 +216,12 @@ DownloadOutcome DownloadServerDatabase(const QString &programFolder, const std::
         db::Connection here;
         if (hadLocal)
             here.open(local, db::Connection::Access::ReadOnly);   // one that cannot be read is replaced
-        if (!transfer::checkSameSchool(here, server, QStringLiteral("下载"), error)
-            || !transfer::shareSchoolIdentity(here, server, false, error))
+        if (!transfer::checkSameSchool(here, server, QStringLiteral("下载"), error))
             return {false, db::saveErrorText(error), QString()};
+        // A download only reads the server: a server file it cannot write keeps
+        // no identity, its copy carries none, and the next upload gives both one.
+        db::Error notGiven;
+        transfer::shareSchoolIdentity(here, server, false, notGiven);
     }
     if (!db::copyDatabaseBeside(server, local, error))
         return {false, db::saveErrorText(error), QString()};

@@ -3,6 +3,7 @@
 // place, an exam created offline, a clock set back, another school's file, a
 // full disk and a super-journal left behind. Where two programs are needed the
 // second is this executable run again.
+#include "fixtures/busy_timeout_scope.h"
 #include "fixtures/files.h"
 #include "fixtures/server_share.h"
 #include "fixtures/test_school.h"
@@ -138,6 +139,7 @@ private slots:
     void examCreatedOfflineTravelsWithItsColumn();
     void backupJustMadeOutlivesAClockSetBack();
     void twoSchoolsRefused();
+    void serverThatCannotBeWrittenStillDownloads();
     void fullDiskInTheUpload();
     void fullDiskInTheDownload();
     void superJournalTidiedAfterTheUpload();
@@ -364,6 +366,36 @@ void TestTransferSafety::backupJustMadeOutlivesAClockSetBack()
 
 // A file of another school put where the server's was: neither the upload nor
 // the download goes through, and the message names both files.
+// A server file without the school's identity that the download cannot write
+// (here another computer holds its write lock) is still downloaded; the copy
+// carries no identity, and the next upload gives both files one.
+void TestTransferSafety::serverThatCannotBeWrittenStillDownloads()
+{
+    TestSchool serverSchool;
+    serverSchool.addStudent(u"初中"_s, u"20250101"_s, u"张一"_s);
+    serverSchool.closeDb();
+    ServerShare server;
+    const QString serverPath = server.publish(serverSchool);
+    TestSchool here;
+    QVERIFY(writeLineGbk(here.file(u"PATH.DLL"_s), ServerShare::installerPath()));
+    here.closeDb();
+    const BusyTimeoutScope shortWait(200);
+    {
+        db::Connection writer(db::resolvePath(serverPath));
+        QVERIFY(writer.exec(u"BEGIN IMMEDIATE"_s));
+        const DownloadOutcome r = DownloadServerDatabase(here.folder());
+        QVERIFY2(r.ok, qPrintable(r.errorText));
+        QVERIFY(writer.exec(u"ROLLBACK"_s));
+    }
+    QCOMPARE(cell(here.dbPath(), uR"(SELECT "姓名" FROM "初中" WHERE "学籍号" = '20250101')"_s), u"张一"_s);
+    QCOMPARE(cell(here.dbPath(), u"PRAGMA application_id"_s), u"0"_s);
+    QVERIFY(programDoes(here.dbPath(), {uR"(INSERT INTO "初中" ("学籍号", "姓名") VALUES ('20250103', '新生'))"_s}));
+    QVERIFY(UploadLocalChanges(here.dbPath(), serverPath).ok);
+    const QString shared = cell(here.dbPath(), u"PRAGMA application_id"_s);
+    QVERIFY(shared != u"0"_s);
+    QCOMPARE(cell(db::resolvePath(serverPath), u"PRAGMA application_id"_s), shared);
+}
+
 void TestTransferSafety::twoSchoolsRefused()
 {
     Road road;
