@@ -226,9 +226,9 @@ bool moveCopyOver(const QString &targetPath, Error &error, const QString &backup
     // No writer of the old database may be half-way when the name moves to the
     // copy; taking the lock also rolls back a journal a killed writer left, which
     // would otherwise be played into the copy once it has the name.
-    // The backup reads the target through a descriptor opened before the lock
-    // and closed after it: closing any descriptor of a file drops every lock
-    // the process holds on it, the engine's among them.
+    // The backup reads the target through a descriptor that stays open until
+    // the lock's connection is gone: closing any descriptor of a file drops
+    // every lock the process holds on it, the engine's among them.
     QFile held(target);
     Connection old;
     const bool targetExists = QFileInfo::exists(target);
