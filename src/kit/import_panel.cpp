@@ -49,6 +49,7 @@ bool WorkbookPicker::openWorkbook()
         return false;
     m_book.reset();
     m_sheetCombo->clear();
+    showHeaders({});   // the headers listed were the released workbook's
     QString error;
     m_book = ImportWorkbook::open(path, &error);
     if (!m_book) {
@@ -67,18 +68,23 @@ void WorkbookPicker::chooseSheet()
     const int index = m_sheetCombo->currentIndex();
     if (!m_book || index < 0)
         return;
-    m_headerList->clear();
-    m_header = {};
-    if (m_book->selectSheet(index)) {
-        m_header = findSheetHeader(*m_book, m_search, m_form);
-        m_headerList->addItems(m_header.headers);
-    } else {
+    SheetHeader header;
+    if (m_book->selectSheet(index))
+        header = findSheetHeader(*m_book, m_search, m_form);
+    else
         showNotice(m_panel, m_book->errorString(), kTitleHintDots);
-    }
+    showHeaders(header);
+    emit sheetRead(m_header);
+}
+
+void WorkbookPicker::showHeaders(const SheetHeader &header)
+{
+    m_header = header;
+    m_headerList->clear();
+    m_headerList->addItems(m_header.headers);
     const QString note = captionRowNote(m_header);
     m_captionRowLabel->setText(note);
     m_captionRowLabel->setVisible(!note.isEmpty());
-    emit sheetRead(m_header);
 }
 
 QList<QRadioButton *> makeFieldOptions(QWidget *parent, const QList<FieldOptionName> &fields,

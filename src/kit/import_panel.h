@@ -35,8 +35,8 @@ struct WorkbookControlNames {
 // the picker keeps the workbook until the next is chosen or it is released.
 //
 // 浏览 opens the file dialog "打开". On a choice the workbook open so far is released first
-// (it was only read: nothing is written), then the chosen one opens: its path shown and its
-// worksheets listed, none chosen. A file that cannot be read is reported ("提示……") and
+// (it was only read: nothing is written) and its headers leave the list, then the chosen one
+// opens: its path shown and its worksheets listed, none chosen. A file that cannot be read is reported ("提示……") and
 // leaves no workbook and an empty path. A worksheet chosen becomes the workbook's current
 // one and the headers of its caption row are listed, as findSheetHeader finds them (without
 // keys, those of row 1); one that cannot be read is reported ("提示……") and lists nothing.
@@ -73,6 +73,8 @@ private:
     void browse();
     bool openWorkbook();
     void chooseSheet();
+    // Lists `header`'s headers and its caption-row note; an empty one lists none.
+    void showHeaders(const SheetHeader &header);
 
     QWidget *m_panel;
     HeaderText m_form;

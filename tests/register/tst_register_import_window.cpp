@@ -804,6 +804,8 @@ private slots:
         QVERIFY(!w->importWorkbook());   // the roster opened before is released
         QCOMPARE(sheetCombo(w)->count(), 0);
         QCOMPARE(workbookPathBox(w)->text(), QString());
+        // The released roster's headers are no longer there to bind.
+        QCOMPARE(sheetHeaderList(w)->count(), 0);
         // Starting now refuses; the grid is as it was.
         startImportButton(w)->click();
         QCOMPARE(h.responder.shown().size(), 2);
@@ -813,6 +815,7 @@ private slots:
         // Another file opens as before.
         browse(w, chooser, kRosters + QStringLiteral("roster-45.xls"));
         QCOMPARE(sheetCombo(w)->count(), 2);
+        QCOMPARE(sheetHeaderList(w)->count(), 0);   // none until a worksheet is chosen
     }
 
     // The register sheet through the export stand-in: after a fresh import and
