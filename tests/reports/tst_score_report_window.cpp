@@ -1,5 +1,6 @@
 #include "fixtures/export_files.h"
 #include "fixtures/ui_helpers.h"
+#include "fixtures/report_bench.h"
 #include "fixtures/report_titles.h"
 #include "fixtures/window_controls.h"
 #include "fixtures/window_harness.h"
@@ -175,10 +176,8 @@ private slots:
     // until 显示报表 shows the final.
     void titleNamesTheShownExam()
     {
-        TestSchool school;
-        seed(school);
-        RecordedExports exports;
-        WindowHarness h(school, {.today = kToday});
+        ReportBench bench(seed, {.today = kToday});
+        auto &[school, exports, h] = bench;
         auto *w = showReport(h);
         const QString midTerm = u"初一年级组"_s + kExam + u"报表"_s;
         const QString finalTitle = u"初一年级组04-05(上)期末成绩报表"_s;
@@ -482,10 +481,8 @@ private slots:
 
     void exportReadBack()
     {
-        TestSchool school;
-        seed(school);
-        RecordedExports exports;
-        WindowHarness h(school, {.today = kToday});
+        ReportBench bench(seed, {.today = kToday});
+        auto &[school, exports, h] = bench;
         auto *w = showReport(h);
         QTest::mouseClick(ui::previewButton(w), Qt::LeftButton);
         QTest::mouseClick(pv::exportButton(ui::preview(w)), Qt::LeftButton);

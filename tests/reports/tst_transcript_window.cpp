@@ -1,6 +1,7 @@
 #include "fixtures/export_files.h"
 #include "fixtures/paint_counter.h"
 #include "fixtures/ui_helpers.h"
+#include "fixtures/report_bench.h"
 #include "fixtures/report_titles.h"
 #include "fixtures/window_controls.h"
 #include "fixtures/window_harness.h"
@@ -420,10 +421,8 @@ private slots:
 
     void exportReadBack()
     {
-        TestSchool school;
-        seed(school);
-        RecordedExports exports;
-        WindowHarness h(school, {.today = kToday});
+        ReportBench bench(seed, {.today = kToday});
+        auto &[school, exports, h] = bench;
         auto *w = previewTranscript(h);
         ui::fieldCheck(w, 0)->click();   // no total column
         ui::groupTopOption(w)->setChecked(true);
@@ -489,10 +488,8 @@ private slots:
     {
         QFETCH(QString, classTop);
         QFETCH(QStringList, names);
-        TestSchool school;
-        seed(school);
-        RecordedExports exports;
-        WindowHarness h(school, {.today = kToday});
+        ReportBench bench(seed, {.today = kToday});
+        auto &[school, exports, h] = bench;
         auto *w = previewTranscript(h);
         if (!classTop.isEmpty()) {
             ui::classTopOption(w)->setChecked(true);
