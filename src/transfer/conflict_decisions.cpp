@@ -126,7 +126,7 @@ bool recordDecisions(const QString &localPath, const QString &serverPath, const 
             if (!writer.apply(d))
                 return false;
         }
-        return true;
+        return renewBaseToken(local);
     });
     detachBase(local);
     if (!ok)

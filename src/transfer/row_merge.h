@@ -89,6 +89,8 @@ public:
     void newBatch();
 
     int lockedKept() const { return m_lockedKept; }
+    // The local connection has the base attached: each send writes it too.
+    bool hasBase() const { return m_haveBase; }
 
     TableInfo &info(const QString &table);
     const TableLayout &layout(TableInfo &t);

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStringList>
 
 namespace tessaly {
 
@@ -59,17 +60,34 @@ QString writeBaseBeside(const QString &sourcePath, const QString &basePath, db::
     return fresh;
 }
 
-bool writeBaseToken(const QString &path, db::Error &error)
+namespace {
+// Sets a new random token into the schemas of c (the engine's user version: a
+// number of ours, never the user's text); false with c's error on failure.
+bool setNewToken(db::Connection &c, const QStringList &schemas)
 {
-    db::Connection c(path);
     qint32 token = 0;
     while (token == 0)
         token = qint32(QRandomGenerator::system()->generate());
-    // A number of ours, never the user's text.
-    if (c.ok() && c.transaction([&] { return c.exec(QStringLiteral("PRAGMA main.user_version = %1").arg(token)); }))
+    for (const QString &schema : schemas) {
+        if (!c.exec(QStringLiteral("PRAGMA %1.user_version = %2").arg(db::quoteIdentifier(schema)).arg(token)))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+bool writeBaseToken(const QString &path, db::Error &error)
+{
+    db::Connection c(path);
+    if (c.ok() && c.transaction([&] { return setNewToken(c, {QStringLiteral("main")}); }))
         return true;
     error = c.error();
     return false;
+}
+
+bool renewBaseToken(db::Connection &local)
+{
+    return setNewToken(local, {QStringLiteral("main"), kBase});
 }
 
 BaseState attachBase(db::Connection &local)
@@ -103,6 +121,11 @@ QString uploadBasePath(const QString &localPath)
 
 bool saveUploadBase(const QString &localPath, db::Error &error)
 {
+    // A new token first: a copy of the file made before is foreign to the new
+    // base. Killed before the base takes its place, the file keeps the base it
+    // had, which it no longer matches.
+    if (!transfer::writeBaseToken(localPath, error))
+        return false;
     const QString fresh = transfer::writeBaseBeside(localPath, uploadBasePath(localPath), error);
     if (fresh.isEmpty())
         return false;

@@ -25,7 +25,14 @@ QString writeBaseBeside(const QString &sourcePath, const QString &basePath, db::
 // Writes a new random token into the database at path (the engine's user
 // version, which a copy of the file carries): the download gives it to the new
 // data.mdb before its base is made from it, so the two hold the same one.
+// Every write of the base gives both a new one (renewBaseToken, saveUploadBase):
+// a copy of data.mdb made before the base's last write is foreign to it.
 bool writeBaseToken(const QString &path, db::Error &error);
+
+// Writes one new token into the local database and its attached base, inside
+// the caller's transaction, so that both change in the same commit as the
+// base's rows; false with the connection's error on failure.
+bool renewBaseToken(db::Connection &local);
 
 enum class BaseState { Attached, None, Foreign };
 

@@ -146,6 +146,10 @@ bool sendBatch(db::Connection &local, db::Connection &server, RowMerge &merge, c
             break;
         }
     }
+    // The base's rows change with the batch: the local database and its base
+    // take a new token in the same commit.
+    if (!broken && merge.hasBase() && !renewBaseToken(local))
+        broken = true;
     if (broken || !server.exec(QStringLiteral("COMMIT"))) {
         out.error = cause.isSet() ? cause : server.error().isSet() ? server.error() : local.error();
         server.exec(QStringLiteral("ROLLBACK"));

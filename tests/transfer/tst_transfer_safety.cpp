@@ -101,6 +101,17 @@ struct Road {
     QString onServer(const QString &sql) { return cell(db::resolvePath(serverPath), sql); }
     QString local(const QString &sql) { return cell(here.dbPath(), sql); }
     int students() { return onServer(uR"(SELECT count(*) FROM "初中")"_s).toInt(); }
+    // Holds the server's 联系电话 222 of 张二 that a download brought, and a
+    // save made now is uploaded without a question.
+    void holdsTheDownloadAndUploadsASave()
+    {
+        QCOMPARE(local(uR"(SELECT "联系电话" FROM "初中" WHERE "学籍号" = '20250102')"_s), u"222"_s);
+        QVERIFY(programDoes(here.dbPath(), {uR"(UPDATE "初中" SET "备注" = '甲' WHERE "学籍号" = '20250101')"_s}));
+        const UploadOutcome r = UploadLocalChanges(here.dbPath(), serverPath);
+        QVERIFY2(r.ok, qPrintable(r.error.text));
+        QVERIFY(!r.needsBase);
+        QCOMPARE(r.uploaded, 1);
+    }
 };
 
 // This executable run as a second program: a download that stops at the given
@@ -136,6 +147,8 @@ private slots:
     void startDuringAnotherProgramsDownload();
     void restoredBackupGetsTheQuestion_data();
     void restoredBackupGetsTheQuestion();
+    void copyMadeBeforeTheBaseChangedGetsTheQuestion_data();
+    void copyMadeBeforeTheBaseChangedGetsTheQuestion();
     void examCreatedOfflineTravelsWithItsColumn();
     void backupJustMadeOutlivesAClockSetBack();
     void twoSchoolsRefused();
@@ -267,12 +280,7 @@ void TestTransferSafety::startDuringAnotherProgramsDownload()
     QCOMPARE(removeTransferLeftovers(road.here.folder()), QString());   // this program's start
     QVERIFY(other->waitForFinished(30000));
     QCOMPARE(other->exitCode(), 0);
-    QCOMPARE(road.local(uR"(SELECT "联系电话" FROM "初中" WHERE "学籍号" = '20250102')"_s), u"222"_s);
-    QVERIFY(programDoes(road.here.dbPath(), {uR"(UPDATE "初中" SET "备注" = '甲' WHERE "学籍号" = '20250101')"_s}));
-    const UploadOutcome r = UploadLocalChanges(road.here.dbPath(), road.serverPath);
-    QVERIFY2(r.ok, qPrintable(r.error.text));
-    QVERIFY(!r.needsBase);
-    QCOMPARE(r.uploaded, 1);
+    road.holdsTheDownloadAndUploadsASave();
 }
 
 void TestTransferSafety::restoredBackupGetsTheQuestion_data()
@@ -304,6 +312,64 @@ void TestTransferSafety::restoredBackupGetsTheQuestion()
     QVERIFY(r.foreignBase);
     QCOMPARE(road.onServer(uR"(SELECT "%1" || '|' || "备注" || '|' || ifnull("联系电话", '') FROM "初中" WHERE "学籍号" = '20250101')"_s.arg(kExam)),
              u"99.0|乙改|"_s);
+}
+
+void TestTransferSafety::copyMadeBeforeTheBaseChangedGetsTheQuestion_data()
+{
+    QTest::addColumn<int>("since");
+    QTest::newRow("own copy, then an upload") << 0;
+    QTest::newRow("own copy, then a conflict kept as the server's") << 1;
+    QTest::newRow("download backup put back and overwritten from") << 2;
+}
+
+// A copy of data.mdb made before the base was last written (the teacher's own
+// backup, or a download backup already put back once and answered 是) put
+// back over data.mdb: its base is gone, and the upload asks before it writes.
+void TestTransferSafety::copyMadeBeforeTheBaseChangedGetsTheQuestion()
+{
+    QFETCH(int, since);
+    Road road;
+    const QString local = road.here.dbPath();
+    const QString setScore = uR"(UPDATE "初中" SET "%1" = %2 WHERE "学籍号" = '20250101')"_s.arg(kExam);
+    QString copy = road.here.file(u"我的备份.mdb"_s);
+    if (since != 2) {
+        db::Connection c(local);
+        db::Error error;
+        QVERIFY2(db::backupDatabase(c, copy, error), qPrintable(error.text));
+    }
+    if (since == 0) {
+        QVERIFY(programDoes(local, {setScore.arg(60)}));
+        QVERIFY(UploadLocalChanges(local, road.serverPath).ok);
+    } else if (since == 1) {
+        // Another computer's 99 against this one's 60: the 99 is kept.
+        QVERIFY(road.serverDoes(setScore.arg(99)));
+        QVERIFY(programDoes(local, {setScore.arg(60)}));
+        const UploadOutcome r = UploadLocalChanges(local, road.serverPath);
+        QCOMPARE(r.conflicts.size(), 1);
+        const UploadOutcome decided = decideConflicts(local, road.serverPath, {{r.conflicts.first(), true}});
+        QVERIFY2(decided.ok, qPrintable(decided.error.text));
+        QCOMPARE(road.local(uR"(SELECT "%1" FROM "初中" WHERE "学籍号" = '20250101')"_s.arg(kExam)).toDouble(), 99.0);
+    } else {
+        QVERIFY(road.serverDoes(setScore.arg(99)));
+        const DownloadOutcome second = DownloadServerDatabase(road.here.folder());
+        QVERIFY2(second.ok, qPrintable(second.errorText));
+        copy = second.backupFile;
+        overwriteInPlace(copy, local);
+        QVERIFY(programDoes(local, {uR"(UPDATE "初中" SET "联系电话" = '111' WHERE "学籍号" = '20250101')"_s}));
+        QVERIFY(UploadLocalChanges(local, road.serverPath).foreignBase);
+        const UploadOutcome overwritten = UploadLocalChanges(local, road.serverPath, {}, {.overwriteWithoutBase = true});
+        QVERIFY2(overwritten.ok, qPrintable(overwritten.error.text));
+        QVERIFY(road.serverDoes(setScore.arg(150)));   // another computer, since
+    }
+    const QString row = uR"(SELECT "%1" || '|' || "备注" || '|' || ifnull("联系电话", '') FROM "初中" WHERE "学籍号" = '20250101')"_s.arg(kExam);
+    const QString onServer = road.onServer(row);
+
+    overwriteInPlace(copy, local);
+    QVERIFY(programDoes(local, {uR"(UPDATE "初中" SET "备注" = '丙' WHERE "学籍号" = '20250101')"_s}));
+    const UploadOutcome r = UploadLocalChanges(local, road.serverPath);
+    QVERIFY(r.needsBase);
+    QVERIFY(r.foreignBase);
+    QCOMPARE(road.onServer(row), onServer);
 }
 
 // An exam created here without a score reaches the server with its column;
