@@ -5,6 +5,7 @@
 #include "widgets/fonts.h"
 #include "widgets/icons.h"
 #include "widgets/messages.h"
+#include "os/program_folder.h"
 #include "os/program_settings.h"
 #include "widgets/units.h"
 #include "shell/school_name.h"
@@ -237,7 +238,9 @@ MainWindow::MainWindow(const QString &programFolder, QWidget *parent)
     m_quit = [] { QCoreApplication::exit(0); };
     // Changes saved into the local database wait in its upload queue.
     db::setChangeQueueFile(m_session.programFile(QStringLiteral("data.mdb")));
-    m_leftoversNote = removeTransferLeftovers(programFolder);
+    // Under the folder's lock (main takes it) any other process's leftovers are a dead program's.
+    const FolderLock lock = holdsProgramFolderLock(programFolder) ? FolderLock::Held : FolderLock::NotHeld;
+    m_leftoversNote = removeTransferLeftovers(programFolder, lock);
 
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("mdiArea"));

@@ -102,4 +102,14 @@ std::unique_ptr<QLockFile> lockProgramFolder(const QString &folder, QString *ref
     return nullptr;
 }
 
+bool holdsProgramFolderLock(const QString &folder)
+{
+    // The lock file names its holder; reading it takes nothing.
+    QLockFile lock(QDir(folder).filePath(kProgramLockFile));
+    qint64 pid = 0;
+    QString host, application;
+    return lock.getLockInfo(&pid, &host, &application) && pid == QCoreApplication::applicationPid()
+           && host == QSysInfo::machineHostName();
+}
+
 } // namespace tessaly

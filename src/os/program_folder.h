@@ -42,4 +42,7 @@ inline const QString kProgramLockFile = QStringLiteral("Tessaly.lock");
 // running program does.
 std::unique_ptr<QLockFile> lockProgramFolder(const QString &folder, QString *refusal);
 
+// True while this program holds the program folder's lock.
+bool holdsProgramFolderLock(const QString &folder);
+
 } // namespace tessaly

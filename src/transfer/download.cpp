@@ -56,17 +56,33 @@ bool keepOldBase(const QString &base, const QString &kept)
     return !QFileInfo::exists(base) || ::link(QFile::encodeName(base).constData(), QFile::encodeName(kept).constData()) == 0;
 }
 
+// Moves a killed download's copy over data.mdb under data.mdb's write lock,
+// which also rolls back a journal a killed writer left. The copy keeps its
+// name, its state and its kept base until that rename: a run killed before it
+// leaves them for the next start as it found them.
+bool finishLeftCopy(const QString &copy, const QString &local)
+{
+    db::Connection old;
+    db::Error error;
+    if (old.open(local) && !old.exec(QStringLiteral("BEGIN EXCLUSIVE")))
+        return false;
+    return db::replaceFile(copy, local, error);
+}
 } // namespace
 
-QString removeTransferLeftovers(const QString &programFolder)
+QString removeTransferLeftovers(const QString &programFolder, FolderLock lock)
 {
     const QDir folder(programFolder);
     const QString local = folder.filePath(QStringLiteral("data.mdb"));
     const QString base = uploadBasePath(local);
     const QString ownPid = QString::number(QCoreApplication::applicationPid());
-    // Another running program's download is left alone; a copy without a
-    // process id is an older program's.
-    const auto ownOrDead = [&ownPid](const QString &pid) { return pid.isEmpty() || pid == ownPid || !db::processRuns(pid.toLongLong()); };
+    // Under the folder's lock no other program works on the folder: whatever
+    // another process number left is a dead program's, whichever process has
+    // that number now. Without it another running program's download is left
+    // alone. A copy without a process id is an older program's.
+    const auto ownOrDead = [&](const QString &pid) {
+        return lock == FolderLock::Held || pid.isEmpty() || pid == ownPid || !db::processRuns(pid.toLongLong());
+    };
     static const QRegularExpression copyName(QStringLiteral("^data\\.mdb\\.copy(?:\\.(\\d+))?$"));
     static const QRegularExpression besideCopy(
         QStringLiteral("^data\\.mdb\\.(?:copy(?:\\.(\\d+))?(?:-journal|\\.replaces)|base\\.old\\.(\\d+))$"));
@@ -86,17 +102,12 @@ QString removeTransferLeftovers(const QString &programFolder)
         const QString owner = transfer::baseOwner(base);
         if (!owner.isEmpty() && owner == db::fileIdentityKey(copy)) {
             const QString replaced = readReplacedState(copy);
-            db::Error error;
             if (!replaced.isEmpty() && replaced == db::fileStateKey(local)) {
-                const QString mine = db::copyInProgressPath(local);
-                if (!QFile::rename(copy, mine))
+                if (!finishLeftCopy(copy, local))
                     continue;
-                if (!db::moveCopyOver(local, error)) {
-                    QFile::rename(mine, copy);
-                    continue;
-                }
             } else {
                 // Its own base back, or none when it had none.
+                db::Error error;
                 if (QFileInfo::exists(kept))
                     db::replaceFile(kept, base, error);
                 else

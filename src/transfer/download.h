@@ -37,16 +37,22 @@ constexpr int kDownloadBackupsKept = 10;
 // The prefix of a download backup's name ("下载前备份20250915083000.mdb").
 inline const QString kDownloadBackupPrefix = QStringLiteral("下载前备份");
 
+// Whether this program holds the program folder's lock (lockProgramFolder):
+// then no other program works on the folder.
+enum class FolderLock { NotHeld, Held };
+
 // Tidies what killed downloads and uploads left in the program folder: a
 // download killed after its base took its place gets its copy moved over
 // data.mdb while data.mdb is the file that download backed up; when data.mdb
 // was written since, it keeps its name and its own base, the copy goes, and the
 // returned text says so (empty otherwise). Any other copy, the bases in the
 // making (data.mdb.base.new…) and the super-journals of the upload's commits
-// (data.mdb-mj…) no journal waits on are removed; what another program still
-// running is writing is left alone. Called at start and before each download
-// and upload.
-QString removeTransferLeftovers(const QString &programFolder);
+// (data.mdb-mj…) no journal waits on are removed. A copy, its state and its
+// kept base under another process number are a dead program's when the folder
+// lock is held, whatever process has that number now; without it, what
+// another program still running is writing is left alone. Called at start
+// (under the lock) and before each download and upload.
+QString removeTransferLeftovers(const QString &programFolder, FolderLock lock = FolderLock::NotHeld);
 
 // Removes the super-journals beside the program folder's data.mdb whose
 // journals are settled (removeStaleSuperJournals on data.mdb with its base).

@@ -12,6 +12,7 @@
 #include "fixtures/window_harness.h"
 #include "base/gbk.h"
 #include "kit/window_names.h"
+#include "os/program_folder.h"
 #include "register/register_grid.h"
 #include "register/register_window.h"
 #include "score_entry/exam_creation.h"
@@ -29,7 +30,9 @@
 #include <QThread>
 #include <QtTest>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace tessaly;
 using namespace tessaly::test;
@@ -134,6 +137,25 @@ bool waitForLine(QProcess *child, const QByteArray &line)
     return false;
 }
 
+// Waits until another process holds the reserved lock of the database that
+// file is open on: its writer waits for this process's readers to end. The
+// file must stay open while the readers do (closing any descriptor of a file
+// drops the process's locks on it).
+bool waitForWriterWaiting(QFile &file)
+{
+    for (int waited = 0; waited < 30000; waited += 5) {
+        struct flock probe {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        probe.l_start = 0x40000001;   // the engine's reserved byte
+        probe.l_len = 1;
+        if (::fcntl(file.handle(), F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK)
+            return true;
+        QThread::msleep(5);
+    }
+    return false;
+}
+
 } // namespace
 
 class TestTransferSafety : public QObject {
@@ -144,6 +166,8 @@ private slots:
     void killedDownloadFinishedOnlyOverItsBackup_data();
     void killedDownloadFinishedOnlyOverItsBackup();
     void killedFirstDownloadLeavesNoBase();
+    void killedDownloadFinishedUnderTheFolderLock_data();
+    void killedDownloadFinishedUnderTheFolderLock();
     void startDuringAnotherProgramsDownload();
     void restoredBackupGetsTheQuestion_data();
     void restoredBackupGetsTheQuestion();
@@ -267,6 +291,60 @@ void TestTransferSafety::killedFirstDownloadLeavesNoBase()
     QVERIFY(r.needsBase);
     QVERIFY(!r.foreignBase);
     QCOMPARE(road.onServer(uR"(SELECT "备注" FROM "初中" WHERE "学籍号" = '20250101')"_s), u"原"_s);
+}
+
+void TestTransferSafety::killedDownloadFinishedUnderTheFolderLock_data()
+{
+    QTest::addColumn<bool>("startKilled");
+    QTest::newRow("its copy under the number of a running process") << false;
+    QTest::newRow("a start killed while finishing it") << true;
+}
+
+// A download killed between its renames is finished by the next start, which
+// holds the folder's lock: whichever process has the copy's number now, and
+// after a start killed while it finished the download.
+void TestTransferSafety::killedDownloadFinishedUnderTheFolderLock()
+{
+    QFETCH(bool, startKilled);
+    Road road;
+    const QString folder = road.here.folder();
+    QVERIFY(road.serverDoes(uR"(UPDATE "初中" SET "联系电话" = '222' WHERE "学籍号" = '20250102')"_s));
+    QProcess *killed = startDownload(this, folder, DownloadStep::BaseInPlace, u"--download-and-die"_s);
+    QVERIFY(killed->waitForFinished(30000));
+    QCOMPARE(killed->exitStatus(), QProcess::CrashExit);
+    if (!startKilled) {
+        // After a power cut the number is given again: here to a process that runs.
+        const QString copy = QDir(folder).entryList({u"data.mdb.copy.*"_s}, QDir::Files | QDir::Hidden).value(0);
+        const QString dead = copy.section(u'.', 3, 3);
+        QVERIFY(!dead.isEmpty());
+        const QString running = QString::number(::getppid());
+        for (const QString &name : {u"data.mdb.copy.%1"_s, u"data.mdb.copy.%1.replaces"_s, u"data.mdb.base.old.%1"_s})
+            QVERIFY(QFile::rename(road.here.file(name.arg(dead)), road.here.file(name.arg(running))));
+    } else {
+        // The next start waits for data.mdb's write lock while a reader holds
+        // it, and is killed there.
+        QFile file(road.here.dbPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        db::Connection reader(road.here.dbPath(), db::Connection::Access::ReadOnly);
+        QVERIFY(reader.exec(u"BEGIN"_s));
+        QVERIFY(reader.scalar(u"SELECT count(*) FROM sqlite_master"_s).isValid());
+        QProcess start;
+        start.start(QCoreApplication::applicationFilePath(), {u"--start"_s, folder});
+        QVERIFY(waitForWriterWaiting(file));
+        start.kill();
+        QVERIFY(start.waitForFinished(30000));
+        reader.close();
+    }
+    // The next start takes the folder's lock (a killed start's left behind is
+    // not this program's) and tidies under it.
+    QVERIFY(!holdsProgramFolderLock(folder));
+    QString refusal;
+    const auto lock = lockProgramFolder(folder, &refusal);
+    QVERIFY2(lock, qPrintable(refusal));
+    QVERIFY(holdsProgramFolderLock(folder));
+    QCOMPARE(removeTransferLeftovers(folder, FolderLock::Held), QString());
+    QCOMPARE(QDir(folder).entryList({u"data.mdb.*"_s}, QDir::Files | QDir::Hidden), QStringList{u"data.mdb.base"_s});
+    road.holdsTheDownloadAndUploadsASave();
 }
 
 // A program started while another downloads into the same folder leaves that
@@ -575,6 +653,16 @@ int main(int argc, char **argv)
             QThread::msleep(ms);
         });
         return r.ok ? 0 : 1;
+    }
+    if (argc == 3 && qstrcmp(argv[1], "--start") == 0) {
+        QCoreApplication app(argc, argv);
+        const QString folder = QString::fromLocal8Bit(argv[2]);
+        QString refusal;
+        const auto lock = lockProgramFolder(folder, &refusal);
+        if (!lock)
+            return 2;
+        removeTransferLeftovers(folder, FolderLock::Held);
+        return 0;
     }
     if (argc == 4 && qstrcmp(argv[1], "--download-limited") == 0) {
         QCoreApplication app(argc, argv);
