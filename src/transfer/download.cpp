@@ -86,6 +86,10 @@ QString removeTransferLeftovers(const QString &programFolder, FolderLock lock)
     static const QRegularExpression copyName(QStringLiteral("^data\\.mdb\\.copy(?:\\.(\\d+))?$"));
     static const QRegularExpression besideCopy(
         QStringLiteral("^data\\.mdb\\.(?:copy(?:\\.(\\d+))?(?:-journal|\\.replaces)|base\\.old\\.(\\d+))$"));
+    static const QRegularExpression stateName(QStringLiteral("^data\\.mdb\\.copy\\.(\\d+)\\.replaces$"));
+    const auto copyPathOf = [&folder](const QString &pid) {
+        return folder.filePath(QStringLiteral("data.mdb.copy") + (pid.isEmpty() ? QString() : QLatin1Char('.') + pid));
+    };
     QString note;
     const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString &name : names) {
@@ -93,7 +97,21 @@ QString removeTransferLeftovers(const QString &programFolder, FolderLock lock)
         if (!m.hasMatch() || !ownOrDead(m.captured(1)))
             continue;
         const QString copy = folder.filePath(name);
-        const QString kept = oldBasePath(base, m.captured(1));
+        // Its state and kept base are under its number. An older program
+        // renamed a copy to its own number before finishing it, and left them
+        // under the download's: then they are the one state whose copy is gone.
+        QString number = m.captured(1);
+        if (!QFileInfo::exists(replacedStatePath(copy))) {
+            QStringList orphans;
+            for (const QString &other : names) {
+                const QRegularExpressionMatch s = stateName.match(other);
+                if (s.hasMatch() && ownOrDead(s.captured(1)) && !QFileInfo::exists(copyPathOf(s.captured(1))))
+                    orphans << s.captured(1);
+            }
+            if (orphans.size() == 1)
+                number = orphans.first();
+        }
+        const QString kept = oldBasePath(base, number);
         // A download killed between its two renames: the base in place is the
         // copy's. The copy takes data.mdb's name only over the file the
         // download backed up; a data.mdb written since keeps its name and gets
@@ -101,7 +119,7 @@ QString removeTransferLeftovers(const QString &programFolder, FolderLock lock)
         // tried again next time.
         const QString owner = transfer::baseOwner(base);
         if (!owner.isEmpty() && owner == db::fileIdentityKey(copy)) {
-            const QString replaced = readReplacedState(copy);
+            const QString replaced = readReplacedState(copyPathOf(number));
             if (!replaced.isEmpty() && replaced == db::fileStateKey(local)) {
                 if (!finishLeftCopy(copy, local))
                     continue;
@@ -122,7 +140,7 @@ QString removeTransferLeftovers(const QString &programFolder, FolderLock lock)
     for (const QString &name : names) {
         const QRegularExpressionMatch m = besideCopy.match(name);
         const QString pid = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
-        if (m.hasMatch() && ownOrDead(pid) && !QFileInfo::exists(folder.filePath(QStringLiteral("data.mdb.copy") + (pid.isEmpty() ? QString() : QLatin1Char('.') + pid))))
+        if (m.hasMatch() && ownOrDead(pid) && !QFileInfo::exists(copyPathOf(pid)))
             QFile::remove(folder.filePath(name));
     }
     db::removeNewFileLeftovers(base);

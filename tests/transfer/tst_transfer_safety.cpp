@@ -295,9 +295,10 @@ void TestTransferSafety::killedFirstDownloadLeavesNoBase()
 
 void TestTransferSafety::killedDownloadFinishedUnderTheFolderLock_data()
 {
-    QTest::addColumn<bool>("startKilled");
-    QTest::newRow("its copy under the number of a running process") << false;
-    QTest::newRow("a start killed while finishing it") << true;
+    QTest::addColumn<int>("cut");
+    QTest::newRow("its copy under the number of a running process") << 0;
+    QTest::newRow("a start killed while finishing it") << 1;
+    QTest::newRow("an older start killed after renaming the copy") << 2;
 }
 
 // A download killed between its renames is finished by the next start, which
@@ -305,21 +306,23 @@ void TestTransferSafety::killedDownloadFinishedUnderTheFolderLock_data()
 // after a start killed while it finished the download.
 void TestTransferSafety::killedDownloadFinishedUnderTheFolderLock()
 {
-    QFETCH(bool, startKilled);
+    QFETCH(int, cut);
     Road road;
     const QString folder = road.here.folder();
     QVERIFY(road.serverDoes(uR"(UPDATE "初中" SET "联系电话" = '222' WHERE "学籍号" = '20250102')"_s));
     QProcess *killed = startDownload(this, folder, DownloadStep::BaseInPlace, u"--download-and-die"_s);
     QVERIFY(killed->waitForFinished(30000));
     QCOMPARE(killed->exitStatus(), QProcess::CrashExit);
-    if (!startKilled) {
-        // After a power cut the number is given again: here to a process that runs.
-        const QString copy = QDir(folder).entryList({u"data.mdb.copy.*"_s}, QDir::Files | QDir::Hidden).value(0);
-        const QString dead = copy.section(u'.', 3, 3);
-        QVERIFY(!dead.isEmpty());
-        const QString running = QString::number(::getppid());
+    const QString dead = QDir(folder).entryList({u"data.mdb.copy.*"_s}, QDir::Files | QDir::Hidden).value(0).section(u'.', 3, 3);
+    QVERIFY(!dead.isEmpty());
+    // After a power cut the number is given again: here to a process that runs.
+    const QString running = QString::number(::getppid());
+    if (cut == 0) {
         for (const QString &name : {u"data.mdb.copy.%1"_s, u"data.mdb.copy.%1.replaces"_s, u"data.mdb.base.old.%1"_s})
             QVERIFY(QFile::rename(road.here.file(name.arg(dead)), road.here.file(name.arg(running))));
+    } else if (cut == 2) {
+        // An older program's start renamed the copy to its own number first.
+        QVERIFY(QFile::rename(road.here.file(u"data.mdb.copy."_s + dead), road.here.file(u"data.mdb.copy."_s + running)));
     } else {
         // The next start waits for data.mdb's write lock while a reader holds
         // it, and is killed there.
