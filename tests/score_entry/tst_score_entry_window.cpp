@@ -97,6 +97,28 @@ void createExam(ScoreEntryWindow *w, int kind, const QString &fullMark, const QS
     createExamButton(w)->click();
 }
 
+// A registry row: the class's full mark of an exam column.
+void registerFullMark(TestSchool &school, const QString &grade, const QString &klass, const QString &column,
+                      const QString &fullMark)
+{
+    QVERIFY(school.db().exec(uR"(INSERT INTO "初中考试结果" ("年级组","班级名","考试名","满分") VALUES (?,?,?,?))"_s,
+                             {grade, klass, column, fullMark}));
+}
+
+// The creation panel opens with `offered` as the new exam's full mark; the exam of
+// the kind option created with it is asked about with `question` and opens with it.
+void createWithTheOfferedFullMark(WindowHarness &h, ScoreEntryWindow *w, QRadioButton *option,
+                                  const QString &offered, const QString &question)
+{
+    QTest::mouseClick(newExamButton(w), Qt::LeftButton);
+    QCOMPARE(newFullMarkBox(w)->text(), offered);
+    QTest::mouseClick(option, Qt::LeftButton);
+    h.responder.answer(true);
+    QTest::mouseClick(createExamButton(w), Qt::LeftButton);
+    QCOMPARE(h.responder.texts().value(0), question);
+    QCOMPARE(fullMarkBox(w)->text(), offered);
+}
+
 } // namespace
 
 class TestScoreEntryWindow : public QObject {
@@ -674,19 +696,13 @@ void TestScoreEntryWindow::newExamFullMarkStartsFromTheSubject()
 void TestScoreEntryWindow::newExamStartsFromTheRegisteredFullMark()
 {
     School s;
-    QVERIFY(s.school.db().exec(uR"(INSERT INTO "初中考试结果" ("年级组","班级名","考试名","满分") VALUES (?,?,?,?))"_s,
-                               {u"初一年级组"_s, kClass, kFinal, u"120"_s}));
+    registerFullMark(s.school, u"初一年级组"_s, kClass, kFinal, u"120"_s);
     s.school.closeDb();
     WindowHarness h(s.school, {.signedIn = u"赵刚"_s, .shown = true, .today = kToday});
     ScoreEntryWindow *w = openWindow(h);
     chooseSubject(w, u"数学"_s);
-    QTest::mouseClick(newExamButton(w), Qt::LeftButton);
-    QCOMPARE(newFullMarkBox(w)->text(), u"120"_s);
-    QTest::mouseClick(midTermOption(w), Qt::LeftButton);
-    h.responder.answer(true);
-    QTest::mouseClick(createExamButton(w), Qt::LeftButton);
-    QCOMPARE(h.responder.texts().value(0), u"尊敬的赵刚老师,您要添加（25-26(上)数学期中成绩，满分120分）吗?"_s);
-    QCOMPARE(fullMarkBox(w)->text(), u"120"_s);
+    createWithTheOfferedFullMark(h, w, midTermOption(w), u"120"_s,
+                                 u"尊敬的赵刚老师,您要添加（25-26(上)数学期中成绩，满分120分）吗?"_s);
     QCOMPARE(s.school.dump(u"初中考试结果"_s).last(), u"2|初二年级组|三班|王芳|Z25S数学251015|赵刚|120"_s);
 }
 
@@ -709,19 +725,13 @@ void TestScoreEntryWindow::newExamPassesOverANewcomersExam()
     const int newcomer = s.school.addStudent(kJunior, u"20240305"_s, u"赵六"_s);
     s.school.setScore(kJunior, newcomer, quiz, 120);
     if (registered)
-        QVERIFY(s.school.db().exec(uR"(INSERT INTO "初中考试结果" ("年级组","班级名","考试名","满分") VALUES (?,?,?,?))"_s,
-                                   {kGrade, u"四班"_s, quiz, u"120"_s}));
+        registerFullMark(s.school, kGrade, u"四班"_s, quiz, u"120"_s);
     s.school.closeDb();
     WindowHarness h(s.school, {.signedIn = u"李明"_s, .shown = true, .today = kToday});
     ScoreEntryWindow *w = openWindow(h);
     chooseSubject(w, u"语文"_s);
-    QTest::mouseClick(newExamButton(w), Qt::LeftButton);
-    QCOMPARE(newFullMarkBox(w)->text(), u"100"_s);
-    QTest::mouseClick(finalOption(w), Qt::LeftButton);
-    h.responder.answer(true);
-    QTest::mouseClick(createExamButton(w), Qt::LeftButton);
-    QCOMPARE(h.responder.texts().value(0), u"尊敬的李明老师,您要添加（25-26(下)语文期末成绩，满分100分）吗?"_s);
-    QCOMPARE(fullMarkBox(w)->text(), u"100"_s);
+    createWithTheOfferedFullMark(h, w, finalOption(w), u"100"_s,
+                                 u"尊敬的李明老师,您要添加（25-26(下)语文期末成绩，满分100分）吗?"_s);
     QCOMPARE(s.school.dump(u"初中考试结果"_s).last().section(u'|', 4), u"M25X语文251015|李明|100"_s);
 }
 
@@ -740,8 +750,7 @@ void TestScoreEntryWindow::classWithoutStudentsShowsItsFullMark()
     School s;
     s.school.addClass(kGrade, u"五班"_s, u"周红"_s, u"z5"_s);
     s.school.addTeaching(kGrade, u"五班"_s, u"语文"_s, u"吴静"_s, u"wj"_s);
-    QVERIFY(s.school.db().exec(uR"(INSERT INTO "初中考试结果" ("年级组","班级名","考试名","满分") VALUES (?,?,?,?))"_s,
-                               {kGrade, u"五班"_s, kMidTerm, u"150"_s}));
+    registerFullMark(s.school, kGrade, u"五班"_s, kMidTerm, u"150"_s);
     s.school.closeDb();
     WindowHarness h(s.school, {.signedIn = u"吴静"_s, .shown = true, .today = kToday});
     ScoreEntryWindow *w = openWindow(h);
