@@ -57,6 +57,22 @@ float createdExamFullMark(const NewExam &exam, const school::ClassIdentity &klas
     return school::examFullMark(stored, exam.column, klass, {});
 }
 
+float usualFullMark(const school::StoredFullMarks &stored, const QStringList &exams,
+                    const school::ClassIdentity &klass, const QVector<school::StudentScores> &students)
+{
+    for (qsizetype e = exams.size() - 1; e >= 0; --e) {
+        QList<std::optional<float>> scores;
+        for (const school::StudentScores &student : students) {
+            if (const std::optional<double> score = student.scores.value(e))
+                scores << float(*score);
+        }
+        const bool classWrote = !scores.isEmpty() && scores.size() * 2 >= students.size();
+        if (classWrote || stored.own(exams[e], klass))
+            return school::examFullMark(stored, exams[e], klass, scores);
+    }
+    return float(school::FullMarkOf({}));
+}
+
 QString quizNameRefusal(const QString &quizName)
 {
     if (quizName.isEmpty())

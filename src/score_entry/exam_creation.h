@@ -7,6 +7,7 @@
 #include "db/database.h"
 #include "school/exam_columns.h"
 #include "school/exam_registry.h"
+#include "school/score_sheet.h"
 
 #include <QDate>
 #include <QList>
@@ -92,6 +93,16 @@ struct CreateExamOutcome : db::SaveOutcome {
 // The full mark the class reads back for an exam CreateExam just stored: that of
 // its registry row alone (examFullMark), as its column holds no score yet.
 float createdExamFullMark(const NewExam &exam, const school::ClassIdentity &klass);
+
+// The full mark a new exam of a subject starts from for a class: the class's
+// full mark (school::examFullMark) of the newest of the subject's `exams` (in
+// column order, newest last) that the class has a registry row of its own for
+// or that the class wrote: at least half of its `students` (their scores in
+// `exams`, in that order) have a score in it, so scores newcomers brought from
+// their former class make no exam the class's. Without such an exam, the
+// 100/150 rule on no scores (100).
+float usualFullMark(const school::StoredFullMarks &stored, const QStringList &exams,
+                    const school::ClassIdentity &klass, const QVector<school::StudentScores> &students);
 
 // The section table's columns as they are now and whether `column` may be added
 // to them (checkNewExam, against the database's column limit). `ok` tells that

@@ -21,6 +21,9 @@
 #include <QValidator>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
+
 namespace tessaly {
 
 namespace {
@@ -240,46 +243,78 @@ void ScoreEntryBoxes::seatBoxChanged()
         }
     } else if (matches == 1) {
         quietSet(m_nameBox, name);
-        m_scoreBox->setFocus();
+        jumpToScoreBox();
     } else if (!m_nameBox->text().isEmpty()) {
         quietSet(m_nameBox, QString());
     }
 }
 
+QList<int> ScoreEntryBoxes::rowsNamed(const QString &text) const
+{
+    QList<int> found;
+    const QList<school::ScoreRow> &rows = m_sheet.rows();
+    for (int i = 0; i < rows.size(); ++i) {
+        if (!rows[i].name.isEmpty() && rows[i].name.contains(text))
+            found << i;
+    }
+    return found;
+}
+
 void ScoreEntryBoxes::nameBoxChanged()
 {
     const QString text = m_nameBox->text();
-    int matches = 0;
-    QString shownId;
-    const QList<school::ScoreRow> &rows = m_sheet.rows();
-    QList<int> twips;
-    for (int i = 0; i < rows.size(); ++i) {
-        const school::ScoreRow &row = rows[i];
-        if (row.name.isEmpty() || !row.name.contains(text)) {
-            twips << 0;
-            continue;
-        }
-        twips << viewHeight(i);
-        if (matches++ == 0) {
-            m_target = i;
-            shownId = row.shownId;
-        }
-    }
+    const QList<int> found = rowsNamed(text);
+    if (found.isEmpty() && takeScoreAfterName(text))
+        return;
+    QList<int> twips(m_sheet.rows().size(), 0);
+    for (const int i : found)
+        twips[i] = viewHeight(i);
+    if (!found.isEmpty())
+        m_target = found.first();
     emit rowHeightsChosen(twips);
-    if (matches == 0) {
+    if (found.isEmpty()) {
         quietSet(m_nameBox, QString());
         m_nameBox->setFocus();
         emit rowHeightsChosen(viewHeights());
-    } else if (matches == 1) {
-        quietSet(m_seatBox, shownId);
-        m_scoreBox->setFocus();
+        if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); })) {
+            PlayKeySound(score::kSoundError);
+            showNotice(this, QStringLiteral("没有姓名中含有“%1”的学生。").arg(text), kTitleHint);
+        }
+    } else if (found.size() == 1) {
+        quietSet(m_seatBox, m_sheet.rows()[m_target].shownId);
+        jumpToScoreBox();
     } else if (!m_seatBox->text().isEmpty()) {
         quietSet(m_seatBox, QString());
     }
 }
 
+bool ScoreEntryBoxes::takeScoreAfterName(const QString &text)
+{
+    // A score typed straight after a name that finds one student belongs in the
+    // score box: the name stays and finds the student again.
+    // Names may hold digits too: the longest name that finds one student counts.
+    for (qsizetype start = text.size() - 1; start > 0 && (text[start].isDigit() || text[start] == u'.'); --start) {
+        const QString name = text.left(start);
+        const QString score = text.mid(start);
+        if (!score::isScoreText(score) || rowsNamed(name).size() != 1)
+            continue;
+        m_nameBox->setText(name);   // its search finds the student and moves to the score box
+        m_scoreBox->setText(score);
+        m_scoreBox->end(false);
+        return true;
+    }
+    return false;
+}
+
+void ScoreEntryBoxes::jumpToScoreBox()
+{
+    m_scoreBox->setFocus();
+    m_enterAfterJump = true;
+}
+
 void ScoreEntryBoxes::scoreBoxChanged()
 {
+    m_enterAfterJump = false;
     if (!m_sheet.isAboveFullMark(m_scoreBox->text()))
         return;
     m_scoreBox->clear();
@@ -327,11 +362,16 @@ void ScoreEntryBoxes::seatBoxEntered()
         m_seatBox->setText(QLatin1Char('0') + m_seatBox->text());
     PlayKeySound(score::kSoundSlash);
     m_scoreBox->setFocus();
+    m_enterAfterJump = false;   // the teacher's Enter came already
 }
 
 void ScoreEntryBoxes::scoreBoxEntered()
 {
     if (m_scoreBox->text().isEmpty()) {
+        // The Enter a teacher gives a name or seat number lands here once the
+        // search has moved on: the score box waits for the score.
+        if (std::exchange(m_enterAfterJump, false))
+            return;
         m_nameBox->setFocus();
         return;
     }
@@ -358,7 +398,9 @@ void ScoreEntryBoxes::mixedBoxEntered()
         return;   // no seat/score pair: nothing to store
     const int index = score::rowOfSeat(m_sheet.rows(), entry->seat);
     if (index < 0) {
-        m_mixedBox->clear();
+        // The text stays for the teacher to correct: nothing is entered.
+        PlayKeySound(score::kSoundError);
+        showNotice(this, QStringLiteral("没有%1号学生，成绩没有输入。").arg(entry->seat.toInt()), kTitleHint);
         m_mixedBox->setFocus();
         return;
     }
@@ -406,6 +448,8 @@ bool ScoreEntryBoxes::eventFilter(QObject *watched, QEvent *event)
         return QGroupBox::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress)
         return boxKey(box, static_cast<QKeyEvent *>(event));
+    if (event->type() == QEvent::FocusOut && box == m_scoreBox)
+        m_enterAfterJump = false;
     if (event->type() == QEvent::InputMethod && (box == m_scoreBox || box == m_mixedBox)) {
         // A full-width full stop from an input method is a point as well; the
         // box's validator refuses whatever else is no score.

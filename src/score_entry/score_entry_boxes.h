@@ -66,6 +66,13 @@ private:
     void fullMarkEdited();
     void seatBoxChanged();    // seat-number search
     void nameBoxChanged();    // name search
+    // The rows whose name contains the text, in order.
+    QList<int> rowsNamed(const QString &text) const;
+    // A name that finds no one but ends in a score after a name that finds one
+    // student: the score goes to the score box; false when the text is no such.
+    bool takeScoreAfterName(const QString &text);
+    // A search found one student: the score box is next.
+    void jumpToScoreBox();
     void scoreBoxChanged();   // score box check
     void mixedBoxChanged();   // mixed-box rule
     void seatBoxEntered();
@@ -91,6 +98,9 @@ private:
     QLineEdit *m_mixedBox = nullptr;
     int m_target = -1;   // row (index into the sheet's rows) a separate-entry score goes to
     bool m_onlyUnscored = false;
+    // A search has just moved the focus to the empty score box: the Enter typed
+    // for the name or seat number keeps it there.
+    bool m_enterAfterJump = false;
 };
 
 } // namespace tessaly

@@ -390,9 +390,20 @@ void ScoreEntryWindow::FillScoreGrid()
     const QList<school::ScoreRow> &rows = m_sheet.rows();
     showFullMark();
     m_scoreGrid->setRows(1);
-    if (rows.isEmpty())
+    if (!rows.isEmpty())
+        fillGridRows();
+    if (!m_sheet.hasExam())
         return;
+    // A class without students still shows its full mark of the exam.
+    m_sheet.setFullMark(classFullMark(connection(), m_sheet.identity(), m_sheet.exam(), school::scoresOf(rows), this));
+    showFullMark();
+    if (!rows.isEmpty() && !m_sheet.anyScore())
+        showNotice(this, kNoScores, kTitleHintDots);
+}
 
+void ScoreEntryWindow::fillGridRows()
+{
+    const QList<school::ScoreRow> &rows = m_sheet.rows();
     m_scoreGrid->setUpdatesEnabled(false);
     const int height = RowHeightForFont(*m_scoreGrid, school::kFilledRowHeight);
     m_scoreGrid->setRows(1 + int(rows.size()));
@@ -405,13 +416,6 @@ void ScoreEntryWindow::FillScoreGrid()
     m_scoreGrid->setUpdatesEnabled(true);
 
     m_scoreGrid->scrollToTop();   // the first student shows first, whatever was shown before
-
-    if (!m_sheet.hasExam())
-        return;
-    m_sheet.setFullMark(classFullMark(connection(), m_sheet.identity(), m_sheet.exam(), school::scoresOf(rows), this));
-    showFullMark();
-    if (!m_sheet.anyScore())
-        showNotice(this, kNoScores, kTitleHintDots);
 }
 
 void ScoreEntryWindow::showCreatedExam(const QString &column, float fullMark)
@@ -421,11 +425,11 @@ void ScoreEntryWindow::showCreatedExam(const QString &column, float fullMark)
     m_entryFrame->forgetTarget();
     setGridHeader(school::examHeader(m_choice->subject()));
     m_sheet.openCreatedExam(column);
+    m_sheet.setFullMark(fullMark);
+    showFullMark();
     const QList<school::ScoreRow> &rows = m_sheet.rows();
-    if (rows.isEmpty()) {
-        showFullMark();
+    if (rows.isEmpty())
         return;
-    }
     m_scoreGrid->setUpdatesEnabled(false);
     const int height = RowHeightForFont(*m_scoreGrid, school::kFilledRowHeight);
     for (int i = 0; i < rows.size(); ++i) {
@@ -434,8 +438,6 @@ void ScoreEntryWindow::showCreatedExam(const QString &column, float fullMark)
     }
     m_scoreGrid->setUpdatesEnabled(true);
     m_scoreGrid->scrollToTop();
-    m_sheet.setFullMark(fullMark);
-    showFullMark();
     showNotice(this, kNoScores, kTitleHintDots);
 }
 
@@ -534,24 +536,13 @@ void ScoreEntryWindow::updateEntryFrame()
 QString ScoreEntryWindow::usualFullMark()
 {
     const school::ClassIdentity &identity = m_sheet.identity();
-    // The class's full mark of the subject's newest exam it has scores or a
-    // registered full mark in (examFullMark: the 100/150 rule only without one).
     const auto read = school::readClassScores(connection(), identity.sectionTable, identity.classCode, m_exams);
     const auto stored = read ? school::readStoredFullMarks(connection(), identity.sectionTable, m_exams) : std::nullopt;
     if (!stored) {
         reportReadFailure(this, connection().error());
         return QString::number(school::FullMarkOf({}));
     }
-    for (qsizetype e = m_exams.size() - 1; e >= 0; --e) {
-        QList<std::optional<float>> scores;
-        for (const school::StudentScores &student : *read) {
-            if (const std::optional<double> score = student.scores.value(e))
-                scores << float(*score);
-        }
-        if (!scores.isEmpty() || stored->of(m_exams[e], identity))
-            return formatSingle(school::examFullMark(*stored, m_exams[e], identity, scores));
-    }
-    return QString::number(school::FullMarkOf({}));
+    return formatSingle(score::usualFullMark(*stored, m_exams, identity, *read));
 }
 
 void ScoreEntryWindow::newExamClicked()

@@ -114,6 +114,8 @@ private:
     void rowWritten(int row);
 
     void buildControls();
+    // The sheet's rows into the grid below its header.
+    void fillGridRows();
     void clearGrid(const QString &header);
     void setGridHeader(const QString &header);
     // Opens exam j of m_exams, the one m_examCombo shows, once the caller has settled
@@ -137,8 +139,7 @@ private:
     // The exam asked for exists: records the class's full mark of it and opens
     // it when the class has none; false when the exam is to be refused instead.
     bool recordExistingExam(const score::CreateExamOutcome &check, const QString &shown, const QString &fullMark);
-    // The subject's usual full mark for the class: its full mark of the newest exam
-    // it wrote scores into or has one registered for (school::examFullMark).
+    // The subject's usual full mark for the class (score::usualFullMark).
     QString usualFullMark();
 
     SignInToggle *m_toggle = nullptr;

@@ -22,11 +22,14 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace tessaly {
 
 namespace {
 
 const QString kNotSignedIn = QStringLiteral("请管理员先登陆,才能查看和修改。");
+const QString kListHeadingAtLoad = QStringLiteral("相关操作人员密码列表");
 
 
 // The password cell editor: the last column only, no movement keys, the
@@ -55,7 +58,7 @@ PasswordAdminWindow::PasswordAdminWindow(WindowHost &host, QWidget *parent)
 
     // The list: title, grid, note.
     m_listFrame = named(new QGroupBox(this), "Frame2");
-    m_listHeading = named(new QLabel(QStringLiteral("相关操作人员密码列表"), m_listFrame), "Label2");
+    m_listHeading = named(new QLabel(kListHeadingAtLoad, m_listFrame), "Label2");
     m_listHeading->setAlignment(Qt::AlignCenter);
     m_passwordGrid = named(new FlexGrid(m_listFrame), "Grid1");
     auto *passwordNote = named(new QLabel(QStringLiteral("注意:密码是小于6位半角(或3位全角)字符"), m_listFrame), "Label1");
@@ -116,11 +119,17 @@ PasswordAdminWindow::PasswordAdminWindow(WindowHost &host, QWidget *parent)
     m_toggle = new SignInToggle(SignInToggle::Kind::Admin, m_signInButton, host, this);
     m_toggle->setEditors({m_choiceFrame, m_listFrame, m_saveButton});
     m_listFrame->setEnabled(true);   // open, with nothing to edit until a sign-in
+    // The window's own sign-out cuts the list once its passwords are settled.
+    // Another account's sign-in elsewhere keeps passwords typed and not saved,
+    // disabled, for the administrator's next sign-in here (closing asks).
     connect(m_toggle, &SignInToggle::stateShown, this, [this](bool signedIn) {
-        if (!signedIn)
+        if (signedIn)
+            return;
+        m_editor->CloseCellEditor();
+        if (std::exchange(m_ownSignOut, false) || !hasUnsavedChanges())
             cutGrid();
     });
-    m_toggle->setBeforeSignOut([this] { return settleUnsaved(); });   // the sign-out cuts the list
+    m_toggle->setBeforeSignOut([this] { return m_ownSignOut = settleUnsaved(); });
 
     connect(m_categoryCombo, &QComboBox::activated, this, &PasswordAdminWindow::categoryChosen);
     connect(m_gradeGroupCombo, &QComboBox::activated, this, &PasswordAdminWindow::gradeGroupChosen);
@@ -173,13 +182,20 @@ void PasswordAdminWindow::categoryChosen()
     m_categoryIndex = m_categoryCombo->currentIndex();
     if (refusedWhileSignedOut())
         return;
-    if (m_categoryIndex == 0 && !settleUnsaved()) {
+    // The list shown goes with every category chosen, so nothing typed in it is
+    // saved on another category's accounts.
+    if (!settleUnsaved()) {
         restoreShownChoice();
         return;
     }
     m_gradeGroupCombo->setEnabled(true);
     if (m_categoryIndex != 0) {
-        // Head teachers and teachers wait for a grade group.
+        // Head teachers and teachers: the grade group chosen, or none until one is.
+        if (m_gradeGroupIndex >= 0 && !m_gradeGroupCombo->currentText().trimmed().isEmpty()) {
+            showGradeGroupList();
+            return;
+        }
+        clearList();
         if (m_gradeGroups.isEmpty())
             showNotice(this, noGradeGroupMessage(GradeGroupVariant::PasswordSetup));
         return;
@@ -199,22 +215,31 @@ void PasswordAdminWindow::gradeGroupChosen()
         showNotice(this, QStringLiteral("请先选择年级组,才能查看和修改。"));
         return;
     }
-    if ((m_categoryIndex == 1 || m_categoryIndex == 2) && !settleUnsaved()) {
+    if (m_categoryIndex != 1 && m_categoryIndex != 2)
+        return;   // no category chosen: nothing to list
+    if (!settleUnsaved()) {
         restoreShownChoice();
         return;
     }
-    switch (m_categoryIndex) {
-    case 1:
-        showList(PasswordCategory::HeadTeachers, gradeGroup);
-        m_listHeading->setText(m_gradeGroupCombo->currentText() + QStringLiteral("班主任密码列表"));
-        break;
-    case 2:
-        showList(PasswordCategory::Teachers, gradeGroup);
-        m_listHeading->setText(m_gradeGroupCombo->currentText() + QStringLiteral("任课教师密码列表"));
-        break;
-    default:
-        break;   // no category chosen: nothing to list
-    }
+    showGradeGroupList();
+}
+
+void PasswordAdminWindow::showGradeGroupList()
+{
+    const bool headTeachers = m_categoryIndex == 1;
+    showList(headTeachers ? PasswordCategory::HeadTeachers : PasswordCategory::Teachers,
+             m_gradeGroupCombo->currentText().trimmed());
+    m_listHeading->setText(m_gradeGroupCombo->currentText()
+                           + (headTeachers ? QStringLiteral("班主任密码列表") : QStringLiteral("任课教师密码列表")));
+}
+
+void PasswordAdminWindow::clearList()
+{
+    cutGrid();
+    m_passwordGrid->setFormatString(kPasswordGridFormatAtLoad);
+    m_listHeading->setText(kListHeadingAtLoad);
+    m_shownCategory = m_categoryIndex;
+    m_shownGradeGroup.clear();
 }
 
 void PasswordAdminWindow::restoreShownChoice()

@@ -58,6 +58,10 @@ private:
     bool savePasswordsShown();
     void restoreShownChoice();
     void showList(PasswordCategory category, const QString &gradeGroup);
+    // The chosen category's list (head teachers or teachers) of the chosen grade group.
+    void showGradeGroupList();
+    // No list: the grid and its heading as at loading.
+    void clearList();
     void cutGrid();
 
     QGroupBox *m_listFrame = nullptr;
@@ -80,6 +84,7 @@ private:
     int m_gradeGroupIndex = -1;
     int m_shownCategory = -1;        // the choices of the list shown
     QString m_shownGradeGroup;
+    bool m_ownSignOut = false;   // the sign-out under way is this window's own
 };
 
 } // namespace tessaly

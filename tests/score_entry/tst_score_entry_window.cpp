@@ -97,6 +97,28 @@ void createExam(ScoreEntryWindow *w, int kind, const QString &fullMark, const QS
     createExamButton(w)->click();
 }
 
+// A registry row: the class's full mark of an exam column.
+void registerFullMark(TestSchool &school, const QString &grade, const QString &klass, const QString &column,
+                      const QString &fullMark)
+{
+    QVERIFY(school.db().exec(uR"(INSERT INTO "初中考试结果" ("年级组","班级名","考试名","满分") VALUES (?,?,?,?))"_s,
+                             {grade, klass, column, fullMark}));
+}
+
+// The creation panel opens with `offered` as the new exam's full mark; the exam of
+// the kind option created with it is asked about with `question` and opens with it.
+void createWithTheOfferedFullMark(WindowHarness &h, ScoreEntryWindow *w, QRadioButton *option,
+                                  const QString &offered, const QString &question)
+{
+    QTest::mouseClick(newExamButton(w), Qt::LeftButton);
+    QCOMPARE(newFullMarkBox(w)->text(), offered);
+    QTest::mouseClick(option, Qt::LeftButton);
+    h.responder.answer(true);
+    QTest::mouseClick(createExamButton(w), Qt::LeftButton);
+    QCOMPARE(h.responder.texts().value(0), question);
+    QCOMPARE(fullMarkBox(w)->text(), offered);
+}
+
 } // namespace
 
 class TestScoreEntryWindow : public QObject {
@@ -122,6 +144,10 @@ private slots:
     void classOfNoGradeGroupRecordsItsFullMark();
     void newExamFullMarkStartsFromTheSubject();
     void newExamStartsFromTheRegisteredFullMark();
+    void newExamPassesOverANewcomersExam_data();
+    void newExamPassesOverANewcomersExam();
+    void classWithoutStudentsShowsItsFullMark_data();
+    void classWithoutStudentsShowsItsFullMark();
     void sameQuizNameInAnotherSubject();
     void refusedInputKeepsTheQuizName_data();
     void refusedInputKeepsTheQuizName();
@@ -641,6 +667,9 @@ void TestScoreEntryWindow::classOfNoGradeGroupRecordsItsFullMark()
 void TestScoreEntryWindow::newExamFullMarkStartsFromTheSubject()
 {
     School s;
+    // 李四 wrote the 数学 final with 张三: the class's exam.
+    QVERIFY(s.school.db().exec(uR"(UPDATE "初中" SET "%1" = 95 WHERE "学籍号" = '20240302')"_s.arg(kFinal)));
+    s.school.closeDb();
     WindowHarness h(s.school, on(u"李明"_s));
     ScoreEntryWindow *w = openWindow(h);
     chooseSubject(w, u"语文"_s);
@@ -667,20 +696,82 @@ void TestScoreEntryWindow::newExamFullMarkStartsFromTheSubject()
 void TestScoreEntryWindow::newExamStartsFromTheRegisteredFullMark()
 {
     School s;
-    QVERIFY(s.school.db().exec(uR"(INSERT INTO "初中考试结果" ("年级组","班级名","考试名","满分") VALUES (?,?,?,?))"_s,
-                               {u"初一年级组"_s, kClass, kFinal, u"120"_s}));
+    registerFullMark(s.school, u"初一年级组"_s, kClass, kFinal, u"120"_s);
     s.school.closeDb();
     WindowHarness h(s.school, {.signedIn = u"赵刚"_s, .shown = true, .today = kToday});
     ScoreEntryWindow *w = openWindow(h);
     chooseSubject(w, u"数学"_s);
-    QTest::mouseClick(newExamButton(w), Qt::LeftButton);
-    QCOMPARE(newFullMarkBox(w)->text(), u"120"_s);
-    QTest::mouseClick(midTermOption(w), Qt::LeftButton);
-    h.responder.answer(true);
-    QTest::mouseClick(createExamButton(w), Qt::LeftButton);
-    QCOMPARE(h.responder.texts().value(0), u"尊敬的赵刚老师,您要添加（25-26(上)数学期中成绩，满分120分）吗?"_s);
-    QCOMPARE(fullMarkBox(w)->text(), u"120"_s);
+    createWithTheOfferedFullMark(h, w, midTermOption(w), u"120"_s,
+                                 u"尊敬的赵刚老师,您要添加（25-26(上)数学期中成绩，满分120分）吗?"_s);
     QCOMPARE(s.school.dump(u"初中考试结果"_s).last(), u"2|初二年级组|三班|王芳|Z25S数学251015|赵刚|120"_s);
+}
+
+void TestScoreEntryWindow::newExamPassesOverANewcomersExam_data()
+{
+    QTest::addColumn<bool>("registered");   // his former class registered its full mark
+    QTest::newRow("no registry row") << false;
+    QTest::newRow("registered by his former class") << true;
+}
+
+// 赵六 came to 三班 from 四班 with the 120 of 四班's 月考, which nobody else of
+// 三班 wrote: the next 语文 exam starts from the 100 of the mid-term the class
+// wrote, not from that quiz.
+void TestScoreEntryWindow::newExamPassesOverANewcomersExam()
+{
+    QFETCH(bool, registered);
+    School s;
+    const QString quiz = u"C月考语文251010"_s;
+    s.school.addExamColumn(kJunior, quiz);
+    const int newcomer = s.school.addStudent(kJunior, u"20240305"_s, u"赵六"_s);
+    s.school.setScore(kJunior, newcomer, quiz, 120);
+    if (registered)
+        registerFullMark(s.school, kGrade, u"四班"_s, quiz, u"120"_s);
+    s.school.closeDb();
+    WindowHarness h(s.school, {.signedIn = u"李明"_s, .shown = true, .today = kToday});
+    ScoreEntryWindow *w = openWindow(h);
+    chooseSubject(w, u"语文"_s);
+    createWithTheOfferedFullMark(h, w, finalOption(w), u"100"_s,
+                                 u"尊敬的李明老师,您要添加（25-26(下)语文期末成绩，满分100分）吗?"_s);
+    QCOMPARE(s.school.dump(u"初中考试结果"_s).last().section(u'|', 4), u"M25X语文251015|李明|100"_s);
+}
+
+void TestScoreEntryWindow::classWithoutStudentsShowsItsFullMark_data()
+{
+    QTest::addColumn<bool>("created");
+    QTest::newRow("registered exam opened") << false;
+    QTest::newRow("exam created") << true;
+}
+
+// 五班 has no student yet: the full-mark box shows the 150 the class registered
+// for the mid-term, and the 120 of an exam created for it.
+void TestScoreEntryWindow::classWithoutStudentsShowsItsFullMark()
+{
+    QFETCH(bool, created);
+    School s;
+    s.school.addClass(kGrade, u"五班"_s, u"周红"_s, u"z5"_s);
+    s.school.addTeaching(kGrade, u"五班"_s, u"语文"_s, u"吴静"_s, u"wj"_s);
+    registerFullMark(s.school, kGrade, u"五班"_s, kMidTerm, u"150"_s);
+    s.school.closeDb();
+    WindowHarness h(s.school, {.signedIn = u"吴静"_s, .shown = true, .today = kToday});
+    ScoreEntryWindow *w = openWindow(h);
+    choose(gradeGroupCombo(w), kGrade);
+    choose(classCombo(w), u"五班"_s);
+    choose(subjectCombo(w), u"语文"_s);
+    QCOMPARE(scoreGrid(w)->Rows(), 1);
+    if (created) {
+        QTest::mouseClick(newExamButton(w), Qt::LeftButton);
+        QTest::mouseClick(finalOption(w), Qt::LeftButton);
+        newFullMarkBox(w)->selectAll();
+        QTest::keyClicks(newFullMarkBox(w), u"120"_s);
+        h.responder.answer(true);
+        QTest::mouseClick(createExamButton(w), Qt::LeftButton);
+        QCOMPARE(h.responder.texts(), QStringList{u"尊敬的吴静老师,您要添加（25-26(下)语文期末成绩，满分120分）吗?"_s});
+        QCOMPARE(s.school.dump(u"初中考试结果"_s).last().section(u'|', 2), u"五班|周红|M25X语文251015|吴静|120"_s);
+    } else {
+        choose(examCombo(w), u"25-26(上)语文期中成绩"_s);
+        QVERIFY(h.responder.shown().isEmpty());
+    }
+    QCOMPARE(fullMarkBox(w)->text(), created ? u"120"_s : u"150"_s);
 }
 
 void TestScoreEntryWindow::sameQuizNameInAnotherSubject()

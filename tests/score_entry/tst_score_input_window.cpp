@@ -112,6 +112,9 @@ private slots:
     void seatBoxSearchesWithSounds();
     void separateEntryConfirms();
     void nameBoxFindsTheTarget();
+    void nameEntryKeepsTheScore_data();
+    void nameEntryKeepsTheScore();
+    void mixedEntryForASeatNotHeld();
     void mixedBoxStores_data();
     void mixedBoxStores();
     void mixedBoxRefuses_data();
@@ -238,6 +241,89 @@ void TestScoreInputWindow::nameBoxFindsTheTarget()
     e.h.responder.answer(false);
     e.pressEnter(scoreBox(e.w));
     QCOMPARE(e.h.responder.last().text, u"(张小三)得分(79)对吗?"_s);
+}
+
+// The score a teacher types after finding a student by name or seat number
+// reaches that student, whichever box the typing lands in: an Enter given to the
+// name or seat number after the search has moved on keeps the score box, and a
+// score typed on into the name box goes to the score box. Digits that find
+// no one are said, never dropped silently.
+void TestScoreInputWindow::nameEntryKeepsTheScore_data()
+{
+    QTest::addColumn<QString>("box");         // the box the teacher starts in
+    QTest::addColumn<QString>("keys");        // typed where the focus is, "\r" for Enter
+    QTest::addColumn<QString>("committed");   // then committed at once into the name box
+    QTest::addColumn<QStringList>("said");
+    QTest::addColumn<double>("stored");       // seat 23's score after the save; -1 none
+    const QString asked = u"(张小三)得分(89)对吗?"_s;
+    QTest::newRow("Enter after the name") << u"Text3"_s << u"张\r89\r"_s << QString() << QStringList{asked} << 89.0;
+    QTest::newRow("Enter after the seat number")
+        << u"Text2"_s << u"23\r89\r"_s << QString() << QStringList{asked} << 89.0;
+    QTest::newRow("score committed with the name")
+        << u"Text3"_s << QString() << u"张小三89"_s << QStringList{asked} << 89.0;
+    QTest::newRow("digits that find no one")
+        << u"Text3"_s << QString() << u"89"_s << QStringList{u"没有姓名中含有“89”的学生。"_s} << -1.0;
+}
+
+void TestScoreInputWindow::nameEntryKeepsTheScore()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, keys);
+    QFETCH(QString, committed);
+    QFETCH(QStringList, said);
+    QFETCH(double, stored);
+    Entry e;
+    e.h.responder.answer(true);
+    QTest::mouseClick(e.w->findChild<QLineEdit *>(box), Qt::LeftButton);
+    const QStringList parts = keys.split(u"\r"_s);
+    for (int i = 0; i < parts.size(); ++i) {
+        typeKeys(QApplication::focusWidget(), parts[i]);
+        if (i + 1 < parts.size())
+            e.pressEnter(QApplication::focusWidget());
+    }
+    if (!committed.isEmpty()) {
+        commitText(nameBox(e.w), committed);
+        if (stored < 0) {
+            QVERIFY(e.sounds.played().contains(12));
+        } else {
+            // The name stays; the score waits in the score box for its Enter.
+            QCOMPARE(nameBox(e.w)->text(), u"张小三"_s);
+            QCOMPARE(scoreBox(e.w)->text(), u"89"_s);
+            QCOMPARE(QApplication::focusWidget(), scoreBox(e.w));
+            e.pressEnter(scoreBox(e.w));
+        }
+    }
+    QCOMPARE(e.h.responder.texts(), said);
+    QTest::mouseClick(saveButton(e.w), Qt::LeftButton);
+    if (stored < 0)
+        QVERIFY(e.s.stored(23).isNull());
+    else
+        QCOMPARE(e.s.stored(23).toDouble(), stored);
+}
+
+// Seat 27 is not in the class (its seats run to 30): the entry stays in the box,
+// the window says why, and nothing is entered.
+void TestScoreInputWindow::mixedEntryForASeatNotHeld()
+{
+    Entry e;
+    QTest::mouseClick(mixedBox(e.w), Qt::LeftButton);
+    typeKeys(mixedBox(e.w), u"27/80"_s);
+    e.pressEnter(mixedBox(e.w));
+    QCOMPARE(e.h.responder.texts(), QStringList{u"没有27号学生，成绩没有输入。"_s});
+    QCOMPARE(e.h.responder.last().title, u"提示"_s);
+    QCOMPARE(mixedBox(e.w)->text(), u"27/80"_s);
+    QCOMPARE(QApplication::focusWidget(), mixedBox(e.w));
+    QVERIFY(!e.w->sheet().hasUnsaved());
+    // Corrected to seat 24, it is entered.
+    mixedBox(e.w)->selectAll();
+    typeKeys(mixedBox(e.w), u"24/80"_s);
+    e.h.responder.clear();
+    e.h.responder.answer(true);
+    e.pressEnter(mixedBox(e.w));
+    QCOMPARE(e.h.responder.texts(), QStringList{u"(学生24)得分(80)对吗?"_s});
+    QTest::mouseClick(saveButton(e.w), Qt::LeftButton);
+    QCOMPARE(e.s.stored(24).toDouble(), 80.0);
+    QCOMPARE(e.s.school.count(u"SELECT count(*) FROM 初中 WHERE \"%1\" IS NOT NULL"_s.arg(kMidTerm)), 2);
 }
 
 void TestScoreInputWindow::mixedBoxStores_data()

@@ -127,6 +127,9 @@ private slots:
     void unsavedPasswordsAsk();
     void saveRefusedOnceTheAdministratorIsNotSignedIn();
     void signInElsewhereEndsThisOne();
+    void signInElsewhereKeepsTypedPasswords();
+    void categoryChangeLeavesNoOtherList_data();
+    void categoryChangeLeavesNoOtherList();
     void passwordsLandById();
     void failedSaveChangesNothing();
     void namesWithApostrophes();
@@ -519,13 +522,14 @@ void TestPasswordAdmin::failedSaveChangesNothing()
     QCOMPARE(password_admin::passwordGrid(w)->TextMatrix(3, 4), QStringLiteral("bad"));
 }
 
-enum class ListGoes { Close, OtherGradeGroup, AdminList, SignOut };
+enum class ListGoes { Close, OtherGradeGroup, OtherCategory, AdminList, SignOut };
 
 void TestPasswordAdmin::unsavedPasswordsAsk_data()
 {
     QTest::addColumn<ListGoes>("how");
     QTest::newRow("close") << ListGoes::Close;
     QTest::newRow("another grade group") << ListGoes::OtherGradeGroup;
+    QTest::newRow("another category") << ListGoes::OtherCategory;
     QTest::newRow("the administrator's list") << ListGoes::AdminList;
     QTest::newRow("sign-out") << ListGoes::SignOut;
 }
@@ -547,6 +551,9 @@ void TestPasswordAdmin::unsavedPasswordsAsk()
             break;
         case ListGoes::OtherGradeGroup:
             choose(password_admin::gradeGroupCombo(w), QStringLiteral("初二年级组"));
+            break;
+        case ListGoes::OtherCategory:
+            choose(password_admin::categoryCombo(w), QStringLiteral("任课教师"));
             break;
         case ListGoes::AdminList:
             choose(password_admin::categoryCombo(w), QStringLiteral("管理员"));
@@ -609,6 +616,81 @@ void TestPasswordAdmin::signInElsewhereEndsThisOne()
     QCOMPARE(password_admin::passwordGrid(w)->Rows(), 1);
     QVERIFY(!password_admin::choiceFrame(w)->isEnabled());
     QVERIFY(!password_admin::saveButton(w)->isEnabled());
+}
+
+// Passwords typed and not saved outlast another account's sign-in, as scores
+// and register edits do: kept, not editable, asked about at closing, and saved
+// once the administrator has signed in here again.
+void TestPasswordAdmin::signInElsewhereKeepsTypedPasswords()
+{
+    School s;
+    WindowHarness h(s.school, signedIn(true));
+    PasswordAdminWindow *w = openFromMenu(h);
+    listHeadTeachers(w);
+    typePassword(w, 3, QStringLiteral("new3"));
+    QVERIFY(signInElsewhere(h.main, QStringLiteral("王明"), QStringLiteral("w1"), QString::number(s.yiban)));
+    QCOMPARE(password_admin::signInButton(w)->text(), QStringLiteral("管理员 登陆(&K)"));
+    QVERIFY(!password_admin::listFrame(w)->isEnabled());
+    QVERIFY(!password_admin::saveButton(w)->isEnabled());
+    QCOMPARE(password_admin::passwordGrid(w)->TextMatrix(3, 4), QStringLiteral("new3"));
+
+    h.responder.answer(Answer::Cancel);
+    QTest::mouseClick(password_admin::closeButton(w), Qt::LeftButton);
+    QCOMPARE(h.responder.texts(),
+             QStringList{QStringLiteral("初一年级组班主任密码列表中修改的密码还没有保存，要先保存吗?")});
+    QVERIFY(h.isOpen(kPasswordAdminWindow));
+
+    QVERIFY(signInThrough(password_admin::signInButton(w), QStringLiteral("adm")));
+    QVERIFY(password_admin::listFrame(w)->isEnabled());
+    h.responder.clear();
+    QTest::mouseClick(password_admin::saveButton(w), Qt::LeftButton);
+    QCOMPARE(h.responder.texts(), QStringList{QStringLiteral("设定的密码,已经保存。")});
+    QCOMPARE(s.password(s.sanban), QStringLiteral("new3"));
+    QCOMPARE(s.password(s.yiban), QStringLiteral("w1"));
+}
+
+void TestPasswordAdmin::categoryChangeLeavesNoOtherList_data()
+{
+    QTest::addColumn<QString>("before");   // the category listed first
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("subject teachers after head teachers")
+        << QStringLiteral("班主任") << QStringLiteral("任课教师") << QStringLiteral("初一年级组任课教师密码列表") << 1;
+    QTest::newRow("head teachers after subject teachers")
+        << QStringLiteral("任课教师") << QStringLiteral("班主任") << QStringLiteral("初一年级组班主任密码列表") << 3;
+    QTest::newRow("head teachers after the administrator, no grade group yet")
+        << QStringLiteral("管理员") << QStringLiteral("班主任") << QStringLiteral("相关操作人员密码列表") << 0;
+}
+
+// A category chosen lists its own accounts (of the grade group chosen) or none:
+// a password typed in the first row and saved lands on the account that row shows.
+void TestPasswordAdmin::categoryChangeLeavesNoOtherList()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QString, heading);
+    QFETCH(int, rows);
+    School s;
+    WindowHarness h(s.school, signedIn(true));
+    PasswordAdminWindow *w = openFromMenu(h);
+    choose(password_admin::categoryCombo(w), before);
+    if (before != QStringLiteral("管理员"))
+        choose(password_admin::gradeGroupCombo(w), QStringLiteral("初一年级组"));
+    choose(password_admin::categoryCombo(w), after);
+    QCOMPARE(password_admin::listHeading(w)->text(), heading);
+    QCOMPARE(password_admin::passwordGrid(w)->Rows(), 1 + rows);
+    if (rows == 0) {
+        QVERIFY(w->listedIds().isEmpty());
+        return;
+    }
+    const qint64 first = after == QStringLiteral("任课教师") ? s.yuwen : s.yiban;
+    QCOMPARE(w->listedIds().first(), first);
+    typePassword(w, 1, QStringLiteral("xx9"));
+    QTest::mouseClick(password_admin::saveButton(w), Qt::LeftButton);
+    QCOMPARE(h.responder.texts(), QStringList{QStringLiteral("设定的密码,已经保存。")});
+    QCOMPARE(s.password(int(first)), QStringLiteral("xx9"));
+    QCOMPARE(s.password(first == s.yuwen ? s.yiban : s.yuwen), first == s.yuwen ? QStringLiteral("w1") : QStringLiteral("z1"));
 }
 
 void TestPasswordAdmin::noGradeGroup()
