@@ -330,7 +330,7 @@ bool NewStudentWindow::mayClose()
 
 bool NewStudentWindow::saveBeforeClosing()
 {
-    if (!m_sheet.hasUnsaved())
+    if (!m_sheet.hasUnsaved() || !m_sheet.canWriteBack())
         return writeList(false);
     QString message;
     const bool written = m_sheet.writeBack(&message);

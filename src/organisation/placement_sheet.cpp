@@ -82,6 +82,11 @@ PlacementSheet::TypedList PlacementSheet::setUpTyped(const QString &countText, c
     return TypedList::Ready;
 }
 
+bool PlacementSheet::canWriteBack() const
+{
+    return m_source && m_source->format() != ImportWorkbook::Format::Xls;
+}
+
 bool PlacementSheet::rowHasErrors(int row) const
 {
     return row >= 0 && row < m_table.rows.size() && !m_table.rows[row].errors.isEmpty();

@@ -63,6 +63,8 @@ public:
     TypedList setUpTyped(const QString &countText, const QString &subjectsText);
     // The rows were read from a workbook, which the sheet keeps for the write-back.
     bool listFromBook() const { return m_source != nullptr; }
+    // That workbook can take the write-back (an old-format .xls cannot).
+    bool canWriteBack() const;
     bool hasStudents() const { return m_table.hasStudents(); }
     bool rowHasErrors(int row) const;
 

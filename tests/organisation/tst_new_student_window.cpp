@@ -753,6 +753,8 @@ private slots:
         // A look at another file through 浏览, then 取消: the list keeps its workbook.
         QTest::newRow("read, placed, another workbook looked at, 是") << u"browsed"_s << yes << true << false << 0 << true;
         QTest::newRow("read, placed, no workbook looked at, 是") << u"not a workbook"_s << yes << true << false << 0 << true;
+        // An .xls takes no write-back: 是 saves the placement as the plain list.
+        QTest::newRow("read from an .xls and placed, 是") << u"xls"_s << yes << true << false << 1 << false;
     }
     void closingAsksAboutUnsavedWork()
     {
@@ -788,6 +790,14 @@ private slots:
                 ui::confirmOutputButton(w)->click();
                 QCOMPARE(opener.paths().size(), 1);
             }
+        } else if (list == u"xls"_s) {
+            openSheet(w, chooser, kRosters + u"roster-45.xls"_s, u"初一(1)班"_s);
+            clickHeader(w, ui::codeOption(w), u"序号"_s);
+            clickHeader(w, ui::nameOption(w), u"姓名"_s);
+            clickHeader(w, ui::sexOption(w), u"性别"_s);
+            ui::startImportButton(w)->click();
+            placeInto(h, w, 2);
+            QCOMPARE(w->sheet().placedClasses(), 2);
         } else if (list != u"none"_s) {
             importList(w, chooser, path);
             placeInto(h, w, 2);
