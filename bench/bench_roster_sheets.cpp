@@ -134,7 +134,8 @@ QString newStudentImport(ImportWorkbook &book, int *students)
     *students = 0;
     if (QString refusal = sheet.importRefusal(book); !refusal.isEmpty())
         return refusal;
-    *students = sheet.importFrom(book).students;
+    // The sheet shares the book it reads; here the caller keeps it.
+    *students = sheet.importFrom(std::shared_ptr<ImportWorkbook>(&book, [](ImportWorkbook *) {})).students;
     return QString();
 }
 

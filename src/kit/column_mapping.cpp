@@ -74,6 +74,21 @@ bool isNoName(const QString &text)
            || std::any_of(kHeadings.cbegin(), kHeadings.cend(), [&](const QString &h) { return t.endsWith(h); });
 }
 
+// A short text as a name reads without the marks it may carry ("王芳*", "李?", "Smith, John");
+// any other text as it is.
+QString withoutNameMarks(const QString &text)
+{
+    constexpr qsizetype kLongestName = 20;
+    const QString t = text.trimmed();
+    if (t.size() > kLongestName)
+        return text;
+    QString out;
+    for (const QChar c : t)
+        if (!QStringLiteral("*＊?？,，").contains(c))
+            out += c;
+    return out.isEmpty() ? text : out;
+}
+
 // A sub-caption: text that is no number, no date and no sex.
 bool isSubCaption(const QString &text)
 {
@@ -156,6 +171,21 @@ bool bindColumn(ColumnBinding &binding, const QStringList &headers, int position
         return false;
     binding.position = position;
     binding.label = headers.at(position);
+    return true;
+}
+
+bool rebindColumn(ColumnBinding &binding, const QStringList &headers)
+{
+    if (!binding.isBound())
+        return false;
+    if (headers.value(binding.position) == binding.label)
+        return true;
+    const qsizetype at = headers.indexOf(binding.label);
+    if (at < 0) {
+        binding.reset();
+        return false;
+    }
+    binding.position = int(at);
     return true;
 }
 
@@ -333,9 +363,10 @@ ListRows findListRows(const ImportWorkbook &book, int captionRow, int keyColumn,
         return captions.contains(key) || listCaptions().contains(key) || isSubject(key);
     };
     // The first student's cell holds a name: no caption, no text that is none (isNoName),
-    // not in a row whose other cells read captions other than subjects.
-    const auto startsList = [&](int r) {
-        const QString text = book.cell(r, keyColumn);
+    // not in a row whose other cells read captions other than subjects. `marked`: the
+    // cell read without the marks a name may carry.
+    const auto startsList = [&](int r, bool marked) {
+        const QString text = marked ? withoutNameMarks(book.cell(r, keyColumn)) : book.cell(r, keyColumn);
         if (isNoName(text) || isAnyCaption(captionKey(text)))
             return false;
         int others = 0;
@@ -359,19 +390,65 @@ ListRows findListRows(const ImportWorkbook &book, int captionRow, int keyColumn,
         list.repeated << r;
     }
     list.firstRow = r;
-    if (r <= last && !startsList(r)) {
-        list.endRow = r;   // no list: what stands under the captions is no student
-    } else {
-        for (; r <= last && !book.cell(r, keyColumn).isEmpty(); ++r) {
-            if (passedOver(r))
-                list.repeated << r;
+    const qsizetype repeatedAbove = list.repeated.size();
+    for (; r <= last && !book.cell(r, keyColumn).isEmpty(); ++r) {
+        if (passedOver(r))
+            list.repeated << r;
+        else
+            list.rows << r;
+    }
+    list.endRow = r;
+    for (int below = r + 1; below <= last; ++below) {
+        const QString text = book.cell(below, keyColumn);
+        if (text.trimmed().isEmpty())
+            continue;
+        list.belowGap << below;
+        if (!passedOver(below) && !isNoName(text) && !isAnyCaption(captionKey(text)))
+            list.afterGap << below;
+    }
+
+    // Headings: rows holding their key cell alone, in a list whose students have other fields.
+    const auto alone = [&](int row) {
+        const QList<int> held = book.rowColumns(row);
+        return std::all_of(held.cbegin(), held.cend(), [&](int c) { return c == keyColumn; });
+    };
+    QSet<int> headings;
+    qsizetype withFields = 0;
+    for (const QList<int> *rows : {&list.rows, &list.afterGap})
+        for (int row : *rows) {
+            if (alone(row))
+                headings.insert(row);
             else
-                list.rows << r;
+                ++withFields;
         }
-        list.endRow = r;
-        for (int below = r + 1; below <= last; ++below)
-            if (!book.cell(below, keyColumn).trimmed().isEmpty())
-                list.belowGap << below;
+    if (withFields >= 2 && withFields >= 2 * headings.size()) {
+        for (QList<int> *rows : {&list.rows, &list.afterGap})
+            rows->removeIf([&](int row) { return headings.contains(row); });
+        list.headings = QList<int>(headings.cbegin(), headings.cend());
+        std::sort(list.headings.begin(), list.headings.end());
+        for (int row : list.headings)
+            list.headingTexts << book.cell(row, keyColumn).trimmed();
+    }
+
+    // The first student: a name, or a name with a mark in a list of names.
+    if (!list.rows.isEmpty() && !startsList(list.rows.first(), false)) {
+        bool names = false;
+        if (startsList(list.rows.first(), true)) {
+            constexpr qsizetype kJudged = 100;   // rows enough to judge a list by
+            qsizetype named = 0, others = 0;
+            for (qsizetype i = 1; i < list.rows.size() && i <= kJudged; ++i)
+                ++(startsList(list.rows[i], false) ? named : others);
+            names = named > others;
+        }
+        if (!names) {   // no list: what stands under the captions is no student
+            list.rows.clear();
+            list.repeated.resize(repeatedAbove);
+            list.headings.clear();
+            list.headingTexts.clear();
+            list.belowGap.clear();
+            list.afterGap.clear();
+            list.endRow = list.firstRow;
+        }
     }
 
     // Sheets that hold captions where students should be.
@@ -424,6 +501,13 @@ ListRows listRows(const ImportWorkbook &book, int captionRow, int keyColumn, con
     return last.list;
 }
 
+ListRows withRowsBelowGap(ListRows list)
+{
+    list.rows += list.afterGap;
+    list.tookAfterGap = true;
+    return list;
+}
+
 QString passedRowsNote(const ListRows &list, int captionRow)
 {
     QString text;
@@ -438,14 +522,35 @@ QString passedRowsNote(const ListRows &list, int captionRow)
     }
     if (!list.repeated.isEmpty())
         text += QStringLiteral("表中第%1行是列名或字段名，不是学生，没有导入。").arg(rowList(list.repeated));
+    if (!list.headings.isEmpty()) {
+        QStringList named;
+        for (qsizetype i = 0; i < std::min(list.headings.size(), kNamedRows); ++i)
+            named << QStringLiteral("第%1行“%2”").arg(list.headings[i]).arg(list.headingTexts.value(i));
+        if (list.headings.size() > kNamedRows)
+            named.last() += QStringLiteral("等%1行").arg(list.headings.size());
+        text += QStringLiteral("表中%1只有姓名一格有内容，当作分段标题，不是学生，没有导入。")
+                    .arg(named.join(QStringLiteral("、")));
+    }
     return text;
 }
 
-QString gapNote(const ListRows &list, const QStringList &names, qsizetype named)
+QStringList leftOutNames(const ImportWorkbook &book, const ListRows &list, int keyColumn)
 {
-    if (list.belowGap.isEmpty())
+    QStringList names;
+    for (qsizetype i = 0; i < std::min(list.belowGap.size(), kNamedRows); ++i)
+        names << book.cell(list.belowGap[i], keyColumn).trimmed();
+    return names;
+}
+
+QString gapNote(const ListRows &list, const QStringList &names)
+{
+    if (list.tookAfterGap && !list.afterGap.isEmpty())
+        return QStringLiteral("表中第%1行的姓名是空的，下面的%2名学生也一起导入了。")
+            .arg(list.endRow)
+            .arg(list.afterGap.size());
+    if (list.belowGap.isEmpty() || list.tookAfterGap)
         return QString();
-    const qsizetype shown = named > 0 ? std::min(list.belowGap.size(), named) : list.belowGap.size();
+    const qsizetype shown = std::min(list.belowGap.size(), kNamedRows);
     QStringList left;
     for (qsizetype i = 0; i < shown; ++i)
         left << QStringLiteral("第%1行%2").arg(list.belowGap[i]).arg(names.value(i));
@@ -456,6 +561,15 @@ QString gapNote(const ListRows &list, const QStringList &names, qsizetype named)
         .arg(list.endRow)
         .arg(list.belowGap.size())
         .arg(left.join(QStringLiteral("、")));
+}
+
+QString belowGapQuestion(const ListRows &list)
+{
+    if (list.rows.isEmpty() || list.afterGap.isEmpty() || list.tookAfterGap)
+        return QString();
+    return QStringLiteral("表中第%1行的姓名是空的，下面还有%2名学生，要一起导入吗?")
+        .arg(list.endRow)
+        .arg(list.afterGap.size());
 }
 
 } // namespace tessaly

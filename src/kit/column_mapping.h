@@ -73,11 +73,17 @@ QString captionRowNote(const SheetHeader &header);
 // first row that holds a student, up to the first empty key cell. Rows passed over are
 // no students: empty key cells above the first student, the key caption or another
 // caption repeated (a list printed in parts), a row of field keys (name | sex |
-// basicInfo.birthday). The first student's cell must hold what can be a name: no
-// template marker ("${…}", "<…>", "{…}"), no text in brackets, with a required-field mark
-// or ending in a colon, no sentence or heading of instructions ("填表要求"), no caption
-// of any kind the program knows (subjects, 年龄, 准考证号 …), and not in a row whose
-// other cells read captions; else the sheet holds no students (rows stays empty).
+// basicInfo.birthday), and, in a list whose students have other fields (at least twice
+// as many rows as those without), a row holding its key cell alone (a heading:
+// "高一(1)班", "男生"). The first student's cell must hold
+// what can be a name: no template marker ("${…}", "<…>", "{…}"), no text in brackets, with
+// a required-field mark or ending in a colon, no sentence or heading of instructions
+// ("填表要求"), no caption of any kind the program knows (subjects, 年龄, 准考证号 …), and
+// not in a row whose other cells read captions; else the sheet holds no students (rows
+// stays empty). A short text that is a name but for a mark ("王芳*", "李?", "Smith, John")
+// is judged by the list: it starts the list when the rows below it are names. Below the
+// empty key cell the rows that would be students are kept apart (afterGap), for an import
+// asked to take them too (withRowsBelowGap).
 // Its rows are read as the sheet holds them: a row's cells, never every column up to
 // usedCols(). The last list found is kept while the sheet is unchanged, so the several
 // steps of one import find it once.
@@ -85,20 +91,33 @@ struct ListRows {
     QList<int> rows;          // the students' rows, in sheet order
     int firstRow = 0;         // the first student's row (endRow when there is none)
     QList<int> repeated;      // rows inside the list, or above it, of captions or field keys
+    QList<int> headings;      // rows of the list holding its key cell alone, in a list with other fields
+    QStringList headingTexts; // their key cells, trimmed
     int endRow = 0;           // the row of the empty key cell that ended the list
     QList<int> belowGap;      // rows below endRow whose key cell holds something
+    QList<int> afterGap;      // those of them that are students, past any further empty key cells
+    bool tookAfterGap = false;   // rows holds afterGap too (withRowsBelowGap)
     QString notAList;         // why the sheet holds no list of students (a transposed table,
                               // a sheet of score slips); empty when it does
 };
 // `captions` are the captions a repeated caption row may show in the key column.
 ListRows listRows(const ImportWorkbook &book, int captionRow, int keyColumn, const QStringList &captions);
+// The list with the students below its empty key cells taken too, in sheet order.
+ListRows withRowsBelowGap(ListRows list);
 
-// What a report says of the rows passed over: those above the first student and the
-// repeated captions and field keys; empty when there are none.
+// What a report says of the rows passed over: those above the first student, the
+// repeated captions and field keys, and the headings; empty when there are none.
 QString passedRowsNote(const ListRows &list, int captionRow);
-// What a report says of the students an empty key cell left out (at most `named` of
-// them named, the rest as 等; 0 names every one): "表中第L行的姓名是空的，导入到此为止，…"
-QString gapNote(const ListRows &list, const QStringList &names, qsizetype named = 0);
+// The rows a report names at most where it lists rows or students; the rest as 等.
+inline constexpr qsizetype kNamedRows = 10;
+// The key texts (trimmed) of the rows the empty key cell left out, at most kNamedRows.
+QStringList leftOutNames(const ImportWorkbook &book, const ListRows &list, int keyColumn);
+// What a report says of the students an empty key cell left out ("表中第L行的姓名是空的，
+// 导入到此为止，…", naming at most kNamedRows of `names`, the first rows left out), or,
+// when they were taken, that they came in below the empty row; empty for no gap.
+QString gapNote(const ListRows &list, const QStringList &names);
+// The question an import asks when students follow an empty key cell; empty for none.
+QString belowGapQuestion(const ListRows &list);
 
 // A field's binding to a header: the header's position in the list and its text. The
 // field counts as bound while the label is not empty (a header of blanks binds nothing).
@@ -114,5 +133,9 @@ struct ColumnBinding {
 
 // Binds the header at `position` of the list; false (nothing changes) when there is none.
 bool bindColumn(ColumnBinding &binding, const QStringList &headers, int position);
+// Keeps a binding on its caption in `headers` (another reading of the sheet, or another
+// sheet): at its position while that still holds the caption, else where the caption
+// stands first; unbound when the caption is gone. False when it is unbound afterwards.
+bool rebindColumn(ColumnBinding &binding, const QStringList &headers);
 
 } // namespace tessaly

@@ -39,14 +39,9 @@ WorkbookPicker::~WorkbookPicker() = default;
 
 void WorkbookPicker::browse()
 {
-    emit browsed(openWorkbook());
-}
-
-bool WorkbookPicker::openWorkbook()
-{
     const QString path = chooseOpenFile(m_panel, QStringLiteral("打开"), workbookFilters());
     if (path.isEmpty())
-        return false;
+        return;
     m_book.reset();
     m_sheetCombo->clear();
     showHeaders({});   // the headers listed were the released workbook's
@@ -55,12 +50,11 @@ bool WorkbookPicker::openWorkbook()
     if (!m_book) {
         m_pathBox->clear();
         showNotice(m_panel, error, kTitleHintDots);
-        return false;
+        return;
     }
     m_pathBox->setText(QDir::toNativeSeparators(path));
     m_sheetCombo->addItems(m_book->sheetNames());
     m_sheetCombo->setCurrentIndex(-1);
-    return true;
 }
 
 void WorkbookPicker::chooseSheet()

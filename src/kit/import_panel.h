@@ -36,7 +36,8 @@ struct WorkbookControlNames {
 //
 // 浏览 opens the file dialog "打开". On a choice the workbook open so far is released first
 // (it was only read: nothing is written) and its headers leave the list, then the chosen one
-// opens: its path shown and its worksheets listed, none chosen. A file that cannot be read is reported ("提示……") and
+// opens: its path shown and its worksheets listed, none chosen (a list read from the one
+// released keeps it through sharedWorkbook()). A file that cannot be read is reported ("提示……") and
 // leaves no workbook and an empty path. A worksheet chosen becomes the workbook's current
 // one and the headers of its caption row are listed, as findSheetHeader finds them (without
 // keys, those of row 1); one that cannot be read is reported ("提示……") and lists nothing.
@@ -55,15 +56,14 @@ public:
 
     // The open workbook; nullptr when none is open.
     ImportWorkbook *workbook() const { return m_book.get(); }
+    // The same, shared with what keeps it beyond the next 浏览 (a list read from it).
+    std::shared_ptr<ImportWorkbook> sharedWorkbook() const { return m_book; }
     // Lets the workbook go (nothing is written).
     void releaseWorkbook() { m_book.reset(); }
     // The headers listed and where they are.
     const SheetHeader &sheetHeader() const { return m_header; }
 
 signals:
-    // After each 浏览: whether a workbook was opened (false when the dialog was cancelled,
-    // which changes nothing, or the file could not be read).
-    void browsed(bool opened);
     // A worksheet chosen and its headers listed (none when it could not be read).
     void sheetRead(const SheetHeader &header);
     // A header clicked, by its position in the list.
@@ -71,7 +71,6 @@ signals:
 
 private:
     void browse();
-    bool openWorkbook();
     void chooseSheet();
     // Lists `header`'s headers and its caption-row note; an empty one lists none.
     void showHeaders(const SheetHeader &header);
@@ -84,7 +83,7 @@ private:
     QComboBox *m_sheetCombo = nullptr;
     QListWidget *m_headerList = nullptr;
     QLabel *m_captionRowLabel = nullptr;
-    std::unique_ptr<ImportWorkbook> m_book;
+    std::shared_ptr<ImportWorkbook> m_book;
     SheetHeader m_header;
 };
 

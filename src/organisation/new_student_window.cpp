@@ -190,14 +190,15 @@ void NewStudentWindow::closePanel(QFrame *panel)
     m_showAllButton->setEnabled(true);
 }
 
-void NewStudentWindow::importList()
+void NewStudentWindow::importList(bool takeBelowGap)
 {
     m_editor->cancel();
     closePanel(m_importPanel);
     m_reportPanel->start();
     m_steps->showMapping(mappingSummary(m_sheet.mapping()));
-    const CheckCounts counts =
-        m_sheet.importFrom(*m_importPanel->workbook(), [this](int i, int n) { m_reportPanel->showRowProgress(i, n); });
+    const CheckCounts counts = m_sheet.importFrom(m_importPanel->workbook(), takeBelowGap, [this](int i, int n) {
+        m_reportPanel->showRowProgress(i, n);
+    });
     layOutGrid();
     m_reportPanel->finish(importSummary(counts, m_sheet.table()));
 }
@@ -292,14 +293,8 @@ void NewStudentWindow::output(Output output)
         writeList(output == Output::ByClass);
         return;
     }
-    ImportWorkbook *book = m_importPanel->workbook();
-    if (!book || !m_sheet.listFromBook()) {
-        showNotice(this, QStringLiteral("现在的新生名单不是从打开的Excel文件导入的，无法把分班结果存回原表。"),
-                   kTitleHintDots);
-        return;
-    }
     QString message;
-    m_sheet.writeBack(*book, &message);
+    m_sheet.writeBack(&message);
     showNotice(this, message, kTitleHintDots);
 }
 
@@ -335,11 +330,10 @@ bool NewStudentWindow::mayClose()
 
 bool NewStudentWindow::saveBeforeClosing()
 {
-    ImportWorkbook *book = m_importPanel->workbook();
-    if (!m_sheet.hasUnsaved() || !book)
+    if (!m_sheet.hasUnsaved() || !m_sheet.canWriteBack())
         return writeList(false);
     QString message;
-    const bool written = m_sheet.writeBack(*book, &message);
+    const bool written = m_sheet.writeBack(&message);
     showNotice(this, message, kTitleHintDots);
     return written;
 }

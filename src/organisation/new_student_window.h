@@ -44,7 +44,7 @@ private:
     void stepAsked(Step step);
     void openPanel(QFrame *panel, Step step);
     void closePanel(QFrame *panel);
-    void importList();
+    void importList(bool takeBelowGap);
     void typedListSetUp();
     // Lays the grid out for the table (format string, rows) and shows every row.
     void layOutGrid();
@@ -60,8 +60,8 @@ private:
     // The list as one workbook (the placement's class lists, or the plain list); true
     // when the user has it open.
     bool writeList(bool byClass);
-    // The save the close offers: the classes back into the open workbook, or a typed
-    // list as the plain list.
+    // The save the close offers: the classes back into the list's workbook, or, where
+    // that cannot take them (.xls) and for a typed list, the plain list.
     bool saveBeforeClosing();
 
     organisation::PlacementSheet m_sheet;

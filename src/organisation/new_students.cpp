@@ -260,8 +260,9 @@ ListRows newStudentRows(const ImportWorkbook &book, const StudentMapping &mappin
 {
     if (!mapping.name.isBound())
         return {};
-    return listRows(book, mapping.captionRow, mapping.column(mapping.name),
-                    studentListCaptions() + studentNameCaptions());
+    const ListRows list =
+        listRows(book, mapping.captionRow, mapping.column(mapping.name), studentListCaptions() + studentNameCaptions());
+    return mapping.takeBelowGap ? withRowsBelowGap(list) : list;
 }
 
 QString listRefusal(const ImportWorkbook &book, const StudentMapping &mapping)
@@ -306,13 +307,15 @@ NewStudentTable importStudents(const ImportWorkbook &book, const StudentMapping 
         if (progress)
             progress(i, n);
     }
-    QStringList leftNames;
-    for (int r : list.belowGap)
-        leftNames << book.cell(r, mapping.column(mapping.name)).trimmed();
-    table.gapNote = gapNote(list, leftNames);
+    // Students taken from below an empty 姓名 leave the list whole: that is a note only.
+    const QString gap = gapNote(list, leftOutNames(book, list, mapping.column(mapping.name)));
+    table.passedNote = passedRowsNote(list, mapping.captionRow);
+    if (list.tookAfterGap)
+        table.passedNote.prepend(gap);
+    else
+        table.gapNote = gap;
     if (table.gapNote.endsWith(u'；'))
         table.gapNote.back() = u'。';
-    table.passedNote = passedRowsNote(list, mapping.captionRow);
     if (counts)
         *counts = tally;
     return table;
@@ -773,7 +776,7 @@ bool writeBackPlacement(ImportWorkbook &book, const NewStudentTable &table, QStr
         return false;
     };
     if (table.sourceSheet < 0 || table.codeColumn < 1)
-        return fail(QStringLiteral("现在的新生名单不是从Excel文件导入的，无法把分班结果存回原表。"));
+        return fail(kNotFromWorkbook);
     if (book.format() == ImportWorkbook::Format::Xls)
         return fail(QStringLiteral("“%1”是旧版Excel文件（.xls），不能写入分班结果。"
                                    "请先在电子表格程序中把它另存为.xlsx文件，再从新文件导入新生并分班。")

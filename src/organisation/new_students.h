@@ -77,7 +77,8 @@ struct NewStudentTable {
     int captionRow = 1;         // its caption row; the students are below it
     int firstColumn = 1;        // the sheet column of its first header
     QString gapNote;            // where an empty 姓名 ended the list and who was left out; empty for none
-    QString passedNote;         // the rows passed over as no students; empty for none
+    QString passedNote;         // the rows passed over as no students, and the students taken
+                                // from below an empty 姓名; empty for none
 
     int scoreCount() const { return int(scoreHeaders.size()); }
     int errorColumn() const { return kColFirstScore + scoreCount(); }
@@ -108,9 +109,10 @@ struct StudentMapping {
     QList<ColumnBinding> scores;
     int captionRow = 1;    // the sheet row of the headers bound; the students start below it
     int firstColumn = 1;   // the sheet column of the first header
+    bool takeBelowGap = false;   // the students below empty 姓名 cells are read too
     bool complete() const { return code.isBound() && name.isBound() && sex.isBound(); }
     // Clears the bindings; the caption row and first column stay with the sheet.
-    void clear() { *this = StudentMapping{{}, {}, {}, {}, captionRow, firstColumn}; }
+    void clear() { *this = StudentMapping{{}, {}, {}, {}, captionRow, firstColumn, false}; }
     int column(const ColumnBinding &binding) const { return binding.sheetColumn(firstColumn); }
 };
 
@@ -190,6 +192,7 @@ void fillClassLists(ExportWorkbook &book, const NewStudentTable &table, int clas
 void fillPlainList(ExportWorkbook &book, const NewStudentTable &table);
 
 inline const QString kResultHeader = QStringLiteral("分班结果");
+inline const QString kNotFromWorkbook = QStringLiteral("现在的新生名单不是从Excel文件导入的，无法把分班结果存回原表。");
 
 // Writes each row's 分班 (a class as a number) into the column headed 分班结果 of the
 // sheet the rows were read from, in the row holding the student's 代码, centres that

@@ -13,7 +13,14 @@ PlacementSheet::PlacementSheet()
 void PlacementSheet::chooseSheet(const QStringList &headers, int captionRow, int firstColumn)
 {
     m_headers = headers;
-    clearMapping();
+    for (ColumnBinding *binding : {&m_mapping.code, &m_mapping.name, &m_mapping.sex})
+        rebindColumn(*binding, headers);
+    QList<ColumnBinding> scores;
+    for (ColumnBinding score : std::as_const(m_mapping.scores))
+        if (rebindColumn(score, headers))
+            scores << score;
+    m_mapping.scores = scores;
+    m_field = Field::Code;
     m_mapping.captionRow = captionRow;
     m_mapping.firstColumn = firstColumn;
 }
@@ -39,19 +46,28 @@ PlacementSheet::Binding PlacementSheet::bind(Field field, int position)
     return bindColumn(binding, m_headers, position) ? Binding::Bound : Binding::NotBound;
 }
 
-void PlacementSheet::setList(NewStudentTable table, bool fromBook)
+void PlacementSheet::setList(NewStudentTable table, std::shared_ptr<ImportWorkbook> source)
 {
     m_table = std::move(table);
-    m_fromBook = fromBook;
+    m_source = std::move(source);
     m_unsaved = false;
     m_unsavedTyping = false;
     m_placedClasses = 0;
 }
 
-CheckCounts PlacementSheet::importFrom(const ImportWorkbook &book, const RowProgress &progress)
+QString PlacementSheet::belowGapQuestion(const ImportWorkbook &book) const
+{
+    return tessaly::belowGapQuestion(newStudentRows(book, m_mapping));
+}
+
+CheckCounts PlacementSheet::importFrom(std::shared_ptr<ImportWorkbook> book, bool takeBelowGap,
+                                       const RowProgress &progress)
 {
     CheckCounts counts;
-    setList(importStudents(book, m_mapping, &counts, progress), true);
+    StudentMapping mapping = m_mapping;
+    mapping.takeBelowGap = takeBelowGap;
+    NewStudentTable table = importStudents(*book, mapping, &counts, progress);
+    setList(std::move(table), std::move(book));
     return counts;
 }
 
@@ -62,14 +78,13 @@ PlacementSheet::TypedList PlacementSheet::setUpTyped(const QString &countText, c
     const std::optional<int> count = studentCountOf(countText);
     if (!count)
         return TypedList::BadCount;
-    setList(manualTable(*count, splitSubjects(subjectsText)), false);
+    setList(manualTable(*count, splitSubjects(subjectsText)), nullptr);
     return TypedList::Ready;
 }
 
-void PlacementSheet::leaveBook()
+bool PlacementSheet::canWriteBack() const
 {
-    m_fromBook = false;
-    m_unsaved = false;
+    return m_source && m_source->format() != ImportWorkbook::Format::Xls;
 }
 
 bool PlacementSheet::rowHasErrors(int row) const
@@ -90,9 +105,9 @@ void PlacementSheet::edit(int row, int col, const QString &text)
         return;
     NewStudent &student = m_table.rows[row];
     const QString kept = committedText(col, text);
-    if (col == kColPlaced && m_fromBook && student.placed != kept)
+    if (col == kColPlaced && m_source && student.placed != kept)
         m_unsaved = true;
-    if (!m_fromBook && student.cell(col) != kept)
+    if (!m_source && student.cell(col) != kept)
         m_unsavedTyping = true;
     student.setCell(col, kept);
 }
@@ -111,14 +126,19 @@ QString PlacementSheet::place(int classes, const std::function<void(int, int)> &
 {
     const QString report = PlaceStudents(m_table, classes, progress);
     m_placedClasses = classes;
-    m_unsaved = m_fromBook;
-    m_unsavedTyping = !m_fromBook;
+    m_unsaved = m_source != nullptr;
+    m_unsavedTyping = !m_source;
     return report;
 }
 
-bool PlacementSheet::writeBack(ImportWorkbook &book, QString *message)
+bool PlacementSheet::writeBack(QString *message)
 {
-    const bool written = writeBackPlacement(book, m_table, message);
+    if (!m_source) {
+        if (message)
+            *message = kNotFromWorkbook;
+        return false;
+    }
+    const bool written = writeBackPlacement(*m_source, m_table, message);
     if (written)
         m_unsaved = false;
     return written;

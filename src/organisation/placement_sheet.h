@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace tessaly {
@@ -28,8 +29,9 @@ public:
     // --- The import mapping ---
     enum class Field { Code, Name, Sex, Score };
     enum class Binding { Bound, NotBound, TooManyScores };
-    // The headers of the worksheet chosen, from its caption row and first column; the
-    // mapping starts empty (see clearMapping).
+    // The headers of the worksheet chosen, from its caption row and first column; a
+    // binding stays on its caption where the headers still hold it (rebindColumn), the
+    // others go, and 代码 is the field chosen.
     void chooseSheet(const QStringList &headers, int captionRow, int firstColumn = 1);
     const QStringList &sheetHeaders() const { return m_headers; }
     // Binds `field` to the header at `position`; a score is added to the scores bound,
@@ -47,15 +49,22 @@ public:
     // Why the list cannot be read from the book's current sheet (see listRefusal); empty
     // when it can.
     QString importRefusal(const ImportWorkbook &book) const { return listRefusal(book, m_mapping); }
-    // Reads the list from the book's current sheet through the mapping (see importStudents).
-    CheckCounts importFrom(const ImportWorkbook &book, const RowProgress &progress = {});
+    // What to ask when students follow an empty 姓名 in the book's current sheet; empty
+    // when none do.
+    QString belowGapQuestion(const ImportWorkbook &book) const;
+    // Reads the list from the book's current sheet through the mapping (see importStudents),
+    // with the students below an empty 姓名 when `takeBelowGap`. The list stays tied to
+    // the book, for the write-back, until another list is read or set up.
+    CheckCounts importFrom(std::shared_ptr<ImportWorkbook> book, bool takeBelowGap = false,
+                           const RowProgress &progress = {});
     enum class TypedList { Missing, BadCount, Ready };
     // Sets up a list to type from the texts of the student count and the subjects;
     // Missing when either is empty, BadCount when the count is refused.
     TypedList setUpTyped(const QString &countText, const QString &subjectsText);
-    // The rows were read from the workbook open; leaveBook() when that workbook goes.
-    bool listFromBook() const { return m_fromBook; }
-    void leaveBook();
+    // The rows were read from a workbook, which the sheet keeps for the write-back.
+    bool listFromBook() const { return m_source != nullptr; }
+    // That workbook can take the write-back (an old-format .xls cannot).
+    bool canWriteBack() const;
     bool hasStudents() const { return m_table.hasStudents(); }
     bool rowHasErrors(int row) const;
 
@@ -80,12 +89,12 @@ public:
     int classLists() const { return classListCount(m_table, m_placedClasses); }
 
     // --- The write-back ---
-    // The classes of a list read from the open workbook have changed since it was read
-    // or since they were last written back.
+    // The classes of a list read from a workbook have changed since it was read or since
+    // they were last written back.
     bool hasUnsaved() const { return m_unsaved; }
-    // Writes the classes back into the source worksheet (see writeBackPlacement); a
-    // write-back that succeeds leaves nothing unsaved.
-    bool writeBack(ImportWorkbook &book, QString *message);
+    // Writes the classes back into the source worksheet of the workbook the list was read
+    // from (see writeBackPlacement); a write-back that succeeds leaves nothing unsaved.
+    bool writeBack(QString *message);
     // A typed list holds entries or a placement not yet written out to a workbook
     // (a list read from a workbook keeps its source).
     bool hasUnsavedTyping() const { return m_unsavedTyping; }
@@ -99,7 +108,7 @@ public:
     int movePriority(int row, int step);
 
 private:
-    void setList(NewStudentTable table, bool fromBook);
+    void setList(NewStudentTable table, std::shared_ptr<ImportWorkbook> source);
 
     NewStudentTable m_table;
     StudentMapping m_mapping;
@@ -107,7 +116,7 @@ private:
     QStringList m_headers;
     QStringList m_priorities;
     QString m_classCountText;
-    bool m_fromBook = false;
+    std::shared_ptr<ImportWorkbook> m_source;   // the workbook the list was read from
     bool m_unsaved = false;
     bool m_unsavedTyping = false;
     int m_placedClasses = 0;

@@ -26,12 +26,6 @@ StudentListImportPanel::StudentListImportPanel(PlacementSheet &sheet, QWidget *p
 {
     setUpPanel(this, "Frame1");
     build();
-    // The list read from the workbook open so far is no longer tied to an open workbook.
-    // A workbook is written only by the write-back, never on release.
-    connect(m_picker, &WorkbookPicker::browsed, this, [this](bool opened) {
-        if (opened || !m_picker->workbook())
-            m_sheet.leaveBook();
-    });
     connect(m_picker, &WorkbookPicker::sheetRead, this, [this](const SheetHeader &header) {
         m_sheet.chooseSheet(header.headers, header.row, header.firstColumn);
         showMapping();
@@ -122,9 +116,9 @@ void StudentListImportPanel::build()
     });
 }
 
-ImportWorkbook *StudentListImportPanel::workbook() const
+std::shared_ptr<ImportWorkbook> StudentListImportPanel::workbook() const
 {
-    return m_picker->workbook();
+    return m_picker->sharedWorkbook();
 }
 
 void StudentListImportPanel::releaseWorkbook()
@@ -177,7 +171,8 @@ void StudentListImportPanel::startClicked()
         showNotice(this, refusal, kTitleHintDots);
         return;
     }
-    emit startAsked();
+    const QString question = m_sheet.belowGapQuestion(*book);
+    emit startAsked(!question.isEmpty() && askYesNo(this, question, kTitleHintDots));
 }
 
 } // namespace tessaly

@@ -2,13 +2,14 @@
 // The import panel of 新生分班 (Frame1): the workbook (浏览, its path and worksheets), the
 // sheet's headers, and the bindings of 代码, 姓名, 性别 and the scores to them (each field
 // option beside its binding; a click on a header binds the field chosen). The bindings
-// and the field chosen live in the PlacementSheet; the panel keeps the workbook, which
-// the placement is written back into. 导入 asks the window to import once the sheet can
-// be read; 取消 asks it to close the panel.
+// and the field chosen live in the PlacementSheet; the panel keeps the workbook open last,
+// which a list read from it shares for the write-back. 导入 asks the window to import once
+// the sheet can be read; 取消 asks it to close the panel.
 #include <QFrame>
 #include <QList>
 
 #include <array>
+#include <memory>
 
 class QLabel;
 class QListWidget;
@@ -30,12 +31,14 @@ public:
     ~StudentListImportPanel() override;
 
     // The open workbook; nullptr when none is open.
-    ImportWorkbook *workbook() const;
+    std::shared_ptr<ImportWorkbook> workbook() const;
     // Lets the workbook go (it was only read or written back: nothing is written).
     void releaseWorkbook();
 
 signals:
-    void startAsked();
+    // The list can be read; `takeBelowGap`: with the students below an empty 姓名 (asked
+    // when there are any).
+    void startAsked(bool takeBelowGap);
     void cancelAsked();
 
 private:

@@ -111,7 +111,9 @@ ListRows studentRows(const ImportWorkbook &book, const ImportMapping &mapping)
 {
     if (!mapping[kFieldName].isBound())
         return {};
-    return listRows(book, mapping.captionRow, mapping.column(kFieldName), registerCaptions() + nameCaptions());
+    const ListRows list =
+        listRows(book, mapping.captionRow, mapping.column(kFieldName), registerCaptions() + nameCaptions());
+    return mapping.takeBelowGap ? withRowsBelowGap(list) : list;
 }
 
 int importRowCount(const ImportWorkbook &book, const ImportMapping &mapping)
@@ -278,11 +280,18 @@ ImportSummary summarizeImport(ImportMode mode, int count, int matched, const Imp
     summary.count = count;
     summary.matched = matched;
     const ListRows list = studentRows(book, mapping);
-    summary.leftRows = list.belowGap;
-    if (!summary.leftRows.isEmpty()) {
-        summary.gapRow = list.endRow;
-        for (int row : summary.leftRows)
-            summary.leftNames << book.cell(row, mapping.column(kFieldName)).trimmed();
+    summary.gapRow = list.endRow;
+    if (list.tookAfterGap)
+        summary.takenBelowGap = int(list.afterGap.size());
+    else
+        summary.leftRows = list.belowGap;
+    if (!summary.leftRows.isEmpty())
+        summary.leftNames = leftOutNames(book, list, mapping.column(kFieldName));
+    if (mode == ImportMode::ByName) {
+        const QHash<QString, int> rowOfName = rowOfNames(book, mapping, list);
+        for (const RegisterRow &row : rows)
+            if (row.isShown() && !rowOfName.contains(row.name().trimmed()))
+                summary.notFound << row.name().trimmed();
     }
     summary.droppedSex = droppedSexes(book, mapping, mode == ImportMode::ByName ? &rows : nullptr);
     if (mode == ImportMode::ByName)
@@ -295,13 +304,14 @@ QString importReport(const ImportSummary &summary)
 {
     const QString check = QStringLiteral("请仔细查看导入内容，如无错误可以保存，如有错误请不要保存，再重新导入。");
     const bool byName = summary.mode == ImportMode::ByName;
+    const bool nothing = byName && summary.matched == 0 && summary.sameNames.isEmpty();
     const QString paragraph = QStringLiteral("\r\n\r\n　　");
     QString text;
-    if (byName && summary.matched == 0 && summary.sameNames.isEmpty()) {
+    if (nothing) {
         text = QStringLiteral("\r\n没有导入任何内容……\r\n\r\n　　本班%1名学生的姓名在所选表的“姓名”列中一个也没有找到，"
                               "学籍表没有改动。请检查是否选对了学生资料所在的表和含有学生姓名的列。")
                    .arg(summary.count);
-    } else if (summary.leftRows.isEmpty() && summary.sameNames.isEmpty()) {
+    } else if (summary.leftRows.isEmpty() && summary.sameNames.isEmpty() && summary.notFound.isEmpty()) {
         text = QStringLiteral("\r\n恭喜您！导入成功……\r\n\r\n　　学生人数共：%1人,全部导入，").arg(summary.count) + check;
     } else if (!byName) {
         text = QStringLiteral("\r\n导入没有完成……\r\n\r\n　　导入了学生%1人。").arg(summary.count);
@@ -310,24 +320,37 @@ QString importReport(const ImportSummary &summary)
                    .arg(summary.count)
                    .arg(summary.matched);
     }
-    if (!summary.leftRows.isEmpty() && !(byName && summary.matched == 0 && summary.sameNames.isEmpty())) {
-        ListRows gap;
-        gap.endRow = summary.gapRow;
-        gap.belowGap = summary.leftRows;
-        constexpr qsizetype kNamedRows = 10;   // a longer list ends with 等
-        text += gapNote(gap, summary.leftNames, kNamedRows) + check;
+    ListRows gap;
+    gap.endRow = summary.gapRow;
+    if (summary.takenBelowGap > 0 && !nothing) {
+        gap.tookAfterGap = true;
+        gap.afterGap.resize(summary.takenBelowGap);
+        text += paragraph + gapNote(gap, {});
     }
-    if (!summary.sameNames.isEmpty()) {
+    bool checked = summary.leftRows.isEmpty() && summary.sameNames.isEmpty() && summary.notFound.isEmpty();
+    if (!summary.leftRows.isEmpty() && !nothing) {
+        gap.belowGap = summary.leftRows;
+        text += gapNote(gap, summary.leftNames) + check;
+        checked = true;
+    }
+    if (!summary.notFound.isEmpty() && !nothing) {
+        QStringList named = summary.notFound.mid(0, kNamedRows);
+        if (summary.notFound.size() > kNamedRows)
+            named.last() += QStringLiteral("等");
+        text += paragraph + QStringLiteral("以下%1名学生在表中没有找到，学籍内容没有导入：%2。")
+                                .arg(summary.notFound.size())
+                                .arg(named.join(QStringLiteral("、")));
+    }
+    if (!summary.sameNames.isEmpty())
         text += paragraph + QStringLiteral("以下学生重名，没有按姓名导入，请手工核对：%1。")
                                 .arg(summary.sameNames.join(QStringLiteral("、")));
-        if (summary.leftRows.isEmpty())
-            text += check;
-    }
+    if (!checked)
+        text += check;
     if (!summary.droppedSex.isEmpty())
         text += paragraph + QStringLiteral("以下%1人的性别不是“男”或“女”，没有导入，请在表格中填上：%2")
                                 .arg(summary.droppedSex.size())
                                 .arg(summary.droppedSex.join(QStringLiteral("、")));
-    if (!summary.passedRows.isEmpty() && !(byName && summary.matched == 0 && summary.sameNames.isEmpty()))
+    if (!summary.passedRows.isEmpty() && !nothing)
         text += paragraph + summary.passedRows;
     return text;
 }

@@ -34,6 +34,7 @@ const std::array<ImportField, kImportFieldCount> &importFields();
 struct ImportMapping : std::array<ColumnBinding, kImportFieldCount> {
     int captionRow = 1;    // the data rows start below it
     int firstColumn = 1;   // the sheet column of the first header
+    bool takeBelowGap = false;   // the students below empty 姓名 cells come in too
     // The sheet column a field is bound to.
     int column(int field) const { return (*this)[std::size_t(field)].sheetColumn(firstColumn); }
 };
@@ -109,7 +110,9 @@ struct ImportSummary {
     int matched = 0;             // by name: those found in the sheet
     int gapRow = 0;              // the empty 姓名 row that ended the list
     QList<int> leftRows;         // rows below it that hold a 姓名 (not imported)
-    QStringList leftNames;       // their names, in that order
+    QStringList leftNames;       // the names of the first of them (at most kNamedRows), in that order
+    int takenBelowGap = 0;       // students below the empty row imported all the same
+    QStringList notFound;        // by name: the class's students the sheet does not hold
     QStringList droppedSex;      // students whose 性别 was not taken
     QStringList sameNames;       // by name: names shared by two students, left alone
     QString passedRows;          // what rows of the sheet were passed over as no students

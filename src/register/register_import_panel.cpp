@@ -161,7 +161,7 @@ ImportWorkbook *RegisterImportPanel::workbook() const
 
 void RegisterImportPanel::sheetChosen(const SheetHeader &header)
 {
-    m_sheet.chooseSheet(header.row, header.firstColumn);
+    m_sheet.chooseSheet(header.headers, header.row, header.firstColumn);
     for (int f = 0; f < reg::kImportFieldCount; ++f)
         showBinding(m_bindingLabels[std::size_t(f)], m_sheet.importMapping()[std::size_t(f)].label);
     m_fieldOptions[reg::kFieldName]->setChecked(true);

@@ -36,11 +36,13 @@ void RegisterSheet::chooseField(int field)
     m_chosenField = field >= 0 && field < kImportFieldCount ? field : kNoField;
 }
 
-void RegisterSheet::chooseSheet(int captionRow, int firstColumn)
+void RegisterSheet::chooseSheet(const QStringList &headers, int captionRow, int firstColumn)
 {
     for (int f = 0; f < kImportFieldCount; ++f) {
-        if (f != kFieldSex)
-            m_mapping[std::size_t(f)].reset();
+        ColumnBinding &binding = m_mapping[std::size_t(f)];
+        const ColumnBinding before = binding;
+        if (!rebindColumn(binding, headers) && f == kFieldSex)
+            binding = before;
     }
     m_mapping.captionRow = captionRow;
     m_mapping.firstColumn = firstColumn;

@@ -55,10 +55,11 @@ public:
     static constexpr int kNoField = -1;
     int chosenField() const { return m_chosenField; }
     void chooseField(int field);
-    // A worksheet chosen, its headers in row captionRow from firstColumn on: every
-    // binding but 性别's goes (性别 is read from its position whatever the sheet),
-    // and 姓名 becomes the field chosen.
-    void chooseSheet(int captionRow, int firstColumn);
+    // A worksheet chosen, its `headers` in row captionRow from firstColumn on: a binding
+    // stays on its caption where the headers still hold it (rebindColumn), every other
+    // goes but 性别's (read from its position whatever the sheet), and 姓名 becomes the
+    // field chosen.
+    void chooseSheet(const QStringList &headers, int captionRow, int firstColumn);
     // Binds the chosen field to the header at `position` of `headers`. False (nothing
     // changes) without a chosen field or such a header.
     bool bindChosen(const QStringList &headers, int position);

@@ -764,17 +764,24 @@ void RegisterWindow::startImportClicked()
 {
     const reg::ImportMode mode = m_importFrame->mode();
     ImportWorkbook *book = m_importFrame->workbook();
-    const reg::ImportMapping &mapping = m_sheet.importMapping();
-    const int dataRows = book ? reg::importRowCount(*book, mapping) : 0;
+    reg::ImportMapping mapping = m_sheet.importMapping();
     QString refusal = book ? reg::importRefusal(mode, *book, mapping) : reg::importRefusal(mode, mapping, 0);
     if (refusal.isEmpty() && (!book || book->currentSheet() < 0))
         refusal = kNoWorkbook;
     if (refusal.isEmpty() && !m_importFrame->hasMode())
         return;
+    // Students below an empty 姓名: offered, and then the list as a whole must do.
+    if (refusal.isEmpty())
+        if (const QString question = belowGapQuestion(reg::studentRows(*book, mapping));
+            !question.isEmpty() && askYesNo(this, question, kTitleHintDots)) {
+            mapping.takeBelowGap = true;
+            refusal = reg::importRefusal(mode, *book, mapping);
+        }
     if (!refusal.isEmpty()) {
         showNotice(this, refusal, kTitleHintDots);
         return;
     }
+    const int dataRows = reg::importRowCount(*book, mapping);
     m_editor->CloseCellEditor();
     m_importProgress->setValue(0);
     closePanel(m_importFrame);

@@ -391,6 +391,46 @@ private slots:
         QCOMPARE(ui::reportBox(w)->toPlainText(), report);
     }
 
+    // The same sheet chosen again keeps its bindings; names below an empty 姓名 are
+    // offered, 否 stops at the gap, 是 reads them too and the report says so.
+    void sameSheetAgainAndNamesBelowAGap()
+    {
+        TestSchool school;
+        WindowHarness h(school);
+        ScriptedFileChooser chooser;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"gap.xlsx"_s);
+        QList<QStringList> rows{{u"代码"_s, u"姓名"_s, u"性别"_s, u"总分"_s}};
+        for (int i = 1; i <= 5; ++i) {
+            if (i == 4)
+                rows << QStringList{};
+            rows << QStringList{QString::number(i), u"生%1"_s.arg(i), i % 2 ? u"男"_s : u"女"_s, u"500"_s};
+        }
+        writeWorkbook(path, {{u"新生"_s, rows}});
+        auto *w = h.open<NewStudentWindow>(kNewStudentWindow);
+        h.responder.answer(false);
+        importList(w, chooser, path);
+        QCOMPARE(h.responder.last().text, u"表中第5行的姓名是空的，下面还有2名学生，要一起导入吗?"_s);
+        QCOMPARE(w->sheet().table().rows.size(), 3);
+        QVERIFY2(ui::reportBox(w)->toPlainText().contains(u"下面2行没有导入：第6行生4、第7行生5。"_s),
+                 qPrintable(ui::reportBox(w)->toPlainText()));
+
+        ui::importButton(w)->click();
+        choose(ui::sheetCombo(w), u"新生"_s);
+        QCOMPARE(ui::codeColumnLabel(w)->text(), u"代码"_s);
+        QCOMPARE(ui::nameColumnLabel(w)->text(), u"姓名"_s);
+        QCOMPARE(ui::sexColumnLabel(w)->text(), u"性别"_s);
+        QCOMPARE(itemTexts(ui::scoreColumnList(w)), QStringList{u"总分"_s});
+        h.responder.answer(true);
+        ui::startImportButton(w)->click();
+        QCOMPARE(w->sheet().table().rows.size(), 5);
+        QCOMPARE(w->sheet().table().rows.last().name, u"生5"_s);
+        const QString report = ui::reportBox(w)->toPlainText();
+        QVERIFY2(report.contains(u"新生人数共：5人"_s), qPrintable(report));
+        QVERIFY2(!report.contains(u"导入没有完成"_s), qPrintable(report));
+        QVERIFY2(report.contains(u"表中第5行的姓名是空的，下面的2名学生也一起导入了。"_s), qPrintable(report));
+    }
+
     void manualEntryAndEditor()
     {
         TestSchool school;
@@ -569,15 +609,13 @@ private slots:
         QCOMPARE(list->usedRows(), 46);
         QCOMPARE(list->usedCols(), 7);
 
-        // Opening another workbook releases the roster: the list is no longer from an open one.
+        // A look at another workbook leaves the list tied to its own, its classes unsaved.
         ui::importButton(w)->click();
         chooser.answer(kRosters + u"roster-45.xls"_s);
         ui::browseButton(w)->click();
         ui::cancelImportButton(w)->click();
-        ui::saveResultButton(w)->click();
-        ui::writeBackOption(w)->click();
-        ui::confirmOutputButton(w)->click();
-        QVERIFY(h.responder.last().text.contains(u"无法把分班结果存回原表"_s));
+        QVERIFY(w->sheet().listFromBook());
+        QVERIFY(w->sheet().hasUnsaved());
     }
 
     // A student without 代码 stands first after the placement: the list can still be
@@ -712,6 +750,11 @@ private slots:
         QTest::newRow("typed, written out") << u"written"_s << yes << false << false << 1 << false;
         QTest::newRow("read and placed, 是") << u"read"_s << yes << true << false << 0 << true;
         QTest::newRow("read and placed, 否") << u"read"_s << no << true << false << 0 << false;
+        // A look at another file through 浏览, then 取消: the list keeps its workbook.
+        QTest::newRow("read, placed, another workbook looked at, 是") << u"browsed"_s << yes << true << false << 0 << true;
+        QTest::newRow("read, placed, no workbook looked at, 是") << u"not a workbook"_s << yes << true << false << 0 << true;
+        // An .xls takes no write-back: 是 saves the placement as the plain list.
+        QTest::newRow("read from an .xls and placed, 是") << u"xls"_s << yes << true << false << 1 << false;
     }
     void closingAsksAboutUnsavedWork()
     {
@@ -747,10 +790,32 @@ private slots:
                 ui::confirmOutputButton(w)->click();
                 QCOMPARE(opener.paths().size(), 1);
             }
-        } else if (list == u"read"_s) {
+        } else if (list == u"xls"_s) {
+            openSheet(w, chooser, kRosters + u"roster-45.xls"_s, u"初一(1)班"_s);
+            clickHeader(w, ui::codeOption(w), u"序号"_s);
+            clickHeader(w, ui::nameOption(w), u"姓名"_s);
+            clickHeader(w, ui::sexOption(w), u"性别"_s);
+            ui::startImportButton(w)->click();
+            placeInto(h, w, 2);
+            QCOMPARE(w->sheet().placedClasses(), 2);
+        } else if (list != u"none"_s) {
             importList(w, chooser, path);
             placeInto(h, w, 2);
             QCOMPARE(w->sheet().placedClasses(), 2);
+        }
+        if (list == u"browsed"_s || list == u"not a workbook"_s) {
+            const QString other = dir.filePath(list == u"browsed"_s ? u"other.xlsx"_s : u"notes.xlsx"_s);
+            if (list == u"browsed"_s) {
+                writeWorkbook(other, {{u"别的"_s, {{u"姓名"_s}, {u"丙"_s}}}});
+            } else {
+                QFile notes(other);
+                QVERIFY(notes.open(QIODevice::WriteOnly));
+                notes.write("not a workbook");
+            }
+            ui::importButton(w)->click();
+            chooser.answer(other);
+            ui::browseButton(w)->click();
+            ui::cancelImportButton(w)->click();
         }
         h.responder.clear();
         h.responder.answer(Answer(answer));

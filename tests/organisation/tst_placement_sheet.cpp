@@ -37,6 +37,15 @@ QString writeSource(const QTemporaryDir &dir)
     return path;
 }
 
+// The row of the source sheet holding `code` in its 代码 column; 0 for none.
+int findRow(const ImportWorkbook &book, const QString &code)
+{
+    for (int r = 2; r <= book.usedRows(); ++r)
+        if (book.cell(r, 1) == code)
+            return r;
+    return 0;
+}
+
 // "code=class" per row, in the sheet's order.
 QStringList placements(const PlacementSheet &sheet)
 {
@@ -47,10 +56,10 @@ QStringList placements(const PlacementSheet &sheet)
 }
 
 // The sheet with the source list read: 代码, 姓名, 性别 and both scores bound.
-void importSource(PlacementSheet &sheet, ImportWorkbook &book)
+void importSource(PlacementSheet &sheet, const std::shared_ptr<ImportWorkbook> &book)
 {
-    QVERIFY(book.selectSheet(1));
-    sheet.chooseSheet(sheetHeaders(book, HeaderText::AsStored), 1);
+    QVERIFY(book->selectSheet(1));
+    sheet.chooseSheet(sheetHeaders(*book, HeaderText::AsStored), 1);
     QCOMPARE(sheet.bind(Field::Code, 0), Binding::Bound);
     QCOMPARE(sheet.bind(Field::Name, 1), Binding::Bound);
     QVERIFY(!sheet.canImport());
@@ -130,10 +139,10 @@ private slots:
         const QString path = writeSource(dir);
         QVERIFY(!path.isEmpty());
         QString error;
-        auto book = ImportWorkbook::open(path, &error);
+        std::shared_ptr<ImportWorkbook> book = ImportWorkbook::open(path, &error);
         QVERIFY2(book, qPrintable(error));
         PlacementSheet sheet;
-        importSource(sheet, *book);
+        importSource(sheet, book);
         QVERIFY(sheet.listFromBook());
         QVERIFY(!sheet.hasUnsaved());
         QCOMPARE(sheet.table().scoreHeaders, (QStringList{u"语文"_s, u"数学"_s}));
@@ -156,7 +165,7 @@ private slots:
         QCOMPARE(placements(sheet), wanted);
 
         QString message;
-        QVERIFY2(sheet.writeBack(*book, &message), qPrintable(message));
+        QVERIFY2(sheet.writeBack(&message), qPrintable(message));
         QVERIFY(!sheet.hasUnsaved());
         auto reread = ImportWorkbook::open(path, &error);
         QVERIFY(reread && reread->selectSheet(1));
@@ -180,10 +189,16 @@ private slots:
         QCOMPARE(sheet.table().rows[0].name, u"新名"_s);
         QCOMPARE(sheet.classLists(), 3);
 
-        // The workbook going leaves nothing to write back.
-        sheet.leaveBook();
-        QVERIFY(!sheet.listFromBook());
+        // The list keeps its workbook when the one who opened it lets it go (another
+        // workbook opened): the changed class can still be written back.
+        book.reset();
+        QVERIFY(sheet.listFromBook());
+        QVERIFY(sheet.hasUnsaved());
+        QVERIFY2(sheet.writeBack(&message), qPrintable(message));
         QVERIFY(!sheet.hasUnsaved());
+        reread = ImportWorkbook::open(path, &error);
+        QVERIFY(reread && reread->selectSheet(1));
+        QCOMPARE(reread->cell(findRow(*reread, sheet.table().rows[0].code), 6), u"3"_s);
     }
 
     // A list to type: refused set-ups leave the list as it was; a typed list has no
@@ -292,13 +307,13 @@ private slots:
         QFETCH(QString, step);
         QFETCH(bool, typing);
         QTemporaryDir dir;
-        std::unique_ptr<ImportWorkbook> book;
+        std::shared_ptr<ImportWorkbook> book;
         PlacementSheet sheet;
         if (fromBook) {
             QString error;
             book = ImportWorkbook::open(writeSource(dir), &error);
             QVERIFY2(book, qPrintable(error));
-            importSource(sheet, *book);
+            importSource(sheet, book);
         } else {
             QCOMPARE(sheet.setUpTyped(u"2"_s, u"语文"_s), PlacementSheet::TypedList::Ready);
         }

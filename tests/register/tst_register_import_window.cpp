@@ -517,7 +517,11 @@ private slots:
         QVERIFY(importModeOption(w, 1)->isChecked());
         startImportButton(w)->click();
         QVERIFY(h.responder.shown().isEmpty());
-        QVERIFY(importReportBox(w)->toPlainText().contains(QStringLiteral("学生人数共：3人")));
+        // The roster holds 杜英 only: the two others are named, nothing says 全部导入.
+        const QString report = importReportBox(w)->toPlainText();
+        QVERIFY2(report.contains(QStringLiteral("本班学生3人，在表中找到1人并导入了他们的学籍内容。")), qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("以下2名学生在表中没有找到，学籍内容没有导入：张三、李四。")), qPrintable(report));
+        QVERIFY2(!report.contains(QStringLiteral("全部导入")), qPrintable(report));
         QCOMPARE(shownRows(w), (QStringList{QStringLiteral("1|20050101|张三||"), QStringLiteral("2|20050102|李四||"),
                                             QStringLiteral("3|20050103|杜英|男|2")}));
         QCOMPARE(registerGrid(w)->TextMatrix(3, kColPhone), QStringLiteral("13868106871"));
@@ -563,7 +567,9 @@ private slots:
         bindField(w, 5, QStringLiteral("电话"));
         QVERIFY(importModeOption(w, 1)->isChecked());
         startImportButton(w)->click();
-        QVERIFY(importReportBox(w)->toPlainText().contains(QStringLiteral("学生人数共：2人")));
+        QVERIFY2(importReportBox(w)->toPlainText().contains(QStringLiteral("本班学生2人，在表中找到1人")),
+                 qPrintable(importReportBox(w)->toPlainText()));
+        QVERIFY(importReportBox(w)->toPlainText().contains(QStringLiteral("没有找到，学籍内容没有导入：王五。")));
         closeReportButton(w)->click();
         QCOMPARE(registerGrid(w)->TextMatrix(2, kColName), QStringLiteral("李四"));
         QVERIFY(rowHidden(w, 2));
@@ -621,6 +627,112 @@ private slots:
         QVERIFY(!report.contains(QStringLiteral("外班生")));
         closeReportButton(w)->click();
         QCOMPARE(registerGrid(w)->TextMatrix(3, kColSex), QStringLiteral("女"));   // 杜英 below the gap: untouched
+
+        // A sheet without 杜英 and without a gap: the student not found is named.
+        importButton(w)->click();
+        browse(w, chooser, workbook({{QStringLiteral("部分"),
+                                      {{QStringLiteral("姓名"), QStringLiteral("性别")},
+                                       {QStringLiteral("张三"), QStringLiteral("男")},
+                                       {QStringLiteral("李四"), QStringLiteral("男")}}}}));
+        choose(sheetCombo(w), QStringLiteral("部分"));
+        startImportButton(w)->click();
+        report = importReportBox(w)->toPlainText();
+        QVERIFY2(!report.contains(QStringLiteral("全部导入")), qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("本班学生3人，在表中找到2人并导入了他们的学籍内容。")), qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("以下1名学生在表中没有找到，学籍内容没有导入：杜英。")), qPrintable(report));
+        closeReportButton(w)->click();
+        QCOMPARE(registerGrid(w)->TextMatrix(1, kColSex), QStringLiteral("男"));
+    }
+
+    // Names below an empty 姓名 are offered: 是 imports them with the gap named, 否 stops
+    // at the gap as ever; a note under the list is no student either way.
+    void namesBelowAnEmptyRow_data()
+    {
+        QTest::addColumn<bool>("take");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("是") << true
+                           << QStringList{QStringLiteral("20050301 王小明"), QStringLiteral("20050302 李红"),
+                                          QStringLiteral("20050303 赵六")}
+                           << QStringLiteral("表中第4行的姓名是空的，下面的1名学生也一起导入了。");
+        QTest::newRow("否") << false << QStringList{QStringLiteral("20050301 王小明"), QStringLiteral("20050302 李红")}
+                           << QStringLiteral("表中第4行的姓名是空的，导入到此为止，下面2行没有导入：第5行赵六、第7行制表人：王老师。");
+    }
+    void namesBelowAnEmptyRow()
+    {
+        QFETCH(bool, take);
+        QFETCH(QStringList, stored);
+        QFETCH(QString, said);
+        School s;
+        WindowHarness h(s.school, at());
+        ScriptedFileChooser chooser;
+        RegisterWindow *w = openClass(h, kEmptyClass);
+        importButton(w)->click();
+        browse(w, chooser, workbook({{QStringLiteral("花名册"),
+                                      {{QStringLiteral("姓名"), QStringLiteral("性别")},
+                                       {QStringLiteral("王小明"), QStringLiteral("男")},
+                                       {QStringLiteral("李红"), QStringLiteral("女")},
+                                       {},
+                                       {QStringLiteral("赵六"), QStringLiteral("男")},
+                                       {},
+                                       {QStringLiteral("制表人：王老师")}}}}));
+        choose(sheetCombo(w), QStringLiteral("花名册"));
+        bindField(w, kFieldName, QStringLiteral("姓名"));
+        bindField(w, kFieldSex, QStringLiteral("性别"));
+        h.responder.clear();
+        h.responder.answer(take);
+        startImportButton(w)->click();
+        QCOMPARE(h.responder.texts(), QStringList{QStringLiteral("表中第4行的姓名是空的，下面还有1名学生，要一起导入吗?")});
+        QVERIFY(h.responder.last().isQuestion);
+        const QString report = importReportBox(w)->toPlainText();
+        QVERIFY2(report.contains(said), qPrintable(report));
+        QCOMPARE(report.contains(QStringLiteral("全部导入")), take);
+        closeReportButton(w)->click();
+        saveButton(w)->click();
+        QCOMPARE(s.stored(QStringLiteral("200503")), stored);
+    }
+
+    // The corrected workbook chosen again: the bindings of the captions it still holds
+    // stay (wherever the columns now stand), and the import runs at once.
+    void correctedWorkbookKeepsItsBindings()
+    {
+        School s;
+        WindowHarness h(s.school, at());
+        ScriptedFileChooser chooser;
+        RegisterWindow *w = openClass(h, kEmptyClass);
+        const QString path = m_dir.filePath(QStringLiteral("corrected.xlsx"));
+        writeWorkbook(path, {{QStringLiteral("花名册"),
+                              {{QStringLiteral("姓名"), QStringLiteral("性别"), QStringLiteral("民族")},
+                               {QStringLiteral("王小明"), QStringLiteral("男"), QStringLiteral("汉")},
+                               {},
+                               {QStringLiteral("李红"), QStringLiteral("女"), QStringLiteral("回")}}}});
+        importButton(w)->click();
+        browse(w, chooser, path);
+        choose(sheetCombo(w), QStringLiteral("花名册"));
+        bindField(w, kFieldName, QStringLiteral("姓名"));
+        bindField(w, kFieldSex, QStringLiteral("性别"));
+        bindField(w, 2, QStringLiteral("民族"));
+        startImportButton(w)->click();   // 否: up to the gap
+        closeReportButton(w)->click();
+
+        // Corrected: the empty row taken out, a column of numbers put in front.
+        writeWorkbook(path, {{QStringLiteral("花名册"),
+                              {{QStringLiteral("序号"), QStringLiteral("姓名"), QStringLiteral("性别"), QStringLiteral("民族")},
+                               {QStringLiteral("1"), QStringLiteral("王小明"), QStringLiteral("男"), QStringLiteral("汉")},
+                               {QStringLiteral("2"), QStringLiteral("李红"), QStringLiteral("女"), QStringLiteral("回")}}}});
+        importButton(w)->click();
+        browse(w, chooser, path);
+        choose(sheetCombo(w), QStringLiteral("花名册"));
+        QCOMPARE(bindingLabel(w, kFieldName)->toolTip(), QStringLiteral("姓名"));
+        QCOMPARE(bindingLabel(w, 2)->toolTip(), QStringLiteral("民族"));
+        importModeOption(w, 0)->click();   // the class now shows 王小明: fresh again
+        startImportButton(w)->click();
+        QVERIFY2(importReportBox(w)->toPlainText().contains(QStringLiteral("学生人数共：2人,全部导入")),
+                 qPrintable(importReportBox(w)->toPlainText()));
+        closeReportButton(w)->click();
+        QCOMPARE(shownRows(w), (QStringList{QStringLiteral("1|20050301|王小明|男|1"), QStringLiteral("2|20050302|李红|女|1")}));
+        const int li = findRow(registerGrid(w), kColName, QStringLiteral("李红"));
+        QCOMPARE(registerGrid(w)->TextMatrix(li, 4), QStringLiteral("回"));   // 民族
     }
 
     // A roster with a title above its captions: the captions are read from their row,

@@ -316,8 +316,9 @@ void TestRegisterSheet::aRefusedSaveKeepsEveryState()
     QCOMPARE(sheet.rowsToSave().size(), 3);
 }
 
-// A click on a header binds the field chosen; another worksheet drops every binding
-// but 性别's and chooses 姓名; a class chosen again keeps them.
+// A click on a header binds the field chosen; a worksheet chosen again keeps the
+// bindings whose captions it still holds, wherever they now stand; another worksheet
+// drops every binding but 性别's and chooses 姓名; a class chosen again keeps them.
 void TestRegisterSheet::fieldBindings()
 {
     RegisterSheet sheet = loadedSheet();
@@ -325,7 +326,7 @@ void TestRegisterSheet::fieldBindings()
     QCOMPARE(sheet.chosenField(), RegisterSheet::kNoField);
     QVERIFY(!sheet.bindChosen(headers, 0));   // no field chosen
 
-    sheet.chooseSheet(3, 2);
+    sheet.chooseSheet(headers, 3, 2);
     QCOMPARE(sheet.chosenField(), kFieldName);
     QCOMPARE(sheet.importMapping().captionRow, 3);
     QVERIFY(sheet.bindChosen(headers, 0));
@@ -337,14 +338,21 @@ void TestRegisterSheet::fieldBindings()
     QCOMPARE(sheet.importMapping().column(kFieldSex), 3);
     QCOMPARE(sheet.importMapping()[2].label, QStringLiteral("民族"));
 
+    // The same sheet, corrected: a column put in front, 民族 gone.
+    sheet.chooseSheet({QStringLiteral("序号"), QStringLiteral("姓名"), QStringLiteral("性别")}, 3, 2);
+    QCOMPARE(sheet.importMapping()[kFieldName].label, QStringLiteral("姓名"));
+    QCOMPARE(sheet.importMapping().column(kFieldName), 3);
+    QCOMPARE(sheet.importMapping().column(kFieldSex), 4);
+    QVERIFY(!sheet.importMapping()[2].isBound());
+
     sheet.load(class3(), {});
     QCOMPARE(sheet.importMapping()[kFieldName].label, QStringLiteral("姓名"));
-    sheet.chooseSheet(1, 1);
+    sheet.chooseSheet({QStringLiteral("学生"), QStringLiteral("电话")}, 1, 1);
     QCOMPARE(sheet.chosenField(), kFieldName);
     QVERIFY(!sheet.importMapping()[kFieldName].isBound());
     QVERIFY(!sheet.importMapping()[2].isBound());
     QCOMPARE(sheet.importMapping()[kFieldSex].label, QStringLiteral("性别"));
-    QCOMPARE(sheet.importMapping().column(kFieldSex), 2);
+    QCOMPARE(sheet.importMapping().column(kFieldSex), 3);
 }
 
 QTEST_MAIN(TestRegisterSheet)

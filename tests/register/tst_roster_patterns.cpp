@@ -188,6 +188,15 @@ private slots:
         QTest::newRow("an empty 姓名 still ends the list")
             << Rows{row({"姓名"}), row({"张三"}), row({"李四"}), {}, row({"王五"})} << 1 << 1 << QStringList{} << u("姓名")
             << students << QString() << u("表中第4行的姓名是空的，导入到此为止，下面1行没有导入：第5行王五");
+        // Headings inside a list whose students have other fields: named, not imported.
+        QTest::newRow("sectioned list")
+            << Rows{row({"序号", "姓名", "性别"}), row({"", "男生", ""}), row({"1", "张三", "男"}), row({"2", "王五", "男"}),
+                    row({"", "女生", ""}), row({"3", "李四", "女"}), row({"4", "赵六", "女"})}
+            << 1 << 1 << QStringList{} << u("姓名") << QStringList{u("张三"), u("王五"), u("李四"), u("赵六")} << QString()
+            << u("表中第2行“男生”、第5行“女生”只有姓名一格有内容，当作分段标题，不是学生，没有导入。");
+        QTest::newRow("names only: no headings")
+            << Rows{row({"姓名"}), row({"张三"}), row({"李四"})} << 1 << 1 << QStringList{} << u("姓名") << students
+            << QString() << u("学生人数共：2人,全部导入");
         QTest::newRow("template") << Rows{{kTitle}, row({"姓名*", "性别*", "出生日期"}), row({"name", "sex", "birthday"})}
                                   << 2 << 1 << QStringList{} << u("姓名*") << QStringList{}
                                   << u("列下面没有学生姓名，全新导入没有进行") << QString();
@@ -365,6 +374,10 @@ private slots:
         QTest::newRow("a student beside captions of data")
             << Rows{row({"姓名", "班级", "学校"}), row({"张三", "初一(1)班", "城关中学"}), row({"李四", "初一(1)班", "城关中学"})}
             << u("姓名") << QStringList{u("张三"), u("李四")};
+        // A first student written with a mark: the list below is of names.
+        for (const char *first : {"王芳*", "李?", "Smith, John"})
+            QTest::newRow(first) << Rows{row({"姓名", "性别"}), row({first, "女"}), row({"张三", "男"}), row({"李四", "女"})}
+                                 << u("姓名") << QStringList{u(first), u("张三"), u("李四")};
         QTest::newRow("dotted field keys above the students")
             << Rows{row({"姓名", "院系"}), row({"name", "department.code"}), row({"张三", "01"}), row({"李四", "02"})}
             << u("姓名") << QStringList{u("张三"), u("李四")};
@@ -474,6 +487,57 @@ private slots:
         QVERIFY(book->selectSheet(0));
         QCOMPARE(listRows(*book, 1, 1, captions).rows, (QList<int>{2}));
         QCOMPARE(listRows(*book, 1, 1, captions).belowGap, (QList<int>{4}));
+    }
+
+    // Students below an empty 姓名: both imports stop there and name at most ten of them
+    // (a count for the rest), or take them when asked to; a note below the list is no student.
+    void studentsBelowAGap()
+    {
+        Rows rows{row({"姓名", "性别"}), row({"张三", "男"}), row({"李四", "女"}), {}};
+        QStringList below;
+        for (int i = 1; i <= 12; ++i) {
+            below << QStringLiteral("学生%1").arg(i);
+            rows << QStringList{below.last(), u("男")};
+        }
+        rows << QStringList{} << row({"制表人：王老师"});
+        const auto book = openRows(rows);
+        const ListRows list = listRows(*book, 1, 1, registerCaptions() + nameCaptions());
+        QCOMPARE(list.rows, (QList<int>{2, 3}));
+        QCOMPARE(list.endRow, 4);
+        QCOMPARE(list.belowGap.size(), 13);
+        QCOMPARE(list.afterGap.size(), 12);
+        QCOMPARE(belowGapQuestion(list), u("表中第4行的姓名是空的，下面还有12名学生，要一起导入吗?"));
+
+        // Not taken: the report names ten and counts the rest, in both windows.
+        const QString named = u("下面13行没有导入：第5行学生1、第6行学生2、第7行学生3、第8行学生4、第9行学生5、"
+                                "第10行学生6、第11行学生7、第12行学生8、第13行学生9、第14行学生10等。");
+        ImportMapping mapping = registerMapping(*book, u("姓名"));
+        QList<RegisterRow> grid;
+        QCOMPARE(freshImport(grid, *book, mapping, QStringLiteral("200501")), 2);
+        QString report = importReport(summarizeImport(ImportMode::Fresh, 2, 0, *book, mapping, grid));
+        QVERIFY2(report.contains(named), qPrintable(report));
+        organisation::StudentMapping newMapping = newStudentMapping(*book, u("姓名"));
+        organisation::CheckCounts counts;
+        organisation::NewStudentTable table = organisation::importStudents(*book, newMapping, &counts);
+        QCOMPARE(table.rows.size(), 2);
+        report = organisation::importSummary(counts, table);
+        QVERIFY2(report.contains(named), qPrintable(report));
+        QVERIFY2(!report.contains(u("学生11")), qPrintable(report));
+
+        // Taken: every student, the gap named, the note left out.
+        mapping.takeBelowGap = true;
+        grid.clear();
+        QCOMPARE(freshImport(grid, *book, mapping, QStringLiteral("200501")), 14);
+        QCOMPARE(grid.last().name(), u("学生12"));
+        report = importReport(summarizeImport(ImportMode::Fresh, 14, 0, *book, mapping, grid));
+        QVERIFY2(report.contains(u("学生人数共：14人,全部导入")), qPrintable(report));
+        QVERIFY2(report.contains(u("表中第4行的姓名是空的，下面的12名学生也一起导入了。")), qPrintable(report));
+        newMapping.takeBelowGap = true;
+        table = organisation::importStudents(*book, newMapping, &counts);
+        QCOMPARE(table.rows.size(), 14);
+        report = organisation::importSummary(counts, table);
+        QVERIFY2(!report.contains(u("导入没有完成")), qPrintable(report));
+        QVERIFY2(report.contains(u("下面的12名学生也一起导入了。")), qPrintable(report));
     }
 
     // The fields of a two-row header come from the students' rows, not the sub-captions.
