@@ -253,6 +253,28 @@ private slots:
         QVERIFY(ui::analyseButton(w)->isEnabled());
     }
 
+    // The caption names the exam whose figures the grid shows: another exam's
+    // choice names it only once 导入数据 shows its figures.
+    void captionNamesTheExamShown()
+    {
+        School s;
+        WindowHarness h(s.school, on());
+        ComparisonWindow *w = filled(h);
+        const QString midTerm = kGroup + kMidTerm + u"分析"_s;
+        QCOMPARE(ui::gridTitle(w)->text(), midTerm);
+        choose(ui::examCombo(w), u"单元语文成绩"_s);
+        QCOMPARE(ui::gridTitle(w)->text(), midTerm);
+        QCOMPARE(ui::resultGrid(w)->TextMatrix(1, 0), u"语文"_s);
+        QTest::mouseClick(ui::showButton(w), Qt::LeftButton);
+        QCOMPARE(ui::gridTitle(w)->text(), kGroup + u"单元语文成绩分析"_s);
+        QCOMPARE(ui::resultGrid(w)->TextMatrix(1, 0), u"单元语文"_s);
+        // A grade group's choice empties the grid: the exam chosen next names it.
+        chooseGroup(w, kGroup);
+        QCOMPARE(ui::gridTitle(w)->text(), kGroup + u"各科成绩分析"_s);
+        choose(ui::examCombo(w), kMidTerm);
+        QCOMPARE(ui::gridTitle(w)->text(), midTerm);
+    }
+
     // Last year's exam after the move up: today's 初二 一班 (cohort 2024) created it
     // in 初一 with 120, and last year's 初二 一班 (cohort 2023) has a row of 100 under
     // today's names. The class counts against its own 120: 及格 from 72, 优秀 from 96.
