@@ -288,8 +288,11 @@ void SingleExamWindow::AnalyseSingleExam()
     if (picked == 0) {
         m_scoreGrid->setRows(1);
         loadExam();
-        if (m_rows.isEmpty())
+        if (m_rows.isEmpty()) {
+            // A class without students: nothing of the class analysed before stays.
+            clearResults();
             return;
+        }
     }
 
     m_stats = analysis::analyseExam(m_rows, fullMark());
@@ -301,14 +304,7 @@ void SingleExamWindow::AnalyseSingleExam()
 
     if (m_stats.participants == 0) {
         // Nothing of an earlier analysis stays beside this exam's grid.
-        m_summaryBox->clear();
-        m_studentChart->frame() = analysis::designSingleStudentChart();
-        m_bandChart->frame() = analysis::designBandChart();
-        m_levelChart->frame() = analysis::designLevelChart();
-        m_spreadChart->frame() = analysis::designScoreCurveChart();
-        layoutFor(int(m_rows.size()));
-        for (chart::ChartSurface *f : {m_studentChart, m_bandChart, m_levelChart, m_spreadChart})
-            f->setBlank(true);
+        clearResults();
         showNotice(this, kNoScores, kTitleHintDots);
         m_titleLabel->setText(examTitle);
         m_selectedRow = 0;
@@ -333,6 +329,18 @@ void SingleExamWindow::AnalyseSingleExam()
     m_spreadChart->setBlank(false);
     layoutFor(int(m_rows.size()));
     m_titleLabel->setText(examTitle);
+}
+
+void SingleExamWindow::clearResults()
+{
+    m_summaryBox->clear();
+    m_studentChart->frame() = analysis::designSingleStudentChart();
+    m_bandChart->frame() = analysis::designBandChart();
+    m_levelChart->frame() = analysis::designLevelChart();
+    m_spreadChart->frame() = analysis::designScoreCurveChart();
+    layoutFor(int(m_rows.size()));
+    for (chart::ChartSurface *f : {m_studentChart, m_bandChart, m_levelChart, m_spreadChart})
+        f->setBlank(true);
 }
 
 void SingleExamWindow::ToggleRankOrder()

@@ -69,6 +69,7 @@ private:
     void loadExam();
     void forgetExam();              // examCombo was emptied
     void showRows();
+    void clearResults();            // an empty summary and blank charts
     // Holds the full mark of the box's text, when it is one.
     void fullMarkTyped(const QString &text);
     // The full mark held; a box left without one shows the computed one first.

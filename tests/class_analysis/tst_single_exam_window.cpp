@@ -107,6 +107,7 @@ private slots:
     void fullMarkFollowsTheScores();
     void fullMarkBoxRestoresTheComputedMark();
     void examWithoutScores();
+    void classWithoutStudentsShowsNoOtherClass();
     void rankOrderAndRowClick();
     void wideLayoutFromSixtySixStudents_data();
     void wideLayoutFromSixtySixStudents();
@@ -326,6 +327,33 @@ void TestSingleExamWindow::examWithoutScores()
     choose(ui::examCombo(w), u"25-26(上)期中成绩"_s);
     QCOMPARE(w->examRows().size(), 5);
     QCOMPARE(w->statistics().participants, 4);
+}
+
+// A class without students: its exam shows an empty grid, summary and charts,
+// nothing of the class analysed before.
+void TestSingleExamWindow::classWithoutStudentsShowsNoOtherClass()
+{
+    School s;
+    s.school.addClass(kGrade, u"五班"_s, u"周敏"_s);
+    s.school.addTeaching(kGrade, u"五班"_s, u"语文"_s, u"周敏"_s);
+    s.school.closeDb();
+    WindowHarness h(s.school, on());
+    SingleExamWindow *w = openWindow(h);
+    chooseExam(w, u"25-26(上)期中成绩"_s);
+    QVERIFY(ui::summaryBox(w)->toPlainText().contains(u"总人数:5人"_s));
+    const QList<chart::ChartSurface *> frames{ui::studentChart(w), ui::bandChart(w), ui::levelChart(w),
+                                              ui::spreadChart(w)};
+    choose(ui::classCombo(w), u"五班"_s);
+    choose(ui::subjectCombo(w), u"语文"_s);
+    choose(ui::examCombo(w), u"25-26(上)期中成绩"_s);
+    QCOMPARE(ui::scoreGrid(w)->Rows(), 1);
+    QCOMPARE(ui::summaryBox(w)->toPlainText(), QString());
+    for (chart::ChartSurface *f : frames)
+        QVERIFY2(f->isBlank(), qPrintable(f->objectName()));
+    QCOMPARE(label(ui::levelChart(w), "Label3", 0).caption, u"无"_s);
+    QCOMPARE(label(ui::studentChart(w), "Label7", 4).caption, u"参试60人"_s);
+    QCOMPARE(ui::titleLabel(w)->text(), u"分析初二五班语文成绩 任课教师:周敏"_s);
+    QVERIFY(h.responder.shown().isEmpty());
 }
 
 void TestSingleExamWindow::rankOrderAndRowClick()
