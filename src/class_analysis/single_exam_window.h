@@ -83,6 +83,7 @@ private:
     QStringList m_exams;
     QString m_examColumn;           // the chosen exam's column, empty when none
     QString m_examName;             // its name as m_examCombo shows it
+    QString m_examTeacher;          // the teacher who gave it (school::examTeacher)
     QList<analysis::ExamRow> m_rows;
     analysis::ExamStatistics m_stats;
     QString m_computedFullMark = QStringLiteral("100");

@@ -304,6 +304,35 @@ private slots:
                  (QStringList{u"4"_s, u"66.7"_s, u"2"_s, u"33.3"_s}));
     }
 
+    // Each class's row names the teacher who gave the exam, as the class's
+    // registry row records; without one, the class's teacher now.
+    void teacherWhoGaveTheExam()
+    {
+        TestSchool school;
+        const QString second = u"初二年级组"_s;
+        const QString exam = u"Z24X数学250520"_s;
+        school.addGradeGroup(second);
+        for (const QString &c : {u"一班"_s, u"二班"_s, u"三班"_s})
+            school.addClass(second, c);
+        school.addTeaching(second, u"一班"_s, u"数学"_s, u"周敏"_s);
+        school.addTeaching(second, u"二班"_s, u"数学"_s, u"钱红"_s);
+        school.addExamColumn(kJunior, exam);
+        for (const QString &number : {u"20240101"_s, u"20240201"_s, u"20240301"_s})
+            school.setScore(kJunior, school.addStudent(kJunior, number, u"生"_s), exam, 80);
+        QVERIFY(school.db().exec(
+            uR"(INSERT INTO "初中考试结果" ("年级组","班级名","考试名","任课教师","满分") VALUES (?,?,?,?,?),(?,?,?,?,?))"_s,
+            {u"初一年级组"_s, u"一班"_s, exam, u"孙丽"_s, u"100"_s, u"初一年级组"_s, u"三班"_s, exam, u"赵刚"_s, u"100"_s}));
+        school.closeDb();
+        WindowHarness h(school, on());
+        auto *w = h.open<ComparisonWindow>(kComparisonWindow);
+        chooseGroup(w, second);
+        choose(ui::examCombo(w), u"24-25(下)期中成绩"_s);
+        QTest::mouseClick(ui::showButton(w), Qt::LeftButton);
+        QCOMPARE(gridRows(ui::resultGrid(w), grades::kStatSubject, grades::kStatTeacher),
+                 (QStringList{u"数学|一班|孙丽"_s, u"数学|二班|钱红"_s, u"数学|三班|赵刚"_s, u"||"_s}));
+        QVERIFY(h.responder.shown().isEmpty());
+    }
+
     void queryFailure()
     {
         School s;
