@@ -93,6 +93,21 @@ void loadClass(DevelopmentTrendWindow *w, const QString &className = kClass)
     clickTreeNode(ui::classTree(w), treeNode(ui::classTree(w), kGrade, className));
 }
 
+// 三班 of 初二年级组 in a section table of 70 quizzes, 第1次 to 第70次 (columns in
+// that order); their column names, none when one could not be added.
+QStringList seventyQuizzes(TestSchool &school)
+{
+    school.addGradeGroup(kGrade);
+    school.addClass(kGrade, kClass, u"王芳"_s);
+    QStringList exams;
+    for (int i = 1; i <= 70; ++i) {
+        exams << u"C第%1次语文2510%2"_s.arg(i).arg(i % 28 + 1, 2, 10, QLatin1Char('0'));
+        if (!school.addExamColumn(kJunior, exams.last()))
+            return {};
+    }
+    return exams;
+}
+
 // What the chart shows of its points: every marker, tick and segment shown.
 QStringList chartPoints(const chart::ChartFrame &f)
 {
@@ -281,13 +296,8 @@ void TestDevelopmentTrendWindow::ticksHideAndShowColumns()
 void TestDevelopmentTrendWindow::examsOfOtherClassesUnticked()
 {
     TestSchool school;
-    school.addGradeGroup(kGrade);
-    school.addClass(kGrade, kClass, u"王芳"_s);
-    QStringList exams;
-    for (int i = 1; i <= 70; ++i) {
-        exams << u"C第%1次语文2510%2"_s.arg(i).arg(i % 28 + 1, 2, 10, QLatin1Char('0'));
-        QVERIFY(school.addExamColumn(kJunior, exams.last()));
-    }
+    const QStringList exams = seventyQuizzes(school);
+    QCOMPARE(exams.size(), 70);
     const int zhang = school.addStudent(kJunior, u"20240301"_s, u"张三"_s);
     const int li = school.addStudent(kJunior, u"20240302"_s, u"李四"_s);
     for (int i : {4, 30, 69}) {
@@ -319,13 +329,8 @@ void TestDevelopmentTrendWindow::examsOfOtherClassesUnticked()
 void TestDevelopmentTrendWindow::newestSixtyExamsTicked()
 {
     TestSchool school;
-    school.addGradeGroup(kGrade);
-    school.addClass(kGrade, kClass, u"王芳"_s);
-    QStringList exams;
-    for (int i = 1; i <= 70; ++i) {
-        exams << u"C第%1次语文2510%2"_s.arg(i).arg(i % 28 + 1, 2, 10, QLatin1Char('0'));
-        QVERIFY(school.addExamColumn(kJunior, exams.last()));
-    }
+    const QStringList exams = seventyQuizzes(school);
+    QCOMPARE(exams.size(), 70);
     const int zhang = school.addStudent(kJunior, u"20240301"_s, u"张三"_s);
     for (int i = 0; i < 70; ++i) {
         if (i != 65)   // an exam the class did not take is passed over

@@ -117,6 +117,16 @@ ComparisonWindow *filled(WindowHarness &h)
     return w;
 }
 
+// The grade group's classes, last school year's mid-term (24-25(下)), all subjects.
+ComparisonWindow *filledWithLastYearsMidTerm(WindowHarness &h, const QString &gradeGroup)
+{
+    auto *w = h.open<ComparisonWindow>(kComparisonWindow);
+    chooseGroup(w, gradeGroup);
+    choose(ui::examCombo(w), u"24-25(下)期中成绩"_s);
+    QTest::mouseClick(ui::showButton(w), Qt::LeftButton);
+    return w;
+}
+
 QList<bool> framesShown(ComparisonWindow *w)
 {
     QList<bool> out;
@@ -296,10 +306,7 @@ private slots:
             {u"初一年级组"_s, u"一班"_s, exam, u"120"_s, second, u"一班"_s, exam, u"100"_s}));
         school.closeDb();
         WindowHarness h(school, on());
-        auto *w = h.open<ComparisonWindow>(kComparisonWindow);
-        chooseGroup(w, second);
-        choose(ui::examCombo(w), u"24-25(下)期中成绩"_s);
-        QTest::mouseClick(ui::showButton(w), Qt::LeftButton);
+        ComparisonWindow *w = filledWithLastYearsMidTerm(h, second);
         QCOMPARE(gridRow(ui::resultGrid(w), 1).mid(grades::kStatPassCount, 4),
                  (QStringList{u"4"_s, u"66.7"_s, u"2"_s, u"33.3"_s}));
     }
@@ -324,10 +331,7 @@ private slots:
             {u"初一年级组"_s, u"一班"_s, exam, u"孙丽"_s, u"100"_s, u"初一年级组"_s, u"三班"_s, exam, u"赵刚"_s, u"100"_s}));
         school.closeDb();
         WindowHarness h(school, on());
-        auto *w = h.open<ComparisonWindow>(kComparisonWindow);
-        chooseGroup(w, second);
-        choose(ui::examCombo(w), u"24-25(下)期中成绩"_s);
-        QTest::mouseClick(ui::showButton(w), Qt::LeftButton);
+        ComparisonWindow *w = filledWithLastYearsMidTerm(h, second);
         QCOMPARE(gridRows(ui::resultGrid(w), grades::kStatSubject, grades::kStatTeacher),
                  (QStringList{u"数学|一班|孙丽"_s, u"数学|二班|钱红"_s, u"数学|三班|赵刚"_s, u"||"_s}));
         QVERIFY(h.responder.shown().isEmpty());
