@@ -225,6 +225,16 @@ QString countText(int count)
     return count > 0 ? QString::number(count) : QString();
 }
 
+QList<int> defaultTickedExams(const QList<int> &participants, int most)
+{
+    QList<int> ticked;
+    for (qsizetype e = participants.size() - 1; e >= 0 && ticked.size() < most; --e) {
+        if (participants[e] > 0)
+            ticked.prepend(int(e));
+    }
+    return ticked;
+}
+
 QString examHeader(const QString &displayName)
 {
     return displayName.chopped(std::min<qsizetype>(2, displayName.size()));

@@ -52,6 +52,12 @@ QString totalText(const std::optional<double> &total);
 QString averageText(const std::optional<double> &average);
 QString countText(int count);
 
+// The exams ticked when a class is loaded (indices into ClassTotals::exams, in
+// list order): those in which the class has a total, the newest `most` of them.
+// The newest are the last listed, as a section's exam columns are added when
+// its exams are created.
+QList<int> defaultTickedExams(const QList<int> &participants, int most);
+
 // The column header of an exam: its display name without the closing "成绩".
 QString examHeader(const QString &displayName);
 

@@ -234,24 +234,34 @@ void DevelopmentTrendWindow::LoadClassTotals(QTreeWidgetItem *node)
         m_examWidths.append(m_totalsGrid->ColWidth(kFirstExamCol + e));
     m_totalsGrid->setUpdatesEnabled(true);
 
+    const QList<int> ticked = analysis::defaultTickedExams(totals.participants, analysis::kMaxTrendExams);
     m_filling = true;
-    listExams(totals.exams, totals.participants);
+    listExams(totals.exams, ticked);
     m_filling = false;
     m_totals = kept;
-    m_tickedExams.clear();
-    for (int e = 0; e < exams; ++e)
-        m_tickedExams.append(e);
-    // Exams without a score of the class are listed unticked, their columns hidden.
-    if (std::count(totals.participants.cbegin(), totals.participants.cend(), 0) > 0)
+    m_tickedExams = ticked;
+    // Exams without a score of the class, and those past the newest the chart
+    // draws, are listed unticked, their columns hidden.
+    if (ticked.size() < exams)
         examTicked();
+    // No student of the class shown before stays in the chart.
+    chart::ChartFrame &chartFrame = m_trendChart->frame();
+    chart::ChartFrame blank = analysis::designDevelopmentChart();
+    blank.left = chartFrame.left;
+    blank.top = chartFrame.top;
+    chartFrame = blank;
+    m_trendChart->update();
 }
 
-// The exams in which the class has a score ticked, none current. The exams are
-// the section table's columns, the same for each of its classes: a list of the
-// same exams is ticked again as it is.
-void DevelopmentTrendWindow::listExams(const QStringList &exams, const QList<int> &participants)
+// The exams `ticked` ticked, none current. The exams are the section table's
+// columns, the same for each of its classes: a list of the same exams is
+// ticked again as it is.
+void DevelopmentTrendWindow::listExams(const QStringList &exams, const QList<int> &ticked)
 {
-    const auto tickOf = [&](int i) { return participants.value(i) > 0 ? Qt::Checked : Qt::Unchecked; };
+    QList<bool> on(exams.size(), false);
+    for (int e : ticked)
+        on[e] = true;
+    const auto tickOf = [&](int i) { return on.value(i) ? Qt::Checked : Qt::Unchecked; };
     // The list shows the exams of the class shown before, when there is one.
     const QStringList listed = m_totals ? m_totals->exams : QStringList();
     if (listed != exams) {

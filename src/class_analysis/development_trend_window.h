@@ -53,7 +53,7 @@ public slots:
 private:
     void buildControls();
     void emptyGrid();
-    void listExams(const QStringList &exams, const QList<int> &participants);
+    void listExams(const QStringList &exams, const QList<int> &ticked);
 
     std::shared_ptr<const analysis::ClassTotals> m_totals;   // the class shown; none before one
     QList<int> m_tickedExams;   // the exams the chart draws, indices into m_totals->exams

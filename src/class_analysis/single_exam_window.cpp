@@ -245,6 +245,7 @@ void SingleExamWindow::loadExam()
     m_computedFullMark = QStringLiteral("100");
     m_fullMarkBox->setText(m_computedFullMark);
     m_rows.clear();
+    m_examTeacher = chosenSubject().teacher;
     const QString exam = m_examColumn;
     if (!m_identity.isValid())
         return;
@@ -261,8 +262,9 @@ void SingleExamWindow::loadExam()
         m_rows.append({0, school::shownId(m_identity.classCode, row.studentNumber), row.name, scores.last(), {}, {}});
     }
     analysis::sortByShownIdText(m_rows);
-    m_computedFullMark = formatSingle(
-        classFullMark(connection(), m_identity, exam, scores, this));
+    const school::StoredFullMarks stored = loadStoredFullMarks(connection(), m_identity.sectionTable, {exam}, this);
+    m_examTeacher = school::examTeacher(stored, exam, m_identity, m_examTeacher);
+    m_computedFullMark = formatSingle(school::examFullMark(stored, exam, m_identity, scores));
     if (!analysis::parseFullMarkBox(m_computedFullMark))   // more bands than the charts hold
         m_computedFullMark = QString::number(school::FullMarkOf(scores));
     m_fullMarkBox->setText(m_computedFullMark);
@@ -288,27 +290,23 @@ void SingleExamWindow::AnalyseSingleExam()
     if (picked == 0) {
         m_scoreGrid->setRows(1);
         loadExam();
-        if (m_rows.isEmpty())
+        if (m_rows.isEmpty()) {
+            // A class without students: nothing of the class analysed before stays.
+            clearResults();
             return;
+        }
     }
 
     m_stats = analysis::analyseExam(m_rows, fullMark());
     showRows();
-    const QString teacher = chosenSubject().teacher;
+    const QString &teacher = m_examTeacher;
     m_titleLabel->setText(classPart() + m_choice->subject() + QStringLiteral("参试人数:%1人").arg(m_stats.participants)
                     + QStringLiteral(" 任课教师:") + teacher);
     const QString examTitle = classPart() + m_examName + QStringLiteral(" 任课教师:") + teacher;
 
     if (m_stats.participants == 0) {
         // Nothing of an earlier analysis stays beside this exam's grid.
-        m_summaryBox->clear();
-        m_studentChart->frame() = analysis::designSingleStudentChart();
-        m_bandChart->frame() = analysis::designBandChart();
-        m_levelChart->frame() = analysis::designLevelChart();
-        m_spreadChart->frame() = analysis::designScoreCurveChart();
-        layoutFor(int(m_rows.size()));
-        for (chart::ChartSurface *f : {m_studentChart, m_bandChart, m_levelChart, m_spreadChart})
-            f->setBlank(true);
+        clearResults();
         showNotice(this, kNoScores, kTitleHintDots);
         m_titleLabel->setText(examTitle);
         m_selectedRow = 0;
@@ -333,6 +331,18 @@ void SingleExamWindow::AnalyseSingleExam()
     m_spreadChart->setBlank(false);
     layoutFor(int(m_rows.size()));
     m_titleLabel->setText(examTitle);
+}
+
+void SingleExamWindow::clearResults()
+{
+    m_summaryBox->clear();
+    m_studentChart->frame() = analysis::designSingleStudentChart();
+    m_bandChart->frame() = analysis::designBandChart();
+    m_levelChart->frame() = analysis::designLevelChart();
+    m_spreadChart->frame() = analysis::designScoreCurveChart();
+    layoutFor(int(m_rows.size()));
+    for (chart::ChartSurface *f : {m_studentChart, m_bandChart, m_levelChart, m_spreadChart})
+        f->setBlank(true);
 }
 
 void SingleExamWindow::ToggleRankOrder()

@@ -69,6 +69,7 @@ private:
     void loadExam();
     void forgetExam();              // examCombo was emptied
     void showRows();
+    void clearResults();            // an empty summary and blank charts
     // Holds the full mark of the box's text, when it is one.
     void fullMarkTyped(const QString &text);
     // The full mark held; a box left without one shows the computed one first.
@@ -82,6 +83,7 @@ private:
     QStringList m_exams;
     QString m_examColumn;           // the chosen exam's column, empty when none
     QString m_examName;             // its name as m_examCombo shows it
+    QString m_examTeacher;          // the teacher who gave it (school::examTeacher)
     QList<analysis::ExamRow> m_rows;
     analysis::ExamStatistics m_stats;
     QString m_computedFullMark = QStringLiteral("100");

@@ -265,6 +265,7 @@ void ComparisonWindow::Form_Load()
 
 void ComparisonWindow::resetGrid()
 {
+    m_shownTitle.clear();
     m_resultGrid->setRows(1);
     m_analyseButton->setEnabled(false);
     m_resultGrid->setRows(2);
@@ -331,7 +332,9 @@ void ComparisonWindow::examChosen()
             item->setSelected(true);
         }
     }
-    m_gridTitle->setText(examTitle());
+    // Figures shown keep the caption of their exam until 导入数据 shows another's.
+    if (m_shownTitle.isEmpty())
+        m_gridTitle->setText(examTitle());
     m_subjectCountCaption->setText(QStringLiteral("(分析全部科目)"));
 }
 
@@ -424,6 +427,8 @@ void ComparisonWindow::FillStatisticsGrid()
     if (m_fill.error.isSet()) {
         m_progressPanel->hide();
         m_resultGrid->setRows(2);
+        m_shownTitle.clear();
+        m_gridTitle->setText(examTitle());
         reportReadFailure(this, m_fill.error);
         m_fill = {};
         return;
@@ -442,6 +447,8 @@ void ComparisonWindow::FillStatisticsGrid()
     m_resultGrid->setUpdatesEnabled(true);
     m_fillSubjects = subjects;
     m_fillClasses = classItems;
+    m_shownTitle = examTitle();
+    m_gridTitle->setText(m_shownTitle);
 
     if (m_fill.anyEmptyRow)
         showNotice(this, grades::kEmptyRowsNote, grades::kEmptyRowsTitle);

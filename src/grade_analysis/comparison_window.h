@@ -130,6 +130,7 @@ private:
     grades::StatisticsFill m_fill;
     QStringList m_fillSubjects;         // the selections the fill was made for
     QStringList m_fillClasses;
+    QString m_shownTitle;               // the grid's caption while it shows a fill; empty when none
 };
 
 } // namespace tessaly

@@ -180,7 +180,7 @@ StatisticsFill readStatistics(db::Connection &c, const StatisticsRequest &reques
 {
     StatisticsFill fill;
 
-    // The first teacher of each class and subject.
+    // The first teacher of each class and subject today.
     QHash<QString, QString> teachers;
     {
         const school::Statement q = teachingRowsQuery(request.gradeGroup);
@@ -253,7 +253,8 @@ StatisticsFill readStatistics(db::Connection &c, const StatisticsRequest &reques
             ClassStatisticsRow row = classStatistics(scores[k][s], fullMark);
             row.subject = subject;
             row.className = request.classes[k];
-            row.teacher = teachers.value(teacherKey(row.className, subject));
+            row.teacher = school::examTeacher(*stored, request.subjects[s].examColumn, klass,
+                                              teachers.value(teacherKey(row.className, subject)));
             if (!row.hasRecords)
                 fill.anyEmptyRow = true;
             fill.rows.append(row);

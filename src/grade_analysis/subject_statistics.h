@@ -88,7 +88,7 @@ QString missingChoice(bool examChosen, int selectedSubjects, int selectedClasses
 struct ClassStatisticsRow {
     QString subject;
     QString className;
-    QString teacher;             // empty when no 任课 row names one
+    QString teacher;             // who gave the exam (school::examTeacher); empty when no row names one
     bool hasRecords = false;     // false: the class has no student row at all
     int students = 0;            // student rows of the class
     int participants = 0;        // rows with a score (0 is a score)

@@ -230,6 +230,7 @@ void WeakSubjectWindow::gradeGroupChosen(int index)
     m_exam.clear();
     m_studentCombo->clear();
     m_student = -1;
+    clearStatistics();
     setTitle(m_choice->gradeGroup() + m_choice->className());
     m_subjectCountLabel->setText(QStringLiteral("(分析0次考试情况)"));
 }
@@ -251,7 +252,7 @@ void WeakSubjectWindow::LoadClassStudents(int index)
     if (!m_choice->chooseClass(index))
         return;
     m_selectedCount = 0;
-    m_analysis = {};
+    clearStatistics();
     const ClassStudents loaded = OpenClassStudents(connection(), m_choice->identity(), this);
     m_studentCombo->clear();
     m_student = -1;
@@ -322,6 +323,16 @@ void WeakSubjectWindow::listExams(const QStringList &columns)
     m_exam.clear();
 }
 
+// The statistics belong to the class and exam analysed: a new choice of either
+// takes them back to the heading, so that no print names one class over
+// another's students.
+void WeakSubjectWindow::clearStatistics()
+{
+    m_analysis = {};
+    if (m_statisticsBox->toPlainText() != kStatisticsHead)   // setting it repaints, the same text too
+        m_statisticsBox->setPlainText(kStatisticsHead);
+}
+
 void WeakSubjectWindow::clearSubjects()
 {
     if (m_subjectList->count() > 0)   // clearing repaints, an empty list too
@@ -334,11 +345,10 @@ void WeakSubjectWindow::LoadExamSubjects()
     if (m_examCombo->currentIndex() < 0)
         return;
     m_exam = m_examCombo->currentText();
-    m_analysis = {};
+    clearStatistics();
     m_resultGrid->setCols(3);
     m_resultGrid->setCols(kLoadedCols);
     m_resultGrid->setTextMatrix(0, 3, QStringLiteral("学科"));
-    m_statisticsBox->setPlainText(kStatisticsHead);
     m_subjectList->clear();
     m_matrix.clear();
 

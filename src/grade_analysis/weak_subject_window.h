@@ -77,6 +77,7 @@ private:
     void setTitle(const QString &title);   // the title line, also the print page's first line
     QString classTitle() const;     // "分析" + grade + class + "(" + actual name + ")"
     void clearSubjects();           // no subject listed, none ticked
+    void clearStatistics();         // no analysis: the statistics box shows its heading
     void listExams(const QStringList &columns);   // none chosen
     QVector<int> tickedSubjects() const;
     QStringList studentNames() const;

@@ -140,13 +140,19 @@ school::MemberRows loadClassMembers(db::Connection &c, const school::ClassIdenti
     return std::move(*members);
 }
 
+school::StoredFullMarks loadStoredFullMarks(db::Connection &c, const QString &sectionTable, const QStringList &columns,
+                                            QWidget *parent)
+{
+    std::optional<school::StoredFullMarks> stored = school::readStoredFullMarks(c, sectionTable, columns);
+    if (!stored)
+        reportReadFailure(parent, c.error());
+    return std::move(stored).value_or(school::StoredFullMarks());
+}
+
 float classFullMark(db::Connection &c, const school::ClassIdentity &klass, const QString &column,
                     const QList<std::optional<float>> &scores, QWidget *parent)
 {
-    const std::optional<school::StoredFullMarks> stored = school::readStoredFullMarks(c, klass.sectionTable, {column});
-    if (!stored)
-        reportReadFailure(parent, c.error());
-    return school::examFullMark(stored.value_or(school::StoredFullMarks()), column, klass, scores);
+    return school::examFullMark(loadStoredFullMarks(c, klass.sectionTable, {column}, parent), column, klass, scores);
 }
 
 } // namespace tessaly

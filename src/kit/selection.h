@@ -22,6 +22,9 @@ struct Account;
 namespace db {
 class Connection;
 }
+namespace school {
+class StoredFullMarks;
+}
 }
 
 namespace tessaly {
@@ -115,6 +118,11 @@ bool FillClassCombo(db::Connection &c, const QString &gradeGroup, QComboBox *cla
 // refused read is reported and lists nobody.
 school::MemberRows loadClassMembers(db::Connection &c, const school::ClassIdentity &identity, const QStringList &columns,
                                  QWidget *parent);
+
+// The registry's rows of these exam columns (school::readStoredFullMarks) on the
+// window's connection; a refused read is reported and gives no row.
+school::StoredFullMarks loadStoredFullMarks(db::Connection &c, const QString &sectionTable, const QStringList &columns,
+                                            QWidget *parent);
 
 // The full mark a class's scores in an exam column are counted against
 // (school::examFullMark on the registry's rows of the column); a refused read of

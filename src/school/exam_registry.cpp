@@ -107,13 +107,30 @@ void StoredFullMarks::add(const QString &column, const QString &gradeGroup, cons
     keepFirst(m_cohorts, cohortKey(column, cohort));
 }
 
+QString StoredFullMarks::teacher(const QString &column, const ClassIdentity &klass) const
+{
+    return m_teachers.value(classKey(column, klass.cohortYear, klass.classNumber));
+}
+
+void StoredFullMarks::addTeacher(const QString &column, const QString &gradeGroup, const QString &className,
+                                 const QString &teacher)
+{
+    const int cohort = registryCohort(gradeGroup, column);
+    const int number = classNumber(className);
+    if (teacher.isEmpty() || cohort == 0 || number <= 0)
+        return;
+    const QString key = classKey(column, cohort, number);
+    if (!m_teachers.contains(key))
+        m_teachers.insert(key, teacher);
+}
+
 Statement storedFullMarksQuery(const QString &sectionTable, const QStringList &columns)
 {
     const QString registry = registryTable(sectionTable);
     if (columns.isEmpty() || !db::isValidIdentifier(registry))
         return {};
     Statement s;
-    s.sql = QStringLiteral(R"(SELECT "年级组", "班级名", "考试名", "满分" FROM %1)").arg(db::quoteIdentifier(registry));
+    s.sql = QStringLiteral(R"(SELECT "年级组", "班级名", "考试名", "满分", "任课教师" FROM %1)").arg(db::quoteIdentifier(registry));
     if (columns.size() <= kMostBoundColumns) {
         s.sql += QStringLiteral(R"( WHERE "考试名" IN (?%1))").arg(QStringLiteral(",?").repeated(columns.size() - 1));
         for (const QString &column : columns)
@@ -143,6 +160,7 @@ std::optional<StoredFullMarks> readStoredFullMarks(db::Connection &c, const QStr
             return;
         if (const std::optional<float> fullMark = parseFullMark(row.text(3)))
             marks.add(column, row.text(0), row.text(1), *fullMark);
+        marks.addTeacher(column, row.text(0), row.text(1), row.text(4).trimmed());
     });
     if (!read)
         return std::nullopt;
@@ -154,6 +172,13 @@ float examFullMark(const StoredFullMarks &stored, const QString &column, const C
 {
     const std::optional<float> mark = stored.of(column, klass);
     return mark ? *mark : float(FullMarkOf(scores));
+}
+
+QString examTeacher(const StoredFullMarks &stored, const QString &column, const ClassIdentity &klass,
+                    const QString &teacherNow)
+{
+    const QString gave = stored.teacher(column, klass);
+    return gave.isEmpty() ? teacherNow : gave;
 }
 
 std::optional<FullMarkRecord> recordClassFullMark(db::Connection &c, const ClassExamRow &row, bool keepOwnRow)

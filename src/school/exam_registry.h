@@ -53,6 +53,7 @@ QString registryGroupOf(const QString &sectionTable, int cohortYear, const QStri
 
 // The stored full marks of a section's exams, read once for a window's fill,
 // each registry row placed on its class (registryCohort); rows newest first.
+// The rows' 任课教师 are kept beside them (examTeacher).
 class StoredFullMarks {
 public:
     // The class's own newest row with a valid 满分.
@@ -63,13 +64,18 @@ public:
     // Records a row's full mark unless a newer one of the same class (and cohort)
     // was recorded before it; a row placed on no cohort is passed over.
     void add(const QString &column, const QString &gradeGroup, const QString &className, float fullMark);
+    // The 任课教师 of the class's newest own row that names one; empty when none.
+    QString teacher(const QString &column, const ClassIdentity &klass) const;
+    // Records a row's teacher unless a newer row of the same class named one before it.
+    void addTeacher(const QString &column, const QString &gradeGroup, const QString &className, const QString &teacher);
 
 private:
     QHash<QString, float> m_classes;   // column, cohort, class number
     QHash<QString, float> m_cohorts;   // column, cohort
+    QHash<QString, QString> m_teachers;   // column, cohort, class number
 };
 
-// The query of readStoredFullMarks: 年级组, 班级名, 考试名 and 满分 of the registry's
+// The query of readStoredFullMarks: 年级组, 班级名, 考试名, 满分 and 任课教师 of the registry's
 // rows of these exam columns (all its rows beyond 200 columns), newest first;
 // none for no column or a registry name that cannot be a table's.
 Statement storedFullMarksQuery(const QString &sectionTable, const QStringList &columns);
@@ -85,6 +91,13 @@ std::optional<StoredFullMarks> readStoredFullMarks(db::Connection &c, const QStr
 // The one rule: every window that needs a class's full mark asks here.
 float examFullMark(const StoredFullMarks &stored, const QString &column, const ClassIdentity &klass,
                    const QList<std::optional<float>> &scores);
+
+// The teacher an analysis of a class's exam column names: the one the class's
+// own registry row of the column records (StoredFullMarks::teacher), who gave
+// the exam, else `teacherNow`, who teaches the subject in the class today.
+// The one rule: every analysis that names the teacher of an exam asks here.
+QString examTeacher(const StoredFullMarks &stored, const QString &column, const ClassIdentity &klass,
+                    const QString &teacherNow);
 
 // One class's registry row of an exam column, its grade group aside (that
 // follows from the class and the column: registryGroupOf).

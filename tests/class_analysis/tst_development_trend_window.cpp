@@ -93,6 +93,21 @@ void loadClass(DevelopmentTrendWindow *w, const QString &className = kClass)
     clickTreeNode(ui::classTree(w), treeNode(ui::classTree(w), kGrade, className));
 }
 
+// 三班 of 初二年级组 in a section table of 70 quizzes, 第1次 to 第70次 (columns in
+// that order); their column names, none when one could not be added.
+QStringList seventyQuizzes(TestSchool &school)
+{
+    school.addGradeGroup(kGrade);
+    school.addClass(kGrade, kClass, u"王芳"_s);
+    QStringList exams;
+    for (int i = 1; i <= 70; ++i) {
+        exams << u"C第%1次语文2510%2"_s.arg(i).arg(i % 28 + 1, 2, 10, QLatin1Char('0'));
+        if (!school.addExamColumn(kJunior, exams.last()))
+            return {};
+    }
+    return exams;
+}
+
 // What the chart shows of its points: every marker, tick and segment shown.
 QStringList chartPoints(const chart::ChartFrame &f)
 {
@@ -130,6 +145,8 @@ private slots:
     void gradeGroupNodesChangeNothing();
     void ticksHideAndShowColumns();
     void examsOfOtherClassesUnticked();
+    void newestSixtyExamsTicked();
+    void classChoiceClearsTheChart();
     void eitherRowOfAStudentDrawsTheSameChart();
     void classRowsDrawAsAStudent();
     void studentWithoutTotalsDrawsNothing();
@@ -279,13 +296,8 @@ void TestDevelopmentTrendWindow::ticksHideAndShowColumns()
 void TestDevelopmentTrendWindow::examsOfOtherClassesUnticked()
 {
     TestSchool school;
-    school.addGradeGroup(kGrade);
-    school.addClass(kGrade, kClass, u"王芳"_s);
-    QStringList exams;
-    for (int i = 1; i <= 70; ++i) {
-        exams << u"C第%1次语文2510%2"_s.arg(i).arg(i % 28 + 1, 2, 10, QLatin1Char('0'));
-        QVERIFY(school.addExamColumn(kJunior, exams.last()));
-    }
+    const QStringList exams = seventyQuizzes(school);
+    QCOMPARE(exams.size(), 70);
     const int zhang = school.addStudent(kJunior, u"20240301"_s, u"张三"_s);
     const int li = school.addStudent(kJunior, u"20240302"_s, u"李四"_s);
     for (int i : {4, 30, 69}) {
@@ -310,6 +322,68 @@ void TestDevelopmentTrendWindow::examsOfOtherClassesUnticked()
     QCOMPARE(f.findLabel(u"Label7"_s, 11)->caption, u"张三"_s);
     QVERIFY(f.findLabel(u"Label1"_s, 2)->visible);
     QVERIFY(!f.findLabel(u"Label1"_s, 3)->visible);
+}
+
+// A class with more exams than the chart draws: the newest 60 of those with a
+// total are ticked, so a click draws at once; a 61st tick is refused.
+void TestDevelopmentTrendWindow::newestSixtyExamsTicked()
+{
+    TestSchool school;
+    const QStringList exams = seventyQuizzes(school);
+    QCOMPARE(exams.size(), 70);
+    const int zhang = school.addStudent(kJunior, u"20240301"_s, u"张三"_s);
+    for (int i = 0; i < 70; ++i) {
+        if (i != 65)   // an exam the class did not take is passed over
+            school.setScore(kJunior, zhang, exams[i], 60 + i % 30);
+    }
+    school.closeDb();
+    WindowHarness h(school, on());
+    DevelopmentTrendWindow *w = openWindow(h);
+    loadClass(w);
+    QListWidget *list = ui::examList(w);
+    QStringList newest;
+    for (int i = 10; i <= 70; ++i) {
+        if (i != 66)
+            newest << u"第%1次语文成绩"_s.arg(i);
+    }
+    QCOMPARE(newest.size(), 60);
+    QCOMPARE(ticked(list), newest);
+    QCOMPARE(w->analysedExams(), 60);
+    QCOMPARE(ui::examListHeading(w)->text(), u"②已有考试(不分析10次)"_s);
+    QCOMPARE(ui::totalsGrid(w)->ColWidth(3), 0);   // 第1次, unticked, hidden
+    QApplication::processEvents();
+    clickCell(ui::totalsGrid(w), 1, 1);
+    QVERIFY(h.responder.shown().isEmpty());
+    const chart::ChartFrame &f = ui::trendChart(w)->frame();
+    QCOMPARE(f.findLabel(u"Label7"_s, 11)->caption, u"张三"_s);
+    QVERIFY(f.findLabel(u"Label1"_s, 59)->visible);
+    QVERIFY(f.findLabel(u"Label1"_s, 0)->toolTip.startsWith(u"第10次语文成绩:"_s));
+
+    tick(list, u"第1次语文成绩"_s);
+    QCOMPARE(w->analysedExams(), 61);
+    clickCell(ui::totalsGrid(w), 1, 1);
+    QCOMPARE(h.responder.texts(), QStringList{u"本程序最大分析次数不能超过60次考试。"_s});
+    QCOMPARE(h.responder.last().title, u"提示……"_s);
+}
+
+// Another class's choice leaves nothing of the student drawn before.
+void TestDevelopmentTrendWindow::classChoiceClearsTheChart()
+{
+    School s;
+    WindowHarness h(s.school, on());
+    DevelopmentTrendWindow *w = openWindow(h);
+    loadClass(w);
+    clickCell(ui::totalsGrid(w), 1, 3);
+    const chart::ChartFrame &f = ui::trendChart(w)->frame();
+    QCOMPARE(f.findLabel(u"Label7"_s, 11)->caption, u"张三"_s);
+    const chart::ChartFrame design = analysis::designDevelopmentChart();
+    QVERIFY(chartPoints(f) != chartPoints(design));
+    const QRect placed = ui::trendChart(w)->geometry();
+    loadClass(w, u"四班"_s);
+    QCOMPARE(f.findLabel(u"Label7"_s, 11)->caption, design.findLabel(u"Label7"_s, 11)->caption);
+    QCOMPARE(chartPoints(f), chartPoints(design));
+    QCOMPARE(ui::trendChart(w)->geometry(), placed);
+    QVERIFY(h.responder.shown().isEmpty());
 }
 
 void TestDevelopmentTrendWindow::eitherRowOfAStudentDrawsTheSameChart()

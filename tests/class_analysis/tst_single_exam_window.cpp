@@ -107,6 +107,9 @@ private slots:
     void fullMarkFollowsTheScores();
     void fullMarkBoxRestoresTheComputedMark();
     void examWithoutScores();
+    void classWithoutStudentsShowsNoOtherClass();
+    void titleNamesTheTeacherWhoGaveTheExam_data();
+    void titleNamesTheTeacherWhoGaveTheExam();
     void rankOrderAndRowClick();
     void wideLayoutFromSixtySixStudents_data();
     void wideLayoutFromSixtySixStudents();
@@ -326,6 +329,76 @@ void TestSingleExamWindow::examWithoutScores()
     choose(ui::examCombo(w), u"25-26(上)期中成绩"_s);
     QCOMPARE(w->examRows().size(), 5);
     QCOMPARE(w->statistics().participants, 4);
+}
+
+// A class without students: its exam shows an empty grid, summary and charts,
+// nothing of the class analysed before.
+void TestSingleExamWindow::classWithoutStudentsShowsNoOtherClass()
+{
+    School s;
+    s.school.addClass(kGrade, u"五班"_s, u"周敏"_s);
+    s.school.addTeaching(kGrade, u"五班"_s, u"语文"_s, u"周敏"_s);
+    s.school.closeDb();
+    WindowHarness h(s.school, on());
+    SingleExamWindow *w = openWindow(h);
+    chooseExam(w, u"25-26(上)期中成绩"_s);
+    QVERIFY(ui::summaryBox(w)->toPlainText().contains(u"总人数:5人"_s));
+    const QList<chart::ChartSurface *> frames{ui::studentChart(w), ui::bandChart(w), ui::levelChart(w),
+                                              ui::spreadChart(w)};
+    choose(ui::classCombo(w), u"五班"_s);
+    choose(ui::subjectCombo(w), u"语文"_s);
+    choose(ui::examCombo(w), u"25-26(上)期中成绩"_s);
+    QCOMPARE(ui::scoreGrid(w)->Rows(), 1);
+    QCOMPARE(ui::summaryBox(w)->toPlainText(), QString());
+    for (chart::ChartSurface *f : frames)
+        QVERIFY2(f->isBlank(), qPrintable(f->objectName()));
+    QCOMPARE(label(ui::levelChart(w), "Label3", 0).caption, u"无"_s);
+    QCOMPARE(label(ui::studentChart(w), "Label7", 4).caption, u"参试60人"_s);
+    QCOMPARE(ui::titleLabel(w)->text(), u"分析初二五班语文成绩 任课教师:周敏"_s);
+    QVERIFY(h.responder.shown().isEmpty());
+}
+
+void TestSingleExamWindow::titleNamesTheTeacherWhoGaveTheExam_data()
+{
+    QTest::addColumn<QString>("gradeGroup");   // of the registry row; empty: no row
+    QTest::addColumn<QString>("klass");
+    QTest::addColumn<QString>("teacher");      // its 任课教师
+    QTest::addColumn<QString>("named");
+    // Last year's 期末 of today's 初二三班 was 初一三班's.
+    QTest::newRow("the class's row") << u"初一年级组"_s << kClass << u"孙丽"_s << u"孙丽"_s;
+    QTest::newRow("no row: the teacher now") << QString() << QString() << QString() << u"李明"_s;
+    QTest::newRow("a row naming nobody") << u"初一年级组"_s << kClass << QString() << u"李明"_s;
+    QTest::newRow("another class's row") << u"初一年级组"_s << u"四班"_s << u"孙丽"_s << u"李明"_s;
+    QTest::newRow("the cohort's name") << u"2024级"_s << kClass << u"孙丽"_s << u"孙丽"_s;
+    QTest::newRow("last year's 初二三班, another cohort") << kGrade << kClass << u"孙丽"_s << u"李明"_s;
+}
+
+void TestSingleExamWindow::titleNamesTheTeacherWhoGaveTheExam()
+{
+    QFETCH(QString, gradeGroup);
+    QFETCH(QString, klass);
+    QFETCH(QString, teacher);
+    QFETCH(QString, named);
+    const QString lastFinal = u"M24X语文250628"_s;
+    School s;
+    QVERIFY(s.school.addExamColumn(kJunior, lastFinal));
+    QVERIFY(s.school.db().exec(uR"(UPDATE "初中" SET "%1" = 80 WHERE "学籍号" LIKE '202403%')"_s.arg(lastFinal)));
+    if (!gradeGroup.isEmpty())
+        QVERIFY(s.school.db().exec(
+            uR"(INSERT INTO "初中考试结果" ("年级组","班级名","班主任","考试名","任课教师","满分") VALUES (?,?,?,?,?,?))"_s,
+            {gradeGroup, klass, u"王芳"_s, lastFinal, teacher, u"100"_s}));
+    s.school.closeDb();
+    WindowHarness h(s.school, on());
+    SingleExamWindow *w = openWindow(h);
+    chooseExam(w, u"24-25(下)期末成绩"_s);
+    QCOMPARE(ui::titleLabel(w)->text(), u"分析初二三班(实验)24-25(下)期末成绩 任课教师:"_s + named);
+    // A row click names the same teacher.
+    clickCell(ui::scoreGrid(w), 1, 2);
+    QCOMPARE(ui::titleLabel(w)->text(), u"分析初二三班(实验)语文参试人数:5人 任课教师:"_s + named);
+    // This year's exam names the teacher now.
+    choose(ui::examCombo(w), u"25-26(上)期中成绩"_s);
+    QCOMPARE(ui::titleLabel(w)->text(), u"分析初二三班(实验)25-26(上)期中成绩 任课教师:李明"_s);
+    QVERIFY(h.responder.shown().isEmpty());
 }
 
 void TestSingleExamWindow::rankOrderAndRowClick()

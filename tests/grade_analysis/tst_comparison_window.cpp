@@ -117,6 +117,16 @@ ComparisonWindow *filled(WindowHarness &h)
     return w;
 }
 
+// The grade group's classes, last school year's mid-term (24-25(下)), all subjects.
+ComparisonWindow *filledWithLastYearsMidTerm(WindowHarness &h, const QString &gradeGroup)
+{
+    auto *w = h.open<ComparisonWindow>(kComparisonWindow);
+    chooseGroup(w, gradeGroup);
+    choose(ui::examCombo(w), u"24-25(下)期中成绩"_s);
+    QTest::mouseClick(ui::showButton(w), Qt::LeftButton);
+    return w;
+}
+
 QList<bool> framesShown(ComparisonWindow *w)
 {
     QList<bool> out;
@@ -253,6 +263,28 @@ private slots:
         QVERIFY(ui::analyseButton(w)->isEnabled());
     }
 
+    // The caption names the exam whose figures the grid shows: another exam's
+    // choice names it only once 导入数据 shows its figures.
+    void captionNamesTheExamShown()
+    {
+        School s;
+        WindowHarness h(s.school, on());
+        ComparisonWindow *w = filled(h);
+        const QString midTerm = kGroup + kMidTerm + u"分析"_s;
+        QCOMPARE(ui::gridTitle(w)->text(), midTerm);
+        choose(ui::examCombo(w), u"单元语文成绩"_s);
+        QCOMPARE(ui::gridTitle(w)->text(), midTerm);
+        QCOMPARE(ui::resultGrid(w)->TextMatrix(1, 0), u"语文"_s);
+        QTest::mouseClick(ui::showButton(w), Qt::LeftButton);
+        QCOMPARE(ui::gridTitle(w)->text(), kGroup + u"单元语文成绩分析"_s);
+        QCOMPARE(ui::resultGrid(w)->TextMatrix(1, 0), u"单元语文"_s);
+        // A grade group's choice empties the grid: the exam chosen next names it.
+        chooseGroup(w, kGroup);
+        QCOMPARE(ui::gridTitle(w)->text(), kGroup + u"各科成绩分析"_s);
+        choose(ui::examCombo(w), kMidTerm);
+        QCOMPARE(ui::gridTitle(w)->text(), midTerm);
+    }
+
     // Last year's exam after the move up: today's 初二 一班 (cohort 2024) created it
     // in 初一 with 120, and last year's 初二 一班 (cohort 2023) has a row of 100 under
     // today's names. The class counts against its own 120: 及格 from 72, 优秀 from 96.
@@ -274,12 +306,35 @@ private slots:
             {u"初一年级组"_s, u"一班"_s, exam, u"120"_s, second, u"一班"_s, exam, u"100"_s}));
         school.closeDb();
         WindowHarness h(school, on());
-        auto *w = h.open<ComparisonWindow>(kComparisonWindow);
-        chooseGroup(w, second);
-        choose(ui::examCombo(w), u"24-25(下)期中成绩"_s);
-        QTest::mouseClick(ui::showButton(w), Qt::LeftButton);
+        ComparisonWindow *w = filledWithLastYearsMidTerm(h, second);
         QCOMPARE(gridRow(ui::resultGrid(w), 1).mid(grades::kStatPassCount, 4),
                  (QStringList{u"4"_s, u"66.7"_s, u"2"_s, u"33.3"_s}));
+    }
+
+    // Each class's row names the teacher who gave the exam, as the class's
+    // registry row records; without one, the class's teacher now.
+    void teacherWhoGaveTheExam()
+    {
+        TestSchool school;
+        const QString second = u"初二年级组"_s;
+        const QString exam = u"Z24X数学250520"_s;
+        school.addGradeGroup(second);
+        for (const QString &c : {u"一班"_s, u"二班"_s, u"三班"_s})
+            school.addClass(second, c);
+        school.addTeaching(second, u"一班"_s, u"数学"_s, u"周敏"_s);
+        school.addTeaching(second, u"二班"_s, u"数学"_s, u"钱红"_s);
+        school.addExamColumn(kJunior, exam);
+        for (const QString &number : {u"20240101"_s, u"20240201"_s, u"20240301"_s})
+            school.setScore(kJunior, school.addStudent(kJunior, number, u"生"_s), exam, 80);
+        QVERIFY(school.db().exec(
+            uR"(INSERT INTO "初中考试结果" ("年级组","班级名","考试名","任课教师","满分") VALUES (?,?,?,?,?),(?,?,?,?,?))"_s,
+            {u"初一年级组"_s, u"一班"_s, exam, u"孙丽"_s, u"100"_s, u"初一年级组"_s, u"三班"_s, exam, u"赵刚"_s, u"100"_s}));
+        school.closeDb();
+        WindowHarness h(school, on());
+        ComparisonWindow *w = filledWithLastYearsMidTerm(h, second);
+        QCOMPARE(gridRows(ui::resultGrid(w), grades::kStatSubject, grades::kStatTeacher),
+                 (QStringList{u"数学|一班|孙丽"_s, u"数学|二班|钱红"_s, u"数学|三班|赵刚"_s, u"||"_s}));
+        QVERIFY(h.responder.shown().isEmpty());
     }
 
     void queryFailure()

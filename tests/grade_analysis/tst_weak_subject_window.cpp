@@ -104,6 +104,8 @@ private slots:
     void analysisFillsGridTextAndBars();
     void standardScoreAtAHalf();
     void printHandOff();
+    void choiceAfterAnAnalysisPrintsNoOldStudents_data();
+    void choiceAfterAnAnalysisPrintsNoOldStudents();
     void studentBarsFromGridOrChoice();
     void subjectCountChecks();
     void keyStudentSheet();
@@ -240,6 +242,43 @@ void TestWeakSubjectWindow::printHandOff()
                            "\r\n科目:语文\r\n………………………\r\n张三(-1.00)\r\n"
                            "\r\n科目:数学\r\n………………………\r\n张三(-1.00)\r\n"
                            "\r\n科目:英语\r\n………………………\r\n李四(-1.22)\r\n"_s);
+}
+
+void TestWeakSubjectWindow::choiceAfterAnAnalysisPrintsNoOldStudents_data()
+{
+    QTest::addColumn<QString>("gradeGroup");   // chosen after the analysis; empty: none
+    QTest::addColumn<QString>("klass");        // then chosen; empty: none
+    QTest::addColumn<QString>("title");
+    QTest::newRow("another class") << QString() << u"四班"_s << u"分析初二四班薄弱学科情况"_s;
+    QTest::newRow("the grade group") << kGrade << QString() << kGrade;
+    QTest::newRow("the grade group, then a class") << kGrade << u"四班"_s << u"分析初二四班薄弱学科情况"_s;
+    // A class without students keeps the title, as it keeps the lists.
+    QTest::newRow("a class without students")
+        << QString() << u"五班"_s << u"分析初二三班(实验)25-26(上)期中成绩薄弱学科情况"_s;
+}
+
+// The statistics are the analysed class's: a class or grade-group choice takes
+// them back to the heading, so the print never shows them under another title.
+void TestWeakSubjectWindow::choiceAfterAnAnalysisPrintsNoOldStudents()
+{
+    QFETCH(QString, gradeGroup);
+    QFETCH(QString, klass);
+    QFETCH(QString, title);
+    School s;
+    WindowHarness h(s.school, on());
+    WeakSubjectWindow *w = openExam(h);
+    QTest::mouseClick(ui::analyseButton(w), Qt::LeftButton);
+    QVERIFY(ui::statisticsBox(w)->toPlainText().contains(u"张三"_s));
+    if (!gradeGroup.isEmpty())
+        choose(ui::gradeGroupCombo(w), gradeGroup);
+    if (!klass.isEmpty())
+        choose(ui::classCombo(w), klass);
+    QCOMPARE(ui::statisticsBox(w)->toPlainText(), u"     薄弱学科统计"_s);
+    QTest::mouseClick(ui::printButton(w), Qt::LeftButton);
+    auto *page = h.openWindow<PrintPage>(kPrintPage);
+    QVERIFY(page);
+    QCOMPARE(page->wenben, title + u"\r\n     薄弱学科统计"_s);
+    QVERIFY(h.responder.shown().isEmpty());
 }
 
 void TestWeakSubjectWindow::studentBarsFromGridOrChoice()
