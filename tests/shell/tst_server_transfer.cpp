@@ -341,7 +341,7 @@ void TestServerTransfer::downloadIsByteIdentical()
     QVERIFY2(QRegularExpression(u"^下载前备份\\d{14}\\.mdb$"_s).match(added[1]).hasMatch(), qPrintable(added[1]));
     QCOMPARE(fileBytes(local.file(added[1])), replaced);
     QCOMPARE(local.count(uR"(SELECT count(*) FROM "初中")"_s), 1);
-    QVERIFY(h.isOpen(kDownloadWindow));
+    QTRY_VERIFY(!h.isOpen(kDownloadWindow));   // done: nothing left to press
 }
 
 void TestServerTransfer::failedDownloadLeavesTheLocalFile_data()
@@ -398,6 +398,7 @@ void TestServerTransfer::failedDownloadLeavesTheLocalFile()
         QVERIFY(h.responder.last().text.contains(u"请先在“连接服务器设置”中设置"_s));
     QCOMPARE(fileBytes(local.dbPath()), bytes);
     QCOMPARE(filesIn(local.folder()), before);
+    QVERIFY(h.isOpen(kDownloadWindow));   // to try again
 }
 
 void TestServerTransfer::downloadAsksOrRefuses_data()
