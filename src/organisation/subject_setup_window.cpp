@@ -423,6 +423,12 @@ void SubjectSetupWindow::pasteTeacherClicked()
 
 void SubjectSetupWindow::PasteTeacherNames()
 {
+    if (m_rows.isEmpty()) {   // no row to take a name
+        showNotice(this, chosenClass().isEmpty()
+                             ? QStringLiteral("请先选择班级，在右面的学科列表中勾选本班的学科，再粘贴教师名。")
+                             : QStringLiteral("本班还没有学科：请先在右面的学科列表中勾选本班的学科，再粘贴教师名。"));
+        return;
+    }
     // Only a text the copy button made (marked, and unchanged since) is pasted.
     const QMimeData *mime = QApplication::clipboard()->mimeData();
     if (!mime || !mime->hasFormat(kClipboardFormat))

@@ -26,10 +26,12 @@ namespace {
 
 // A binding label keeps its width: a long caption is elided, and shown whole
 // as the tooltip, so that the header list beside never moves under the mouse.
+// The middle goes: the captions of a two-row header share their first part
+// (家庭情况联系电话, 家庭情况家庭住址), their ends tell them apart.
 void showBinding(QLabel *label, const QString &caption)
 {
     label->setToolTip(caption);
-    label->setText(label->fontMetrics().elidedText(caption, Qt::ElideRight, label->contentsRect().width()));
+    label->setText(label->fontMetrics().elidedText(caption, Qt::ElideMiddle, label->contentsRect().width()));
 }
 
 } // namespace

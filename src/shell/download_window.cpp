@@ -58,10 +58,13 @@ void DownloadWindow::startClicked()
             return;
     }
     const DownloadOutcome r = DownloadServerDatabase(session().programFolder);
-    if (r.ok)
-        showNotice(this, QStringLiteral("恭喜！恭喜！\r　　服务器数据连接正确,下载数据成功。"));
-    else
+    if (!r.ok) {
         showNotice(this, r.errorText + failed);
+        return;
+    }
+    showNotice(this, QStringLiteral("恭喜！恭喜！\r　　服务器数据连接正确,下载数据成功。"));
+    // Done: a second download would only copy the same file again.
+    CloseWindow(this);
 }
 
 void DownloadWindow::closeClicked()

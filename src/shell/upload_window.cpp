@@ -7,11 +7,39 @@
 #include "transfer/upload.h"
 #include "shell/upload_conflict_window.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace tessaly {
+
+namespace {
+
+// Of the decisions: the places that kept the server's value, and the rows where all did.
+struct KeptOnServer {
+    int places = 0;
+    int rows = 0;
+};
+
+KeptOnServer keptOnServer(const QList<ConflictDecision> &decisions)
+{
+    KeptOnServer kept;
+    QHash<std::pair<QString, qint64>, bool> wholeRow;   // every conflict of the row kept the server's value
+    for (const ConflictDecision &d : decisions) {
+        const std::pair row{d.conflict.table, d.conflict.id};
+        wholeRow[row] = wholeRow.value(row, true) && d.keepServer;
+        if (d.keepServer)
+            ++kept.places;
+    }
+    for (const bool whole : std::as_const(wholeRow))
+        kept.rows += whole ? 1 : 0;
+    return kept;
+}
+
+} // namespace
 
 UploadWindow::UploadWindow(WindowHost &host, QWidget *parent)
     : QDialog(parent), FormWindow(host)
@@ -106,7 +134,8 @@ void UploadWindow::startClicked()
         delete m_conflictWindow;
         m_conflictWindow = new UploadConflictWindow(r.conflicts, [this, local](const QList<ConflictDecision> &decisions) {
             const UploadOutcome decided = decideConflicts(local, session().openpath, decisions);
-            report(decided);
+            const KeptOnServer kept = keptOnServer(decisions);
+            report(decided, kept.places, kept.rows);
             countQueue();
             if (decided.error.isSet() && decided.failed.isEmpty() && !decided.serverUpdated) {
                 QList<UploadConflict> pending;   // nothing decided: the same list stays
@@ -121,7 +150,7 @@ void UploadWindow::startClicked()
     }
 }
 
-void UploadWindow::report(const UploadOutcome &r)
+void UploadWindow::report(const UploadOutcome &r, int keptPlaces, int keptRows)
 {
     const QString locked = r.lockedKept > 0
                                ? QStringLiteral("\r有%1个学生在管理员锁定的考试中的成绩没有上传，服务器保留了原来的成绩。").arg(r.lockedKept)
@@ -138,15 +167,20 @@ void UploadWindow::report(const UploadOutcome &r)
         return;
     }
     m_progressBar->setValue(m_progressBar->maximum());
-    if (r.added + r.changed + r.alreadyThere == 0 && r.conflicts.isEmpty() && r.failed.isEmpty() && r.lockedKept == 0) {
+    if (r.added + r.changed + r.alreadyThere + keptPlaces == 0 && r.conflicts.isEmpty() && r.failed.isEmpty()
+        && r.lockedKept == 0) {
         showNotice(this, QStringLiteral("没有需要上传的数据。"), kTitleHint);
         return;
     }
-    QString text = QStringLiteral("上传完成：服务器上新增%1条记录，修改%2条记录，%3条记录服务器上已经有了而跳过，%4处冲突留在上传表中。")
-                       .arg(r.added)
-                       .arg(r.changed)
-                       .arg(r.alreadyThere)
-                       .arg(r.conflicts.size());
+    // A row whose conflicts all kept the server's values reads as already there
+    // on the server: it is told as the decision it was.
+    const int alreadyThere = std::max(0, r.alreadyThere - keptRows);
+    QString text = QStringLiteral("上传完成：服务器上新增%1条记录，修改%2条记录，").arg(r.added).arg(r.changed);
+    if (keptPlaces == 0 || alreadyThere > 0)
+        text += QStringLiteral("%1条记录服务器上已经有了而跳过，").arg(alreadyThere);
+    if (keptPlaces > 0)
+        text += QStringLiteral("%1处保留了服务器上的值，").arg(keptPlaces);
+    text += QStringLiteral("%1处冲突留在上传表中。").arg(r.conflicts.size());
     if (!r.failed.isEmpty()) {
         constexpr int kNamed = 10;   // rows named in the message
         QStringList lines;

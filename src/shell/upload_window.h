@@ -29,8 +29,10 @@ public slots:
 private:
     // Shows the local queue's count; the upload button only while it holds rows.
     void countQueue();
-    // One message: what the upload added, changed, skipped and left as conflicts, or why it failed.
-    void report(const UploadOutcome &r);
+    // One message: what the upload added, changed, skipped and left as conflicts, or why
+    // it failed. After a decision of the conflicts: the places where it kept the server's
+    // values, and the rows where every conflict kept them.
+    void report(const UploadOutcome &r, int keptPlaces = 0, int keptRows = 0);
 
     QLabel *m_noteLabel = nullptr;
     QLabel *m_queueCountLabel = nullptr;          // the queue's count, counted again after each upload

@@ -136,6 +136,8 @@ private slots:
     void namesWithApostrophes();
     void copyAndPaste_data();
     void copyAndPaste();
+    void pasteWithoutSubjectsSaysSo_data();
+    void pasteWithoutSubjectsSaysSo();
     void foreignClipboardChangesNothing_data();
     void foreignClipboardChangesNothing();
     void editorInTheTeacherColumn();
@@ -536,6 +538,41 @@ void TestSubjectSetup::copyAndPaste()
     for (const QString &row : s.stored(to))
         storedTeachers << row.section(u' ', 1, 1);
     QCOMPARE(storedTeachers, teachers);
+}
+
+void TestSubjectSetup::pasteWithoutSubjectsSaysSo_data()
+{
+    QTest::addColumn<QString>("grade");
+    QTest::addColumn<QString>("klass");   // empty: none chosen
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("a class without subjects")
+        << kGrade << QStringLiteral("二班")
+        << QStringLiteral("本班还没有学科：请先在右面的学科列表中勾选本班的学科，再粘贴教师名。");
+    QTest::newRow("a grade group without classes")
+        << QStringLiteral("初二年级组") << QString()
+        << QStringLiteral("请先选择班级，在右面的学科列表中勾选本班的学科，再粘贴教师名。");
+}
+
+// Pasted into a grid without rows, the names would go nowhere: the window says what to do first.
+void TestSubjectSetup::pasteWithoutSubjectsSaysSo()
+{
+    QFETCH(QString, grade);
+    QFETCH(QString, klass);
+    QFETCH(QString, notice);
+    School s;
+    WindowHarness h(s.school, signedIn(true));
+    W *w = openFromMenu(h);
+    chooseClass(w, QStringLiteral("一班"));
+    ui::copyTeacherButton(w)->click();
+    choose(ui::gradeGroupCombo(w), grade);
+    if (!klass.isEmpty())
+        choose(ui::classCombo(w), klass);
+    QCOMPARE(ui::teacherGrid(w)->Rows(), 1);
+    ScriptedResponder responder;
+    ui::pasteTeacherButton(w)->click();
+    QCOMPARE(responder.texts(), QStringList{notice});
+    QVERIFY(!responder.last().isQuestion);
+    QCOMPARE(ui::teacherGrid(w)->Rows(), 1);
 }
 
 void TestSubjectSetup::foreignClipboardChangesNothing_data()

@@ -306,13 +306,45 @@ private slots:
         for (const auto &[field, caption] : {std::pair{kFieldName, name}, {6, address}}) {
             const QLabel *label = control<QLabel>(w, importFields()[std::size_t(field)].label);
             QCOMPARE(label->toolTip(), caption);
-            QVERIFY2(label->text().endsWith(QChar(0x2026)) && label->text().size() < caption.size(),
+            QVERIFY2(label->text().contains(QChar(0x2026)) && label->text().size() < caption.size(),
                      qPrintable(label->text()));
             QCOMPARE(w->sheet().importMapping()[std::size_t(field)].label, caption);
         }
         // A short caption shows whole.
         bindField(w, kFieldSex, QStringLiteral("性别"));
         QCOMPARE(control<QLabel>(w, importFields()[kFieldSex].label)->text(), QStringLiteral("性别"));
+    }
+
+    // The captions of a two-row header share their first part: bound, they still
+    // read apart, each whole in its tooltip.
+    void twoRowCaptionsReadApart()
+    {
+        School s;
+        WindowHarness h(s.school, at());
+        ScriptedFileChooser chooser;
+        RegisterWindow *w = openClass(h);
+        importButton(w)->click();
+        const QStringList parts{QStringLiteral("联系电话"), QStringLiteral("家庭住址"), QStringLiteral("家长姓名"),
+                                QStringLiteral("与生关系")};
+        browse(w, chooser,
+               workbook({{QStringLiteral("花名册"),
+                          {{QStringLiteral("姓名"), QStringLiteral("性别"), QStringLiteral("家庭情况"), QString(), QString(),
+                            QString()},
+                           QStringList{QString(), QString()} + parts,
+                           {QStringLiteral("张三"), QStringLiteral("男"), QStringLiteral("139"), QStringLiteral("某地"),
+                            QStringLiteral("张父"), QStringLiteral("父子")}}}}));
+        choose(sheetCombo(w), QStringLiteral("花名册"));
+        const QList<int> fields{5, 6, 7, 15};   // 联系电话, 家庭住址, 家长姓名, 与生关系
+        QStringList shown;
+        for (int i = 0; i < fields.size(); ++i) {
+            const QString caption = QStringLiteral("家庭情况") + parts[i];
+            bindField(w, fields[i], caption);
+            const QLabel *label = bindingLabel(w, fields[i]);
+            QCOMPARE(label->toolTip(), caption);
+            QVERIFY2(label->text().endsWith(parts[i].right(2)), qPrintable(label->text()));
+            QVERIFY2(!shown.contains(label->text()), qPrintable(label->text()));
+            shown << label->text();
+        }
     }
 
     // The sheet's headers up to the first empty cell; a new sheet resets every

@@ -294,6 +294,7 @@ private slots:
     void interruptedUploadSendsNothingTwice();
     void uploadWindowSaysARetryIsSafe();
     void twoUploadsAtOnce();
+    void conflictsDecidedInTheWindow_data();
     void conflictsDecidedInTheWindow();
     void conflictNamesTheExam();
     void downloadFiles();
@@ -341,7 +342,7 @@ void TestServerTransfer::downloadIsByteIdentical()
     QVERIFY2(QRegularExpression(u"^下载前备份\\d{14}\\.mdb$"_s).match(added[1]).hasMatch(), qPrintable(added[1]));
     QCOMPARE(fileBytes(local.file(added[1])), replaced);
     QCOMPARE(local.count(uR"(SELECT count(*) FROM "初中")"_s), 1);
-    QVERIFY(h.isOpen(kDownloadWindow));
+    QTRY_VERIFY(!h.isOpen(kDownloadWindow));   // done: nothing left to press
 }
 
 void TestServerTransfer::failedDownloadLeavesTheLocalFile_data()
@@ -398,6 +399,7 @@ void TestServerTransfer::failedDownloadLeavesTheLocalFile()
         QVERIFY(h.responder.last().text.contains(u"请先在“连接服务器设置”中设置"_s));
     QCOMPARE(fileBytes(local.dbPath()), bytes);
     QCOMPARE(filesIn(local.folder()), before);
+    QVERIFY(h.isOpen(kDownloadWindow));   // to try again
 }
 
 void TestServerTransfer::downloadAsksOrRefuses_data()
@@ -1063,8 +1065,26 @@ void TestServerTransfer::twoUploadsAtOnce()
 
 // A downloads, works offline, B works on the server, A uploads: B's fields are
 // kept, the conflicts are listed in one window and decided there.
+void TestServerTransfer::conflictsDecidedInTheWindow_data()
+{
+    QTest::addColumn<bool>("keepAll");   // 全部保留服务器的值, else the first kept and the second this computer's
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QStringList>("serverAfter");
+    QTest::addColumn<QStringList>("localAfter");
+    QTest::newRow("one of each")
+        << false << u"上传完成：服务器上新增0条记录，修改1条记录，1处保留了服务器上的值，0处冲突留在上传表中。"_s
+        << QStringList{u"1|乙1|111|乙地"_s, u"2|甲2||"_s} << QStringList{u"1|乙1|111|"_s, u"2|甲2||"_s};
+    QTest::newRow("all kept")
+        << true << u"上传完成：服务器上新增0条记录，修改0条记录，2处保留了服务器上的值，0处冲突留在上传表中。"_s
+        << QStringList{u"1|乙1|111|乙地"_s, u"2|乙2||"_s} << QStringList{u"1|乙1|111|"_s, u"2|乙2||"_s};
+}
+
 void TestServerTransfer::conflictsDecidedInTheWindow()
 {
+    QFETCH(bool, keepAll);
+    QFETCH(QString, report);
+    QFETCH(QStringList, serverAfter);
+    QFETCH(QStringList, localAfter);
     TestSchool local;
     TestSchool serverSchool;
     serverSchool.addStudent(u"初中"_s, u"20250101"_s, u"张一"_s);
@@ -1112,16 +1132,20 @@ void TestServerTransfer::conflictsDecidedInTheWindow()
     QCOMPARE(rowText(0), u"初中2025级一班学生张一（学籍号20250101）|备注|乙1|甲1"_s);
     QCOMPARE(rowText(1), u"初中2025级一班学生张二（学籍号20250102）|备注|乙2|甲2"_s);
     saveShot(server_transfer::conflictWindow(up)->grab().toImage(), u"upload_conflicts"_s);
-    // Keep the server's value for the first, write this computer's for the second.
-    QTest::mouseClick(upload_conflict::useLocalAllButton(server_transfer::conflictWindow(up)), Qt::LeftButton);
-    grid->item(0, UploadConflictWindow::kUseLocalColumn)->setCheckState(Qt::Unchecked);
+    if (keepAll) {
+        QTest::mouseClick(upload_conflict::useLocalAllButton(server_transfer::conflictWindow(up)), Qt::LeftButton);
+        QTest::mouseClick(upload_conflict::keepServerAllButton(server_transfer::conflictWindow(up)), Qt::LeftButton);
+    } else {
+        QTest::mouseClick(upload_conflict::useLocalAllButton(server_transfer::conflictWindow(up)), Qt::LeftButton);
+        grid->item(0, UploadConflictWindow::kUseLocalColumn)->setCheckState(Qt::Unchecked);
+    }
     h.responder.clear();
     QTest::mouseClick(upload_conflict::confirmButton(server_transfer::conflictWindow(up)), Qt::LeftButton);
-    QCOMPARE(h.responder.texts(), QStringList{u"上传完成：服务器上新增0条记录，修改1条记录，1条记录服务器上已经有了而跳过，0处冲突留在上传表中。"_s});
+    QCOMPARE(h.responder.texts(), QStringList{report});   // the decision, not "already on the server"
     QTRY_VERIFY(!server_transfer::conflictWindow(up) || !server_transfer::conflictWindow(up)->isVisible());
 
-    QCOMPARE(rows(serverPath), (QStringList{u"1|乙1|111|乙地"_s, u"2|甲2||"_s}));
-    QCOMPARE(rows(local.dbPath()), (QStringList{u"1|乙1|111|"_s, u"2|甲2||"_s}));
+    QCOMPARE(rows(serverPath), serverAfter);
+    QCOMPARE(rows(local.dbPath()), localAfter);
     QCOMPARE(local.count(uR"(SELECT count(*) FROM "上传表")"_s), 0);
 }
 
