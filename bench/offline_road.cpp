@@ -5,8 +5,8 @@
 // B; half the downloads and uploads run in a child process killed at a random
 // point (a killed upload is run again, as the user would), a third of the
 // killed downloads just as their backup of data.mdb is being written, a third
-// between their two renames (data.mdb's and its base's). After a
-// killed download the program starts again on the folder (its start tidies
+// between their two renames (data.mdb's and its base's). After a killed
+// download the program starts again on the folder (its start tidies
 // what the download left), now and then itself killed while it tidies, once or
 // twice; now and then the download's leftovers first take the number of a
 // process that is running (numbers start again after a power cut). A or B's
@@ -17,7 +17,8 @@
 // saves, the teacher's own copy of data.mdb (the engine's consistent backup, as
 // "sqlite3 data.mdb .backup" makes it) taken at random moments, and one of
 // these copies or of the download backups (下载前备份*.mdb) put back over
-// data.mdb by hand (cp, or rm and cp), any of them again and again. The upload
+// data.mdb by hand (cp, or rm and cp; a journal of a save cut off half-way
+// first undone, as the README says), any of them again and again. The upload
 // after a restore must ask when the base the copy was made against is not the
 // base the last download, upload or decision wrote and a value it would write
 // differs from the server's; the user answers 是 (the copy's values of its
@@ -148,6 +149,7 @@ struct Counts {
     int backupWritesKilled = 0;        // killed downloads aimed at their backup's write
     int startsKilled = 0, copiesUnderUsedNumber = 0, copiesKept = 0;
     int secondStarts = 0, savesDuringDownloads = 0, savesRefused = 0;
+    int journalsSettled = 0;   // journals of cut-off saves undone before a restore
     int copiesTaken = 0, restoresOfBackups = 0, restoresOfCopies = 0, restoresAsked = 0, answeredYes = 0, answeredNo = 0;
     int decided = 0, cells = 0;
     int lost = 0, undone = 0, doubled = 0, torn = 0, asked = 0, notAsked = 0, unlisted = 0, second = 0;
@@ -1021,7 +1023,7 @@ void takeCopy(Computer &x, const QString &folder)
 {
     const QString path = QDir(folder).filePath(QStringLiteral("%1-%2.mdb").arg(x.name).arg(++g_counts.copiesTaken));
     sqlite3 *from = nullptr, *to = nullptr;
-    bool made = sqlite3_open_v2(QFile::encodeName(x.localPath()).constData(), &from, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+    bool made = sqlite3_open_v2(QFile::encodeName(x.localPath()).constData(), &from, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
                 && sqlite3_open(QFile::encodeName(path).constData(), &to) == SQLITE_OK;
     if (made) {
         sqlite3_backup *copy = sqlite3_backup_init(to, "main", from, "main");
@@ -1053,6 +1055,18 @@ void restore(Computer &x)
         return;
     const Copy &copy = copies[int(g_random.bounded(quint32(copies.size())))];
     ++(copy.download ? g_counts.restoresOfBackups : g_counts.restoresOfCopies);
+    // A save cut off half-way (a killed child) left its journal beside
+    // data.mdb: the teacher first lets the engine undo it, as
+    // sqlite3 data.mdb "PRAGMA quick_check" does. Left there, the journal would
+    // be played into the copy at its next opening, mixing the two files.
+    if (QFileInfo::exists(x.localPath() + QStringLiteral("-journal"))) {
+        ++g_counts.journalsSettled;
+        sqlite3 *db = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(x.localPath()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+            || sqlite3_exec(db, "PRAGMA quick_check", nullptr, nullptr, nullptr) != SQLITE_OK)
+            std::fprintf(stderr, "offline_road: %s's journal cannot be settled: %s\n", qPrintable(x.name), sqlite3_errmsg(db));
+        sqlite3_close(db);
+    }
     const bool removed = g_random.bounded(4u) == 0;
     if (removed)
         QFile::remove(x.localPath());
@@ -1219,13 +1233,13 @@ int main(int argc, char **argv)
                 "copy made, %d of those left under a number in use; %d starts killed while tidying, %d copies a start kept), "
                 "%d uploads (%d killed), %d conflicts decided; %d second programs on a folder, %d saves during another "
                 "program's download (%d refused); %d copies of data.mdb taken, %d of them and %d download backups put back "
-                "(%d asked: %d answered 是, %d 否); %d cells compared\n"
+                "(%d asked: %d answered 是, %d 否; %d journals of cut-off saves undone first); %d cells compared\n"
                 "lost %d, undone %d, doubled %d, torn %d, asked without a reason %d, restores not asked %d, "
                 "conflicts listed otherwise %d, second programs started %d\n",
                 seed, ops, timer.elapsed() / 1000.0, n.edits, n.programSaves, n.programSavesKilled, n.newStudents, n.newExams,
                 n.examsWithoutScore, n.downloads, n.downloadsKilled, n.backupWritesKilled, n.downloadsKilledWithCopy,
                 n.copiesUnderUsedNumber, n.startsKilled, n.copiesKept, n.uploads, n.uploadsKilled, n.decided, n.secondStarts,
                 n.savesDuringDownloads, n.savesRefused, n.copiesTaken, n.restoresOfCopies, n.restoresOfBackups, n.restoresAsked,
-                n.answeredYes, n.answeredNo, n.cells, n.lost, n.undone, n.doubled, n.torn, n.asked, n.notAsked, n.unlisted, n.second);
+                n.answeredYes, n.answeredNo, n.journalsSettled, n.cells, n.lost, n.undone, n.doubled, n.torn, n.asked, n.notAsked, n.unlisted, n.second);
     return n.lost + n.undone + n.doubled + n.torn + n.asked + n.notAsked + n.unlisted + n.second == 0 ? 0 : 1;
 }
