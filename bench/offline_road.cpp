@@ -725,6 +725,12 @@ void downloaded(Computer &x, const QSet<QString> &backupsBefore, const FileState
     }
 }
 
+// What the program's start does on its folder once it holds the folder's lock.
+QString tidyAtStart(const QString &folder)
+{
+    return removeTransferLeftovers(folder);
+}
+
 // The program started again on x's folder after a kill: now and then itself
 // killed while it tidies what a killed download left, once or twice, before a
 // start that ends (this process taking the folder again).
@@ -739,7 +745,7 @@ void startAgain(Computer &x)
         if (!x.lock)
             std::fprintf(stderr, "offline_road: %s's folder cannot be taken again: %s\n", qPrintable(x.name), qPrintable(refusal));
     }
-    const QString note = removeTransferLeftovers(x.folder);
+    const QString note = tidyAtStart(x.folder);
     if (!note.isEmpty())
         std::fprintf(stderr, "offline_road: %s: %s\n", qPrintable(x.name), qPrintable(note));
     static QSet<QString> kept;
@@ -1148,7 +1154,7 @@ int main(int argc, char **argv)
         }
         std::fputs("locked\n", stdout);
         std::fflush(stdout);
-        removeTransferLeftovers(args[2]);
+        tidyAtStart(args[2]);
         return 0;
     }
     if (args.size() == 2 && args[1] == QLatin1String("--idle")) {
