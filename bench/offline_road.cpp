@@ -503,6 +503,16 @@ void newExam(Computer *x)
     edit(x, column);
 }
 
+// Kills the child unless it ended; true when it was still running.
+bool killNow(QProcess &child)
+{
+    const bool running = child.state() != QProcess::NotRunning;
+    if (running)
+        child.kill();
+    child.waitForFinished();
+    return running;
+}
+
 // Runs the program's download or upload in a child, killed at a random point
 // (or not, when it ends first). *pid, when given, takes the child's number.
 bool runKilledChild(const QStringList &args, qint64 *pid = nullptr)
@@ -516,10 +526,7 @@ bool runKilledChild(const QStringList &args, qint64 *pid = nullptr)
     if (pid)
         *pid = child.processId();
     QThread::msleep(g_random.bounded(quint32(g_childTime) + 1));
-    const bool killed = child.state() != QProcess::NotRunning;
-    if (killed)
-        child.kill();
-    child.waitForFinished();
+    const bool killed = killNow(child);
     if (!killed)
         g_childTime = std::max(g_childTime, timer.elapsed());
     return killed;
@@ -567,10 +574,7 @@ bool runKilledAt(Computer &x, Aim aim, qint64 *pid)
     } else if (aim == Aim::BetweenRenames && waitForLine(child, "in place")) {
         QThread::usleep(g_random.bounded(500u));
     }
-    const bool killed = child.state() != QProcess::NotRunning;
-    if (killed)
-        child.kill();
-    child.waitForFinished();
+    const bool killed = killNow(child);
     return killed;
 }
 
@@ -594,10 +598,7 @@ bool runKilledStart(const Computer &x)
     QElapsedTimer timer;
     timer.start();
     QThread::usleep(g_random.bounded(quint32(g_startTime) + 1));
-    const bool killed = child.state() != QProcess::NotRunning;
-    if (killed)
-        child.kill();
-    child.waitForFinished();
+    const bool killed = killNow(child);
     if (!killed)
         g_startTime = std::max(g_startTime, timer.nsecsElapsed() / 1000);
     return killed;
