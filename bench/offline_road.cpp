@@ -44,6 +44,8 @@
 //             before writing), without a restore that gives it a reason
 //   not asked an upload after a restore that wrote without asking, although its
 //             copy was made against another base and a value differs
+//   kept      a killed download's copy the next start neither finished nor
+//             dropped
 //   unlisted  conflicts listed otherwise than the model's
 //   second    a second program that started on a folder in use
 #include "db/database.h"
@@ -147,12 +149,12 @@ struct Counts {
     int downloadsKilledWithCopy = 0;   // killed while the copy lay beside data.mdb
     int programSaves = 0, programSavesKilled = 0;
     int backupWritesKilled = 0;        // killed downloads aimed at their backup's write
-    int startsKilled = 0, copiesUnderUsedNumber = 0, copiesKept = 0;
+    int startsKilled = 0, copiesUnderUsedNumber = 0;
     int secondStarts = 0, savesDuringDownloads = 0, savesRefused = 0;
     int journalsSettled = 0;   // journals of cut-off saves undone before a restore
     int copiesTaken = 0, restoresOfBackups = 0, restoresOfCopies = 0, restoresAsked = 0, answeredYes = 0, answeredNo = 0;
     int decided = 0, cells = 0;
-    int lost = 0, undone = 0, doubled = 0, torn = 0, asked = 0, notAsked = 0, unlisted = 0, second = 0;
+    int lost = 0, undone = 0, doubled = 0, torn = 0, asked = 0, notAsked = 0, kept = 0, unlisted = 0, second = 0;
 };
 
 QRandomGenerator g_random;
@@ -749,11 +751,15 @@ void startAgain(Computer &x)
     const QString note = tidyAtStart(x.folder);
     if (!note.isEmpty())
         std::fprintf(stderr, "offline_road: %s: %s\n", qPrintable(x.name), qPrintable(note));
+    // Every download that made a copy was killed: a copy the start keeps is a
+    // dead program's, whatever process has its number now.
     static QSet<QString> kept;
     for (const QString &name : leftCopies(x)) {
-        if (!kept.contains(x.name + name)) {
-            kept.insert(x.name + name);
-            ++g_counts.copiesKept;
+        const QString file = db::fileIdentityKey(QDir(x.folder).filePath(name)) + name;
+        if (!kept.contains(file)) {
+            kept.insert(file);
+            ++g_counts.kept;
+            std::fprintf(stderr, "offline_road: kept: the start on %s's folder kept %s\n", qPrintable(x.name), qPrintable(name));
         }
     }
 }
@@ -1237,16 +1243,16 @@ int main(int argc, char **argv)
     const Counts &n = g_counts;
     std::printf("seed %u, %d operations in %.1f s: %d saves (%d the program's own in a child, %d of them killed), %d new students, "
                 "%d new exams (%d without a score), %d downloads (%d killed, %d of them aimed at their backup's write; %d with the "
-                "copy made, %d of those left under a number in use; %d starts killed while tidying, %d copies a start kept), "
+                "copy made, %d of those left under a number in use; %d starts killed while tidying), "
                 "%d uploads (%d killed), %d conflicts decided; %d second programs on a folder, %d saves during another "
                 "program's download (%d refused); %d copies of data.mdb taken, %d of them and %d download backups put back "
                 "(%d asked: %d answered 是, %d 否; %d journals of cut-off saves undone first); %d cells compared\n"
                 "lost %d, undone %d, doubled %d, torn %d, asked without a reason %d, restores not asked %d, "
-                "conflicts listed otherwise %d, second programs started %d\n",
+                "killed downloads' copies kept %d, conflicts listed otherwise %d, second programs started %d\n",
                 seed, ops, timer.elapsed() / 1000.0, n.edits, n.programSaves, n.programSavesKilled, n.newStudents, n.newExams,
                 n.examsWithoutScore, n.downloads, n.downloadsKilled, n.backupWritesKilled, n.downloadsKilledWithCopy,
-                n.copiesUnderUsedNumber, n.startsKilled, n.copiesKept, n.uploads, n.uploadsKilled, n.decided, n.secondStarts,
+                n.copiesUnderUsedNumber, n.startsKilled, n.uploads, n.uploadsKilled, n.decided, n.secondStarts,
                 n.savesDuringDownloads, n.savesRefused, n.copiesTaken, n.restoresOfCopies, n.restoresOfBackups, n.restoresAsked,
-                n.answeredYes, n.answeredNo, n.journalsSettled, n.cells, n.lost, n.undone, n.doubled, n.torn, n.asked, n.notAsked, n.unlisted, n.second);
-    return n.lost + n.undone + n.doubled + n.torn + n.asked + n.notAsked + n.unlisted + n.second == 0 ? 0 : 1;
+                n.answeredYes, n.answeredNo, n.journalsSettled, n.cells, n.lost, n.undone, n.doubled, n.torn, n.asked, n.notAsked, n.kept, n.unlisted, n.second);
+    return n.lost + n.undone + n.doubled + n.torn + n.asked + n.notAsked + n.kept + n.unlisted + n.second == 0 ? 0 : 1;
 }
