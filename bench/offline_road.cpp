@@ -754,7 +754,8 @@ void startAgain(Computer &x)
     // Every download that made a copy was killed: a copy the start keeps is a
     // dead program's, whatever process has its number now.
     static QSet<QString> kept;
-    for (const QString &name : leftCopies(x)) {
+    static const QRegularExpression copyName(QStringLiteral("^data\\.mdb\\.copy(?:\\.\\d+)?$"));
+    for (const QString &name : leftCopies(x).filter(copyName)) {
         const QString file = db::fileIdentityKey(QDir(x.folder).filePath(name)) + name;
         if (!kept.contains(file)) {
             kept.insert(file);
