@@ -129,7 +129,8 @@ struct Computer {
     bool replaced = false;   // data.mdb put back by hand since it was last in step with its base
     QString restoredFrom;    // what was put back last, for the messages
     QList<Copy> copies;
-    std::unique_ptr<QLockFile> lock;   // this process as the program running on the folder
+    // This process as the program running on the folder.
+    decltype(lockProgramFolder(QString(), nullptr)) lock;
     QString localPath() const { return QDir(folder).filePath(QStringLiteral("data.mdb")); }
     QSet<QString> &queued(const QString &table) { return table == kStudents ? queuedStudents : queuedExams; }
     FileState state() const { return {local, base, queuedStudents, queuedExams}; }
@@ -1155,7 +1156,7 @@ int main(int argc, char **argv)
     if (args.size() == 3 && args[1] == QLatin1String("--start-tidy")) {
         // The program's start: the folder's lock, then what killed runs left.
         QString refusal;
-        const std::unique_ptr<QLockFile> lock = lockProgramFolder(args[2], &refusal);
+        const auto lock = lockProgramFolder(args[2], &refusal);
         if (!lock) {
             std::fputs(qPrintable(refusal), stderr);
             return 3;
