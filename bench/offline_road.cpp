@@ -3,28 +3,49 @@
 // operation, chosen at random, is a save of one field, a new student, a new
 // exam (with its first score, or none yet), or a download or an upload of A or
 // B; half the downloads and uploads run in a child process killed at a random
-// point (a killed upload is run again, as the user would). A or B's saves of
-// fields are half of them the program's own saves (SaveScores, SaveRegister) in
-// a child process, half of those killed. Off the single road: a second program
-// started on A's or B's folder (refused while the first runs), a second program
-// downloading into the folder while a window of the first saves, and a backup
-// restored with cp over data.mdb (its upload must ask; the user answers 否 and
-// downloads again). Each conflict an upload lists is decided at random. The
-// server's file is the first day's: the school was set up on one computer and
-// its file, its upload queue full, copied to the server. A model of every
-// cell, kept apart from the program, follows the road; after each download
-// and upload the cells of the server and of the computer are compared with it,
-// and each wrong cell is named once (the model then takes the file's value):
+// point (a killed upload is run again, as the user would), a third of the
+// killed downloads just as their backup of data.mdb is being written, a third
+// between their two renames (data.mdb's and its base's). After a killed
+// download the program starts again on the folder (its start tidies
+// what the download left), now and then itself killed while it tidies, once or
+// twice; now and then the download's leftovers first take the number of a
+// process that is running (numbers start again after a power cut). A or B's
+// saves of fields are half of them the program's own saves (SaveScores,
+// SaveRegister) in a child process, half of those killed. Off the single road:
+// a second program started on A's or B's folder (refused while the first runs),
+// a second program downloading into the folder while a window of the first
+// saves, the teacher's own copy of data.mdb (the engine's consistent backup, as
+// "sqlite3 data.mdb .backup" makes it) taken at random moments, and one of
+// these copies or of the download backups (下载前备份*.mdb) put back over
+// data.mdb by hand (cp, or rm and cp; a journal of a save cut off half-way
+// first undone, as the README says), any of them again and again. The upload
+// after a restore must ask when the base the copy was made against is not the
+// base the last download, upload or decision wrote and a value it would write
+// differs from the server's; the user answers 是 (the copy's values of its
+// queued rows go over the server's, by the user's choice) or 否 (nothing is
+// written: the user downloads again, or works on and is asked again at the next
+// upload). Each conflict an upload lists is decided at random. The server's
+// file is the first day's: the school was set up on one computer and its file,
+// its upload queue full, copied to the server. A model of every cell, kept
+// apart from the program, follows the road; after each download and upload the
+// cells of the server and of the computer are compared with it, and each wrong
+// cell is named once (the model then takes the file's value):
 //   lost      a change the upload should have brought that the server lacks,
 //             a save reported done that the file lacks, an exam column missing,
 //             or a cell of the computer's file without the model's value
 //   undone    a server cell the upload should have left that no longer holds
-//             the model's value (another computer's change written over)
+//             the model's value (another computer's change, or a conflict's
+//             decision, written over with an older value)
 //   doubled   a student or an exam on the server more than once
 //   torn      a killed download that left neither the old file nor the new one,
-//             or a killed save that left its value without its queue row
-//   asked     an upload that found no base (and would ask before writing)
-//             without a restore that gives it a reason
+//             a killed save that left its value without its queue row, or a
+//             download backup that is not a whole database
+//   asked     an upload that found no base, or a foreign one (and would ask
+//             before writing), without a restore that gives it a reason
+//   not asked an upload after a restore that wrote without asking, although its
+//             copy was made against another base and a value differs
+//   kept      a killed download's copy the next start neither finished nor
+//             dropped
 //   unlisted  conflicts listed otherwise than the model's
 //   second    a second program that started on a folder in use
 #include "db/database.h"
@@ -51,7 +72,10 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QtEndian>
 #include <cstdio>
+#include <memory>
+#include <sqlite3.h>
 
 using namespace tessaly;
 
@@ -73,6 +97,23 @@ struct Model {
     QMap<QString, QMap<QString, QString>> &rows(const QString &table) { return table == kStudents ? students : exams; }
 };
 
+// What a computer's data.mdb holds: its cells, the base its changes were made
+// against (the server's cells as this file last knew them) and its queue.
+struct FileState {
+    Model local;
+    Model base;
+    QSet<QString> queuedStudents;
+    QSet<QString> queuedExams;
+};
+
+// A copy of data.mdb that may be put back: a download's backup or the
+// teacher's own, with what the file held when it was made.
+struct Copy {
+    QString file;
+    bool download = false;
+    FileState state;
+};
+
 struct Computer {
     QString name;
     QString folder;
@@ -82,12 +123,25 @@ struct Computer {
     QSet<QString> queuedStudents;
     QSet<QString> queuedExams;
     int seats = 0;
-    // The last download's backup of the file it replaced, as the model held it.
-    QString backupFile;
-    Model backup;
-    QSet<QString> backupStudents, backupExams;
+    // The base as the last download, upload or decision wrote it beside
+    // data.mdb; base differs from it only after a restore.
+    Model synced;
+    bool replaced = false;   // data.mdb put back by hand since it was last in step with its base
+    QString restoredFrom;    // what was put back last, for the messages
+    QList<Copy> copies;
+    // This process as the program running on the folder.
+    decltype(lockProgramFolder(QString(), nullptr)) lock;
     QString localPath() const { return QDir(folder).filePath(QStringLiteral("data.mdb")); }
     QSet<QString> &queued(const QString &table) { return table == kStudents ? queuedStudents : queuedExams; }
+    FileState state() const { return {local, base, queuedStudents, queuedExams}; }
+    void take(const FileState &s)
+    {
+        local = s.local;
+        base = s.base;
+        queuedStudents = s.queuedStudents;
+        queuedExams = s.queuedExams;
+    }
+    bool anythingQueued() const { return !queuedStudents.isEmpty() || !queuedExams.isEmpty(); }
 };
 
 struct Counts {
@@ -95,9 +149,13 @@ struct Counts {
         uploadsKilled = 0;
     int downloadsKilledWithCopy = 0;   // killed while the copy lay beside data.mdb
     int programSaves = 0, programSavesKilled = 0;
-    int secondStarts = 0, savesDuringDownloads = 0, savesRefused = 0, restores = 0, restoresAsked = 0;
+    int backupWritesKilled = 0;        // killed downloads aimed at their backup's write
+    int startsKilled = 0, copiesUnderUsedNumber = 0;
+    int secondStarts = 0, savesDuringDownloads = 0, savesRefused = 0;
+    int journalsSettled = 0;   // journals of cut-off saves undone before a restore
+    int copiesTaken = 0, restoresOfBackups = 0, restoresOfCopies = 0, restoresAsked = 0, answeredYes = 0, answeredNo = 0;
     int decided = 0, cells = 0;
-    int lost = 0, undone = 0, doubled = 0, torn = 0, asked = 0, unlisted = 0, second = 0;
+    int lost = 0, undone = 0, doubled = 0, torn = 0, asked = 0, notAsked = 0, kept = 0, unlisted = 0, second = 0;
 };
 
 QRandomGenerator g_random;
@@ -216,6 +274,48 @@ bool sameModel(const Model &a, const Model &b)
     return x.students == y.students && x.exams == y.exams;
 }
 
+// Whether two models hold the same value in every cell either has (a cell one
+// lacks counts as empty): two bases a file's changes may be merged against alike.
+bool sameCells(Model &a, Model &b)
+{
+    for (const QString &table : {kStudents, kExams}) {
+        for (const auto *one : {&a, &b}) {
+            const Model &other = one == &a ? b : a;
+            const auto &rows = table == kStudents ? one->students : one->exams;
+            const auto &otherRows = table == kStudents ? other.students : other.exams;
+            for (auto row = rows.begin(); row != rows.end(); ++row) {
+                for (auto cell = row->begin(); cell != row->end(); ++cell) {
+                    if (otherRows.value(row.key()).value(cell.key()) != cell.value())
+                        return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+// Whether a queued row of x that the server holds too has a value the server
+// does not (in a column both have): what an upload without a base would write.
+bool differsFromServer(Computer &x)
+{
+    for (const QString &table : {kStudents, kExams}) {
+        const auto &serverRows = g_server.rows(table);
+        for (const QString &key : std::as_const(x.queued(table))) {
+            if (!serverRows.contains(key))
+                continue;
+            const QMap<QString, QString> mine = x.local.rows(table).value(key);
+            const QMap<QString, QString> &theirs = serverRows[key];
+            for (auto cell = mine.begin(); cell != mine.end(); ++cell) {
+                const bool serverHasColumn = table != kStudents || !cell.key().startsWith(QStringLiteral("Z25S"))
+                                             || g_server.examColumns.contains(cell.key());
+                if (serverHasColumn && theirs.value(cell.key()) != cell.value())
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
 // Runs statements on a database; on a computer's file its saves are queued.
 bool run(const QString &path, bool queued, const std::function<bool(db::Connection &)> &work)
 {
@@ -270,7 +370,7 @@ bool saveAsTheProgram(db::Connection &c, const QString &key, const QString &colu
 
 // How long a child's whole download or upload took at most, for the kill points.
 qint64 g_childTime = 300;
-bool runKilledChild(const QStringList &args);
+bool runKilledChild(const QStringList &args, qint64 *pid);
 
 // A save of the program on x's file in a child process, killed at a random
 // point half the time: the value is in the file with its queue row, or neither.
@@ -279,7 +379,7 @@ void programSave(Computer &x, const QString &key, const QString &column, const Q
     ++g_counts.programSaves;
     const QStringList args{QStringLiteral("--save"), x.localPath(), key, column, value};
     if (g_random.bounded(2u) == 0) {
-        g_counts.programSavesKilled += runKilledChild(args) ? 1 : 0;
+        g_counts.programSavesKilled += runKilledChild(args, nullptr) ? 1 : 0;
     } else if (QProcess::execute(QCoreApplication::applicationFilePath(), args) != 0) {
         std::fprintf(stderr, "offline_road: the save of %s %s failed\n", qPrintable(key), qPrintable(column));
     }
@@ -406,9 +506,19 @@ void newExam(Computer *x)
     edit(x, column);
 }
 
+// Kills the child unless it ended; true when it was still running.
+bool killNow(QProcess &child)
+{
+    const bool running = child.state() != QProcess::NotRunning;
+    if (running)
+        child.kill();
+    child.waitForFinished();
+    return running;
+}
+
 // Runs the program's download or upload in a child, killed at a random point
-// (or not, when it ends first).
-bool runKilledChild(const QStringList &args)
+// (or not, when it ends first). *pid, when given, takes the child's number.
+bool runKilledChild(const QStringList &args, qint64 *pid = nullptr)
 {
     QProcess child;
     QElapsedTimer timer;
@@ -416,14 +526,25 @@ bool runKilledChild(const QStringList &args)
     child.start(QCoreApplication::applicationFilePath(), args);
     if (!child.waitForStarted())
         return false;
+    if (pid)
+        *pid = child.processId();
     QThread::msleep(g_random.bounded(quint32(g_childTime) + 1));
-    const bool killed = child.state() != QProcess::NotRunning;
-    if (killed)
-        child.kill();
-    child.waitForFinished();
+    const bool killed = killNow(child);
     if (!killed)
         g_childTime = std::max(g_childTime, timer.elapsed());
     return killed;
+}
+
+// Reads the child's lines until one is line; false when it ended first.
+bool waitForLine(QProcess &child, const QByteArray &line)
+{
+    while (child.waitForReadyRead(20000)) {
+        while (child.canReadLine()) {
+            if (child.readLine().trimmed() == line)
+                return true;
+        }
+    }
+    return false;
 }
 
 // The names of the download backups in x's folder.
@@ -433,24 +554,155 @@ QSet<QString> backupNames(const Computer &x)
     return QSet<QString>(names.begin(), names.end());
 }
 
-// After a download of x ran (or was killed): the model follows the file, and
-// keeps what the backup the download made holds.
-void downloaded(Computer &x, const QSet<QString> &backupsBefore, const Model &before)
+// A download of x in a child killed at one of its steps: while it writes its
+// backup of data.mdb (or just before or after: once its copy has its base, as
+// soon as a new backup appears, after a random fraction of a millisecond or
+// two), or between its two renames (once its base took its place).
+enum class Aim { Backup, BetweenRenames };
+bool runKilledAt(Computer &x, Aim aim, qint64 *pid)
 {
+    const QSet<QString> before = backupNames(x);
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--download-watched"), x.folder});
+    if (!child.waitForStarted())
+        return false;
+    *pid = child.processId();
+    if (aim == Aim::Backup && waitForLine(child, "made")) {
+        ++g_counts.backupWritesKilled;
+        QElapsedTimer timer;
+        timer.start();
+        while (backupNames(x) == before && child.state() != QProcess::NotRunning && timer.elapsed() < 500)
+            QThread::usleep(50);
+        QThread::usleep(g_random.bounded(1500u));
+    } else if (aim == Aim::BetweenRenames && waitForLine(child, "in place")) {
+        QThread::usleep(g_random.bounded(500u));
+    }
+    const bool killed = killNow(child);
+    return killed;
+}
+
+// How long the start's tidying took at most, in microseconds, for the kill points.
+qint64 g_startTime = 20000;
+
+// The program started on x's folder in a child, killed at a random point of
+// its tidying (or not, when it ends first).
+bool runKilledStart(const Computer &x)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--start-tidy"), x.folder});
+    if (!child.waitForStarted())
+        return false;
+    if (!waitForLine(child, "locked")) {
+        child.waitForFinished();
+        std::fprintf(stderr, "offline_road: the start on %s's folder did not take its lock: %s\n", qPrintable(x.name),
+                     child.readAllStandardError().constData());
+        return false;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    QThread::usleep(g_random.bounded(quint32(g_startTime) + 1));
+    const bool killed = killNow(child);
+    if (!killed)
+        g_startTime = std::max(g_startTime, timer.nsecsElapsed() / 1000);
+    return killed;
+}
+
+// A process of this computer that runs all along: the number a killed
+// download's leftovers take after a power cut, when numbers start again.
+QProcess *g_squatter = nullptr;
+
+// Gives what the killed process pid left in x's folder the squatter's number.
+bool leaveUnderUsedNumber(const Computer &x, qint64 pid)
+{
+    static const QRegularExpression numbered(QStringLiteral("^(data\\.mdb\\.(?:copy|base\\.old|base\\.new)\\.)(\\d+)((?:-journal|\\.replaces)?)$"));
+    const QDir folder(x.folder);
+    const QString squatter = QString::number(g_squatter->processId());
+    bool moved = false;
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden)) {
+        const QRegularExpressionMatch m = numbered.match(name);
+        if (!m.hasMatch() || m.captured(2) != QString::number(pid))
+            continue;
+        moved = QFile::rename(folder.filePath(name), folder.filePath(m.captured(1) + squatter + m.captured(3))) || moved;
+    }
+    return moved;
+}
+
+QStringList leftCopies(const Computer &x)
+{
+    return QDir(x.folder).entryList({QStringLiteral("data.mdb.copy*")}, QDir::Files | QDir::Hidden);
+}
+
+// Whether the file at path is a whole database: the size its header gives,
+// and the engine's quick check passes.
+bool wholeDatabase(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(100);
+    if (header.size() < 100 || !header.startsWith("SQLite format 3"))
+        return false;
+    const quint32 pageSize = qFromBigEndian<quint16>(header.constData() + 16) == 1 ? 65536 : qFromBigEndian<quint16>(header.constData() + 16);
+    const bool sizeValid = qFromBigEndian<quint32>(header.constData() + 24) == qFromBigEndian<quint32>(header.constData() + 92);
+    if (sizeValid && qint64(pageSize) * qFromBigEndian<quint32>(header.constData() + 28) != file.size())
+        return false;
+    file.close();
+    sqlite3 *db = nullptr;
+    bool whole = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+    sqlite3_stmt *check = nullptr;
+    whole = whole && sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK && sqlite3_step(check) == SQLITE_ROW
+            && qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(check, 0)), "ok") == 0;
+    sqlite3_finalize(check);
+    sqlite3_close(db);
+    return whole;
+}
+
+// The download backups of x's folder each checked once (by name, size and last
+// write): a torn one is counted; the whole ones made since before are returned.
+QSet<QString> checkBackups(const Computer &x, const QSet<QString> &before)
+{
+    static QSet<QString> checked;
+    QSet<QString> made;
+    for (const QString &name : backupNames(x)) {
+        const QFileInfo file(QDir(x.folder).filePath(name));
+        const QString key = QStringLiteral("%1|%2|%3").arg(file.absoluteFilePath()).arg(file.size()).arg(file.lastModified().toMSecsSinceEpoch());
+        const bool seen = checked.contains(key);
+        checked.insert(key);
+        if (!wholeDatabase(file.absoluteFilePath())) {
+            if (!seen) {
+                ++g_counts.torn;
+                std::fprintf(stderr, "offline_road: torn: %s's download backup %s is not a whole database (%lld bytes)\n",
+                             qPrintable(x.name), qPrintable(name), file.size());
+            }
+        } else if (!before.contains(name)) {
+            made.insert(file.absoluteFilePath());
+        }
+    }
+    return made;
+}
+
+// After a download of x ran (or was killed): the model follows the file, and
+// keeps what each whole backup the download made holds.
+void downloaded(Computer &x, const QSet<QString> &backupsBefore, const FileState &before)
+{
+    const QSet<QString> made = checkBackups(x, backupsBefore);
     Model file;
     int doubled = 0;
     if (!readModel(x.localPath(), &file, &doubled))
         return;
-    if (sameModel(file, g_server)) {
-        const QSet<QString> made = backupNames(x) - backupsBefore;
-        if (made.size() == 1) {
-            x.backupFile = QDir(x.folder).filePath(*made.begin());
-            x.backup = before;
-            x.backupStudents = x.queuedStudents;
-            x.backupExams = x.queuedExams;
+    const bool done = sameModel(file, g_server);
+    if (done || sameModel(file, x.local)) {
+        for (const QString &backup : made) {
+            x.copies.erase(std::remove_if(x.copies.begin(), x.copies.end(), [&](const Copy &c) { return c.file == backup; }),
+                           x.copies.end());
+            x.copies.append({backup, true, before});
         }
+    }
+    if (done) {
         x.local = normalized(g_server);
         x.base = x.local;
+        x.synced = x.base;
+        x.replaced = false;
         x.queuedStudents.clear();
         x.queuedExams.clear();
     } else if (!sameModel(file, x.local)) {
@@ -477,18 +729,61 @@ void downloaded(Computer &x, const QSet<QString> &backupsBefore, const Model &be
     }
 }
 
+// What the program's start does on its folder once it holds the folder's lock.
+QString tidyAtStart(const QString &folder)
+{
+    return removeTransferLeftovers(folder);
+}
+
+// The program started again on x's folder after a kill: now and then itself
+// killed while it tidies what a killed download left, once or twice, before a
+// start that ends (this process taking the folder again).
+void startAgain(Computer &x)
+{
+    if (!leftCopies(x).isEmpty() && g_random.bounded(2u) == 0) {
+        x.lock.reset();
+        for (int i = 0, n = 1 + int(g_random.bounded(2u)); i < n; ++i)
+            g_counts.startsKilled += runKilledStart(x) ? 1 : 0;
+        QString refusal;
+        x.lock = lockProgramFolder(x.folder, &refusal);
+        if (!x.lock)
+            std::fprintf(stderr, "offline_road: %s's folder cannot be taken again: %s\n", qPrintable(x.name), qPrintable(refusal));
+    }
+    const QString note = tidyAtStart(x.folder);
+    if (!note.isEmpty())
+        std::fprintf(stderr, "offline_road: %s: %s\n", qPrintable(x.name), qPrintable(note));
+    // Every download that made a copy was killed: a copy the start keeps is a
+    // dead program's, whatever process has its number now.
+    static QSet<QString> kept;
+    static const QRegularExpression copyName(QStringLiteral("^data\\.mdb\\.copy(?:\\.\\d+)?$"));
+    for (const QString &name : leftCopies(x).filter(copyName)) {
+        const QString file = db::fileIdentityKey(QDir(x.folder).filePath(name)) + name;
+        if (!kept.contains(file)) {
+            kept.insert(file);
+            ++g_counts.kept;
+            std::fprintf(stderr, "offline_road: kept: the start on %s's folder kept %s\n", qPrintable(x.name), qPrintable(name));
+        }
+    }
+}
+
 void download(Computer &x, bool mayKill = true)
 {
     ++g_counts.downloads;
     const QSet<QString> backupsBefore = backupNames(x);
-    const Model before = x.local;
+    const FileState before = x.state();
     if (mayKill && g_random.bounded(2u) == 0) {
-        g_counts.downloadsKilled += runKilledChild({QStringLiteral("--download"), x.folder}) ? 1 : 0;
-        if (!QDir(x.folder).entryList({QStringLiteral("data.mdb.copy*")}, QDir::Files).isEmpty())
+        qint64 pid = 0;
+        const quint32 kind = g_random.bounded(3u);
+        const bool killed = kind == 0   ? runKilledAt(x, Aim::Backup, &pid)
+                            : kind == 1 ? runKilledAt(x, Aim::BetweenRenames, &pid)
+                                        : runKilledChild({QStringLiteral("--download"), x.folder}, &pid);
+        g_counts.downloadsKilled += killed ? 1 : 0;
+        if (!leftCopies(x).isEmpty()) {
             ++g_counts.downloadsKilledWithCopy;
-        const QString note = removeTransferLeftovers(x.folder);   // as the program's next start does
-        if (!note.isEmpty())
-            std::fprintf(stderr, "offline_road: %s: %s\n", qPrintable(x.name), qPrintable(note));
+            if (g_random.bounded(3u) == 0 && leaveUnderUsedNumber(x, pid))
+                ++g_counts.copiesUnderUsedNumber;
+        }
+        startAgain(x);
     } else {
         const DownloadOutcome r = DownloadServerDatabase(x.folder);
         if (!r.ok)
@@ -520,7 +815,7 @@ void secondProgram(Computer &x)
     db::Connection window(x.localPath());   // the window's connection, opened before the download
     db::setChangeQueueFile(QString());
     const QSet<QString> backupsBefore = backupNames(x);
-    const Model before = x.local;
+    const FileState before = x.state();
     QProcess other;
     other.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--download-pausing"), x.folder, QString::number(g_random.bounded(300u))});
@@ -619,26 +914,101 @@ void checkFiles(Computer &x)
     compare(x.local, local, false, x.name);
 }
 
+// The model's upload of x without a base, the user having answered 是: the
+// local values of every queued row go over the server's, new rows are added,
+// and the base becomes the local file as it is.
+void modelOverwrite(Computer &x)
+{
+    if (x.anythingQueued())
+        g_server.examColumns.unite(x.local.examColumns);
+    for (const QString &table : {kStudents, kExams}) {
+        for (const QString &key : std::as_const(x.queued(table))) {
+            const QMap<QString, QString> row = x.local.rows(table).value(key);
+            for (auto cell = row.begin(); cell != row.end(); ++cell)
+                uploadWrites(table, key, cell.key(), cell.value());
+        }
+        x.queued(table).clear();
+    }
+    x.base = x.local;
+}
+
+// x's base written beside data.mdb by an upload that went on: data.mdb is in
+// step with it again.
+void inStep(Computer &x)
+{
+    x.synced = x.base;
+    x.replaced = false;
+}
+
 void upload(Computer &x)
 {
     ++g_counts.uploads;
     g_arrived.clear();
+    // Put back by hand, the file's changes were made against another base than
+    // the one beside it: an upload that would write a value the server does
+    // not hold must ask first.
+    const bool mustAsk = x.replaced && !sameCells(x.base, x.synced) && differsFromServer(x);
     if (g_random.bounded(2u) == 0)
         g_counts.uploadsKilled += runKilledChild({QStringLiteral("--upload"), x.localPath(), kServerPath}) ? 1 : 0;
     UploadOutcome r = UploadLocalChanges(x.localPath(), kServerPath);
-    if (r.needsBase) {
+    if (r.needsBase && !x.replaced) {
         ++g_counts.asked;
+        std::fprintf(stderr, "offline_road: %s's upload asks%s without a restore behind it (%d rows differ)\n", qPrintable(x.name),
+                     r.foreignBase ? " about a foreign base" : " about a missing base", r.differingRows);
+        // Answered 是 as the question suggests nothing else: what it writes over
+        // other computers' values shows as undone.
         r = UploadLocalChanges(x.localPath(), kServerPath, {}, {.overwriteWithoutBase = true});
+        if (!r.ok)
+            std::fprintf(stderr, "offline_road: upload: %s\n", qPrintable(r.error.text));
+        modelUpload(x);
+        x.queuedStudents.clear();
+        x.queuedExams.clear();
+        x.base = x.local;
+        inStep(x);
+        checkFiles(x);
+        return;
+    }
+    if (r.needsBase) {
+        ++g_counts.restoresAsked;
+        if (g_random.bounded(2u) == 0) {
+            ++g_counts.answeredYes;
+            r = UploadLocalChanges(x.localPath(), kServerPath, {}, {.overwriteWithoutBase = true});
+            if (!r.ok)
+                std::fprintf(stderr, "offline_road: upload after 是: %s\n", qPrintable(r.error.text));
+            modelOverwrite(x);
+            inStep(x);
+            checkFiles(x);
+            return;
+        }
+        // 否: nothing is written. The user downloads again, or works on and is
+        // asked again at the next upload.
+        ++g_counts.answeredNo;
+        checkFiles(x);
+        if (g_random.bounded(2u) == 0)
+            download(x, false);
+        return;
+    }
+    if (mustAsk) {
+        ++g_counts.notAsked;
+        std::fprintf(stderr, "offline_road: not asked: %s's upload after a restore (%s) wrote without asking\n", qPrintable(x.name),
+                     qPrintable(x.restoredFrom));
     }
     if (r.error.isSet() && r.failed.isEmpty())
         std::fprintf(stderr, "offline_road: upload: %s\n", qPrintable(r.error.text));
+    else if (!r.failed.isEmpty())
+        std::fprintf(stderr, "offline_road: upload: %s (%s: %s)\n", qPrintable(r.error.text), qPrintable(r.failed.first().row),
+                     qPrintable(r.failed.first().text));
+    const bool merged = x.anythingQueued();
     const QSet<QString> expected = modelUpload(x);
     const QHash<QString, QHash<qint64, QString>> keys = serverKeys();
     QSet<QString> listed;
     for (const UploadConflict &c : r.conflicts)
         listed.insert(cellKey(c.table, keys.value(c.table).value(c.id), c.field));
-    if (listed != expected)
+    if (listed != expected && !mustAsk) {
         g_counts.unlisted += int((listed - expected).size() + (expected - listed).size());
+        std::fprintf(stderr, "offline_road: %s's upload listed %lld conflicts, the model %lld\n", qPrintable(x.name),
+                     qlonglong(listed.size()), qlonglong(expected.size()));
+    }
     if (!r.conflicts.isEmpty()) {
         QList<ConflictDecision> decisions;
         for (const UploadConflict &c : r.conflicts) {
@@ -656,53 +1026,77 @@ void upload(Computer &x)
             std::fprintf(stderr, "offline_road: decisions: %s\n", qPrintable(decided.error.text));
         modelUpload(x);
     }
+    // With nothing queued the upload wrote no base: a file put back stays so.
+    if (merged)
+        inStep(x);
     checkFiles(x);
 }
 
-// The last download's backup copied back over data.mdb with cp (the file
-// keeps its identity). The upload must ask before it writes: the user answers
-// 否 and downloads again.
+// The teacher's own copy of x's data.mdb, made at a random moment as
+// "sqlite3 data.mdb .backup COPY" makes it: the engine's consistent copy.
+void takeCopy(Computer &x, const QString &folder)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("%1-%2.mdb").arg(x.name).arg(++g_counts.copiesTaken));
+    sqlite3 *from = nullptr, *to = nullptr;
+    bool made = sqlite3_open_v2(QFile::encodeName(x.localPath()).constData(), &from, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+                && sqlite3_open(QFile::encodeName(path).constData(), &to) == SQLITE_OK;
+    if (made) {
+        sqlite3_backup *copy = sqlite3_backup_init(to, "main", from, "main");
+        made = copy && sqlite3_backup_step(copy, -1) == SQLITE_DONE;
+        made = sqlite3_backup_finish(copy) == SQLITE_OK && made;
+    }
+    sqlite3_close(to);
+    sqlite3_close(from);
+    if (!made) {
+        std::fprintf(stderr, "offline_road: the copy of %s's data.mdb failed\n", qPrintable(x.name));
+        QFile::remove(path);
+        return;
+    }
+    x.copies.append({path, false, x.state()});
+}
+
+// A copy of x's data.mdb, the teacher's own or a download backup, put back
+// over data.mdb by hand: cp (the file keeps its identity) or rm and cp. Then
+// the upload, which must ask where the copy's base is not the one beside it.
 void restore(Computer &x)
 {
-    if (x.backupFile.isEmpty() || !QFileInfo::exists(x.backupFile))
+    QList<Copy> copies;
+    for (const Copy &c : std::as_const(x.copies)) {
+        if (QFileInfo::exists(c.file))
+            copies << c;
+    }
+    x.copies = copies;
+    if (copies.isEmpty())
         return;
-    ++g_counts.restores;
+    const Copy &copy = copies[int(g_random.bounded(quint32(copies.size())))];
+    ++(copy.download ? g_counts.restoresOfBackups : g_counts.restoresOfCopies);
+    // A save cut off half-way (a killed child) left its journal beside
+    // data.mdb: the teacher first lets the engine undo it, as
+    // sqlite3 data.mdb "PRAGMA quick_check" does. Left there, the journal would
+    // be played into the copy at its next opening, mixing the two files.
+    if (QFileInfo::exists(x.localPath() + QStringLiteral("-journal"))) {
+        ++g_counts.journalsSettled;
+        sqlite3 *db = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(x.localPath()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+            || sqlite3_exec(db, "PRAGMA quick_check", nullptr, nullptr, nullptr) != SQLITE_OK)
+            std::fprintf(stderr, "offline_road: %s's journal cannot be settled: %s\n", qPrintable(x.name), sqlite3_errmsg(db));
+        sqlite3_close(db);
+    }
+    const bool removed = g_random.bounded(4u) == 0;
+    if (removed)
+        QFile::remove(x.localPath());
+    x.restoredFrom = QStringLiteral("%1 %2 by %3").arg(copy.download ? QStringLiteral("download backup") : QStringLiteral("own copy"),
+                                                        QFileInfo(copy.file).fileName(), removed ? QStringLiteral("rm and cp") : QStringLiteral("cp"));
     {
-        QFile in(x.backupFile), out(x.localPath());
+        QFile in(copy.file), out(x.localPath());
         if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(in.readAll()) != in.size()) {
             std::fprintf(stderr, "offline_road: the restore of %s failed\n", qPrintable(x.name));
             return;
         }
     }
-    x.local = x.backup;
-    x.queuedStudents = x.backupStudents;
-    x.queuedExams = x.backupExams;
-    x.backupFile.clear();
-    ++g_counts.uploads;
-    g_arrived.clear();
-    const UploadOutcome r = UploadLocalChanges(x.localPath(), kServerPath);
-    if (r.needsBase) {
-        ++g_counts.restoresAsked;
-    } else if (r.ok) {
-        // No field it would write differs from the server's: it went on
-        // without asking, adding the restored file's new rows.
-        for (const QString &table : {kStudents, kExams}) {
-            for (const QString &key : std::as_const(x.queued(table))) {
-                const QMap<QString, QString> row = x.local.rows(table).value(key);
-                for (auto cell = row.begin(); cell != row.end(); ++cell)
-                    uploadWrites(table, key, cell.key(), cell.value());
-            }
-            x.queued(table).clear();
-        }
-        g_server.examColumns.unite(x.local.examColumns);
-        x.base = x.local;
-    } else {
-        std::fprintf(stderr, "offline_road: upload after a restore: %s\n", qPrintable(r.error.text));
-    }
-    // Whatever it did, the server must hold the model's cells: nothing of the
-    // restored file may have been written over them.
-    checkFiles(x);
-    download(x, false);
+    x.take(copy.state);
+    x.replaced = true;
+    upload(x);
 }
 
 bool setUp(const QString &folder, Computer *a, Computer *b)
@@ -730,6 +1124,7 @@ bool setUp(const QString &folder, Computer *a, Computer *b)
         }
         x->local = normalized(g_server);
         x->base = x->local;
+        x->synced = x->base;
     }
     return true;
 }
@@ -747,6 +1142,33 @@ int main(int argc, char **argv)
     if (args.size() == 3 && args[1] == QLatin1String("--start")) {
         QString refusal;
         return lockProgramFolder(args[2], &refusal) ? 0 : 3;
+    }
+    if (args.size() == 3 && args[1] == QLatin1String("--download-watched")) {
+        return DownloadServerDatabase(args[2], [](DownloadStep reached) {
+                   if (reached != DownloadStep::BaseMade && reached != DownloadStep::BaseInPlace)
+                       return;
+                   std::fputs(reached == DownloadStep::BaseMade ? "made\n" : "in place\n", stdout);
+                   std::fflush(stdout);
+               }).ok
+                   ? 0
+                   : 1;
+    }
+    if (args.size() == 3 && args[1] == QLatin1String("--start-tidy")) {
+        // The program's start: the folder's lock, then what killed runs left.
+        QString refusal;
+        const auto lock = lockProgramFolder(args[2], &refusal);
+        if (!lock) {
+            std::fputs(qPrintable(refusal), stderr);
+            return 3;
+        }
+        std::fputs("locked\n", stdout);
+        std::fflush(stdout);
+        tidyAtStart(args[2]);
+        return 0;
+    }
+    if (args.size() == 2 && args[1] == QLatin1String("--idle")) {
+        std::getchar();   // until the bench closes its end
+        return 0;
     }
     if (args.size() == 4 && args[1] == QLatin1String("--download-pausing")) {
         const int ms = args[3].toInt();
@@ -781,12 +1203,19 @@ int main(int argc, char **argv)
         return 1;
     // This process is the program running on A's folder and on B's.
     QString refusal;
-    const std::unique_ptr<QLockFile> lockA = lockProgramFolder(a.folder, &refusal);
-    const std::unique_ptr<QLockFile> lockB = lockProgramFolder(b.folder, &refusal);
-    if (!lockA || !lockB) {
+    a.lock = lockProgramFolder(a.folder, &refusal);
+    b.lock = lockProgramFolder(b.folder, &refusal);
+    if (!a.lock || !b.lock) {
         std::fprintf(stderr, "offline_road: %s\n", qPrintable(refusal));
         return 1;
     }
+    const QString copies = QDir(temp.path()).filePath(QStringLiteral("copies"));
+    QDir().mkpath(copies);
+    QProcess squatter;
+    squatter.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--idle")});
+    if (!squatter.waitForStarted())
+        return 1;
+    g_squatter = &squatter;
     int seatsC = 0;
     QElapsedTimer timer;
     timer.start();
@@ -794,31 +1223,38 @@ int main(int argc, char **argv)
         const quint32 roll = g_random.bounded(100u);
         Computer *x = g_random.bounded(2u) == 0 ? &a : &b;
         const bool onServer = g_random.bounded(3u) == 0;   // C's turn
-        if (roll < 48)
+        if (roll < 46)
             edit(onServer ? nullptr : x);
-        else if (roll < 57)
+        else if (roll < 55)
             onServer ? newStudent(nullptr, 13, &seatsC, QStringLiteral("C")) : newStudent(x, x->classNumber, &x->seats, x->name);
-        else if (roll < 63)
+        else if (roll < 61)
             newExam(onServer ? nullptr : x);
-        else if (roll < 74)
+        else if (roll < 72)
             download(*x);
-        else if (roll < 93)
+        else if (roll < 90)
             upload(*x);
-        else if (roll < 96)
+        else if (roll < 93)
             secondProgram(*x);
+        else if (roll < 96)
+            takeCopy(*x, copies);
         else
             restore(*x);
     }
+    squatter.closeWriteChannel();
+    squatter.waitForFinished();
     const Counts &n = g_counts;
     std::printf("seed %u, %d operations in %.1f s: %d saves (%d the program's own in a child, %d of them killed), %d new students, "
-                "%d new exams (%d without a score), %d downloads (%d killed, %d of them with the copy made), "
+                "%d new exams (%d without a score), %d downloads (%d killed, %d of them aimed at their backup's write; %d with the "
+                "copy made, %d of those left under a number in use; %d starts killed while tidying), "
                 "%d uploads (%d killed), %d conflicts decided; %d second programs on a folder, %d saves during another "
-                "program's download (%d refused), %d backups restored by cp (%d asked); %d cells compared\n"
-                "lost %d, undone %d, doubled %d, torn %d, asked without a reason %d, conflicts listed otherwise %d, "
-                "second programs started %d\n",
+                "program's download (%d refused); %d copies of data.mdb taken, %d of them and %d download backups put back "
+                "(%d asked: %d answered 是, %d 否; %d journals of cut-off saves undone first); %d cells compared\n"
+                "lost %d, undone %d, doubled %d, torn %d, asked without a reason %d, restores not asked %d, "
+                "killed downloads' copies kept %d, conflicts listed otherwise %d, second programs started %d\n",
                 seed, ops, timer.elapsed() / 1000.0, n.edits, n.programSaves, n.programSavesKilled, n.newStudents, n.newExams,
-                n.examsWithoutScore, n.downloads, n.downloadsKilled, n.downloadsKilledWithCopy, n.uploads, n.uploadsKilled,
-                n.decided, n.secondStarts, n.savesDuringDownloads, n.savesRefused, n.restores, n.restoresAsked, n.cells, n.lost,
-                n.undone, n.doubled, n.torn, n.asked, n.unlisted, n.second);
-    return n.lost + n.undone + n.doubled + n.torn + n.asked + n.unlisted + n.second == 0 ? 0 : 1;
+                n.examsWithoutScore, n.downloads, n.downloadsKilled, n.backupWritesKilled, n.downloadsKilledWithCopy,
+                n.copiesUnderUsedNumber, n.startsKilled, n.uploads, n.uploadsKilled, n.decided, n.secondStarts,
+                n.savesDuringDownloads, n.savesRefused, n.copiesTaken, n.restoresOfCopies, n.restoresOfBackups, n.restoresAsked,
+                n.answeredYes, n.answeredNo, n.journalsSettled, n.cells, n.lost, n.undone, n.doubled, n.torn, n.asked, n.notAsked, n.kept, n.unlisted, n.second);
+    return n.lost + n.undone + n.doubled + n.torn + n.asked + n.notAsked + n.kept + n.unlisted + n.second == 0 ? 0 : 1;
 }
