@@ -288,7 +288,7 @@ void ScoreReportWindow::groupNodeClicked(QTreeWidgetItem *node)
         else
             reportReadFailure(this, c.error());
     }
-    m_steps.examCombo->addItems(school::ListExamNames(m_columns));
+    m_steps.examCombo->addItems(m_examNames.of(m_columns));
     m_steps.examCombo->setCurrentIndex(-1);
 
     for (int i = 0; i <= 5; ++i) {

@@ -292,7 +292,7 @@ void TranscriptWindow::groupNodeClicked(QTreeWidgetItem *node)
     } else {
         m_view.grid->setRows(2);
     }
-    m_steps.examCombo->addItems(school::ListExamNames(m_columns));
+    m_steps.examCombo->addItems(m_examNames.of(m_columns));
     m_steps.examCombo->setCurrentIndex(-1);
     for (int i = 0; i < kOptionBoxes; ++i) {
         m_fieldChecks[i]->setChecked(true);
