@@ -1,7 +1,8 @@
 // The statistics grid of 成绩对比分析 on a large school: one mid-term of a grade
 // group of 12 classes × 9 subjects (600 students), as the rule alone, as
 // "导入数据" in the window and as "显示报表" of 打印成绩报表 (each click with the
-// repaint it leaves pending).
+// repaint it leaves pending); and a click of the grade group in both windows
+// beside its bare work.
 //
 // The school: 3,000 students and 200 exam columns in each section table
 // (TESSALY_BENCH_DB, copied, or one generated into a temporary folder); 初一年级组
@@ -25,6 +26,7 @@
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <sqlite3.h>
 
 using namespace tessaly;
 
@@ -182,6 +184,68 @@ void BM_ScoreReport_Window(benchmark::State &state)
     state.counters["subjects"] = subjects;
 }
 BENCHMARK(BM_ScoreReport_Window)->Unit(benchmark::kMillisecond);
+
+// The bare work of a grade-group click: the section table's columns read through
+// the C API.
+void BM_GroupClick_Bare(benchmark::State &state)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(g_dbPath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        state.SkipWithError("no database");
+        sqlite3_close(db);
+        return;
+    }
+    int columns = 0;
+    for (auto _ : state) {
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, "PRAGMA table_info(\"初中\")", -1, &st, nullptr);
+        columns = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            benchmark::DoNotOptimize(sqlite3_column_text(st, 1));
+            ++columns;
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    state.counters["columns"] = columns;
+}
+BENCHMARK(BM_GroupClick_Bare)->Unit(benchmark::kMicrosecond);
+
+// A click of the grade group in a window whose grid is empty (it lists the
+// group's classes and the section's exams), with the repaint it leaves pending.
+template <typename Window>
+void groupClicks(benchmark::State &state, QStringView name)
+{
+    MainWindow main(QFileInfo(g_dbPath).absolutePath());
+    main.session().openpath = g_dbPath;
+    main.session().today = fixedToday(kToday);
+    ScriptedResponder responder;
+    auto *w = qobject_cast<Window *>(main.showWindow(name));
+    const QList<QTreeWidgetItem *> found =
+        w ? w->template findChild<QTreeWidget *>(QStringLiteral("TreeView1"))->findItems(kGroup, Qt::MatchExactly)
+          : QList<QTreeWidgetItem *>();
+    if (found.isEmpty()) {
+        state.SkipWithError("no grade group");
+        return;
+    }
+    for (auto _ : state) {
+        w->groupNodeClicked(found.first());
+        QCoreApplication::processEvents();
+    }
+    state.counters["exams"] = w->template findChild<QComboBox *>(QStringLiteral("Combo1"))->count();
+}
+
+void BM_GroupClick_Comparison(benchmark::State &state)
+{
+    groupClicks<ComparisonWindow>(state, kComparisonWindow);
+}
+BENCHMARK(BM_GroupClick_Comparison)->Unit(benchmark::kMicrosecond);
+
+void BM_GroupClick_ScoreReport(benchmark::State &state)
+{
+    groupClicks<ScoreReportWindow>(state, kScoreReportWindow);
+}
+BENCHMARK(BM_GroupClick_ScoreReport)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -589,8 +589,17 @@ bool runUpload(const Case &c, const QString &work)
         },
         fresh);
     checked("bare");
+    // The same bare work in one transaction on each side: the floor of any batching.
+    const double oneTransaction = medianMs(
+        [&] {
+            if (bareUpload(day.localPath(), day.serverPath(), kDayQueued, &error) != kDayQueued)
+                faults << error;
+        },
+        fresh);
+    checked("one transaction");
+    f.note = QStringLiteral("one transaction %1 ms").arg(oneTransaction, 0, 'f', 2);
     if (!faults.isEmpty())
-        f.note = QStringLiteral("(%1)").arg(faults.mid(0, 3).join(u'/'));
+        f.note += QStringLiteral(" (%1)").arg(faults.mid(0, 3).join(u'/'));
     printRow(c, f);
     return true;
 }

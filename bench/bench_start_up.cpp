@@ -7,21 +7,23 @@
 // Prints the wall-clock times (CLOCK_REALTIME, nanoseconds since the epoch) of
 // main()'s start and of the first paint, so that the caller who started the
 // process takes its own start time from them; then ends. bench/run_window_table runs it afresh per run.
-// With --open it then lets the start-up's idle moment pass (kIdleMs, as a teacher
-// takes to choose a menu item), opens the window named (the menu's action,
-// MainWindow::showWindow) and adds the times its opening with the repaint it leaves
-// pending started and ended: the window's first opening in this process.
+// With --open the event loop runs on: after the start-up's idle moment (kIdleMs,
+// as a teacher takes to choose a menu item) a timer opens the window named as
+// its menu item does (MainWindow::showWindow), and the run adds the times its
+// opening started and ended, at the first loop turn after the window's frame
+// painted (OpeningClock): the window's first opening in this process. It fails
+// when the window or its grid painted nothing.
 // With --describe it prints instead what plain_start_up builds the same window
 // from: the icon theme, the font, the size, the menus, the toolbar and the
 // status bar's labels, one part a line, fields separated by tabs.
 #include "app/main_window.h"
 #include "app/start_up.h"
+#include "opening_clock.h"
 #include "os/fill_threads.h"
 #include "os/heap.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QEventLoop>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
@@ -40,9 +42,7 @@ constexpr int kIdleMs = 100;
 
 long long nowNs()
 {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+    return tessaly::bench::wallClockNs();
 }
 
 void printLine(const QStringList &fields)
@@ -91,35 +91,29 @@ int main(int argc, char **argv)
     tessaly::keepFreedHeapForReuse();   // as the program's main does
     tessaly::fillOnOneWorkerThread();
     QApplication app(argc, argv);
-    // The main window's first paint tells its time and ends the run.
-    tessaly::FirstPaintWatch first([started, describing](QWidget *window) {
-        const auto *main = qobject_cast<tessaly::MainWindow *>(window);
-        if (!main)
-            return;
-        if (describing)
-            describe(*main);
-        else
-            std::printf("%lld %lld", started, nowNs());
-        std::fflush(stdout);
-    });
+    // The main window's first paint tells its time and ends the run, or, with
+    // --open, starts the clock of the window's opening.
+    tessaly::bench::OpeningClock clock;
+    tessaly::FirstPaintWatch first(
+        [&](QWidget *window) {
+            auto *main = qobject_cast<tessaly::MainWindow *>(window);
+            if (!main)
+                return;
+            if (describing)
+                describe(*main);
+            else
+                std::printf("%lld %lld", started, nowNs());
+            std::fflush(stdout);
+            if (opening)
+                clock.start(kIdleMs, [main, name = QString::fromUtf8(argv[3])] { return main->showWindow(name); });
+        },
+        !opening);
     app.installEventFilter(&first);
     const std::unique_ptr<tessaly::MainWindow> w = tessaly::startProgram(app, QString::fromLocal8Bit(argv[1]));
     if (!w)
         return 1;   // the start-up ended the program: its database is unusable
     if (app.exec() != 0 || !first.mainWindowPainted())
         return 1;
-    if (opening) {
-        app.removeEventFilter(&first);
-        QEventLoop idle;
-        QTimer::singleShot(kIdleMs, &idle, &QEventLoop::quit);
-        idle.exec();
-        const long long opened = nowNs();
-        QWidget *window = w->showWindow(QString::fromUtf8(argv[3]));
-        QCoreApplication::processEvents();
-        std::printf(" %lld %lld", opened, nowNs());
-        if (!window)
-            return 1;
-    }
     if (!describing)
         std::printf("\n");
     return 0;

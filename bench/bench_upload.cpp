@@ -174,6 +174,17 @@ void BM_UploadSchoolDay661Bare(benchmark::State &state)
 }
 BENCHMARK(BM_UploadSchoolDay661Bare)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same bare work in one transaction on each side: the floor of any batching.
+void BM_UploadSchoolDay661OneTransaction(benchmark::State &state)
+{
+    timeSchoolDay(state, [] {
+        QString error;
+        const int done = bareUpload(g_day.localPath(), g_day.serverPath(), kDayQueued, &error);
+        return done == kDayQueued ? QString() : QStringLiteral("bare upload: ") + error;
+    });
+}
+BENCHMARK(BM_UploadSchoolDay661OneTransaction)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char **argv)

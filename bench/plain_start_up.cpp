@@ -7,14 +7,15 @@
 //
 // Prints the wall-clock times of main()'s start and of the window's first
 // paint as bench_start_up does, then ends. bench/run_window_table runs both.
-// With --open it then waits as bench_start_up --open does and opens a child
-// shaped like an analysis window (a bold title, a class tree, a list of ticked
-// exams, a grid with a bold header row, a group of figures, a chart frame with
-// its caption, a button) in the MDI area, and adds the times its opening with
-// the repaint it leaves pending started and ended.
+// With --open the event loop runs on, and as bench_start_up --open does a timer
+// opens a child shaped like an analysis window (a bold title, a class tree, a
+// list of ticked exams, a grid with a bold header row, a group of figures, a
+// chart frame with its caption, a button) in the MDI area; the run adds the
+// times its opening started and ended after its frame painted (OpeningClock).
+#include "opening_clock.h"
+
 #include <QAction>
 #include <QApplication>
-#include <QEventLoop>
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -37,6 +38,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <functional>
 
 namespace {
 
@@ -44,14 +46,13 @@ constexpr int kIdleMs = 100;   // as bench_start_up --open
 
 long long nowNs()
 {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+    return tessaly::bench::wallClockNs();
 }
 
+// Tells its first paint, then ends the run or calls painted().
 class PlainWindow : public QMainWindow {
 public:
-    explicit PlainWindow(long long started) : m_started(started) {}
+    PlainWindow(long long started, std::function<void()> painted) : m_started(started), m_painted(std::move(painted)) {}
 
 protected:
     bool event(QEvent *event) override
@@ -61,13 +62,17 @@ protected:
             std::printf("%lld %lld", m_started, nowNs());
             std::fflush(stdout);
             m_started = 0;
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            if (m_painted)
+                m_painted();
+            else
+                QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         }
         return handled;
     }
 
 private:
     long long m_started;
+    std::function<void()> m_painted;
 };
 
 // A chart's frame: a border with its caption set into the top edge, and a few
@@ -158,8 +163,17 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot read %s\n", argv[1]);
         return 2;
     }
-    PlainWindow window(started);
-    auto *area = new QMdiArea(&window);
+    tessaly::bench::OpeningClock clock;
+    QMdiArea *area = nullptr;
+    PlainWindow window(started, opening ? std::function<void()>([&] {
+        clock.start(kIdleMs, [&] {
+            QWidget *child = analysisChild();
+            area->addSubWindow(child)->show();
+            return child;
+        });
+    })
+                                        : std::function<void()>());
+    area = new QMdiArea(&window);
     window.setCentralWidget(area);
     QMenu *menu = nullptr;
     QToolBar *tools = nullptr;
@@ -201,15 +215,6 @@ int main(int argc, char **argv)
     window.show();
     if (app.exec() != 0)
         return 1;
-    if (opening) {
-        QEventLoop idle;
-        QTimer::singleShot(kIdleMs, &idle, &QEventLoop::quit);
-        idle.exec();
-        const long long opened = nowNs();
-        area->addSubWindow(analysisChild())->show();
-        QCoreApplication::processEvents();
-        std::printf(" %lld %lld", opened, nowNs());
-    }
     std::printf("\n");
     return 0;
 }

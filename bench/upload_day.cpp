@@ -19,6 +19,8 @@ namespace {
 const QString kMaths = QStringLiteral("Z25S数学250915");
 const QString kEnglish = QStringLiteral("Z25S英语250915");
 
+constexpr qint32 kDaySchoolIdentity = 20250901;
+
 QString pristine(const UploadDay &day)
 {
     return QDir(day.folder).filePath(QStringLiteral("day-server-pristine.mdb"));
@@ -61,7 +63,9 @@ bool prepareUploadDay(const UploadDay &day, QString *error)
                         {number(i), QStringLiteral("学生%1").arg(i)}))
                 return false;
         }
-        return true;
+        // The school's identity, as a download leaves it on both computers: the
+        // day's upload has none to give.
+        return c.exec(QStringLiteral("PRAGMA main.application_id = %1").arg(kDaySchoolIdentity));
     });
     return ok || fail(c, error);
 }

@@ -1,6 +1,9 @@
 #include "app/main_window.h"
 
 #include "db/database.h"
+#include "reports/report_steps.h"
+#include "reports/score_report.h"
+#include "widgets/chart_parts.h"
 #include "widgets/chart_surface.h"
 #include "widgets/fonts.h"
 #include "widgets/icons.h"
@@ -14,6 +17,7 @@
 #include "kit/database_unavailable.h"
 #include "kit/print_page_target.h"
 #include "kit/sign_in_toggle.h"
+#include "kit/window_base.h"
 #include "kit/window_names.h"
 
 #include <QAction>
@@ -224,6 +228,27 @@ QIcon glyphIcon(QChar glyph)
     p.setFont(f);
     p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QString(glyph));
     return QIcon(pm);
+}
+
+void openWindowFacesAhead()
+{
+    const auto withBold = [](const QFont &font) {
+        QFont bold = font;
+        bold.setBold(true);
+        return QList<QFont>{font, bold};
+    };
+    // The windows' text and their grids' bold fixed rows, the windows' and the
+    // reports' titles, the charts' captions and labels, the reports' step notes.
+    const QFont font = QApplication::font();
+    QList<QFont> fonts = withBold(font) + withBold(chart::frameCaptionFont()) + withBold(cjkFont(QStringLiteral("宋体"), 9))
+                         + QList<QFont>{windowTitleFont(font), reports::reportTitleFont(),
+                                        cjkFont(QStringLiteral("宋体"), chart::kSmallPoints), reports::stepsNoteFont(font)};
+    openFacesAhead(fonts);
+    // The score report's grid, whose header lines may break around a character
+    // no CJK face holds: the face standing in for it opens now too.
+    const QList<QFont> grid = withBold(cjkFont(reports::kReportGridFace, reports::kReportGridPoints));
+    openFacesAhead(grid);
+    openFacesAhead(grid, reports::wrappableHeader(reports::scoreReportHeader()));
 }
 
 } // namespace
@@ -606,15 +631,7 @@ bool MainWindow::event(QEvent *event)
         m_statusAfterFirstPaint = false;
         QTimer::singleShot(0, this, &MainWindow::refreshStatus);
         QTimer::singleShot(0, this, &MainWindow::openConnectionAhead);
-        QTimer::singleShot(0, this, [] {
-            // The windows' text, their grids' bold fixed rows, their charts' captions, and
-            // that face's bold, which the score report's fixed rows draw in.
-            QFont bold = QApplication::font();
-            bold.setBold(true);
-            QFont captionBold = chart::frameCaptionFont();
-            captionBold.setBold(true);
-            openFacesAhead({QApplication::font(), bold, chart::frameCaptionFont(), captionBold});
-        });
+        QTimer::singleShot(0, this, &openWindowFacesAhead);
         // The start's reads have settled the journals a killed upload left.
         QTimer::singleShot(0, this, [this] { removeSettledSuperJournals(m_session.programFolder); });
     }

@@ -31,8 +31,8 @@ std::unique_ptr<MainWindow> startProgram(QApplication &app, const QString &progr
     return w;
 }
 
-FirstPaintWatch::FirstPaintWatch(std::function<void(QWidget *window)> painted)
-    : m_painted(std::move(painted))
+FirstPaintWatch::FirstPaintWatch(std::function<void(QWidget *window)> painted, bool quitAtMainWindow)
+    : m_painted(std::move(painted)), m_quit(quitAtMainWindow)
 {
 }
 
@@ -49,7 +49,7 @@ bool FirstPaintWatch::eventFilter(QObject *watched, QEvent *event)
     m_mainPainted = main;
     if (m_painted)
         m_painted(window);
-    if (main)
+    if (main && m_quit)
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     return false;
 }

@@ -21,11 +21,12 @@ std::unique_ptr<MainWindow> startProgram(QApplication &app, const QString &progr
 
 // Sees the first paint of each of the program's windows (a dialog of the
 // start-up paints before the main window) and tells it to painted(window); at
-// the main window's first paint it ends the event loop. For a run that only
-// starts the program: the start-up benchmark and the installed program's test.
+// the main window's first paint it ends the event loop, unless told to leave it
+// running. For a run that only starts the program: the start-up benchmark and
+// the installed program's test.
 class FirstPaintWatch : public QObject {
 public:
-    explicit FirstPaintWatch(std::function<void(QWidget *window)> painted);
+    explicit FirstPaintWatch(std::function<void(QWidget *window)> painted, bool quitAtMainWindow = true);
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool mainWindowPainted() const { return m_mainPainted; }
 
@@ -33,6 +34,7 @@ private:
     std::function<void(QWidget *)> m_painted;
     QSet<const QObject *> m_seen;
     bool m_mainPainted = false;
+    bool m_quit;
 };
 
 // The program's test run, when the environment names TESSALY_QUIT_AT_FIRST_PAINT:

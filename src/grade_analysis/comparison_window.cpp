@@ -266,8 +266,14 @@ void ComparisonWindow::Form_Load()
 void ComparisonWindow::resetGrid()
 {
     m_shownTitle.clear();
-    m_resultGrid->setRows(1);
     m_analyseButton->setEnabled(false);
+    // An empty grid is left as it is, unrepainted.
+    bool empty = m_resultGrid->Rows() == 2;
+    for (int c = 0; empty && c < m_resultGrid->Cols(); ++c)
+        empty = m_resultGrid->TextMatrix(1, c).isEmpty();
+    if (empty)
+        return;
+    m_resultGrid->setRows(1);
     m_resultGrid->setRows(2);
 }
 
@@ -310,7 +316,7 @@ void ComparisonWindow::groupNodeClicked(QTreeWidgetItem *node)
         else
             reportReadFailure(this, c.error());
     }
-    m_examCombo->addItems(school::ListExamNames(columns, school::kCanonicalNames));
+    m_examCombo->addItems(m_examNames.of(columns));
     m_examCombo->setCurrentIndex(-1);
 }
 

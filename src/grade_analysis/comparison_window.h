@@ -16,6 +16,7 @@
 
 #include "grade_analysis/comparison_charts.h"
 #include "grade_analysis/subject_statistics.h"
+#include "school/exam_columns.h"
 #include "school/exam_subject_list.h"
 
 #include <QList>
@@ -125,6 +126,7 @@ private:
     QString m_gradeGroup;
     QString m_exam;                     // the chosen exam's display name, empty when none
     QString m_sectionTable;
+    school::ExamNameList m_examNames;   // of the section table's columns
     int m_cohortYear = 0;
     QList<school::ExamSubject> m_subjects;   // m_subjectList's items, in list order
     grades::StatisticsFill m_fill;

@@ -49,4 +49,12 @@ db::Connection &FormWindow::connection()
     return m_connection;
 }
 
+QFont windowTitleFont(const QFont &base)
+{
+    QFont font = base;
+    font.setPointSizeF(font.pointSizeF() * 1.5);
+    font.setBold(true);
+    return font;
+}
+
 } // namespace tessaly

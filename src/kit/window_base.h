@@ -20,6 +20,7 @@
 #include "kit/window_host.h"
 #include "db/database.h"
 
+#include <QFont>
 #include <QString>
 
 class QWidget;
@@ -74,6 +75,10 @@ QWidget *makeWindow(WindowHost &host, QWidget *parent)
 {
     return new W(host, parent);
 }
+
+// The title over a window's controls (学籍管理, 任课教师录入成绩): its font, half
+// as large again, bold.
+QFont windowTitleFont(const QFont &base);
 
 // Gives a control its name from the window's design (Command1, Grid1, …) and
 // returns it, so controls are made and named in one line.

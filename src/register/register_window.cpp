@@ -116,10 +116,7 @@ QSize RegisterWindow::sizeHint() const
 void RegisterWindow::buildControls()
 {
     m_titleLabel = named(new QLabel(kTitle, this), "Label4");
-    QFont titleFont = m_titleLabel->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
-    titleFont.setBold(true);
-    m_titleLabel->setFont(titleFont);
+    m_titleLabel->setFont(windowTitleFont(m_titleLabel->font()));
     m_titleLabel->setAlignment(Qt::AlignCenter);
 
     // Class choice.

@@ -5,6 +5,7 @@
 #include "reports/paper_preview.h"
 #include "reports/transcript_options.h"
 #include "widgets/flex_grid.h"
+#include "widgets/fonts.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -77,9 +78,7 @@ ReportSteps buildReportSteps(QGroupBox *frame, const StepCaptions &captions, QLa
                          + 40);
     // The note in a smaller type, whole; the lists give way to it.
     note->setWordWrap(true);
-    QFont noteFont = note->font();
-    noteFont.setPointSizeF(noteFont.pointSizeF() - 1.5);
-    note->setFont(noteFont);
+    note->setFont(stepsNoteFont(note->font()));
     note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     note->setMinimumHeight(note->heightForWidth(frame->width() - 40));
     for (QWidget *list : {static_cast<QWidget *>(s.groupTree), static_cast<QWidget *>(s.subjectList),
@@ -179,6 +178,18 @@ int largestFitting(int low, int high, const std::function<bool(int)> &fits)
 }
 
 } // namespace
+
+QFont reportTitleFont()
+{
+    return cjkFont(QStringLiteral("黑体"), 16, true);
+}
+
+QFont stepsNoteFont(const QFont &frameFont)
+{
+    QFont font = frameFont;
+    font.setPointSizeF(font.pointSizeF() - 1.5);
+    return font;
+}
 
 QFont fittedFont(const QFont &font, const QString &text, int room)
 {

@@ -86,6 +86,10 @@ QGroupBox *addZoomOptions(QWidget *parent, QList<QRadioButton *> &options, const
 inline constexpr int kLeastFontStretch = 50;
 inline constexpr double kLeastFontShare = 0.6;
 QFont fittedFont(const QFont &font, const QString &text, int room);
+// The title over a report's view (打印成绩单, 打印成绩报表).
+QFont reportTitleFont();
+// The steps' note: a smaller type than its frame's.
+QFont stepsNoteFont(const QFont &frameFont);
 // The index of the chosen zoom option; 1 (正常) when none is chosen.
 int chosenZoom(const QList<QRadioButton *> &options);
 // The grid's font at its size at 正常 scaled for the zoom option, as its font width follows the zoom.

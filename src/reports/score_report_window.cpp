@@ -82,7 +82,7 @@ ScoreReportWindow::ScoreReportWindow(WindowHost &host, QWidget *parent) : QWidge
     m_steps.captionLabels[1]->setStyleSheet(QStringLiteral("color: #800000;"));
 
     m_titleLabel = named(new QLabel(QStringLiteral("打印成绩报表"), this), "Label4");
-    m_titleLabel->setFont(cjkFont(QStringLiteral("黑体"), 16, true));
+    m_titleLabel->setFont(reportTitleFont());
     m_titleLabel->setAlignment(Qt::AlignCenter);
     m_view = buildReportGrid(this, QStringLiteral("显示各科成绩报表内容"));
     m_view.caption->setFont(bold);
@@ -288,7 +288,7 @@ void ScoreReportWindow::groupNodeClicked(QTreeWidgetItem *node)
         else
             reportReadFailure(this, c.error());
     }
-    m_steps.examCombo->addItems(school::ListExamNames(m_columns));
+    m_steps.examCombo->addItems(m_examNames.of(m_columns));
     m_steps.examCombo->setCurrentIndex(-1);
 
     for (int i = 0; i <= 5; ++i) {

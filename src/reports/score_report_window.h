@@ -15,6 +15,7 @@
 #include "kit/class_tree.h"
 #include "kit/window_base.h"
 #include "reports/report_steps.h"
+#include "school/exam_columns.h"
 
 #include <QList>
 #include <QStringList>
@@ -84,6 +85,7 @@ private:
     QString m_sectionTable;
     int m_cohortYear = 0;
     QStringList m_columns;          // the section table's columns, in order
+    school::ExamNameList m_examNames;   // of m_columns
     QStringList m_subjectColumns;   // the exam column of each subjectList item
     QString m_zoomFactor = QStringLiteral("1");
     double m_fontSize = 9;          // the grid's font size at 正常

@@ -7,7 +7,6 @@
 #include "db/database.h"
 #include "workbook/export_workbook.h"
 #include "widgets/flex_grid.h"
-#include "widgets/fonts.h"
 #include "widgets/messages.h"
 #include "reports/paper_preview.h"
 #include "reports/report_steps.h"
@@ -75,7 +74,7 @@ TranscriptWindow::TranscriptWindow(WindowHost &host, QWidget *parent) : QWidget(
         nullptr, {showButton, m_previewButton});
 
     m_titleLabel = named(new QLabel(QStringLiteral("打印成绩单"), this), "Label4");
-    m_titleLabel->setFont(cjkFont(QStringLiteral("黑体"), 16, true));
+    m_titleLabel->setFont(reportTitleFont());
     m_titleLabel->setAlignment(Qt::AlignCenter);
     m_view = buildReportGrid(this, QStringLiteral("显示各科成绩内容"));
     m_fontSize = m_view.grid->font().pointSizeF();
@@ -292,7 +291,7 @@ void TranscriptWindow::groupNodeClicked(QTreeWidgetItem *node)
     } else {
         m_view.grid->setRows(2);
     }
-    m_steps.examCombo->addItems(school::ListExamNames(m_columns));
+    m_steps.examCombo->addItems(m_examNames.of(m_columns));
     m_steps.examCombo->setCurrentIndex(-1);
     for (int i = 0; i < kOptionBoxes; ++i) {
         m_fieldChecks[i]->setChecked(true);

@@ -10,6 +10,7 @@
 // Rules: transcript.h (computation, queries), school/exam_subject_list.h
 // (the exam's subjects), transcript_options.h,
 // transcript_export.h; the preview is paper_preview.h.
+#include "school/exam_columns.h"
 #include "school/exam_subject_list.h"
 #include "kit/class_tree.h"
 #include "kit/window_base.h"
@@ -102,6 +103,7 @@ private:
     QString m_classCode;
     QString m_sectionTable;
     QStringList m_columns;                    // the section table's columns, in order
+    school::ExamNameList m_examNames;         // of m_columns
     QList<school::ExamSubject> m_subjects;   // the subject column list
     QString m_zoomScale = QStringLiteral("1");
     std::optional<reports::TopFilter> m_topFilter;   // none: every row

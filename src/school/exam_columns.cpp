@@ -267,6 +267,16 @@ QStringList ListExamNames(const QStringList &columns, const DecodeVariant &varia
     return names;
 }
 
+const QStringList &ExamNameList::of(const QStringList &columns)
+{
+    if (!m_named || columns != m_columns) {
+        m_names = ListExamNames(columns, m_variant);
+        m_columns = columns;
+        m_named = true;
+    }
+    return m_names;
+}
+
 int FullMarkOf(const QList<std::optional<float>> &scores)
 {
     const bool above = std::any_of(scores.cbegin(), scores.cend(),

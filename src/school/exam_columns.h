@@ -142,6 +142,21 @@ bool isExamColumnName(const QString &column);
 // the columns from kFirstScannedColumn on whose name holds M, Z, C or R.
 QStringList ListExamNames(const QStringList &columns, const DecodeVariant &variant = kCanonicalNames);
 
+// ListExamNames of a table's columns, named again only when the columns change.
+// A table's columns read again unchanged come back as the same shared list
+// (db::tableColumns), so a window asking at every click compares at once.
+class ExamNameList {
+public:
+    explicit ExamNameList(const DecodeVariant &variant = kCanonicalNames) : m_variant(variant) {}
+    const QStringList &of(const QStringList &columns);
+
+private:
+    DecodeVariant m_variant;
+    QStringList m_columns;
+    QStringList m_names;
+    bool m_named = false;
+};
+
 // The full mark of an exam: 150 when any score of the class is above 100, else 100.
 int FullMarkOf(const QList<std::optional<float>> &scores);
 

@@ -161,10 +161,7 @@ QSize ScoreEntryWindow::sizeHint() const
 void ScoreEntryWindow::buildControls()
 {
     m_titleLabel = label(kTitle, this, "Label4");
-    QFont titleFont = m_titleLabel->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
-    titleFont.setBold(true);
-    m_titleLabel->setFont(titleFont);
+    m_titleLabel->setFont(windowTitleFont(m_titleLabel->font()));
     m_titleLabel->setAlignment(Qt::AlignCenter);
 
     // Selection.

@@ -41,14 +41,14 @@ QFont cjkFont(const QString &face, qreal pointSize, bool bold)
     return font;
 }
 
-void openFacesAhead(const QList<QFont> &fonts)
+void openFacesAhead(const QList<QFont> &fonts, const QString &text)
 {
     static const QString sample = QStringLiteral("学生成绩分析班级考试总分平均（名次）：0123456789.-% ABCabc");
     QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
     for (const QFont &font : fonts) {
         painter.setFont(font);
-        painter.drawText(0, 8, sample);
+        painter.drawText(0, 8, text.isEmpty() ? sample : text);
     }
 }
 

@@ -18,8 +18,9 @@ QString cjkFamily(const QString &face);
 QFont cjkFont(const QString &face, qreal pointSize, bool bold = false);
 
 // Opens the faces of `fonts` and shapes a sample of the windows' texts (Chinese,
-// digits, Latin letters, punctuation) in each, so that the first window drawing
-// them finds the faces open and their shaping set up.
-void openFacesAhead(const QList<QFont> &fonts);
+// digits, Latin letters, punctuation), or `text`, in each, so that the first
+// window drawing them finds the faces open (with the face standing in for a
+// character the font lacks) and their shaping set up.
+void openFacesAhead(const QList<QFont> &fonts, const QString &text = QString());
 
 } // namespace tessaly

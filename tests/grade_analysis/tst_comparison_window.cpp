@@ -3,6 +3,7 @@
 #include "grade_analysis/comparison_window.h"
 #include "grade_analysis/subject_statistics.h"
 #include "fixtures/export_files.h"
+#include "fixtures/paint_counter.h"
 #include "fixtures/test_school.h"
 #include "fixtures/ui_helpers.h"
 #include "fixtures/window_controls.h"
@@ -283,6 +284,36 @@ private slots:
         QCOMPARE(ui::gridTitle(w)->text(), kGroup + u"各科成绩分析"_s);
         choose(ui::examCombo(w), kMidTerm);
         QCOMPARE(ui::gridTitle(w)->text(), midTerm);
+    }
+
+    // A grade group chosen again empties a filled grid, and repaints an empty one
+    // not at all; an exam created meanwhile is listed at the next choice.
+    void groupChosenAgain()
+    {
+        School s;
+        WindowHarness h(s.school, {.today = kToday});
+        ComparisonWindow *w = filled(h);
+        const auto settle = [] {   // lists lay themselves out, then repaint
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+        };
+        settle();
+        QCOMPARE(ui::resultGrid(w)->Rows(), 9);
+        chooseGroup(w, kGroup);
+        QCOMPARE(ui::resultGrid(w)->Rows(), 2);
+        QCOMPARE(gridRow(ui::resultGrid(w), 1).join(QString()), QString());
+        settle();
+
+        test::PaintCounter paints;
+        chooseGroup(w, u"一年级组"_s);
+        settle();
+        QVERIFY(paints.count(ui::classList(w)->viewport()) > 0);
+        QCOMPARE(paints.count(ui::resultGrid(w)->viewport()), 0);
+        QVERIFY(!ui::analyseButton(w)->isEnabled());
+
+        QVERIFY(s.school.addExamColumn(kJunior, u"Z25X英语260420"_s));
+        chooseGroup(w, kGroup);
+        QCOMPARE(itemTexts(ui::examCombo(w)), (QStringList{kMidTerm, u"单元语文成绩"_s, u"25-26(下)期中成绩"_s}));
     }
 
     // Last year's exam after the move up: today's 初二 一班 (cohort 2024) created it
