@@ -732,7 +732,7 @@ void downloaded(Computer &x, const QSet<QString> &backupsBefore, const FileState
 // What the program's start does on its folder once it holds the folder's lock.
 QString tidyAtStart(const QString &folder)
 {
-    return removeTransferLeftovers(folder);
+    return removeTransferLeftovers(folder, FolderLock::Held);
 }
 
 // The program started again on x's folder after a kill: now and then itself
