@@ -56,6 +56,21 @@ bool keepOldBase(const QString &base, const QString &kept)
     return !QFileInfo::exists(base) || ::link(QFile::encodeName(base).constData(), QFile::encodeName(kept).constData()) == 0;
 }
 
+// Removes the download backups killed downloads left half-written: those
+// still under their temporary names (db::newFilePath of the backup's name),
+// except another running program's.
+void removeUnfinishedBackups(const QDir &folder)
+{
+    static const QRegularExpression unfinished(
+        QStringLiteral("^%1.*\\.mdb\\.new\\.(\\d+)$").arg(QRegularExpression::escape(kDownloadBackupPrefix)));
+    for (const QString &name : folder.entryList({kDownloadBackupPrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {
+        const QRegularExpressionMatch m = unfinished.match(name);
+        const qint64 pid = m.captured(1).toLongLong();
+        if (m.hasMatch() && (pid == QCoreApplication::applicationPid() || !db::processRuns(pid)))
+            QFile::remove(folder.filePath(name));
+    }
+}
+
 } // namespace
 
 QString removeTransferLeftovers(const QString &programFolder)
@@ -115,6 +130,7 @@ QString removeTransferLeftovers(const QString &programFolder)
             QFile::remove(folder.filePath(name));
     }
     db::removeNewFileLeftovers(base);
+    removeUnfinishedBackups(folder);
     removeSettledSuperJournals(programFolder);
     return note;
 }

@@ -42,7 +42,8 @@ inline const QString kDownloadBackupPrefix = QStringLiteral("下载前备份");
 // data.mdb while data.mdb is the file that download backed up; when data.mdb
 // was written since, it keeps its name and its own base, the copy goes, and the
 // returned text says so (empty otherwise). Any other copy, the bases in the
-// making (data.mdb.base.new…) and the super-journals of the upload's commits
+// making (data.mdb.base.new…), the backups left half-written under their
+// temporary names (下载前备份….mdb.new.…) and the super-journals of the upload's commits
 // (data.mdb-mj…) no journal waits on are removed; what another program still
 // running is writing is left alone. Called at start and before each download
 // and upload.
