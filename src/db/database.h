@@ -271,7 +271,8 @@ void removeNewFileLeftovers(const QString &path);
 // and names it, whatever became of the journal (gone, never flushed, or a
 // later commit's): only such a journal still waits to be rolled back. c must be open read-write on
 // that database (its other databases attached): each is read first, so any hot
-// journal of theirs is rolled back.
+// journal of theirs is rolled back; nothing is removed while another writer
+// holds one of them.
 void removeStaleSuperJournals(Connection &c);
 
 // Gives the file at path the permission bits of the file at like.

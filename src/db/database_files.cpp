@@ -358,6 +358,11 @@ void removeStaleSuperJournals(Connection &c)
         if (schema != QLatin1String("temp"))
             c.scalar(QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(quoteIdentifier(schema)));
     }
+    // Judged while no writer holds any of them: the journals of a commit still
+    // under way are not flushed yet either.
+    if (!c.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return;
+    const auto endWrite = qScopeGuard([&c] { c.exec(QStringLiteral("ROLLBACK")); });
     for (const QString &name : superJournals) {
         QFile superJournal(folder.filePath(name));
         if (!superJournal.open(QIODevice::ReadOnly))
