@@ -781,8 +781,8 @@ int main(int argc, char **argv)
         return 1;
     // This process is the program running on A's folder and on B's.
     QString refusal;
-    const std::unique_ptr<QLockFile> lockA = lockProgramFolder(a.folder, &refusal);
-    const std::unique_ptr<QLockFile> lockB = lockProgramFolder(b.folder, &refusal);
+    const auto lockA = lockProgramFolder(a.folder, &refusal);
+    const auto lockB = lockProgramFolder(b.folder, &refusal);
     if (!lockA || !lockB) {
         std::fprintf(stderr, "offline_road: %s\n", qPrintable(refusal));
         return 1;
