@@ -245,7 +245,9 @@ bool copyDatabaseOver(Connection &source, const QString &targetPath, Error &erro
 // to copyInProgressPath(targetPath); false with error set (and no copy) on failure.
 bool copyDatabaseBeside(Connection &source, const QString &targetPath, Error &error);
 // Moves that copy over the target while no writer holds the target, first
-// copying the target to backupPath (when not empty). commit, when given, runs
+// copying the target to backupPath (when not empty; written under
+// newFilePath(backupPath), flushed, then renamed, so that name only ever holds
+// a whole copy). commit, when given, runs
 // just before the rename, with the target locked: false (error set) stops it
 // and nothing moves. The copy stays where it is when the move fails.
 bool moveCopyOver(const QString &targetPath, Error &error, const QString &backupPath = QString(),
@@ -265,10 +267,12 @@ QString newFilePath(const QString &path);
 void removeNewFileLeftovers(const QString &path);
 
 // Removes the super-journals (name + "-mj…") that killed multi-database commits
-// of the database at path left beside it, once no journal they list is left:
-// such a journal still waits to be rolled back. c must be open read-write on
+// of the database at path left beside it, once no journal they list is hot
+// and names it, whatever became of the journal (gone, never flushed, or a
+// later commit's): only such a journal still waits to be rolled back. c must be open read-write on
 // that database (its other databases attached): each is read first, so any hot
-// journal of theirs is rolled back.
+// journal of theirs is rolled back; nothing is removed while another writer
+// holds one of them.
 void removeStaleSuperJournals(Connection &c);
 
 // Gives the file at path the permission bits of the file at like.

@@ -200,11 +200,17 @@ bool copyDatabaseBeside(Connection &source, const QString &targetPath, Error &er
 namespace {
 // Copies the file into a new file at to, through held (opened here if it is
 // not yet, and left open); false when it could not be read or written whole.
+// The copy is written under newFilePath(to), flushed to disk and only then
+// renamed to to: a run killed half-way leaves no short file under that name.
 bool copyHeldFile(QFile &held, const QString &to)
 {
     if (!held.isOpen() && !held.open(QIODevice::ReadOnly))
         return false;
-    QFile out(to);
+    if (QFileInfo::exists(to))
+        return false;
+    QFile out(newFilePath(to));
+    out.remove();
+    auto removeOut = qScopeGuard([&out] { out.remove(); });
     if (!held.seek(0) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return false;
     qint64 copied = 0;
@@ -214,7 +220,14 @@ bool copyHeldFile(QFile &held, const QString &to)
             return false;
         copied += chunk.size();
     }
-    return copied == held.size() && out.flush() && copyFileMode(held.fileName(), to);
+    if (copied != held.size() || !out.flush() || ::fsync(out.handle()) != 0)
+        return false;
+    out.close();
+    if (!copyFileMode(held.fileName(), out.fileName()) || !moveFile(out.fileName(), to))
+        return false;
+    removeOut.dismiss();
+    syncPath(QFileInfo(to).absolutePath(), true);
+    return true;
 }
 } // namespace
 
@@ -294,6 +307,40 @@ void removeNewFileLeftovers(const QString &path)
     }
 }
 
+namespace {
+// True when the rollback journal at journal is hot and names superJournal as
+// its commit's: its header was flushed (an unflushed one begins with zeros and
+// is never played back) and its end holds the super-journal's name, its
+// length, its checksum and the journal's magic number, as the engine reads them.
+bool journalWaitsOn(const QString &journal, const QString &superJournal)
+{
+    QFile file(journal);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    char first = 0;
+    const qint64 size = file.size();
+    if (file.read(&first, 1) != 1 || first == 0 || size < 17 || !file.seek(size - 16))
+        return false;
+    const QByteArray tail = file.read(16);
+    static const QByteArray magic = QByteArray::fromHex("d9d505f920a163d7");
+    if (tail.size() != 16 || tail.mid(8) != magic)
+        return false;
+    const auto be32 = [](const QByteArray &b, int at) {
+        return quint32(quint8(b[at])) << 24 | quint32(quint8(b[at + 1])) << 16 | quint32(quint8(b[at + 2])) << 8
+               | quint32(quint8(b[at + 3]));
+    };
+    const quint32 length = be32(tail, 0);
+    if (length == 0 || length > quint64(size) - 16 || !file.seek(size - 16 - length))
+        return false;
+    const QByteArray name = file.read(length);
+    quint32 sum = 0;
+    for (const char c : name)
+        sum += quint32(qint32(static_cast<signed char>(c)));   // the engine sums the name's bytes as signed chars
+    return name.size() == qsizetype(length) && sum == be32(tail, 4)
+           && QFileInfo(QFile::decodeName(name)).fileName() == QFileInfo(superJournal).fileName();
+}
+} // namespace
+
 void removeStaleSuperJournals(Connection &c)
 {
     if (!c.ok())
@@ -311,6 +358,11 @@ void removeStaleSuperJournals(Connection &c)
         if (schema != QLatin1String("temp"))
             c.scalar(QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(quoteIdentifier(schema)));
     }
+    // Judged while no writer holds any of them: the journals of a commit still
+    // under way are not flushed yet either.
+    if (!c.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return;
+    const auto endWrite = qScopeGuard([&c] { c.exec(QStringLiteral("ROLLBACK")); });
     for (const QString &name : superJournals) {
         QFile superJournal(folder.filePath(name));
         if (!superJournal.open(QIODevice::ReadOnly))
@@ -318,9 +370,11 @@ void removeStaleSuperJournals(Connection &c)
         // The names of the journals of the commit, each ending in a NUL.
         const QList<QByteArray> journals = superJournal.readAll().split('\0');
         superJournal.close();
+        // A journal that is gone, was never flushed or belongs to a later
+        // commit no longer needs it.
         bool waiting = false;
         for (const QByteArray &journal : journals) {
-            if (!journal.isEmpty() && QFileInfo::exists(QFile::decodeName(journal)))
+            if (!journal.isEmpty() && journalWaitsOn(QFile::decodeName(journal), superJournal.fileName()))
                 waiting = true;
         }
         if (!waiting)

@@ -3,6 +3,7 @@
 #include <memory>
 
 class QLockFile;
+class QTimer;
 
 namespace tessaly {
 
@@ -35,12 +36,37 @@ bool setUpProgramFolder(const QString &folder, const QString &delivered, QString
 // The name of the program folder's lock file.
 inline const QString kProgramLockFile = QStringLiteral("Tessaly.lock");
 
+// How often a running program renews its lock (the file's time), and how long
+// a lock written on another computer may go without renewal before it counts
+// as left by a program that no longer runs there.
+constexpr int kProgramLockRenewSeconds = 60;
+constexpr int kForeignLockStaleSeconds = 10 * 60;
+
+// The program folder's lock, held while it lives and renewed every
+// kProgramLockRenewSeconds (on the thread that made it, by its event loop).
+class ProgramFolderLock {
+public:
+    explicit ProgramFolderLock(std::unique_ptr<QLockFile> file);
+    ~ProgramFolderLock();
+    ProgramFolderLock(const ProgramFolderLock &) = delete;
+    ProgramFolderLock &operator=(const ProgramFolderLock &) = delete;
+    // Marks the lock as held now.
+    void renew();
+
+private:
+    std::unique_ptr<QLockFile> m_file;
+    std::unique_ptr<QTimer> m_renewal;
+};
+
 // Takes the program folder's lock for as long as the returned lock lives: one
 // program at a time works on a folder's data.mdb (two accounts that share a
-// folder, or the same program started twice). A lock a killed program left is
-// taken over. Null, with *refusal saying in Chinese who holds it, when another
-// running program does.
-std::unique_ptr<QLockFile> lockProgramFolder(const QString &folder, QString *refusal);
+// folder, the same program started twice, or two computers on a folder on a
+// share). A lock a killed program of this computer left is taken over, and one
+// written on another computer once it went kForeignLockStaleSeconds without
+// renewal. Null, with *refusal saying in Chinese who holds it (on another
+// computer: which one, and how to free the folder), when another running
+// program does.
+std::unique_ptr<ProgramFolderLock> lockProgramFolder(const QString &folder, QString *refusal);
 
 // True while this program holds the program folder's lock.
 bool holdsProgramFolderLock(const QString &folder);

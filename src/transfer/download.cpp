@@ -68,6 +68,22 @@ bool finishLeftCopy(const QString &copy, const QString &local)
         return false;
     return db::replaceFile(copy, local, error);
 }
+
+// Removes the download backups killed downloads left half-written: those
+// still under their temporary names (db::newFilePath of the backup's name),
+// except another running program's (none is, when the folder lock is held).
+void removeUnfinishedBackups(const QDir &folder, FolderLock lock)
+{
+    static const QRegularExpression unfinished(
+        QStringLiteral("^%1.*\\.mdb\\.new\\.(\\d+)$").arg(QRegularExpression::escape(kDownloadBackupPrefix)));
+    for (const QString &name : folder.entryList({kDownloadBackupPrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {
+        const QRegularExpressionMatch m = unfinished.match(name);
+        const qint64 pid = m.captured(1).toLongLong();
+        if (m.hasMatch() && (lock == FolderLock::Held || pid == QCoreApplication::applicationPid() || !db::processRuns(pid)))
+            QFile::remove(folder.filePath(name));
+    }
+}
+
 } // namespace
 
 QString removeTransferLeftovers(const QString &programFolder, FolderLock lock)
@@ -144,6 +160,7 @@ QString removeTransferLeftovers(const QString &programFolder, FolderLock lock)
             QFile::remove(folder.filePath(name));
     }
     db::removeNewFileLeftovers(base);
+    removeUnfinishedBackups(folder, lock);
     removeSettledSuperJournals(programFolder);
     return note;
 }

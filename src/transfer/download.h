@@ -46,12 +46,14 @@ enum class FolderLock { NotHeld, Held };
 // data.mdb while data.mdb is the file that download backed up; when data.mdb
 // was written since, it keeps its name and its own base, the copy goes, and the
 // returned text says so (empty otherwise). Any other copy, the bases in the
-// making (data.mdb.base.new…) and the super-journals of the upload's commits
-// (data.mdb-mj…) no journal waits on are removed. A copy, its state and its
-// kept base under another process number are a dead program's when the folder
-// lock is held, whatever process has that number now; without it, what
-// another program still running is writing is left alone. Called at start
-// (under the lock) and before each download and upload.
+// making (data.mdb.base.new…), the backups left half-written under their
+// temporary names (下载前备份….mdb.new.…) and the super-journals of the upload's
+// commits (data.mdb-mj…) no journal waits on are removed. A copy, its state,
+// its kept base and a half-written backup under another process number are a
+// dead program's when the folder lock is held, whatever process has that
+// number now; without it, what another program still running is writing is
+// left alone. Called at start (under the lock) and before each download and
+// upload.
 QString removeTransferLeftovers(const QString &programFolder, FolderLock lock = FolderLock::NotHeld);
 
 // Removes the super-journals beside the program folder's data.mdb whose

@@ -15,8 +15,9 @@ std::optional<qint32> schoolIdentity(db::Connection &c);
 
 // Checks that the local database and the server's are of one school before
 // `what` (下载, 上传) passes between them: false with error set when both have
-// an identity and they differ (the message names both files), or one cannot
-// be read. Writes nothing.
+// an identity and they differ, or the server has none (it would take the local
+// one) and does not hold most of the students the local database's base has
+// (the message names both files), or one cannot be read. Writes nothing.
 bool checkSameSchool(db::Connection &local, db::Connection &server, const QString &what, db::Error &error);
 
 // Gives the identity to the one of the two that has none: a server without one

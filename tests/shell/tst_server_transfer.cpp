@@ -262,6 +262,22 @@ int holdWriteLock(const QString &path, int ms)
     return c.exec(u"COMMIT"_s) ? 0 : 3;
 }
 
+// The end of a rollback journal of a multi-database commit: the page number
+// the engine writes there, the super-journal's name, its length, the sum of
+// its bytes and the journal's magic number.
+QByteArray journalEndNaming(const QString &superJournal)
+{
+    const QByteArray name = QFile::encodeName(superJournal);
+    const auto be32 = [](quint32 v) {
+        const char bytes[4]{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+        return QByteArray(bytes, 4);
+    };
+    quint32 sum = 0;
+    for (const char c : name)
+        sum += quint32(qint32(static_cast<signed char>(c)));
+    return be32(1) + name + be32(quint32(name.size())) + be32(sum) + QByteArray::fromHex("d9d505f920a163d7");
+}
+
 } // namespace
 
 class TestServerTransfer : public QObject {
@@ -1331,7 +1347,7 @@ void TestServerTransfer::leftoversRemoved()
     const QString running = base + u".new.1.Xy12Ab"_s;   // process 1 runs and is not this one
     putFile(running, page);
     const QString waiting = d.local.file(u"other.db-journal"_s);
-    putFile(waiting, page);
+    putFile(waiting, page + journalEndNaming(local + u"-mj5E6F7A8B9"_s));
     putFile(local + u"-mj0A1B2C3D4"_s, (local + u"-journal"_s).toUtf8() + '\0' + (base + u"-journal"_s).toUtf8() + '\0');
     putFile(local + u"-mj5E6F7A8B9"_s, waiting.toUtf8() + '\0');
 

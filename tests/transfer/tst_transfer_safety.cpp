@@ -31,6 +31,7 @@
 #include <QtTest>
 #include <csignal>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -115,6 +116,14 @@ struct Road {
         QVERIFY(!r.needsBase);
         QCOMPARE(r.uploaded, 1);
     }
+    // 40 new students here, each with a long 备注 (some 250 KB in all).
+    bool addLongStudents()
+    {
+        QStringList added;
+        for (int i = 0; i < 40; ++i)
+            added << uR"(INSERT INTO "初中" ("学籍号", "姓名", "备注") VALUES ('202501%1', '新%1', '%2'))"_s.arg(10 + i).arg(QString(2000, u'长'));
+        return programDoes(here.dbPath(), added);
+    }
 };
 
 // This executable run as a second program: a download that stops at the given
@@ -156,6 +165,56 @@ bool waitForWriterWaiting(QFile &file)
     return false;
 }
 
+// The engine's own files seen through a file system that kills the program
+// once a super-journal is flushed: a multi-database commit cut before any of
+// its journals is flushed.
+struct KilledAtSuperJournal {
+    static inline sqlite3_vfs *real = nullptr;
+    static inline sqlite3_vfs vfs{};
+    struct File {
+        sqlite3_file base;
+        sqlite3_file *inner() { return reinterpret_cast<sqlite3_file *>(this + 1); }
+    };
+    static File *file(sqlite3_file *f) { return reinterpret_cast<File *>(f); }
+    static inline const sqlite3_io_methods methods{
+        1,
+        [](sqlite3_file *f) { return file(f)->inner()->pMethods->xClose(file(f)->inner()); },
+        [](sqlite3_file *f, void *b, int n, sqlite3_int64 at) { return file(f)->inner()->pMethods->xRead(file(f)->inner(), b, n, at); },
+        [](sqlite3_file *f, const void *b, int n, sqlite3_int64 at) {
+            return file(f)->inner()->pMethods->xWrite(file(f)->inner(), b, n, at);
+        },
+        [](sqlite3_file *f, sqlite3_int64 size) { return file(f)->inner()->pMethods->xTruncate(file(f)->inner(), size); },
+        [](sqlite3_file *f, int flags) {
+            file(f)->inner()->pMethods->xSync(file(f)->inner(), flags);
+            ::raise(SIGKILL);
+            return SQLITE_OK;
+        },
+        [](sqlite3_file *f, sqlite3_int64 *size) { return file(f)->inner()->pMethods->xFileSize(file(f)->inner(), size); },
+        [](sqlite3_file *f, int lock) { return file(f)->inner()->pMethods->xLock(file(f)->inner(), lock); },
+        [](sqlite3_file *f, int lock) { return file(f)->inner()->pMethods->xUnlock(file(f)->inner(), lock); },
+        [](sqlite3_file *f, int *out) { return file(f)->inner()->pMethods->xCheckReservedLock(file(f)->inner(), out); },
+        [](sqlite3_file *f, int op, void *arg) { return file(f)->inner()->pMethods->xFileControl(file(f)->inner(), op, arg); },
+        [](sqlite3_file *f) { return file(f)->inner()->pMethods->xSectorSize(file(f)->inner()); },
+        [](sqlite3_file *f) { return file(f)->inner()->pMethods->xDeviceCharacteristics(file(f)->inner()); },
+    };
+    // Made the engine's default for every connection opened afterwards.
+    static void install()
+    {
+        real = sqlite3_vfs_find(nullptr);
+        vfs = *real;
+        vfs.zName = "killed-at-super-journal";
+        vfs.szOsFile = int(sizeof(File)) + real->szOsFile;
+        vfs.xOpen = [](sqlite3_vfs *, sqlite3_filename name, sqlite3_file *f, int flags, int *outFlags) {
+            if (!(flags & SQLITE_OPEN_SUPER_JOURNAL))
+                return real->xOpen(real, name, f, flags, outFlags);
+            const int rc = real->xOpen(real, name, file(f)->inner(), flags, outFlags);
+            f->pMethods = rc == SQLITE_OK ? &methods : nullptr;
+            return rc;
+        };
+        sqlite3_vfs_register(&vfs, 1);
+    }
+};
+
 } // namespace
 
 class TestTransferSafety : public QObject {
@@ -175,11 +234,15 @@ private slots:
     void copyMadeBeforeTheBaseChangedGetsTheQuestion();
     void examCreatedOfflineTravelsWithItsColumn();
     void backupJustMadeOutlivesAClockSetBack();
+    void downloadKilledWhileBackingUpLeavesNoShortBackup();
     void twoSchoolsRefused();
+    void serverWithoutIdentityTakesOursOnlyWithOurStudents_data();
+    void serverWithoutIdentityTakesOursOnlyWithOurStudents();
     void serverThatCannotBeWrittenStillDownloads();
     void fullDiskInTheUpload();
     void fullDiskInTheDownload();
     void superJournalTidiedAfterTheUpload();
+    void uploadKilledAtItsSuperJournalLeavesNoneAfterTheStart();
 };
 
 // A connection whose file was replaced under its name writes nothing there and says so.
@@ -511,6 +574,31 @@ void TestTransferSafety::backupJustMadeOutlivesAClockSetBack()
     QVERIFY(backups.contains(madeSince.first()));
 }
 
+// A download killed while it writes its backup (a file-size limit that kills
+// the second program: the local file is larger than the server's, so the copy
+// and its base are whole and the backup is cut): the next start leaves the
+// backups made before and data.mdb as they were, and no short backup.
+void TestTransferSafety::downloadKilledWhileBackingUpLeavesNoShortBackup()
+{
+    Road road;
+    QVERIFY(road.addLongStudents());
+    const QStringList backupsBefore = QDir(road.here.folder()).entryList({kDownloadBackupPrefix + u"*"_s}, QDir::Files);
+    QCOMPARE(backupsBefore.size(), 1);
+    const QByteArray before = fileBytes(road.here.dbPath());
+    const qint64 serverSize = QFileInfo(db::resolvePath(road.serverPath)).size();
+    QVERIFY(before.size() > serverSize + 200000);
+
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {u"--download-killed-past"_s, road.here.folder(), QString::number((serverSize + before.size()) / 2)});
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+    QCOMPARE(removeTransferLeftovers(road.here.folder()), QString());   // as the next start does
+    QCOMPARE(QDir(road.here.folder()).entryList({kDownloadBackupPrefix + u"*"_s}, QDir::Files | QDir::Hidden), backupsBefore);
+    QCOMPARE(fileBytes(road.here.dbPath()), before);
+}
+
 // A file of another school put where the server's was: neither the upload nor
 // the download goes through, and the message names both files.
 // A server file without the school's identity that the download cannot write
@@ -578,15 +666,60 @@ void TestTransferSafety::twoSchoolsRefused()
     QCOMPARE(fileBytes(road.here.dbPath()), ours);
 }
 
+void TestTransferSafety::serverWithoutIdentityTakesOursOnlyWithOurStudents_data()
+{
+    QTest::addColumn<bool>("ours");
+    QTest::newRow("another school's file, its numbers alike") << false;
+    QTest::newRow("this school's file without its identity") << true;
+}
+
+// A server file without an identity (one no program of this version opened)
+// put on the share: it takes this computer's identity and new student only
+// when it holds the students this computer downloaded.
+void TestTransferSafety::serverWithoutIdentityTakesOursOnlyWithOurStudents()
+{
+    QFETCH(bool, ours);
+    Road road;
+    QVERIFY(programDoes(road.here.dbPath(), {uR"(INSERT INTO "初中" ("学籍号", "姓名") VALUES ('20250103', '新生'))"_s}));
+    const QByteArray before = fileBytes(road.here.dbPath());
+    const QString shared = db::resolvePath(road.serverPath);
+    if (ours) {
+        db::Connection server(shared);
+        QVERIFY(server.exec(u"PRAGMA application_id = 0"_s));
+    } else {
+        TestSchool otherSchool;
+        otherSchool.addStudent(u"初中"_s, u"20250101"_s, u"别校一"_s);
+        otherSchool.addStudent(u"初中"_s, u"20250102"_s, u"别校二"_s);
+        otherSchool.closeDb();
+        putFile(shared, fileBytes(otherSchool.dbPath()));
+    }
+    QCOMPARE(cell(shared, u"PRAGMA application_id"_s), u"0"_s);
+
+    const UploadOutcome up = UploadLocalChanges(road.here.dbPath(), road.serverPath);
+    if (ours) {
+        QVERIFY2(up.ok, qPrintable(up.error.text));
+        QCOMPARE(road.students(), 3);
+        QCOMPARE(cell(shared, u"PRAGMA application_id"_s), road.local(u"PRAGMA application_id"_s));
+        return;
+    }
+    QVERIFY(!up.ok);
+    for (const QString &named : {u"另一所学校"_s, QDir::toNativeSeparators(road.serverPath), QDir::toNativeSeparators(road.here.dbPath())})
+        QVERIFY2(up.error.text.contains(named), qPrintable(up.error.text));
+    QCOMPARE(road.students(), 2);
+    QCOMPARE(cell(shared, u"PRAGMA application_id"_s), u"0"_s);
+    const DownloadOutcome down = DownloadServerDatabase(road.here.folder());
+    QVERIFY(!down.ok);
+    QVERIFY2(down.errorText.contains(u"另一所学校"_s), qPrintable(down.errorText));
+    QCOMPARE(fileBytes(road.here.dbPath()), before);
+    QCOMPARE(cell(shared, u"PRAGMA application_id"_s), u"0"_s);
+}
+
 // The server's file can grow no further: the upload tells the engine's own
 // error, not the savepoint's the engine's rollback took away, and keeps the queue.
 void TestTransferSafety::fullDiskInTheUpload()
 {
     Road road;
-    QStringList added;
-    for (int i = 0; i < 40; ++i)
-        added << uR"(INSERT INTO "初中" ("学籍号", "姓名", "备注") VALUES ('202501%1', '新%1', '%2'))"_s.arg(10 + i).arg(QString(2000, u'长'));
-    QVERIFY(programDoes(road.here.dbPath(), added));
+    QVERIFY(road.addLongStudents());
     // A second program whose files may grow little past the server's size,
     // with a page cache so small that the rows go to the file before the commit.
     QProcess child;
@@ -639,8 +772,35 @@ void TestTransferSafety::superJournalTidiedAfterTheUpload()
     QVERIFY(!QFileInfo::exists(superJournal));
 }
 
+// An upload killed once its super-journal is written, before the journals of
+// data.mdb and its base are flushed: the next start removes the super-journal,
+// and the upload then goes through.
+void TestTransferSafety::uploadKilledAtItsSuperJournalLeavesNoneAfterTheStart()
+{
+    Road road;
+    QVERIFY(programDoes(road.here.dbPath(), {uR"(UPDATE "初中" SET "备注" = '甲' WHERE "学籍号" = '20250101')"_s}));
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {u"--upload-killed-at-super-journal"_s, road.here.dbPath(), road.serverPath});
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    const QStringList superJournals{u"data.mdb-mj*"_s};
+    QCOMPARE(QDir(road.here.folder()).entryList(superJournals, QDir::Files | QDir::Hidden).size(), 1);
+
+    QCOMPARE(removeTransferLeftovers(road.here.folder()), QString());   // as the next start does
+    QCOMPARE(QDir(road.here.folder()).entryList(superJournals, QDir::Files | QDir::Hidden), QStringList());
+    const UploadOutcome r = UploadLocalChanges(road.here.dbPath(), road.serverPath);
+    QVERIFY2(r.ok, qPrintable(r.error.text));
+    QCOMPARE(road.onServer(uR"(SELECT "备注" FROM "初中" WHERE "学籍号" = '20250101')"_s), u"甲"_s);
+}
+
 int main(int argc, char **argv)
 {
+    if (argc == 4 && qstrcmp(argv[1], "--upload-killed-at-super-journal") == 0) {
+        QCoreApplication app(argc, argv);
+        KilledAtSuperJournal::install();
+        const UploadOutcome r = UploadLocalChanges(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        return r.ok ? 0 : 1;
+    }
     if (argc == 5 && (qstrcmp(argv[1], "--download-pausing") == 0 || qstrcmp(argv[1], "--download-and-die") == 0)) {
         QCoreApplication app(argc, argv);
         const bool die = qstrcmp(argv[1], "--download-and-die") == 0;
@@ -667,9 +827,11 @@ int main(int argc, char **argv)
         removeTransferLeftovers(folder, FolderLock::Held);
         return 0;
     }
-    if (argc == 4 && qstrcmp(argv[1], "--download-limited") == 0) {
+    if (argc == 4 && (qstrcmp(argv[1], "--download-limited") == 0 || qstrcmp(argv[1], "--download-killed-past") == 0)) {
         QCoreApplication app(argc, argv);
-        ::signal(SIGXFSZ, SIG_IGN);
+        // Ignored, a write past the limit fails; else the signal kills the program.
+        if (qstrcmp(argv[1], "--download-limited") == 0)
+            ::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{rlim_t(atoll(argv[3])), rlim_t(atoll(argv[3]))};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         const DownloadOutcome r = DownloadServerDatabase(QString::fromLocal8Bit(argv[2]));
