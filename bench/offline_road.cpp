@@ -24,7 +24,8 @@
 // differs from the server's; the user answers 是 (the copy's values of its
 // queued rows go over the server's, by the user's choice) or 否 (nothing is
 // written: the user downloads again, or works on and is asked again at the next
-// upload). Each conflict an upload lists is decided at random. The server's
+// upload); with nothing queued it asks nothing, and the file put back becomes
+// its own base. Each conflict an upload lists is decided at random. The server's
 // file is the first day's: the school was set up on one computer and its file,
 // its upload queue full, copied to the server. A model of every cell, kept
 // apart from the program, follows the road; after each download and upload the
@@ -974,7 +975,9 @@ void upload(Computer &x)
             ++g_counts.answeredYes;
             r = UploadLocalChanges(x.localPath(), kServerPath, {}, {.overwriteWithoutBase = true});
             if (!r.ok)
-                std::fprintf(stderr, "offline_road: upload after 是: %s\n", qPrintable(r.error.text));
+                std::fprintf(stderr, "offline_road: upload after 是: %s%s\n", qPrintable(r.error.text),
+                             r.failed.isEmpty() ? ""
+                                                : qPrintable(QStringLiteral(" (%1: %2)").arg(r.failed.first().row, r.failed.first().text)));
             modelOverwrite(x);
             inStep(x);
             checkFiles(x);
@@ -1026,9 +1029,11 @@ void upload(Computer &x)
             std::fprintf(stderr, "offline_road: decisions: %s\n", qPrintable(decided.error.text));
         modelUpload(x);
     }
-    // With nothing queued the upload wrote no base: a file put back stays so.
-    if (merged)
-        inStep(x);
+    // With nothing queued the upload has nothing to ask: a file put back takes
+    // its own base as it is.
+    if (!merged && x.replaced)
+        x.base = x.local;
+    inStep(x);
     checkFiles(x);
 }
 

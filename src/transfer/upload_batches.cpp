@@ -71,6 +71,19 @@ bool nothingToAsk(db::Connection &local, db::Connection &server, const QList<Que
     return true;
 }
 
+// With nothing queued there is nothing to ask: a database without its own base
+// takes one as it now is, as an upload that wrote all it had leaves it. An
+// upload cut off after its rows and before its base is so finished.
+void leaveBaseWithNothingQueued(db::Connection &local)
+{
+    if (attachBase(local) == BaseState::Attached) {
+        detachBase(local);
+        return;
+    }
+    db::Error baseError;
+    saveUploadBase(local.path(), baseError);
+}
+
 // One queue row sent on its own savepoints: a failed row leaves no trace on
 // either side. Counted into counts; false when the savepoints broke (the batch
 // is given up), with the error that broke them in *cause: the row's own when
@@ -204,6 +217,7 @@ UploadOutcome uploadQueue(db::Connection &local, db::Connection &server, const U
     }
     if (rows->isEmpty()) {
         out.ok = true;
+        leaveBaseWithNothingQueued(local);
         return out;
     }
     if (!journalInMemory(local, server, out))

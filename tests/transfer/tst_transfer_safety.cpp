@@ -232,6 +232,8 @@ private slots:
     void restoredBackupGetsTheQuestion();
     void copyMadeBeforeTheBaseChangedGetsTheQuestion_data();
     void copyMadeBeforeTheBaseChangedGetsTheQuestion();
+    void putBackCopyWithNothingToAskTakesItsBase_data();
+    void putBackCopyWithNothingToAskTakesItsBase();
     void examCreatedOfflineTravelsWithItsColumn();
     void backupJustMadeOutlivesAClockSetBack();
     void downloadKilledWhileBackingUpLeavesNoShortBackup();
@@ -516,6 +518,45 @@ void TestTransferSafety::copyMadeBeforeTheBaseChangedGetsTheQuestion()
     QCOMPARE(road.onServer(row), onServer);
 }
 
+void TestTransferSafety::putBackCopyWithNothingToAskTakesItsBase_data()
+{
+    QTest::addColumn<bool>("killedBeforeItsBase");
+    QTest::newRow("upload of a new student cut before its base") << true;
+    QTest::newRow("upload with nothing queued") << false;
+}
+
+// A download backup put back, whose first upload has nothing to ask (a new
+// student, or nothing at all): the file takes its own base then, even when
+// that upload is cut off after its rows and run again. A later save merges
+// against it: another computer's 备注 stays, with no question.
+void TestTransferSafety::putBackCopyWithNothingToAskTakesItsBase()
+{
+    QFETCH(bool, killedBeforeItsBase);
+    Road road;
+    const QString local = road.here.dbPath();
+    QVERIFY(road.serverDoes(uR"(UPDATE "初中" SET "备注" = '乙改' WHERE "学籍号" = '20250101')"_s));
+    const DownloadOutcome second = DownloadServerDatabase(road.here.folder());
+    QVERIFY2(second.ok, qPrintable(second.errorText));
+    overwriteInPlace(second.backupFile, local);
+    if (killedBeforeItsBase) {
+        QVERIFY(programDoes(local, {uR"(INSERT INTO "初中" ("学籍号", "姓名") VALUES ('20250103', '张三'))"_s}));
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {u"--upload-killed-at-its-base"_s, local, road.serverPath});
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(road.students(), 3);
+    }
+    const UploadOutcome nothing = UploadLocalChanges(local, road.serverPath);
+    QVERIFY2(nothing.ok, qPrintable(nothing.error.text));
+    QCOMPARE(nothing.uploaded, 0);
+
+    QVERIFY(programDoes(local, {uR"(UPDATE "初中" SET "联系电话" = '111' WHERE "学籍号" = '20250101')"_s}));
+    const UploadOutcome r = UploadLocalChanges(local, road.serverPath);
+    QVERIFY(!r.needsBase);
+    QVERIFY2(r.ok, qPrintable(r.error.text));
+    QCOMPARE(road.onServer(uR"(SELECT "备注" || '|' || "联系电话" FROM "初中" WHERE "学籍号" = '20250101')"_s), u"乙改|111"_s);
+}
+
 // An exam created here without a score reaches the server with its column;
 // creating it there again finds the class's registry row.
 void TestTransferSafety::examCreatedOfflineTravelsWithItsColumn()
@@ -795,6 +836,21 @@ void TestTransferSafety::uploadKilledAtItsSuperJournalLeavesNoneAfterTheStart()
 
 int main(int argc, char **argv)
 {
+    if (argc == 4 && qstrcmp(argv[1], "--upload-killed-at-its-base") == 0) {
+        // Killed as the upload starts writing the base, its rows sent.
+        QCoreApplication app(argc, argv);
+        static sqlite3_vfs *real = sqlite3_vfs_find(nullptr);
+        static sqlite3_vfs vfs = *real;
+        vfs.zName = "killed-at-the-base";
+        vfs.xOpen = [](sqlite3_vfs *, sqlite3_filename name, sqlite3_file *f, int flags, int *outFlags) {
+            if (name && QByteArray(name).contains(".base.new."))
+                ::raise(SIGKILL);
+            return real->xOpen(real, name, f, flags, outFlags);
+        };
+        sqlite3_vfs_register(&vfs, 1);
+        const UploadOutcome r = UploadLocalChanges(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        return r.ok ? 0 : 1;
+    }
     if (argc == 4 && qstrcmp(argv[1], "--upload-killed-at-super-journal") == 0) {
         QCoreApplication app(argc, argv);
         KilledAtSuperJournal::install();
