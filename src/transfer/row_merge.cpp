@@ -121,9 +121,24 @@ bool RowMerge::countDifferences(const QList<QueuedRow> &rows, int *differingRows
     return true;
 }
 
-Sent RowMerge::send(const QueuedRow &row)
+Sent RowMerge::send(const QueuedRow &queued)
 {
     Sent sent;
+    // A row added here may have been moved aside since the queue was read:
+    // its queue row holds its number now.
+    std::optional<QueuedRow> moved;
+    if (m_queueMoved && queued.inserted) {
+        const QVariant id = m_local.scalar(QStringLiteral(R"(SELECT "ID" FROM "上传表" WHERE rowid = ?)"), {queued.rowid});
+        if (m_local.error().isSet()) {
+            sent.result = failWith(sent, m_local.error().text);
+            return sent;
+        }
+        if (id.isValid() && !id.isNull() && id != queued.id) {
+            moved = queued;
+            moved->id = id;
+        }
+    }
+    const QueuedRow &row = moved ? *moved : queued;
     m_mine.reset();
     m_theirs.reset();
     m_base.reset();
@@ -215,7 +230,10 @@ std::optional<Result> RowMerge::matchOrAdd(const QueuedRow &row, TableInfo &t, q
         const QVariant taken = m_local.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?").arg(table, localKey), {*serverId});
         if (m_local.error().isSet())
             return failWith(sent, m_local.error().text);
-        if (taken.toInt() > 0) {
+        bool movedAside = false;
+        if (taken.toInt() > 0 && !moveAddedRowAside(t, *serverId, &movedAside))
+            return failWith(sent, m_local.error().isSet() ? m_local.error().text : m_server.error().text);
+        if (taken.toInt() > 0 && !movedAside) {
             const std::optional<StoredRow> other = readLocal(t, *serverId, &ok);
             return failWith(sent, QStringLiteral("服务器上已经有这条记录，但它在服务器上的编号被本机的另一条记录（%1）占用，没有上传。")
                                       .arg(other ? rowLabel(row.table, *other) : unreadRowLabel(row.table)));
@@ -232,6 +250,27 @@ std::optional<Result> RowMerge::matchOrAdd(const QueuedRow &row, TableInfo &t, q
             return failWith(sent, m_local.error().text);
     }
     return std::nullopt;
+}
+
+bool RowMerge::moveAddedRowAside(TableInfo &t, qint64 id, bool *moved)
+{
+    *moved = false;
+    const QVariant queued = m_local.scalar(QStringLiteral(R"(SELECT rowid FROM "上传表" WHERE "表名" = ? AND "ID" = ? AND "新增" = 1)"),
+                                           {t.name, id});
+    if (m_local.error().isSet())
+        return false;
+    if (!queued.isValid() || queued.isNull())
+        return true;
+    const QVariant to = nextId(t.name, t);
+    if (!to.isValid())
+        return false;
+    const TableLayout &l = layout(t);
+    if (!m_local.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(l.table, l.localKey), {to, id})
+        || !m_local.exec(QStringLiteral(R"(UPDATE "上传表" SET "ID" = ? WHERE rowid = ?)"), {to, queued}))
+        return false;
+    m_queueMoved = true;
+    *moved = true;
+    return true;
 }
 
 Result RowMerge::addNewRow(const QueuedRow &row, TableInfo &t, Sent &sent)

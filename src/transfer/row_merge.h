@@ -81,7 +81,7 @@ public:
     bool countDifferences(const QList<QueuedRow> &rows, int *differingRows, int *differingFields);
 
     // Writes one queue row into the server (inside the callers' transactions).
-    Sent send(const QueuedRow &row);
+    Sent send(const QueuedRow &queued);
     // The row the last send() read, as a user knows it; empty when it read none.
     QString lastRowLabel(const QString &table) const;
 
@@ -106,6 +106,11 @@ private:
     // to the server's row it already is (nullopt; *serverId that row's ID).
     std::optional<Result> matchOrAdd(const QueuedRow &row, TableInfo &t, qint64 *serverId, Sent &sent);
     Result addNewRow(const QueuedRow &row, TableInfo &t, Sent &sent);
+    // The local row numbered id, when it was added here and is still queued as
+    // new, moves to a number neither side uses, its queue row with it, so that
+    // a row the server numbered so can take it; *moved false when it is no
+    // such row. False on failure (see the connections' errors).
+    bool moveAddedRowAside(TableInfo &t, qint64 id, bool *moved);
     // Deleted here: deleted on the server where its row still holds the base values.
     Result sendDeletion(const QueuedRow &row, TableInfo &t, qint64 serverId, Sent &sent);
     // Changed here, gone on the server.
@@ -142,7 +147,8 @@ private:
     std::unordered_map<QString, TableInfo> m_tables;
     QList<school::ExamLock> m_locks;
     bool m_locksRead = false;
-    bool m_marksExist = true;   // the server has 上传记录 (prepareTables makes it; a count runs without)
+    bool m_marksExist = true;
+    bool m_queueMoved = false;   // a queue row's ID changed since the queue was read   // the server has 上传记录 (prepareTables makes it; a count runs without)
     int m_lockedKept = 0;
     // The rows the last send() read: the local one, the server's and the base's.
     std::optional<StoredRow> m_mine;

@@ -308,6 +308,7 @@ private slots:
     void serverAlreadyHoldsTheRows();
     void interruptedUploadSendsNothingTwice_data();
     void interruptedUploadSendsNothingTwice();
+    void rowAddedOnTheNumberTheServerGave();
     void uploadWindowSaysARetryIsSafe();
     void twoUploadsAtOnce();
     void conflictsDecidedInTheWindow_data();
@@ -1005,6 +1006,39 @@ void TestServerTransfer::interruptedUploadSendsNothingTwice()
     // The local rows took the server's IDs.
     QCOMPARE(d.students(false), (QStringList{u"1|20250101|张一||甲"_s, u"2|20250102|张二||"_s, u"5|20250103|张三||"_s,
                                              u"6|20250104|张四||"_s}));
+}
+
+// The local side went back to before an upload (its commit lost, or a copy put
+// back), and a student added since took the number the server gave a row of
+// that upload: the added student moves aside, both reach the server once.
+void TestServerTransfer::rowAddedOnTheNumberTheServerGave()
+{
+    Downloaded d;
+    d.localDo({uR"(INSERT INTO "初中" ("学籍号", "姓名") VALUES ('20250103', '张三'))"_s});
+    const QString base = uploadBasePath(d.local.dbPath());
+    const QTemporaryDir keep;
+    QVERIFY(QFile::copy(d.local.dbPath(), keep.filePath(u"local"_s)));
+    QVERIFY(QFile::copy(base, keep.filePath(u"base"_s)));
+    d.serverDo({uR"(INSERT INTO "初中" ("学籍号", "姓名") VALUES ('20250109', '他人'))"_s});
+    UploadOutcome r = UploadLocalChanges(d.local.dbPath(), d.serverPath);
+    QVERIFY2(r.ok, qPrintable(r.error.text));
+    QCOMPARE(d.students(), (QStringList{u"1|20250101|张一||原"_s, u"2|20250102|张二||"_s, u"3|20250109|他人||"_s,
+                                        u"4|20250103|张三||"_s}));
+    overwriteInPlace(keep.filePath(u"local"_s), d.local.dbPath());
+    overwriteInPlace(keep.filePath(u"base"_s), base);
+    d.localDo({uR"(INSERT INTO "初中" ("学籍号", "姓名", "备注") VALUES ('20250104', '张四', '新'))"_s,
+               uR"(UPDATE "初中" SET "备注" = '改' WHERE "学籍号" = '20250103')"_s});
+    QCOMPARE(d.students(false), (QStringList{u"1|20250101|张一||原"_s, u"2|20250102|张二||"_s, u"3|20250103|张三||改"_s,
+                                             u"4|20250104|张四||新"_s}));
+
+    r = UploadLocalChanges(d.local.dbPath(), d.serverPath);
+    QVERIFY2(r.ok, qPrintable(r.error.text));
+    QCOMPARE(r.added, 1);
+    QCOMPARE(d.students(), (QStringList{u"1|20250101|张一||原"_s, u"2|20250102|张二||"_s, u"3|20250109|他人||"_s,
+                                        u"4|20250103|张三||改"_s, u"6|20250104|张四||新"_s}));
+    QCOMPARE(d.students(false), (QStringList{u"1|20250101|张一||原"_s, u"2|20250102|张二||"_s, u"4|20250103|张三||改"_s,
+                                             u"6|20250104|张四||新"_s}));
+    QCOMPARE(d.queued(), 0);
 }
 
 // The server committed and the local commit failed: the window says the data is
