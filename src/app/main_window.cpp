@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "db/database.h"
+#include "kit/window_rehearsal.h"
 #include "reports/report_steps.h"
 #include "reports/score_report.h"
 #include "widgets/chart_parts.h"
@@ -632,6 +633,7 @@ bool MainWindow::event(QEvent *event)
         QTimer::singleShot(0, this, &MainWindow::refreshStatus);
         QTimer::singleShot(0, this, &MainWindow::openConnectionAhead);
         QTimer::singleShot(0, this, &openWindowFacesAhead);
+        QTimer::singleShot(0, this, [] { rehearseWindowParts(QApplication::font()); });
         // The start's reads have settled the journals a killed upload left.
         QTimer::singleShot(0, this, [this] { removeSettledSuperJournals(m_session.programFolder); });
     }
