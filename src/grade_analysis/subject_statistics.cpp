@@ -59,14 +59,28 @@ int fittedHeaderWidth(const QFont &gridFont, const QString &header, int twips)
     const QFontMetrics fm(bold);
     const int room = 2 * 4 + 1;
     const int height = twipsToPixels(kStatisticsHeaderHeight) - 4;
-    int width = twipsToPixels(twips);
-    auto fits = [&] {
+    const int start = twipsToPixels(twips);
+    constexpr int kWidest = 200;
+    // Widened in steps of 2 pixels, up to the widest: the first width whose
+    // wrapped lines fit. A wider column never needs more lines, so the steps
+    // are searched by halves.
+    const auto widthAt = [&](int step) { return start + 2 * step; };
+    const auto enough = [&](int step) {
+        const int width = widthAt(step);
+        if (width >= kWidest)
+            return true;
         const QRect r = fm.boundingRect(QRect(0, 0, width - room, 1000), Qt::TextWordWrap, header);
         return r.height() <= height && r.width() <= width - room;
     };
-    while (width < 200 && !fits())
-        width += 2;
-    return pixelsToTwips(width);
+    if (enough(0))
+        return pixelsToTwips(start);
+    int tooNarrow = 0;
+    int wideEnough = std::max(1, (kWidest - start + 1) / 2);
+    while (wideEnough - tooNarrow > 1) {
+        const int middle = (tooNarrow + wideEnough) / 2;
+        (enough(middle) ? wideEnough : tooNarrow) = middle;
+    }
+    return pixelsToTwips(widthAt(wideEnough));
 }
 
 std::optional<float> ClassStatisticsRow::average() const

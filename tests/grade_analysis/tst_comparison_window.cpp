@@ -11,6 +11,7 @@
 #include "kit/window_names.h"
 #include "widgets/chart_surface.h"
 #include "widgets/flex_grid.h"
+#include "widgets/units.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -141,6 +142,29 @@ QList<bool> framesShown(ComparisonWindow *w)
 class ComparisonWindowTest : public QObject {
     Q_OBJECT
 private slots:
+    // A statistics header's column is the narrowest, in steps of 2 pixels from
+    // its own width, that holds the header in the header row's lines.
+    void headerColumnIsTheNarrowestThatFits()
+    {
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        const QFontMetrics fm(bold);
+        const int lines = twipsToPixels(grades::kStatisticsHeaderHeight) - 4;
+        const auto fits = [&](const QString &header, int width) {
+            const QRect r = fm.boundingRect(QRect(0, 0, width - 9, 1000), Qt::TextWordWrap, header);
+            return r.height() <= lines && r.width() <= width - 9;
+        };
+        for (const QString &header : {u"语文"_s, u"平均分"_s, u"及格人数及格率"_s, u"2025级初一年级期中考试语文平均分"_s}) {
+            for (const int twips : {300, 600, 1200, 3000}) {
+                const int start = twipsToPixels(twips);
+                const int width = twipsToPixels(grades::fittedHeaderWidth(QApplication::font(), header, twips));
+                QVERIFY2(width >= start && (width - start) % 2 == 0, qPrintable(header));
+                QVERIFY2(width >= 200 || fits(header, width), qPrintable(header));
+                QVERIFY2(width == start || !fits(header, width - 2), qPrintable(header));
+            }
+        }
+    }
+
     void choosing()
     {
         School s;
