@@ -9,6 +9,7 @@
 #include "kit/window_steps.h"
 #include "kit/workbook_export.h"
 #include "base/format.h"
+#include "widgets/palette.h"
 #include "widgets/chart_surface.h"
 #include "workbook/export_workbook.h"
 #include "widgets/flex_grid.h"
@@ -115,7 +116,7 @@ void ComparisonWindow::buildControls()
                                           "所以需要选出可比较班级，才能得出正确结果。"),
                            m_choiceFrame);
     note->setWordWrap(true);
-    note->setStyleSheet(QStringLiteral("color: #800000;"));
+    setTextColour(note, QColor(0x80, 0x00, 0x00));
     panel->addWidget(note);
     panel->addWidget(caption(2, QStringLiteral("③选择报表的考试名称:"), m_choiceFrame));
     m_examCombo = named(new QComboBox(m_choiceFrame), "Combo1");

@@ -2,6 +2,7 @@
 
 #include "kit/window_base.h"
 #include "base/format.h"
+#include "widgets/palette.h"
 #include "widgets/flex_grid.h"
 #include "widgets/units.h"
 
@@ -125,16 +126,10 @@ PaperPreview::PaperPreview(const PreviewPage &page, const QString &toolbarCaptio
     : QWidget(parent), m_page0(page)
 {
     m_desk = new QWidget(this);
-    m_desk->setAutoFillBackground(true);
-    QPalette desk = m_desk->palette();
-    desk.setColor(QPalette::Window, QColor::fromRgb(kDeskGrey));
-    m_desk->setPalette(desk);
+    fillBackground(m_desk, QColor::fromRgb(kDeskGrey));
 
     m_paperSheet = named(new QWidget(m_desk), "Picture3");
-    m_paperSheet->setAutoFillBackground(true);
-    QPalette paper = m_paperSheet->palette();
-    paper.setColor(QPalette::Window, kPaperWhite);
-    m_paperSheet->setPalette(paper);
+    fillBackground(m_paperSheet, kPaperWhite);
 
     m_titleBox = named(new QLineEdit(m_paperSheet), "Text1");
     m_titleBox->setFrame(false);
@@ -151,8 +146,7 @@ PaperPreview::PaperPreview(const PreviewPage &page, const QString &toolbarCaptio
     m_pageLabel->setFixedWidth(m_pageLabel->fontMetrics().horizontalAdvance(QStringLiteral("第0000页")));
     for (QFrame **line : {&m_leftGuide, &m_bottomGuide, &m_rightGuide, &m_topGuide}) {
         *line = new QFrame(m_paperSheet);
-        (*line)->setFrameShape(line == &m_leftGuide || line == &m_rightGuide ? QFrame::VLine : QFrame::HLine);
-        (*line)->setStyleSheet(QStringLiteral("background: black; border: none;"));
+        fillBackground(*line, Qt::black);
         (*line)->hide();
     }
     m_leftGuide->setObjectName(QStringLiteral("Line3"));

@@ -16,6 +16,7 @@
 #include "base/format.h"
 #include "os/key_sound.h"
 #include "widgets/messages.h"
+#include "widgets/palette.h"
 #include "score_entry/entry_statistics.h"
 #include "score_entry/score_save.h"
 #include "school/exam_columns.h"
@@ -195,7 +196,7 @@ void ScoreEntryWindow::buildControls()
     m_examHint = label(kOpenAnExamFirst, this, "examHint");
     m_examHint->setAlignment(Qt::AlignCenter);
     m_examHint->setWordWrap(true);
-    m_examHint->setStyleSheet(QStringLiteral("color: #C00000"));
+    setTextColour(m_examHint, QColor(0xC0, 0x00, 0x00));
     m_examHint->hide();
     m_scoreGrid = named(new FlexGrid(this), "Grid1");
     m_scoreGrid->setRows(1);
