@@ -12,6 +12,7 @@
 #include "os/program_folder.h"
 #include "os/program_settings.h"
 #include "widgets/units.h"
+#include "school/office_reads.h"
 #include "shell/school_name.h"
 #include "transfer/download.h"
 #include "transfer/upload.h"
@@ -645,8 +646,13 @@ void MainWindow::openConnectionAhead()
     if (m_session.openpath.isEmpty() || idleConnections()->size() > 0)
         return;
     // Kept only as a closed window's connection would be: open read-write on
-    // the file openpath names, holding nothing; closed at once otherwise.
-    idleConnections()->keep(db::Connection(m_session.openpath));
+    // the file openpath names, holding nothing; closed at once otherwise. It
+    // reads the grade groups and classes, the first read of most windows, so
+    // their pages are in its cache.
+    db::Connection ahead(m_session.openpath);
+    if (ahead.ok())
+        school::classTreeRows(ahead);
+    idleConnections()->keep(std::move(ahead));
 }
 
 bool MainWindow::closeOpenWindows()
