@@ -116,7 +116,7 @@ void ComparisonWindow::buildControls()
                                           "所以需要选出可比较班级，才能得出正确结果。"),
                            m_choiceFrame);
     note->setWordWrap(true);
-    setTextColour(note, QColor(0x80, 0x00, 0x00));
+    setTextColour(note, cautionNoteColour());
     panel->addWidget(note);
     panel->addWidget(caption(2, QStringLiteral("③选择报表的考试名称:"), m_choiceFrame));
     m_examCombo = named(new QComboBox(m_choiceFrame), "Combo1");

@@ -23,9 +23,9 @@ constexpr int kRoleKey = Qt::UserRole;
 constexpr int kRoleImage = Qt::UserRole + 1;
 constexpr int kRoleClass = Qt::UserRole + 2;
 
-const QString kGroupCollapsed = QStringLiteral("BG");
+const QString kGroupCollapsed = QString::fromUtf16(kClassTreeGroupImage);
 const QString kGroupExpanded = QStringLiteral("BK");
-const QString kClassImage = QStringLiteral("Z");
+const QString kClassImage = QString::fromUtf16(kClassTreeClassImage);
 const QString kClassSelected = QStringLiteral("bi");
 
 QString textAt(const QVector<QVariant> &row, int i)

@@ -58,6 +58,11 @@ QList<GradeGroupNode> classTreeFromRows(const QVector<QVector<QVariant>> &rows);
 // and gives nothing either.
 QList<GradeGroupNode> ReadClassTree(db::Connection &c, QWidget *parent);
 
+// The keys of the pictures a filled tree first shows (ClassTree::image): a
+// collapsed grade group and a class.
+inline constexpr char16_t kClassTreeGroupImage[] = u"BG";
+inline constexpr char16_t kClassTreeClassImage[] = u"Z";
+
 class ClassTree : public QTreeWidget {
     Q_OBJECT
 public:

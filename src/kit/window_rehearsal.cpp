@@ -28,10 +28,10 @@ void rehearseWindowParts(const QFont &font)
 
     auto *tree = new ClassTree;
     auto *group = new QTreeWidgetItem(tree, {QStringLiteral("初一年级组")});
-    group->setIcon(0, ClassTree::image(QStringLiteral("BG")));
+    group->setIcon(0, ClassTree::image(QString::fromUtf16(kClassTreeGroupImage)));
     for (const QString &name : {QStringLiteral("初一(1)班"), QStringLiteral("初一(2)班")}) {
         auto *node = new QTreeWidgetItem(group, {name});
-        node->setIcon(0, ClassTree::image(QStringLiteral("bi")));
+        node->setIcon(0, ClassTree::image(QString::fromUtf16(kClassTreeClassImage)));
     }
     tree->expandAll();
     columns->addWidget(tree);

@@ -80,7 +80,7 @@ ScoreReportWindow::ScoreReportWindow(WindowHost &host, QWidget *parent) : QWidge
                         "所以需要选出可比较班级，才能得出正确结果。"),
          QStringLiteral("③选择报表的考试名称:"), QStringLiteral("(打印0个考试科目)")},
         stepsHeading, {m_previewButton, showButton, closeButton});
-    setTextColour(m_steps.captionLabels[1], QColor(0x80, 0x00, 0x00));
+    setTextColour(m_steps.captionLabels[1], cautionNoteColour());
 
     m_titleLabel = named(new QLabel(QStringLiteral("打印成绩报表"), this), "Label4");
     m_titleLabel->setFont(reportTitleFont());

@@ -5,6 +5,11 @@
 
 namespace tessaly {
 
+QColor cautionNoteColour()
+{
+    return QColor(0x80, 0x00, 0x00);
+}
+
 void setTextColour(QWidget *widget, const QColor &colour)
 {
     QPalette palette = widget->palette();

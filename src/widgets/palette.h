@@ -6,6 +6,9 @@ class QWidget;
 
 namespace tessaly {
 
+// The dark red of a window's cautionary note.
+QColor cautionNoteColour();
+
 // The widget's text (a label's, a check box's caption) in `colour`, in every state.
 void setTextColour(QWidget *widget, const QColor &colour);
 // The widget's background filled with `colour`.
