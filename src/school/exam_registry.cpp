@@ -93,11 +93,19 @@ std::optional<float> StoredFullMarks::of(const QString &column, const ClassIdent
     return std::nullopt;
 }
 
+std::optional<float> StoredFullMarks::setter(const QString &column) const
+{
+    if (const auto setter = m_setters.constFind(column); setter != m_setters.cend())
+        return *setter;
+    return std::nullopt;
+}
+
 void StoredFullMarks::add(const QString &column, const QString &gradeGroup, const QString &className, float fullMark)
 {
     const int cohort = registryCohort(gradeGroup, column);
     if (cohort == 0)
         return;
+    m_setters.insert(column, fullMark);   // rows come newest first: the oldest stays
     const auto keepFirst = [fullMark](QHash<QString, float> &marks, const QString &key) {
         if (!marks.contains(key))
             marks.insert(key, fullMark);
@@ -171,6 +179,15 @@ float examFullMark(const StoredFullMarks &stored, const QString &column, const C
                    const QList<std::optional<float>> &scores)
 {
     const std::optional<float> mark = stored.of(column, klass);
+    return mark ? *mark : float(FullMarkOf(scores));
+}
+
+float writtenExamFullMark(const StoredFullMarks &stored, const QString &column, const ClassIdentity &klass,
+                          const QList<std::optional<float>> &scores)
+{
+    std::optional<float> mark = stored.of(column, klass);
+    if (!mark)
+        mark = stored.setter(column);
     return mark ? *mark : float(FullMarkOf(scores));
 }
 

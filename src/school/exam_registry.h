@@ -61,6 +61,9 @@ public:
     // The class's own row, else the newest row of a class of the same cohort
     // (its grade group in the exam's year).
     std::optional<float> of(const QString &column, const ClassIdentity &klass) const;
+    // The oldest row with a valid 满分, whatever its class: that of the class that
+    // set the exam.
+    std::optional<float> setter(const QString &column) const;
     // Records a row's full mark unless a newer one of the same class (and cohort)
     // was recorded before it; a row placed on no cohort is passed over.
     void add(const QString &column, const QString &gradeGroup, const QString &className, float fullMark);
@@ -72,6 +75,7 @@ public:
 private:
     QHash<QString, float> m_classes;   // column, cohort, class number
     QHash<QString, float> m_cohorts;   // column, cohort
+    QHash<QString, float> m_setters;   // column
     QHash<QString, QString> m_teachers;   // column, cohort, class number
 };
 
@@ -91,6 +95,14 @@ std::optional<StoredFullMarks> readStoredFullMarks(db::Connection &c, const QStr
 // The one rule: every window that needs a class's full mark asks here.
 float examFullMark(const StoredFullMarks &stored, const QString &column, const ClassIdentity &klass,
                    const QList<std::optional<float>> &scores);
+
+// The full mark of an exam that at least half of a class wrote, some perhaps in
+// their former class of another cohort (newcomers who are most of the class):
+// examFullMark, but where neither the class nor its cohort has a row, the full
+// mark of the class that set the exam (StoredFullMarks::setter) before the
+// 100/150 rule, which counts only where the exam has no row.
+float writtenExamFullMark(const StoredFullMarks &stored, const QString &column, const ClassIdentity &klass,
+                          const QList<std::optional<float>> &scores);
 
 // The teacher an analysis of a class's exam column names: the one the class's
 // own registry row of the column records (StoredFullMarks::teacher), who gave

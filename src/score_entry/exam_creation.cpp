@@ -68,7 +68,7 @@ float usualFullMark(const school::StoredFullMarks &stored, const QStringList &ex
         }
         const bool classWrote = !scores.isEmpty() && scores.size() * 2 >= students.size();
         if (classWrote || stored.own(exams[e], klass))
-            return school::examFullMark(stored, exams[e], klass, scores);
+            return school::writtenExamFullMark(stored, exams[e], klass, scores);
     }
     return float(school::FullMarkOf({}));
 }

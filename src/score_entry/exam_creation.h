@@ -95,12 +95,13 @@ struct CreateExamOutcome : db::SaveOutcome {
 float createdExamFullMark(const NewExam &exam, const school::ClassIdentity &klass);
 
 // The full mark a new exam of a subject starts from for a class: the class's
-// full mark (school::examFullMark) of the newest of the subject's `exams` (in
-// column order, newest last) that the class has a registry row of its own for
+// full mark (school::writtenExamFullMark) of the newest of the subject's `exams`
+// (in column order, newest last) that the class has a registry row of its own for
 // or that the class wrote: at least half of its `students` (their scores in
-// `exams`, in that order) have a score in it, so scores newcomers brought from
-// their former class make no exam the class's. Without such an exam, the
-// 100/150 rule on no scores (100).
+// `exams`, in that order) have a score in it, so scores a few newcomers brought
+// from their former class make no exam the class's, while newcomers who are most
+// of the class bring theirs with the full mark their former class set. Without
+// such an exam, the 100/150 rule on no scores (100).
 float usualFullMark(const school::StoredFullMarks &stored, const QStringList &exams,
                     const school::ClassIdentity &klass, const QVector<school::StudentScores> &students);
 

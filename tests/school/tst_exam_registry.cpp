@@ -1,8 +1,9 @@
 // A class's full mark in an exam column, as every window finds it: the registry
 // rows are placed on their classes by grade group and the column's creation
 // day, so a class keeps its rows when it moves up a grade and never takes
-// another cohort's row of the same name; then the 100/150 rule. And a class's
-// own row written for it.
+// another cohort's row of the same name; then the 100/150 rule. An exam most of
+// a class wrote in a class of another cohort has the full mark that class set.
+// And a class's own row written for it.
 #include "fixtures/test_school.h"
 #include "school/class_code.h"
 #include "school/exam_registry.h"
@@ -58,29 +59,33 @@ void TestExamRegistry::fullMarkOfAClass_data()
     QTest::addColumn<QString>("column");
     QTest::addColumn<QList<std::optional<float>>>("scores");
     QTest::addColumn<float>("fullMark");
+    // writtenExamFullMark: where neither the class nor its cohort has a row, the
+    // oldest row placed on a class, that of the class that set the exam.
+    QTest::addColumn<float>("written");
     using S = QList<std::optional<float>>;
     const S high{118.f, 95.f, std::nullopt};
     const S low{99.f, 60.f};
     // Last year's exam, read after the move up: 初一 一班 is 初二 一班 now (cohort 2024);
     // last year's 初二 一班 (cohort 2023, 初三 now) had its own row of 100.
-    QTest::newRow("created in 初一, read in 初二") << 2024 << u"一班"_s << kLastYear << high << 120.f;
-    QTest::newRow("last year's 初二 keeps its 100") << 2023 << u"一班"_s << kLastYear << high << 100.f;
-    QTest::newRow("this year's 初一 一班 has no row: the rule") << 2025 << u"一班"_s << kLastYear << high << 150.f;
+    QTest::newRow("created in 初一, read in 初二") << 2024 << u"一班"_s << kLastYear << high << 120.f << 120.f;
+    QTest::newRow("last year's 初二 keeps its 100") << 2023 << u"一班"_s << kLastYear << high << 100.f << 100.f;
+    QTest::newRow("this year's 初一 一班 has no row: the rule") << 2025 << u"一班"_s << kLastYear << high << 150.f << 120.f;
     // One column shared by 初一 (100) and 初二 (120).
-    QTest::newRow("初一 一班's own 100") << 2025 << u"一班"_s << kShared << low << 100.f;
-    QTest::newRow("初二 三班's own 120, newest valid row") << 2024 << u"三班"_s << kShared << high << 120.f;
-    QTest::newRow("初二 四班 takes its grade group's 120") << 2024 << u"四班"_s << kShared << high << 120.f;
-    QTest::newRow("初三 has no row: 150 above 100") << 2023 << u"一班"_s << kShared << high << 150.f;
-    QTest::newRow("初三 has no row: 100 within 100") << 2023 << u"一班"_s << kShared << low << 100.f;
-    QTest::newRow("a quiz of the calendar year") << 2025 << u"二班"_s << kQuiz << low << 50.f;
-    QTest::newRow("August: the class of the cohort then") << 2024 << u"一班"_s << kAugust << high << 120.f;
-    QTest::newRow("August: not the cohort that came after") << 2025 << u"一班"_s << kAugust << low << 100.f;
-    QTest::newRow("a stamp that is no day places no row") << 2025 << u"一班"_s << kNoDay << high << 150.f;
+    QTest::newRow("初一 一班's own 100") << 2025 << u"一班"_s << kShared << low << 100.f << 100.f;
+    QTest::newRow("初二 三班's own 120, newest valid row") << 2024 << u"三班"_s << kShared << high << 120.f << 120.f;
+    QTest::newRow("初二 四班 takes its grade group's 120") << 2024 << u"四班"_s << kShared << high << 120.f << 120.f;
+    QTest::newRow("初三 has no row: 150 above 100") << 2023 << u"一班"_s << kShared << high << 150.f << 100.f;
+    QTest::newRow("初三 has no row: 100 within 100") << 2023 << u"一班"_s << kShared << low << 100.f << 100.f;
+    QTest::newRow("a quiz of the calendar year") << 2025 << u"二班"_s << kQuiz << low << 50.f << 50.f;
+    QTest::newRow("August: the class of the cohort then") << 2024 << u"一班"_s << kAugust << high << 120.f << 120.f;
+    QTest::newRow("August: not the cohort that came after") << 2025 << u"一班"_s << kAugust << low << 100.f << 120.f;
+    QTest::newRow("a stamp that is no day places no row") << 2025 << u"一班"_s << kNoDay << high << 150.f << 130.f;
+    QTest::newRow("an exam without rows: the rule") << 2024 << u"一班"_s << u"Z25S化学251010"_s << high << 150.f << 150.f;
     // A row naming its cohort is that cohort's, whatever the column's day.
-    QTest::newRow("a quiz name used again: the cohort's own row") << 2025 << u"二班"_s << kOldQuiz << low << 110.f;
-    QTest::newRow("a quiz name used again: its cohort's row") << 2025 << u"一班"_s << kOldQuiz << low << 110.f;
-    QTest::newRow("a quiz name used again: not the cohort it names") << 2024 << u"二班"_s << kOldQuiz << high << 150.f;
-    QTest::newRow("a cohort's name on a stamp that is no day") << 2024 << u"二班"_s << kNoDay << low << 130.f;
+    QTest::newRow("a quiz name used again: the cohort's own row") << 2025 << u"二班"_s << kOldQuiz << low << 110.f << 110.f;
+    QTest::newRow("a quiz name used again: its cohort's row") << 2025 << u"一班"_s << kOldQuiz << low << 110.f << 110.f;
+    QTest::newRow("a quiz name used again: not the cohort it names") << 2024 << u"二班"_s << kOldQuiz << high << 150.f << 110.f;
+    QTest::newRow("a cohort's name on a stamp that is no day") << 2024 << u"二班"_s << kNoDay << low << 130.f << 130.f;
 }
 
 void TestExamRegistry::fullMarkOfAClass()
@@ -90,6 +95,7 @@ void TestExamRegistry::fullMarkOfAClass()
     QFETCH(QString, column);
     QFETCH(QList<std::optional<float>>, scores);
     QFETCH(float, fullMark);
+    QFETCH(float, written);
     TestSchool school;
     // Oldest first.
     QVERIFY(insertRows(school, {
@@ -108,6 +114,7 @@ void TestExamRegistry::fullMarkOfAClass()
     const std::optional<StoredFullMarks> stored = readStoredFullMarks(school.db(), kJunior, {column});
     QVERIFY(stored);
     QCOMPARE(examFullMark(*stored, column, junior(cohort, className), scores), fullMark);
+    QCOMPARE(writtenExamFullMark(*stored, column, junior(cohort, className), scores), written);
 }
 
 // The row a class writes names the grade group it had when the exam was created,

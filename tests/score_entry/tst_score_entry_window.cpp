@@ -146,6 +146,8 @@ private slots:
     void newExamStartsFromTheRegisteredFullMark();
     void newExamPassesOverANewcomersExam_data();
     void newExamPassesOverANewcomersExam();
+    void newcomersBringTheirExamsFullMark_data();
+    void newcomersBringTheirExamsFullMark();
     void classWithoutStudentsShowsItsFullMark_data();
     void classWithoutStudentsShowsItsFullMark();
     void sameQuizNameInAnotherSubject();
@@ -733,6 +735,41 @@ void TestScoreEntryWindow::newExamPassesOverANewcomersExam()
     createWithTheOfferedFullMark(h, w, finalOption(w), u"100"_s,
                                  u"尊敬的李明老师,您要添加（25-26(下)语文期末成绩，满分100分）吗?"_s);
     QCOMPARE(s.school.dump(u"初中考试结果"_s).last().section(u'|', 4), u"M25X语文251015|李明|100"_s);
+}
+
+void TestScoreEntryWindow::newcomersBringTheirExamsFullMark_data()
+{
+    QTest::addColumn<bool>("registered");   // their former class registered its full mark
+    QTest::addColumn<QString>("offered");
+    QTest::newRow("registered by their former class") << true << u"120"_s;
+    QTest::newRow("no registry row: the rule on their scores") << false << u"150"_s;
+}
+
+// 初一 一班 is two students who moved down from 初二 三班 with the 118 and 96 of
+// the 月考 三班 set at 120: the class's next 数学 exam starts from that 120.
+void TestScoreEntryWindow::newcomersBringTheirExamsFullMark()
+{
+    QFETCH(bool, registered);
+    QFETCH(QString, offered);
+    School s;
+    const QString grade = u"初一年级组"_s;
+    const QString quiz = u"C月考数学251010"_s;
+    s.school.addGradeGroup(grade);
+    s.school.addClass(grade, u"一班"_s, u"周红"_s, u"z1"_s);
+    s.school.addTeaching(grade, u"一班"_s, u"数学"_s, u"赵刚"_s);
+    s.school.addExamColumn(kJunior, quiz);
+    s.school.setScore(kJunior, s.school.addStudent(kJunior, u"20250101"_s, u"赵六"_s), quiz, 118);
+    s.school.setScore(kJunior, s.school.addStudent(kJunior, u"20250102"_s, u"钱七"_s), quiz, 96);
+    if (registered)
+        registerFullMark(s.school, kGrade, kClass, quiz, u"120"_s);
+    s.school.closeDb();
+    WindowHarness h(s.school, {.signedIn = u"赵刚"_s, .shown = true, .today = kToday});
+    ScoreEntryWindow *w = openWindow(h);
+    choose(gradeGroupCombo(w), grade);
+    choose(classCombo(w), u"一班"_s);
+    choose(subjectCombo(w), u"数学"_s);
+    QTest::mouseClick(newExamButton(w), Qt::LeftButton);
+    QCOMPARE(newFullMarkBox(w)->text(), offered);
 }
 
 void TestScoreEntryWindow::classWithoutStudentsShowsItsFullMark_data()
