@@ -13,8 +13,8 @@ PrintOutcome printTextPages(const QList<QStringList> &pages, const TextPageForma
     static const auto print =
         reinterpret_cast<Print>(programModuleFunction("text_printer", "tessalyPrintTextPages"));
     if (!print) {
-        return {PrintStatus::Failed, QStringLiteral("无法开始打印作业（%1），请检查打印机或文件位置。")
-                                         .arg(QStringLiteral("libtessaly_text_printer.so"))};
+        return {PrintStatus::Failed,
+                QStringLiteral("无法开始打印作业：%1").arg(programModuleRefusal("text_printer"))};
     }
     return print(pages, format, parent);
 }

@@ -1,5 +1,7 @@
 #include "workbook/import_workbook.h"
 
+#include "base/module_loading.h"
+
 #include "workbook/excel_values.h"
 #include "workbook/old_xls_sheet.h"
 #include "workbook/workbook_cells.h"
@@ -54,7 +56,6 @@ const QString kDamaged = QStringLiteral("文件已损坏。");
 const QString kTooLarge = QStringLiteral("文件太大。");
 const QString kNoSheets = QStringLiteral("文件中没有工作表。");
 const QString kPassword = QStringLiteral("文件设有密码，请先在电子表格程序中取消密码。");
-const QString kMissingModule = QStringLiteral("本程序读取Excel文件的组件缺失或已损坏，请重新安装本程序。");
 
 // An encrypted .xlsx is an OLE2 file holding an "EncryptedPackage" stream.
 bool isEncryptedPackage(const QByteArray &bytes)
@@ -64,8 +65,9 @@ bool isEncryptedPackage(const QByteArray &bytes)
     return bytes.contains(utf16);
 }
 
-// Why a workbook cannot be opened, for the user.
-QString refusal(const QString &path, workbook::Failure failure)
+// Why a workbook cannot be opened, for the user; `module` is the program module
+// that reads its format.
+QString refusal(const QString &path, workbook::Failure failure, const char *module)
 {
     switch (failure) {
     case workbook::Failure::NotWorkbook:
@@ -79,7 +81,7 @@ QString refusal(const QString &path, workbook::Failure failure)
     case workbook::Failure::Protected:
         return cannotOpen(path, kPassword);
     case workbook::Failure::MissingModule:
-        return cannotOpen(path, kMissingModule);
+        return cannotOpen(path, programModuleRefusal(module));
     case workbook::Failure::None:
         break;
     }
@@ -204,7 +206,7 @@ std::unique_ptr<ImportWorkbook> ImportWorkbook::open(const QString &path, QStrin
         }
     }
     if (failure != workbook::Failure::None) {
-        setError(error, refusal(path, failure));
+        setError(error, refusal(path, failure, bytes.startsWith(kOle2Magic) ? "ole_stream" : "xlsx_book"));
         return nullptr;
     }
     impl->sheets.resize(size_t(impl->names.size()));

@@ -10,8 +10,8 @@ bool writeXlsx(const WrittenBook &book, const QString &path, QString *error)
 {
     static const auto write = reinterpret_cast<WriteXlsx>(programModuleFunction("xlsx_writer", "tessalyWriteXlsx"));
     if (!write) {
-        *error = QStringLiteral("工作簿“%1”没有保存：本程序写入Excel文件的组件缺失或已损坏，请重新安装本程序。")
-                     .arg(QDir::toNativeSeparators(path));
+        *error = QStringLiteral("工作簿“%1”没有保存：%2")
+                     .arg(QDir::toNativeSeparators(path), programModuleRefusal("xlsx_writer"));
         return false;
     }
     return write(book, path, error);
