@@ -1,9 +1,10 @@
 // The program's modules load from their folder and give their entry points. A
 // module cut short, damaged, of another build or no file at all is refused
-// before it is mapped: the refusal names the file and asks for a reinstall,
-// and the program goes on.
+// before it is mapped: the refusal names the file and asks for a reinstall
+// (a workbook's too, when its format's module is refused), and the program goes on.
 #include "base/module_image.h"
 #include "base/module_loading.h"
+#include "workbook/import_workbook.h"
 
 #include <QtTest>
 
@@ -16,17 +17,20 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Set in a child: the module it loads, printing "loaded" or "refused" and the refusal.
+// Set in a child: the key sound module it loads, or the workbook it opens, printing
+// "loaded" or "refused" and the refusal.
 const char *const kChildVariable = "TESSALY_LOAD_MODULE";
 const char *const kEntry = "tessalyPlayKeySoundFile";
 
-int loadInChild(const QByteArray &name)
+int loadInChild(const QString &workbook)
 {
     QTextStream out(stdout);
-    if (programModuleFunction(name.constData(), kEntry))
+    QString error;
+    if (workbook.isEmpty() ? programModuleFunction("key_sound", kEntry) != nullptr
+                           : ImportWorkbook::open(workbook, &error) != nullptr)
         out << "loaded\n";
     else
-        out << "refused\t" << programModuleRefusal(name.constData()) << "\n";
+        out << "refused\t" << (workbook.isEmpty() ? programModuleRefusal("key_sound") : error) << "\n";
     return 0;
 }
 
@@ -91,29 +95,42 @@ private slots:
         QCOMPARE(programModuleRefusal(module.constData()).contains(file), !found);
     }
 
-    // A copy of this test in a program folder of its own, its key sound module in
-    // the module folder beside it as each row leaves it there: a whole module
-    // loads, stripped too as a package is made; every other is refused in the
-    // child, which neither stops nor hangs.
+    // A copy of this test in a program folder of its own, a module in the module
+    // folder beside it as each row leaves it there, loaded by the child (the key
+    // sound module) or through a workbook of its format: a whole module loads,
+    // stripped too as a package is made; every other is refused in the child,
+    // which neither stops nor hangs.
     void damagedModuleIsRefused_data()
     {
         QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("workbook");   // opened in the child; none: the key sounds played
         QTest::addColumn<bool>("loads");
-        QTest::newRow("whole") << u"whole"_s << true;
-        QTest::newRow("stripped") << u"stripped"_s << true;
-        QTest::newRow("cut in its code") << u"cut"_s << false;
-        QTest::newRow("last byte missing") << u"last byte"_s << false;
-        QTest::newRow("bytes changed in its code") << u"code"_s << false;
-        QTest::newRow("dynamic section damaged") << u"dynamic"_s << false;
-        QTest::newRow("another library exporting the entry point") << u"foreign"_s << false;
-        QTest::newRow("a named pipe") << u"pipe"_s << false;
-        QTest::newRow("a folder") << u"folder"_s << false;
+        const QString none;
+        const QString xls = QStringLiteral(TESSALY_WORKBOOKS "/peer/date.xls");
+        const QString xlsx = QStringLiteral(TESSALY_WORKBOOKS "/peer/date.xlsx");
+        QTest::newRow("whole") << u"whole"_s << none << true;
+        QTest::newRow("stripped") << u"stripped"_s << none << true;
+        QTest::newRow("cut in its code") << u"cut"_s << none << false;
+        QTest::newRow("last byte missing") << u"last byte"_s << none << false;
+        QTest::newRow("bytes changed in its code") << u"code"_s << none << false;
+        QTest::newRow("dynamic section damaged") << u"dynamic"_s << none << false;
+        QTest::newRow("another library exporting the entry point") << u"foreign"_s << none << false;
+        QTest::newRow("a named pipe") << u"pipe"_s << none << false;
+        QTest::newRow("a folder") << u"folder"_s << none << false;
+        QTest::newRow(".xls, whole") << u"whole"_s << xls << true;
+        QTest::newRow(".xls, bytes changed in its code") << u"code"_s << xls << false;
+        QTest::newRow(".xlsx, stripped") << u"stripped"_s << xlsx << true;
+        QTest::newRow(".xlsx, another library") << u"foreign"_s << xlsx << false;
+        QTest::newRow(".xlsx, a named pipe") << u"pipe"_s << xlsx << false;
     }
     void damagedModuleIsRefused()
     {
         QFETCH(QString, damage);
+        QFETCH(QString, workbook);
         QFETCH(bool, loads);
-        const QString module = QStringLiteral("libtessaly_key_sound.so");
+        const QString module = workbook.isEmpty()          ? u"libtessaly_key_sound.so"_s
+                               : workbook.endsWith(u".xls") ? u"libtessaly_ole_stream.so"_s
+                                                            : u"libtessaly_xlsx_book.so"_s;
         QByteArray bytes = readFile(programModuleFolders().last() + QLatin1Char('/') + module);
         QVERIFY(elfFileWhole(bytes));
 
@@ -154,7 +171,7 @@ private slots:
 
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kChildVariable), u"key_sound"_s);
+        env.insert(QString::fromLatin1(kChildVariable), workbook);
         child.setProcessEnvironment(env);
         child.start(executable, {});
         const bool finished = child.waitForFinished(60000);
@@ -168,7 +185,8 @@ private slots:
             QCOMPARE(out, u"loaded"_s);
             return;
         }
-        QVERIFY2(out.startsWith(u"refused\t本程序的组件“%1”"_s.arg(QDir::toNativeSeparators(path))), qPrintable(out));
+        QVERIFY2(out.startsWith(u"refused\t"_s), qPrintable(out));
+        QVERIFY2(out.contains(u"本程序的组件“%1”"_s.arg(QDir::toNativeSeparators(path))), qPrintable(out));
         QVERIFY2(out.contains(u"重新安装本程序"_s), qPrintable(out));
     }
 };
@@ -176,7 +194,7 @@ private slots:
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsSet(kChildVariable))
-        return loadInChild(qgetenv(kChildVariable));
+        return loadInChild(qEnvironmentVariable(kChildVariable));
     QCoreApplication app(argc, argv);
     TestModuleLoading test;
     QTEST_SET_MAIN_SOURCE_PATH
