@@ -1,8 +1,8 @@
 // The statistics grid of 成绩对比分析 on a large school: one mid-term of a grade
 // group of 12 classes × 9 subjects (600 students), as the rule alone, as
 // "导入数据" in the window and as "显示报表" of 打印成绩报表 (each click with the
-// repaint it leaves pending); and a click of the grade group in both windows
-// beside its bare work.
+// repaint it leaves pending); and a click of the grade group in both windows,
+// painted, beside its bare work and a plain list's refill and paint.
 //
 // The school: 3,000 students and 200 exam columns in each section table
 // (TESSALY_BENCH_DB, copied, or one generated into a temporary folder); 初一年级组
@@ -17,6 +17,7 @@
 #include "reports/score_report_window.h"
 #include "db/database.h"
 #include "widgets/messages.h"
+#include "fixtures/paint_counter.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -211,8 +212,16 @@ void BM_GroupClick_Bare(benchmark::State &state)
 }
 BENCHMARK(BM_GroupClick_Bare)->Unit(benchmark::kMicrosecond);
 
+// Runs what a change left pending: its layout and its repaint.
+void settlePaints()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
 // A click of the grade group in a window whose grid is empty (it lists the
-// group's classes and the section's exams), with the repaint it leaves pending.
+// group's classes and the section's exams), up to its repaint, in a shown main
+// window. A run whose clicks painted nothing reports no figure.
 template <typename Window>
 void groupClicks(benchmark::State &state, QStringView name)
 {
@@ -220,6 +229,7 @@ void groupClicks(benchmark::State &state, QStringView name)
     main.session().openpath = g_dbPath;
     main.session().today = fixedToday(kToday);
     ScriptedResponder responder;
+    main.show();
     auto *w = qobject_cast<Window *>(main.showWindow(name));
     const QList<QTreeWidgetItem *> found =
         w ? w->template findChild<QTreeWidget *>(QStringLiteral("TreeView1"))->findItems(kGroup, Qt::MatchExactly)
@@ -228,12 +238,40 @@ void groupClicks(benchmark::State &state, QStringView name)
         state.SkipWithError("no grade group");
         return;
     }
+    settlePaints();
+    test::PaintCounter paints;
     for (auto _ : state) {
         w->groupNodeClicked(found.first());
-        QCoreApplication::processEvents();
+        settlePaints();
     }
+    if (paints.count() == 0)
+        state.SkipWithError("the clicks painted nothing");
     state.counters["exams"] = w->template findChild<QComboBox *>(QStringLiteral("Combo1"))->count();
+    state.counters["paints"] = benchmark::Counter(paints.count(), benchmark::Counter::kAvgIterations);
 }
+
+// A plain list widget's part of a click: twelve classes listed again, all
+// selected, and the list painted, in a shown window.
+void BM_GroupClick_PlainList(benchmark::State &state)
+{
+    QWidget window;
+    auto *list = new QListWidget(&window);
+    list->setSelectionMode(QAbstractItemView::MultiSelection);
+    list->resize(200, 300);
+    window.show();
+    settlePaints();
+    test::PaintCounter paints;
+    for (auto _ : state) {
+        list->clear();
+        for (const QString &name : kClassNames)
+            new QListWidgetItem(name + QStringLiteral(" 实验班"), list);
+        list->selectAll();
+        settlePaints();
+    }
+    if (paints.count() == 0)
+        state.SkipWithError("the list painted nothing");
+}
+BENCHMARK(BM_GroupClick_PlainList)->Unit(benchmark::kMicrosecond);
 
 void BM_GroupClick_Comparison(benchmark::State &state)
 {

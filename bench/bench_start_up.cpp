@@ -2,7 +2,7 @@
 // folder's data.mdb and XM.DLL as the program finds them, the start-up main()
 // runs, and the main window's first paint.
 //
-//   bench_start_up PROGRAM_FOLDER [--describe | --open WINDOW]
+//   bench_start_up PROGRAM_FOLDER [--describe | --open WINDOW [DELAY_MS]]
 //
 // Prints the wall-clock times (CLOCK_REALTIME, nanoseconds since the epoch) of
 // main()'s start and of the first paint, so that the caller who started the
@@ -12,7 +12,10 @@
 // its menu item does (MainWindow::showWindow), and the run adds the times its
 // opening started and ended, at the first loop turn after the window's frame
 // painted (OpeningClock): the window's first opening in this process. It fails
-// when the window or its grid painted nothing.
+// when the window or its grid painted nothing. DELAY_MS (by default kIdleMs)
+// sets when, after the first paint, the timer is due: a click due 0 ms after it
+// waits for whatever the idle moment is doing then, and that wait is in the
+// times (the opening's start minus the paint's time minus the delay).
 // With --describe it prints instead what plain_start_up builds the same window
 // from: the icon theme, the font, the size, the menus, the toolbar and the
 // status bar's labels, one part a line, fields separated by tabs.
@@ -83,9 +86,11 @@ int main(int argc, char **argv)
 {
     const long long started = nowNs();
     const bool describing = argc == 3 && qstrcmp(argv[2], "--describe") == 0;
-    const bool opening = argc == 4 && qstrcmp(argv[2], "--open") == 0;
-    if (argc != 2 && !describing && !opening) {
-        std::fprintf(stderr, "usage: bench_start_up PROGRAM_FOLDER [--describe | --open WINDOW]\n");
+    const bool opening = (argc == 4 || argc == 5) && qstrcmp(argv[2], "--open") == 0;
+    bool delayRead = true;
+    const int delayMs = argc == 5 ? QByteArray(argv[4]).toInt(&delayRead) : kIdleMs;
+    if ((argc != 2 && !describing && !opening) || !delayRead || delayMs < 0) {
+        std::fprintf(stderr, "usage: bench_start_up PROGRAM_FOLDER [--describe | --open WINDOW [DELAY_MS]]\n");
         return 2;
     }
     tessaly::keepFreedHeapForReuse();   // as the program's main does
@@ -105,7 +110,7 @@ int main(int argc, char **argv)
                 std::printf("%lld %lld", started, nowNs());
             std::fflush(stdout);
             if (opening)
-                clock.start(kIdleMs, [main, name = QString::fromUtf8(argv[3])] { return main->showWindow(name); });
+                clock.start(delayMs, [main, name = QString::fromUtf8(argv[3])] { return main->showWindow(name); });
         },
         !opening);
     app.installEventFilter(&first);

@@ -232,7 +232,9 @@ QIcon glyphIcon(QChar glyph)
     return QIcon(pm);
 }
 
-void openWindowFacesAhead()
+// The faces the windows draw with, opened ahead a few at a time: each list is
+// one idle piece.
+QList<QList<QFont>> windowFacesAhead()
 {
     const auto withBold = [](const QFont &font) {
         QFont bold = font;
@@ -242,15 +244,29 @@ void openWindowFacesAhead()
     // The windows' text and their grids' bold fixed rows, the windows' and the
     // reports' titles, the charts' captions and labels, the reports' step notes.
     const QFont font = QApplication::font();
-    QList<QFont> fonts = withBold(font) + withBold(chart::frameCaptionFont()) + withBold(cjkFont(QStringLiteral("宋体"), 9))
-                         + QList<QFont>{windowTitleFont(font), reports::reportTitleFont(),
-                                        cjkFont(QStringLiteral("宋体"), chart::kSmallPoints), reports::stepsNoteFont(font)};
-    openFacesAhead(fonts);
-    // The score report's grid, whose header lines may break around a character
-    // no CJK face holds: the face standing in for it opens now too.
-    const QList<QFont> grid = withBold(cjkFont(reports::kReportGridFace, reports::kReportGridPoints));
-    openFacesAhead(grid);
-    openFacesAhead(grid, reports::wrappableHeader(reports::scoreReportHeader()));
+    return {withBold(font),
+            withBold(chart::frameCaptionFont()),
+            withBold(cjkFont(QStringLiteral("宋体"), 9)),
+            {windowTitleFont(font), reports::reportTitleFont()},
+            {cjkFont(QStringLiteral("宋体"), chart::kSmallPoints), reports::stepsNoteFont(font)}};
+}
+
+// The score report's grid, whose header lines may break around a character no
+// CJK face holds: the face standing in for it opens too.
+void openReportGridFacesAhead()
+{
+    QFont grid = cjkFont(reports::kReportGridFace, reports::kReportGridPoints);
+    openFacesAhead({grid});
+    grid.setBold(true);
+    openFacesAhead({grid});
+}
+
+void openReportHeaderFallbackAhead()
+{
+    const QFont grid = cjkFont(reports::kReportGridFace, reports::kReportGridPoints);
+    QFont bold = grid;
+    bold.setBold(true);
+    openFacesAhead({grid, bold}, reports::wrappableHeader(reports::scoreReportHeader()));
 }
 
 } // namespace
@@ -449,7 +465,7 @@ void MainWindow::refreshStatus()
     // A file replaced by a download or a restore is watched afresh.
     if (!m_localFileWatch->files().contains(local) && QFileInfo::exists(local))
         m_localFileWatch->addPath(local);
-    const int queued = pendingUploadCount(local);
+    const int queued = pendingUploadCount(local, idleConnections().get());
     const bool waiting = queued > 0;
     m_uploadStatus->setText(waiting ? QStringLiteral("上传表：%1条记录待上传").arg(queued) : QString());
     m_uploadStatus->setVisible(waiting);
@@ -518,6 +534,11 @@ QWidget *MainWindow::create(const QString &name, bool topLevel)
     if (auto *form = dynamic_cast<FormWindow *>(w)) {
         form->askBeforeClosing(*w);
         form->Form_Load();
+        // When the window has taken the connection kept ahead, the next window gets one too.
+        if (m_startUpPainted && m_open.value(name)) {
+            auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+            openConnectionAheadAfterPaint(sub ? static_cast<QWidget *>(sub) : w);
+        }
     }
     return m_open.value(name).data();
 }
@@ -631,14 +652,73 @@ bool MainWindow::event(QEvent *event)
     const bool handled = QMainWindow::event(event);
     if (event->type() == QEvent::Paint && m_statusAfterFirstPaint) {
         m_statusAfterFirstPaint = false;
-        QTimer::singleShot(0, this, &MainWindow::refreshStatus);
-        QTimer::singleShot(0, this, &MainWindow::openConnectionAhead);
-        QTimer::singleShot(0, this, &openWindowFacesAhead);
-        QTimer::singleShot(0, this, [] { rehearseWindowParts(QApplication::font()); });
+        m_startUpPainted = true;
+        // Faces first: every window's first paint needs them.
+        for (const QList<QFont> &fonts : windowFacesAhead())
+            queueIdleWork([fonts] { openFacesAhead(fonts); });
+        queueIdleWork(&openReportGridFacesAhead);
+        queueIdleWork(&openReportHeaderFallbackAhead);
+        queueIdleWork([this] { openConnectionAhead(); });
+        queueIdleWork([this] { refreshStatus(); });
+        queueIdleWork([] { rehearseWindowParts(QApplication::font()); });
         // The start's reads have settled the journals a killed upload left.
-        QTimer::singleShot(0, this, [this] { removeSettledSuperJournals(m_session.programFolder); });
+        queueIdleWork([this] { removeSettledSuperJournals(m_session.programFolder); });
     }
     return handled;
+}
+
+void MainWindow::queueIdleWork(std::function<void()> piece)
+{
+    m_idleWork.push_back(std::move(piece));
+    if (!m_idleTimer) {
+        m_idleTimer = new QTimer(this);
+        m_idleTimer->setSingleShot(true);
+        m_idleTimer->setInterval(0);
+        connect(m_idleTimer, &QTimer::timeout, this, &MainWindow::runIdlePiece);
+    }
+    if (!m_idleTimer->isActive())
+        m_idleTimer->start();
+}
+
+void MainWindow::runIdlePiece()
+{
+    if (m_idleWork.empty())
+        return;
+    const std::function<void()> piece = std::move(m_idleWork.front());
+    m_idleWork.pop_front();
+    // The next piece waits for the next loop turn: input that came meanwhile goes first.
+    if (!m_idleWork.empty())
+        m_idleTimer->start();
+    piece();
+}
+
+void MainWindow::openConnectionAheadAfterPaint(QWidget *w)
+{
+    // A one-shot watch of the window's first paint.
+    class FirstPaint : public QObject {
+    public:
+        FirstPaint(QWidget *watched, MainWindow *main) : QObject(watched), m_main(main) { watched->installEventFilter(this); }
+
+    protected:
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint) {
+                watched->removeEventFilter(this);
+                QPointer<MainWindow> main = m_main;
+                deleteLater();
+                if (main)
+                    main->queueIdleWork([main] {
+                        if (main)
+                            main->openConnectionAhead();
+                    });
+            }
+            return false;
+        }
+
+    private:
+        MainWindow *m_main;
+    };
+    new FirstPaint(w, this);
 }
 
 void MainWindow::openConnectionAhead()

@@ -24,6 +24,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QSet>
+#include <deque>
 #include <functional>
 
 class QMdiArea;
@@ -146,6 +147,16 @@ private:
     // The start-up reads the status bar and opens a connection ahead once the
     // window is first drawn.
     bool m_statusAfterFirstPaint = false;
+    bool m_startUpPainted = false;   // the start-up's first paint is done
+    // Work for idle moments, done one piece a loop turn so that a click waits
+    // for one piece at most (each well under a frame).
+    void queueIdleWork(std::function<void()> piece);
+    void runIdlePiece();
+    // After a window's first paint, a connection is opened ahead for the next
+    // window when the one kept was taken.
+    void openConnectionAheadAfterPaint(QWidget *w);
+    std::deque<std::function<void()>> m_idleWork;
+    QTimer *m_idleTimer = nullptr;
 };
 
 } // namespace tessaly

@@ -76,7 +76,9 @@ void rehearseWindowParts(const QFont &font)
 
     frame.setWidget(body);
     frame.setWindowTitle(QStringLiteral("单科成绩分析"));
-    frame.resize(frame.sizeHint().expandedTo({800, 600}));
+    // At its own size: the parts' paths are the same at any size, and the
+    // backgrounds' fills grow with the area.
+    frame.resize(frame.sizeHint());
     QImage image(frame.size(), QImage::Format_ARGB32_Premultiplied);
     frame.render(&image);
 }

@@ -113,7 +113,7 @@ int queuedRowCount(db::Connection &local)
     return local.error().isSet() ? -1 : n.toInt();
 }
 
-int pendingUploadCount(const QString &localPath)
+int pendingUploadCount(const QString &localPath, db::IdleConnections *idle)
 {
     // Opening a connection reads the whole schema, so the count of a file unchanged
     // since it was last counted is kept.
@@ -128,9 +128,16 @@ int pendingUploadCount(const QString &localPath)
         if (it != counted.cend() && it->state == state)
             return it->count;
     }
-    // Read only: a count needs no queue triggers of its own.
-    db::Connection local(localPath, db::Connection::Access::ReadOnly);
-    const int count = local.ok() ? queuedRowCount(local) : -1;
+    int count = -1;
+    db::Connection kept = idle ? idle->take(localPath) : db::Connection();
+    if (kept.ok()) {
+        count = queuedRowCount(kept);
+        idle->keep(std::move(kept));
+    } else {
+        // Read only: a count needs no queue triggers of its own.
+        db::Connection local(localPath, db::Connection::Access::ReadOnly);
+        count = local.ok() ? queuedRowCount(local) : -1;
+    }
     if (count >= 0 && !state.isEmpty() && state == transfer::fileState(localPath))
         counted.insert(localPath, {state, count});
     else

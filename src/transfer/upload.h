@@ -11,6 +11,7 @@
 // left queued until the user decides.
 #include "db/database.h"
 #include "db/save_outcome.h"
+#include "db/idle_connections.h"
 
 #include <QList>
 #include <QString>
@@ -26,7 +27,8 @@ int queuedRowCount(db::Connection &local);
 // connection); -1 when it cannot be read. A file unchanged (same file, size,
 // last write and no journal) since a count made a few seconds after its last
 // write gives that count again without opening it. User-interface thread only.
-int pendingUploadCount(const QString &localPath);
+// A connection kept in idle on that file is borrowed rather than a new one opened.
+int pendingUploadCount(const QString &localPath, db::IdleConnections *idle = nullptr);
 
 // A queue row that stayed queued, and why.
 struct UploadFailure {

@@ -25,7 +25,8 @@ QStringList candidates(const QString &face)
 
 QString cjkFamily(const QString &face)
 {
-    const QStringList installed = QFontDatabase::families();
+    // The installed families are listed once: charts ask for a face at every paint.
+    static const QStringList installed = QFontDatabase::families();
     for (const QString &family : candidates(face)) {
         if (installed.contains(family))
             return family;

@@ -203,12 +203,18 @@ void TestMainWindow::firstWindowTakesTheConnectionOpenedAhead()
     ScriptedResponder responder;
     MainWindow main(school.folder());
     main.registerWindow(kRegisterWindow, makeWindow<LoadProbe>);
+    main.registerWindow(kScoreEntryWindow, makeWindow<LoadProbe>);
     main.MDIForm_Load();
     QCOMPARE(main.idleConnections()->size(), 0);
     main.show();
     QTRY_COMPARE(main.idleConnections()->size(), 1);
     auto *window = qobject_cast<LoadProbe *>(main.showWindow(kRegisterWindow));
     QVERIFY(window && window->connection().ok());
+    QCOMPARE(main.idleConnections()->size(), 0);
+    // Once that window has painted, the next one gets a connection opened ahead too.
+    QTRY_COMPARE(main.idleConnections()->size(), 1);
+    auto *second = qobject_cast<LoadProbe *>(main.showWindow(kScoreEntryWindow));
+    QVERIFY(second && second->connection().ok());
     QCOMPARE(main.idleConnections()->size(), 0);
     QVERIFY(responder.shown().isEmpty());
 }
