@@ -895,14 +895,26 @@ struct ShareProgram {
                     {QStringLiteral("--share-start"), x.folder, computer.host, QString::number(computer.clockOffsetSeconds)});
     }
     ~ShareProgram() { killNow(child); }
+    // Reads its lines until one is line; false when it ended first.
+    bool until(const QByteArray &line)
+    {
+        for (bool more = true;; more = child.waitForReadyRead(300000)) {
+            while (child.canReadLine()) {
+                if (child.readLine().trimmed() == line)
+                    return true;
+            }
+            if (!more)
+                return false;
+        }
+    }
     // Until it took the folder's lock; false when it was refused.
     bool locked()
     {
-        if (!waitForLine(child, "starting"))
+        if (!until("starting"))
             return false;
         QElapsedTimer timer;
         timer.start();
-        if (!waitForLine(child, "locked"))
+        if (!until("locked"))
             return false;
         g_lockTime = std::max(g_lockTime, timer.nsecsElapsed() / 1000);
         return true;
@@ -911,7 +923,7 @@ struct ShareProgram {
     // Counts the kills that left its lock file.
     bool killAtItsLock(const Computer &x)
     {
-        if (!waitForLine(child, "starting"))
+        if (!until("starting"))
             return false;
         const qint64 pid = child.processId();
         QThread::usleep(g_random.bounded(quint32(g_lockTime) + 1));
@@ -998,8 +1010,8 @@ void shareRound(Computer &x)
         } else if (!second.locked()) {
             ++g_counts.stuck;
             second.close();
-            std::fprintf(stderr, "offline_road: stuck: the second computer's start on %s's free folder was refused: %s\n",
-                         qPrintable(x.name), second.child.readAllStandardError().constData());
+            std::fprintf(stderr, "offline_road: stuck: the second computer's start on %s's free folder was refused (%d): %s\n",
+                         qPrintable(x.name), second.child.exitCode(), second.child.readAllStandardError().constData());
         } else {
             stampLock(x, shareComputer(x, true));
             // Its administrator saves a field of x's data.mdb.
