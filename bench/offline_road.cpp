@@ -48,7 +48,16 @@
 //   kept      a killed download's copy the next start neither finished nor
 //             dropped
 //   unlisted  conflicts listed otherwise than the model's
-//   second    a second program that started on a folder in use
+//   second    a second program that started on a folder in use, or a lock
+//             that a program's end removed although it was another's
+//   stuck     a start refused on a folder no program runs on, once this
+//             computer saw its lock go unrenewed for the takeover time
+// Share steps: a second administrator's computer on the share that holds A's
+// or B's folder, its file locks not reaching this computer's and its clock
+// 12 minutes ahead, starts its program there (refused while the folder's
+// program runs, now and then killed just at its start's lock), saves, renews
+// while a start here watches, and ends closed or cut off; the folder's program
+// then starts again, now and then first killed at its lock.
 #include "db/database.h"
 #include "db/schema.h"
 #include "os/program_folder.h"
@@ -70,6 +79,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSysInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
@@ -77,6 +87,8 @@
 #include <cstdio>
 #include <memory>
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace tessaly;
 
@@ -157,6 +169,7 @@ struct Counts {
     int copiesTaken = 0, restoresOfBackups = 0, restoresOfCopies = 0, restoresAsked = 0, answeredYes = 0, answeredNo = 0;
     int decided = 0, cells = 0;
     int lost = 0, undone = 0, doubled = 0, torn = 0, asked = 0, notAsked = 0, kept = 0, unlisted = 0, second = 0;
+    int shareSteps = 0, shareSaves = 0, shareStartsKilled = 0, shareLocksLeft = 0, sharesCutOff = 0, takenAfterWatching = 0, stuck = 0;
 };
 
 QRandomGenerator g_random;
@@ -847,6 +860,210 @@ void secondProgram(Computer &x)
     x.queuedStudents.insert(key);
 }
 
+// The road's minutes on the shares: each share step lets some pass (the
+// machine's clock does not move with them). A computer's clock is the
+// machine's moved by them; the second computer on a share runs ahead.
+qint64 g_minutes = 0;
+constexpr qint64 kSecondClockAhead = 12;
+
+// The computer x's folder belongs to, or the second administrator's on its share.
+LockComputer shareComputer(const Computer &x, bool second)
+{
+    if (!second)
+        return {.clockOffsetSeconds = g_minutes * 60};
+    return {QSysInfo::machineHostName() + QStringLiteral("-") + x.name + QStringLiteral("2"), (g_minutes + kSecondClockAhead) * 60};
+}
+
+// A share that takes its clients' times: the lock file's time by the clock of
+// the computer that wrote it last.
+void stampLock(const Computer &x, const LockComputer &writer)
+{
+    const timespec then{time(nullptr) + writer.clockOffsetSeconds, 0};
+    const timespec times[2]{then, then};
+    ::utimensat(AT_FDCWD, QFile::encodeName(QDir(x.folder).filePath(kProgramLockFile)).constData(), times, 0);
+}
+
+// How long a start took at most to take its lock, in microseconds, for the kill points.
+qint64 g_lockTime = 5000;
+
+// A program on x's folder in a child ("--share-start"), as computer runs it.
+struct ShareProgram {
+    QProcess child;
+    ShareProgram(const Computer &x, const LockComputer &computer)
+    {
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--share-start"), x.folder, computer.host, QString::number(computer.clockOffsetSeconds)});
+    }
+    ~ShareProgram() { killNow(child); }
+    // Reads its lines until one is line; false when it ended first.
+    bool until(const QByteArray &line)
+    {
+        for (bool more = true;; more = child.waitForReadyRead(300000)) {
+            while (child.canReadLine()) {
+                if (child.readLine().trimmed() == line)
+                    return true;
+            }
+            if (!more)
+                return false;
+        }
+    }
+    // Until it took the folder's lock; false when it was refused.
+    bool locked()
+    {
+        if (!until("starting"))
+            return false;
+        QElapsedTimer timer;
+        timer.start();
+        if (!until("locked"))
+            return false;
+        g_lockTime = std::max(g_lockTime, timer.nsecsElapsed() / 1000);
+        return true;
+    }
+    // Killed at a random point of its start's lock; true when it still ran.
+    // Counts the kills that left its lock file.
+    bool killAtItsLock(const Computer &x)
+    {
+        if (!until("starting"))
+            return false;
+        const qint64 pid = child.processId();
+        QThread::usleep(g_random.bounded(quint32(g_lockTime) + 1));
+        if (!killNow(child))
+            return false;
+        QFile lock(QDir(x.folder).filePath(kProgramLockFile));
+        if (lock.open(QIODevice::ReadOnly) && lock.readLine().trimmed().toLongLong() == pid)
+            ++g_counts.shareLocksLeft;
+        return true;
+    }
+    QByteArray ask(const QString &line)
+    {
+        child.write(line.toUtf8() + '\n');
+        while (!child.canReadLine() && child.waitForReadyRead(20000)) {
+        }
+        return child.readLine().trimmed();
+    }
+    void close()
+    {
+        child.closeWriteChannel();
+        child.waitForFinished();
+    }
+};
+
+// Takes x's folder again for this process, as its program's start does: a
+// lock a program cut off left is taken over once this computer has seen it
+// unrenewed for the takeover time (the minutes pass as the user waits between
+// starts); a start refused after that is stuck, and the lock file goes by hand.
+void startOnShare(Computer &x)
+{
+    const qint64 takeover = kForeignLockStaleSeconds / 60;
+    qint64 firstRefused = -1;
+    QString refusal;
+    while (!(x.lock = lockProgramFolder(x.folder, &refusal, shareComputer(x, false)))) {
+        if (firstRefused < 0)
+            firstRefused = g_minutes;
+        if (g_minutes - firstRefused >= takeover) {
+            ++g_counts.stuck;
+            std::fprintf(stderr, "offline_road: stuck: %s's start refused after watching %lld minutes: %s\n", qPrintable(x.name),
+                         g_minutes - firstRefused, qPrintable(refusal));
+            QFile::remove(QDir(x.folder).filePath(kProgramLockFile));
+            continue;
+        }
+        g_minutes += 1 + g_random.bounded(4);
+    }
+    if (firstRefused >= 0)
+        ++g_counts.takenAfterWatching;
+    const QString note = tidyAtStart(x.folder);
+    if (!note.isEmpty())
+        std::fprintf(stderr, "offline_road: %s: %s\n", qPrintable(x.name), qPrintable(note));
+}
+
+// A round of the second administrator's computer on the share that holds x's
+// folder (see the head of this file).
+void shareRound(Computer &x)
+{
+    ++g_counts.shareSteps;
+    const qint64 takeover = kForeignLockStaleSeconds / 60;
+    // x's program ran some minutes, renewing its lock.
+    g_minutes += 1 + g_random.bounded(15);
+    if (x.lock)
+        x.lock->renew();
+    stampLock(x, shareComputer(x, false));
+    {
+        ShareProgram second(x, shareComputer(x, true));
+        if (g_random.bounded(3u) == 0) {
+            g_counts.shareStartsKilled += second.killAtItsLock(x) ? 1 : 0;
+        } else if (second.locked()) {
+            ++g_counts.second;
+            std::fprintf(stderr, "offline_road: the second computer's program started on %s's folder in use\n", qPrintable(x.name));
+        }
+        second.close();
+    }
+    if (!holdsProgramFolderLock(x.folder)) {
+        ++g_counts.second;
+        std::fprintf(stderr, "offline_road: %s's lock is gone after the second computer's start\n", qPrintable(x.name));
+    }
+    // x's program closes; the second computer's starts on the folder.
+    x.lock.reset();
+    {
+        ShareProgram second(x, shareComputer(x, true));
+        if (g_random.bounded(3u) == 0) {
+            g_counts.shareStartsKilled += second.killAtItsLock(x) ? 1 : 0;
+        } else if (!second.locked()) {
+            ++g_counts.stuck;
+            second.close();
+            std::fprintf(stderr, "offline_road: stuck: the second computer's start on %s's free folder was refused (%d): %s\n",
+                         qPrintable(x.name), second.child.exitCode(), second.child.readAllStandardError().constData());
+        } else {
+            stampLock(x, shareComputer(x, true));
+            // Its administrator saves a field of x's data.mdb.
+            const QStringList keys = x.local.students.keys();
+            if (!keys.isEmpty()) {
+                const QString key = keys[int(g_random.bounded(quint32(keys.size())))];
+                const QString column = kTextFields[int(g_random.bounded(quint32(kTextFields.size())))];
+                const QString value = QStringLiteral("%12窗口%2").arg(x.name).arg(++g_value);
+                if (second.ask(QStringLiteral("save %1 %2 %3").arg(key, column, value)) == "saved") {
+                    ++g_counts.shareSaves;
+                    ++g_counts.edits;
+                    x.local.students[key][column] = value;
+                    x.queuedStudents.insert(key);
+                }
+            }
+            // Minutes pass, it renews; a start here watches and is refused.
+            for (int look = 0, n = 1 + int(g_random.bounded(3u)); look < n; ++look) {
+                g_minutes += 1 + g_random.bounded(takeover + 2);
+                if (second.ask(QStringLiteral("renew")) != "renewed")
+                    break;
+                stampLock(x, shareComputer(x, true));
+                QString refusal;
+                if (auto taken = lockProgramFolder(x.folder, &refusal, shareComputer(x, false))) {
+                    ++g_counts.second;
+                    std::fprintf(stderr, "offline_road: %s's start took its folder from the second computer's running program\n",
+                                 qPrintable(x.name));
+                }
+            }
+            // Closed, or its computer lost power.
+            if (g_random.bounded(2u) == 0) {
+                second.close();
+            } else {
+                ++g_counts.sharesCutOff;
+                killNow(second.child);
+            }
+        }
+    }
+    // x's program starts again, now and then first killed at its lock.
+    if (g_random.bounded(3u) == 0) {
+        ShareProgram own(x, shareComputer(x, false));
+        g_counts.shareStartsKilled += own.killAtItsLock(x) ? 1 : 0;
+    }
+    startOnShare(x);
+}
+
+// The share step: one to three rounds.
+void shareProgram(Computer &x)
+{
+    for (int round = 0, n = 1 + int(g_random.bounded(3u)); round < n; ++round)
+        shareRound(x);
+}
+
 // The model's upload of x: the merge of every queued row; the conflicts as "table|key|column".
 QSet<QString> modelUpload(Computer &x)
 {
@@ -1171,6 +1388,35 @@ int main(int argc, char **argv)
         tidyAtStart(args[2]);
         return 0;
     }
+    if (args.size() == 5 && args[1] == QLatin1String("--share-start")) {
+        // A program on a folder as another computer runs it: renews its lock at
+        // each "renew", saves at each "save KEY COLUMN VALUE", ends with its input.
+        std::fputs("starting\n", stdout);
+        std::fflush(stdout);
+        QString refusal;
+        const auto lock = lockProgramFolder(args[2], &refusal, {args[3], args[4].toLongLong()});
+        if (!lock) {
+            std::fputs(qPrintable(refusal), stderr);
+            return 3;
+        }
+        std::fputs("locked\n", stdout);
+        std::fflush(stdout);
+        const QString local = QDir(args[2]).filePath(QStringLiteral("data.mdb"));
+        char line[1024];
+        while (std::fgets(line, sizeof line, stdin)) {
+            const QStringList words = QString::fromUtf8(line).trimmed().split(QLatin1Char(' '));
+            if (words.value(0) == QLatin1String("renew")) {
+                lock->renew();
+                std::fputs("renewed\n", stdout);
+            } else if (words.size() == 4 && words[0] == QLatin1String("save")) {
+                db::setChangeQueueFile(local);
+                db::Connection c(local);
+                std::fputs(saveAsTheProgram(c, words[1], words[2], words[3]) ? "saved\n" : "failed\n", stdout);
+            }
+            std::fflush(stdout);
+        }
+        return 0;
+    }
     if (args.size() == 2 && args[1] == QLatin1String("--idle")) {
         std::getchar();   // until the bench closes its end
         return 0;
@@ -1208,8 +1454,8 @@ int main(int argc, char **argv)
         return 1;
     // This process is the program running on A's folder and on B's.
     QString refusal;
-    a.lock = lockProgramFolder(a.folder, &refusal);
-    b.lock = lockProgramFolder(b.folder, &refusal);
+    a.lock = lockProgramFolder(a.folder, &refusal, shareComputer(a, false));
+    b.lock = lockProgramFolder(b.folder, &refusal, shareComputer(b, false));
     if (!a.lock || !b.lock) {
         std::fprintf(stderr, "offline_road: %s\n", qPrintable(refusal));
         return 1;
@@ -1239,7 +1485,7 @@ int main(int argc, char **argv)
         else if (roll < 90)
             upload(*x);
         else if (roll < 93)
-            secondProgram(*x);
+            g_random.bounded(2u) == 0 ? secondProgram(*x) : shareProgram(*x);
         else if (roll < 96)
             takeCopy(*x, copies);
         else
@@ -1251,15 +1497,17 @@ int main(int argc, char **argv)
     std::printf("seed %u, %d operations in %.1f s: %d saves (%d the program's own in a child, %d of them killed), %d new students, "
                 "%d new exams (%d without a score), %d downloads (%d killed, %d of them aimed at their backup's write; %d with the "
                 "copy made, %d of those left under a number in use; %d starts killed while tidying), "
-                "%d uploads (%d killed), %d conflicts decided; %d second programs on a folder, %d saves during another "
+                "%d uploads (%d killed), %d conflicts decided; %d second programs on a folder, %d share steps (%d saves there, "
+                "%d starts killed at their lock, %d of them leaving it, %d programs there cut off, %d locks taken over after watching, %lld minutes "
+                "passed), %d saves during another "
                 "program's download (%d refused); %d copies of data.mdb taken, %d of them and %d download backups put back "
                 "(%d asked: %d answered 是, %d 否; %d journals of cut-off saves undone first); %d cells compared\n"
                 "lost %d, undone %d, doubled %d, torn %d, asked without a reason %d, restores not asked %d, "
-                "killed downloads' copies kept %d, conflicts listed otherwise %d, second programs started %d\n",
+                "killed downloads' copies kept %d, conflicts listed otherwise %d, second programs started %d, stuck starts %d\n",
                 seed, ops, timer.elapsed() / 1000.0, n.edits, n.programSaves, n.programSavesKilled, n.newStudents, n.newExams,
                 n.examsWithoutScore, n.downloads, n.downloadsKilled, n.backupWritesKilled, n.downloadsKilledWithCopy,
-                n.copiesUnderUsedNumber, n.startsKilled, n.uploads, n.uploadsKilled, n.decided, n.secondStarts,
-                n.savesDuringDownloads, n.savesRefused, n.copiesTaken, n.restoresOfCopies, n.restoresOfBackups, n.restoresAsked,
-                n.answeredYes, n.answeredNo, n.journalsSettled, n.cells, n.lost, n.undone, n.doubled, n.torn, n.asked, n.notAsked, n.kept, n.unlisted, n.second);
-    return n.lost + n.undone + n.doubled + n.torn + n.asked + n.notAsked + n.kept + n.unlisted + n.second == 0 ? 0 : 1;
+                n.copiesUnderUsedNumber, n.startsKilled, n.uploads, n.uploadsKilled, n.decided, n.secondStarts, n.shareSteps,
+                n.shareSaves, n.shareStartsKilled, n.shareLocksLeft, n.sharesCutOff, n.takenAfterWatching, g_minutes, n.savesDuringDownloads, n.savesRefused, n.copiesTaken, n.restoresOfCopies, n.restoresOfBackups, n.restoresAsked,
+                n.answeredYes, n.answeredNo, n.journalsSettled, n.cells, n.lost, n.undone, n.doubled, n.torn, n.asked, n.notAsked, n.kept, n.unlisted, n.second, n.stuck);
+    return n.lost + n.undone + n.doubled + n.torn + n.asked + n.notAsked + n.kept + n.unlisted + n.second + n.stuck == 0 ? 0 : 1;
 }

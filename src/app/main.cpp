@@ -6,7 +6,6 @@
 #include "widgets/messages.h"
 
 #include <QApplication>
-#include <QLockFile>
 
 int main(int argc, char **argv)
 {

@@ -2,10 +2,13 @@
 #include "db/database.h"
 
 #include "db/database_internal.h"
+#include "db/file_failures.h"
 
 #include <QDir>
 #include <QRegularExpression>
 #include <QSqlError>
+
+#include <cerrno>
 
 namespace tessaly::db {
 
@@ -59,6 +62,28 @@ QString diskFullSentence(const QString &folder)
 {
     return QStringLiteral("磁盘已满：文件夹%1所在的磁盘没有足够的空间，数据没有写入。请清理磁盘空间后再试。")
         .arg(QDir::toNativeSeparators(folder));
+}
+
+QString fileFailureReason(int errorNumber)
+{
+    switch (errorNumber) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return QStringLiteral("磁盘已满");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("没有权限");
+    case EROFS:
+        return QStringLiteral("磁盘是只读的");
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("文件或文件夹不存在");
+    case EIO:
+        return QStringLiteral("磁盘或网络读写出错");
+    default:
+        return QStringLiteral("系统错误代码%1").arg(errorNumber);
+    }
 }
 
 Error translate(const QSqlError &e)

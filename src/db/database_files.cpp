@@ -3,6 +3,7 @@
 #include "db/database.h"
 
 #include "db/database_internal.h"
+#include "db/file_failures.h"
 #include "db/running_process.h"
 #include "db/share_paths.h"
 
@@ -81,8 +82,11 @@ bool syncPath(const QString &path, bool folder)
     const int fd = ::open(QFile::encodeName(path).constData(), folder ? O_RDONLY | O_DIRECTORY : O_RDONLY);
     if (fd < 0)
         return false;
-    const bool synced = ::fsync(fd) == 0;
+    // A file system that has no flush for a folder (EINVAL) writes its names itself.
+    const bool synced = ::fsync(fd) == 0 || (folder && (errno == EINVAL || errno == EOPNOTSUPP));
+    const int failure = errno;
     ::close(fd);
+    errno = failure;
     return synced;
 }
 } // namespace
@@ -107,7 +111,12 @@ bool replaceFile(const QString &from, const QString &to, Error &error)
         error = {kErrPathNotFound, QStringLiteral("无法替换文件“%1”。").arg(to)};
         return false;
     }
-    syncPath(QFileInfo(to).absolutePath(), true);
+    const QString folder = QFileInfo(to).absolutePath();
+    if (!syncPath(folder, true)) {
+        error = {kErrNotOnDisk, QStringLiteral("文件“%1”已经替换，但是文件夹%2没有写入磁盘（%3），断电以后它可能回到替换以前的样子。请检查磁盘和网络。")
+                                    .arg(to, QDir::toNativeSeparators(folder), fileFailureReason(errno))};
+        return false;
+    }
     return true;
 }
 
@@ -139,7 +148,7 @@ bool copyDatabaseBeside(Connection &source, const QString &targetPath, Error &er
 
     QFile in(resolvePath(source.path()));
     if (!in.open(QIODevice::ReadOnly)) {
-        error = {kErrPathNotFound, QStringLiteral("无法读取文件“%1”：%2").arg(source.path(), in.errorString())};
+        error = {kErrPathNotFound, QStringLiteral("无法读取文件“%1”：%2").arg(source.path(), fileFailureReason(errno))};
         return false;
     }
     const QString target = resolvePath(targetPath);
@@ -149,7 +158,7 @@ bool copyDatabaseBeside(Connection &source, const QString &targetPath, Error &er
     QFile::remove(out.fileName() + QStringLiteral("-journal"));
     auto removeCopy = qScopeGuard([&out] { out.remove(); });
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        error = {kErrPathNotFound, QStringLiteral("无法写入文件“%1”：%2").arg(targetPath, out.errorString())};
+        error = {kErrPathNotFound, QStringLiteral("无法写入文件“%1”：%2").arg(targetPath, fileFailureReason(errno))};
         return false;
     }
     // The copy takes the mode of the file it replaces (others may share the folder).
@@ -181,7 +190,7 @@ bool copyDatabaseBeside(Connection &source, const QString &targetPath, Error &er
                           || lacksRoom(target, in.size() - copied);
         error = {kErrPathNotFound, full ? diskFullSentence(QFileInfo(target).absolutePath())
                                         : QStringLiteral("复制文件“%1”没有完成：%2")
-                                              .arg(source.path(), writeError ? QString::fromLocal8Bit(std::strerror(writeError)) : in.errorString())};
+                                              .arg(source.path(), fileFailureReason(writeError ? writeError : EIO))};
         return false;
     }
     out.close();
@@ -226,8 +235,7 @@ bool copyHeldFile(QFile &held, const QString &to)
     if (!copyFileMode(held.fileName(), out.fileName()) || !moveFile(out.fileName(), to))
         return false;
     removeOut.dismiss();
-    syncPath(QFileInfo(to).absolutePath(), true);
-    return true;
+    return syncPath(QFileInfo(to).absolutePath(), true);
 }
 } // namespace
 
@@ -264,6 +272,9 @@ bool moveCopyOver(const QString &targetPath, Error &error, const QString &backup
         return false;
     }
     if (!replaceFile(copy, target, error)) {
+        // Once the copy has the name, the backup holds the only old file.
+        if (error.number == kErrNotOnDisk)
+            return false;
         if (!commit && backedUp)
             QFile::remove(backup);
         error.text = QStringLiteral("无法替换文件“%1”。").arg(targetPath);
@@ -404,7 +415,7 @@ bool backupDatabase(Connection &source, const QString &targetPath, Error &error)
     }
     QTemporaryFile out(target + QStringLiteral(".XXXXXX"));
     if (!out.open()) {
-        error = {kErrPathNotFound, QStringLiteral("无法写入文件“%1”：%2").arg(targetPath, out.errorString())};
+        error = {kErrPathNotFound, QStringLiteral("无法写入文件“%1”：%2").arg(targetPath, fileFailureReason(errno))};
         return false;
     }
     out.close();
@@ -428,13 +439,14 @@ bool backupDatabase(Connection &source, const QString &targetPath, Error &error)
                 rc = finished;
         }
     }
-    const QString engineText = to ? QString::fromUtf8(sqlite3_errmsg(to)) : QString();
     sqlite3_close(to);
     if (rc != SQLITE_OK && rc != SQLITE_DONE) {
         const int primary = rc & 0xff;
+        const QString reason = failureSentence(primary);
         error = {primary == kSqliteBusy || primary == kSqliteLocked ? kErrLocked : kErrPathNotFound,
                  primary == kSqliteFull ? diskFullSentence(QFileInfo(target).absolutePath())
-                                        : QStringLiteral("备份数据库没有完成：%1").arg(engineText)};
+                                        : QStringLiteral("备份数据库没有完成：%1")
+                                              .arg(reason.isEmpty() ? QStringLiteral("数据库错误代码%1").arg(rc) : reason)};
         return false;
     }
     if (QFileInfo::exists(target) || !moveFile(out.fileName(), target)) {

@@ -6,6 +6,7 @@
 #include "kit/selection.h"
 #include "kit/sign_in_toggle.h"
 #include "kit/window_steps.h"
+#include "db/file_failures.h"
 #include "widgets/messages.h"
 
 #include <QDir>
@@ -15,6 +16,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <cerrno>
+#include <unistd.h>
 
 namespace tessaly {
 
@@ -191,9 +195,8 @@ void DataMaintenanceWindow::deleteBackupClicked()
     }
     if (!askYesNo(this, QStringLiteral("确实要删除数据库“%1”吗？删除后不能恢复。").arg(name), kTitleHintDots))
         return;
-    QFile file(path);
-    if (!file.remove()) {
-        showNotice(this, QStringLiteral("数据库“%1”没有删除：%2").arg(name, file.errorString()), kTitleHintDots);
+    if (::unlink(QFile::encodeName(path).constData()) != 0) {
+        showNotice(this, QStringLiteral("数据库“%1”没有删除：%2。").arg(name, db::fileFailureReason(errno)), kTitleHintDots);
         return;
     }
     listFiles();
@@ -228,7 +231,11 @@ void DataMaintenanceWindow::useBackupClicked()
         db::copyDatabaseOver(copy, s.openpath, error, QDir(dataFolder()).filePath(backup));
     copy.close();
     if (error.isSet()) {
-        reportSaveFailure(this, QStringLiteral("没有使用数据库“%1”，服务器数据库没有改变：").arg(name), error, kTitleHintDots);
+        reportSaveFailure(this,
+                          error.number == db::kErrNotOnDisk
+                              ? QStringLiteral("数据库“%1”已经替换服务器数据库，原来的数据库备份为“%2”，但是：").arg(name, backup)
+                              : QStringLiteral("没有使用数据库“%1”，服务器数据库没有改变：").arg(name),
+                          error, kTitleHintDots);
         return;
     }
     listFiles(backup);
