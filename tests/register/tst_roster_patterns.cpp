@@ -159,6 +159,15 @@ private slots:
             << 3 << 1 << QStringList{u("学号"), u("姓名"), u("性别"), u("语文"), u("数学")} << u("姓名") << students
             << QString() << u("全部导入");
 
+        // A row of notes above a two-row header holds no captions: a column inside a
+        // merged group caption takes the group's.
+        QTest::newRow("notes above a two-row header")
+            << Rows{row({"班级：初一(1)班", "", "", "", "制表日期：2026年9月1日"}), row({"序号", "姓名", "性别", "家庭情况", ""}),
+                    row({"", "", "", "家庭住址", "联系电话"}), row({"1", "张三", "男", "城关镇", "139"}),
+                    row({"2", "李四", "女", "北关村", "138"})}
+            << 2 << 1 << QStringList{u("序号"), u("姓名"), u("性别"), u("家庭情况家庭住址"), u("家庭情况联系电话")}
+            << u("姓名") << students << QString() << u("全部导入");
+
         QTest::newRow("group captions above a known caption")
             << Rows{row({"序号", "基本信息", "", "联系电话"}), row({"", "姓名", "性别", ""}), row({"1", "张三", "男", "139"}),
                     row({"2", "李四", "女", "138"})}
@@ -194,6 +203,14 @@ private slots:
                     row({"", "女生", ""}), row({"3", "李四", "女"}), row({"4", "赵六", "女"})}
             << 1 << 1 << QStringList{} << u("姓名") << QStringList{u("张三"), u("王五"), u("李四"), u("赵六")} << QString()
             << u("表中第2行“男生”、第5行“女生”只有姓名一格有内容，当作分段标题，不是学生，没有导入。");
+        // A heading is a text that is no name; the report counts it as read, not taken.
+        QTest::newRow("headings that are no names")
+            << Rows{row({"序号", "姓名", "性别"}), row({"", "高一(1)班", ""}), row({"1", "张三", "男"}), row({"", "李四", ""}),
+                    row({"2", "王五", "女"}), row({"", "第二组", ""}), row({"3", "赵六", "男"}), row({"", "2019级", ""}),
+                    row({"", "12", ""}), row({"4", "钱七", "女"})}
+            << 1 << 1 << QStringList{} << u("姓名")
+            << QStringList{u("张三"), u("李四"), u("王五"), u("赵六"), u("钱七")} << QString()
+            << u("导入成功……\r\n\r\n　　表中读到9行，导入了学生5人，");
         QTest::newRow("names only: no headings")
             << Rows{row({"姓名"}), row({"张三"}), row({"李四"})} << 1 << 1 << QStringList{} << u("姓名") << students
             << QString() << u("学生人数共：2人,全部导入");
@@ -378,6 +395,11 @@ private slots:
         for (const char *first : {"王芳*", "李?", "Smith, John"})
             QTest::newRow(first) << Rows{row({"姓名", "性别"}), row({first, "女"}), row({"张三", "男"}), row({"李四", "女"})}
                                  << u("姓名") << QStringList{u(first), u("张三"), u("李四")};
+        // A name alone is a student whose other fields are empty, however many there are.
+        QTest::newRow("names alone among students")
+            << Rows{row({"姓名", "性别"}), row({"张三", "男"}), row({"李四", "女"}), row({"王五"}), row({"赵六", "男"}),
+                    row({"钱七", "女"}), row({"孙八"})}
+            << u("姓名") << QStringList{u("张三"), u("李四"), u("王五"), u("赵六"), u("钱七"), u("孙八")};
         QTest::newRow("dotted field keys above the students")
             << Rows{row({"姓名", "院系"}), row({"name", "department.code"}), row({"张三", "01"}), row({"李四", "02"})}
             << u("姓名") << QStringList{u("张三"), u("李四")};
@@ -506,7 +528,9 @@ private slots:
         QCOMPARE(list.endRow, 4);
         QCOMPARE(list.belowGap.size(), 13);
         QCOMPARE(list.afterGap.size(), 12);
-        QCOMPARE(belowGapQuestion(list), u("表中第4行的姓名是空的，下面还有12名学生，要一起导入吗?"));
+        QCOMPARE(belowGapQuestion(list), u("表中第4行的姓名是空的，下面还有12名学生（第5行“学生1”、第6行“学生2”、第7行“学生3”、"
+                                           "第8行“学生4”、第9行“学生5”、第10行“学生6”、第11行“学生7”、第12行“学生8”、"
+                                           "第13行“学生9”、第14行“学生10”等12行），要一起导入吗?"));
 
         // Not taken: the report names ten and counts the rest, in both windows.
         const QString named = u("下面13行没有导入：第5行学生1、第6行学生2、第7行学生3、第8行学生4、第9行学生5、"
@@ -538,6 +562,69 @@ private slots:
         report = organisation::importSummary(counts, table);
         QVERIFY2(!report.contains(u("导入没有完成")), qPrintable(report));
         QVERIFY2(report.contains(u("下面的12名学生也一起导入了。")), qPrintable(report));
+    }
+
+    // Below an empty 姓名 only rows shaped like the list's students are offered, each named
+    // in the question both imports ask; notes, totals and forms' lines are not.
+    void rowsBelowAGapOffered_data()
+    {
+        QTest::addColumn<Rows>("below");
+        QTest::addColumn<QString>("offered");   // the rows named in the question; empty: none asked
+        QTest::newRow("a sign-in form's line") << Rows{row({"上午", "下午"})} << QString();
+        QTest::newRow("who made it, and when") << Rows{row({"制表人：王老师", "", "2019年9月1日"})} << QString();
+        QTest::newRow("head teacher and counts") << Rows{row({"班主任：李明", "男20人", "女20人"})} << QString();
+        QTest::newRow("a total") << Rows{row({"合计", "40人"})} << QString();
+        QTest::newRow("a column the students leave empty") << Rows{row({"周一", "", "", "到校"})} << QString();
+        QTest::newRow("students, then a note")
+            << Rows{row({"赵六", "男", "13800000000"}), row({"钱七"}), {}, row({"制表人：王老师"})}
+            << u("第6行“赵六”、第7行“钱七”");
+    }
+    void rowsBelowAGapOffered()
+    {
+        QFETCH(Rows, below);
+        QFETCH(QString, offered);
+        Rows rows{row({"姓名", "性别", "联系电话"}), row({"张三", "男", "13900000000"}), row({"李四", "女", "13700000000"}),
+                  row({"王五", "男", ""}), {}};
+        const auto book = openRows(rows + below);
+        const QString question = offered.isEmpty()
+                                     ? QString()
+                                     : u("表中第5行的姓名是空的，下面还有%1名学生（%2），要一起导入吗?")
+                                           .arg(offered.count(u("第")))
+                                           .arg(offered);
+        QCOMPARE(belowGapQuestion(studentRows(*book, registerMapping(*book, u("姓名")))), question);
+        QCOMPARE(belowGapQuestion(organisation::newStudentRows(*book, newStudentMapping(*book, u("姓名")))), question);
+    }
+
+    // A binding kept on another reading of the sheet stays on the same occurrence of its
+    // caption wherever it now stands, and goes when the sheet holds fewer of them.
+    void bindingsKeepTheirOccurrence_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<int>("kept");   // the position afterwards; -1: unbound
+        const QStringList two{u("姓名"), u("电话"), u("性别"), u("电话")};
+        QTest::newRow("unchanged") << two << 3 << two << 3;
+        QTest::newRow("a column put in front") << two << 3 << (QStringList{u("序号")} + two) << 4;
+        QTest::newRow("the first stays first") << two << 1 << (QStringList{u("序号")} + two) << 2;
+        QTest::newRow("columns moved") << two << 3 << QStringList{u("电话"), u("电话"), u("姓名")} << 1;
+        QTest::newRow("one of two gone") << two << 3 << QStringList{u("姓名"), u("电话"), u("性别")} << -1;
+        QTest::newRow("gone") << two << 1 << QStringList{u("姓名"), u("性别")} << -1;
+    }
+    void bindingsKeepTheirOccurrence()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(int, position);
+        QFETCH(QStringList, after);
+        QFETCH(int, kept);
+        ColumnBinding binding;
+        QVERIFY(bindColumn(binding, before, position));
+        QCOMPARE(rebindColumn(binding, after), kept >= 0);
+        QCOMPARE(binding.isBound(), kept >= 0);
+        if (kept >= 0) {
+            QCOMPARE(binding.position, kept);
+            QCOMPARE(binding.label, before[position]);
+        }
     }
 
     // The fields of a two-row header come from the students' rows, not the sub-captions.
