@@ -81,10 +81,13 @@ class TestRosterPatterns : public QObject {
         return mapping;
     }
 
-    // The names each import takes from the book; empty with the refusal in *refused.
-    static QStringList registerNames(const ImportWorkbook &book, const QString &nameHeader, QString *refused)
+    // The names each import takes from the book, with the students below an empty 姓名
+    // when `takeBelowGap` (是 to the question); empty with the refusal in *refused.
+    static QStringList registerNames(const ImportWorkbook &book, const QString &nameHeader, QString *refused,
+                                     bool takeBelowGap = false)
     {
-        const ImportMapping mapping = registerMapping(book, nameHeader);
+        ImportMapping mapping = registerMapping(book, nameHeader);
+        mapping.takeBelowGap = takeBelowGap;
         *refused = importRefusal(ImportMode::Fresh, book, mapping);
         QList<RegisterRow> grid;
         if (refused->isEmpty())
@@ -94,9 +97,11 @@ class TestRosterPatterns : public QObject {
             names << r.name();
         return names;
     }
-    static QStringList newStudentNames(const ImportWorkbook &book, const QString &nameHeader, QString *refused)
+    static QStringList newStudentNames(const ImportWorkbook &book, const QString &nameHeader, QString *refused,
+                                       bool takeBelowGap = false)
     {
-        const organisation::StudentMapping mapping = newStudentMapping(book, nameHeader);
+        organisation::StudentMapping mapping = newStudentMapping(book, nameHeader);
+        mapping.takeBelowGap = takeBelowGap;
         *refused = organisation::listRefusal(book, mapping);
         QStringList names;
         if (refused->isEmpty())
@@ -358,10 +363,12 @@ private slots:
         QFETCH(QString, newRefusal);
         const auto book = openRows(rows);
         QString refused;
-        QCOMPARE(registerNames(*book, nameHeader, &refused), QStringList{});
-        QVERIFY2(refused.contains(refusal), qPrintable(refused));
-        QCOMPARE(newStudentNames(*book, nameHeader, &refused), QStringList{});
-        QVERIFY2(refused.contains(newRefusal), qPrintable(refused));
+        for (const bool take : {false, true}) {
+            QCOMPARE(registerNames(*book, nameHeader, &refused, take), QStringList{});
+            QVERIFY2(refused.contains(refusal), qPrintable(refused));
+            QCOMPARE(newStudentNames(*book, nameHeader, &refused, take), QStringList{});
+            QVERIFY2(refused.contains(newRefusal), qPrintable(refused));
+        }
     }
 
     // Lists that look odd but are lists: both imports take every student, as before.
@@ -417,7 +424,8 @@ private slots:
         QCOMPARE(refused, QString());
     }
 
-    // The real workbooks import whole through both windows.
+    // The real workbooks import whole through both windows, whichever the answer to a
+    // question about rows below an empty 姓名.
     void realWorkbooks_data()
     {
         QTest::addColumn<QString>("file");
@@ -439,16 +447,18 @@ private slots:
         const auto book = ImportWorkbook::open(QStringLiteral(TESSALY_WORKBOOKS "/rosters/") + file, &error);
         QVERIFY2(book, qPrintable(error));
         QVERIFY(book->selectSheet(0));
-        QString refused;
-        const QStringList names = registerNames(*book, u("姓名"), &refused);
-        QCOMPARE(refused, QString());
-        QCOMPARE(names.size(), students);
-        if (!first.isEmpty()) {
-            QCOMPARE(names.first(), first);
-            QCOMPARE(names.last(), last);
+        for (const bool take : {false, true}) {
+            QString refused;
+            const QStringList names = registerNames(*book, u("姓名"), &refused, take);
+            QCOMPARE(refused, QString());
+            QCOMPARE(names.size(), students);
+            if (!first.isEmpty()) {
+                QCOMPARE(names.first(), first);
+                QCOMPARE(names.last(), last);
+            }
+            QCOMPARE(newStudentNames(*book, u("姓名"), &refused, take), names);
+            QCOMPARE(refused, QString());
         }
-        QCOMPARE(newStudentNames(*book, u("姓名"), &refused), names);
-        QCOMPARE(refused, QString());
     }
 
     // Of two columns captioned 姓名, the one holding names is the key; of two holding
