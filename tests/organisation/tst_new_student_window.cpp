@@ -95,6 +95,16 @@ void importList(NewStudentWindow *w, ScriptedFileChooser &chooser, const QString
     ui::startImportButton(w)->click();
 }
 
+// The roster's class sheet read with 序号 as 代码, 姓名 and 性别 bound.
+void importRoster(NewStudentWindow *w, ScriptedFileChooser &chooser, const QString &file)
+{
+    openSheet(w, chooser, kRosters + file, u"初一(1)班"_s);
+    clickHeader(w, ui::codeOption(w), u"序号"_s);
+    clickHeader(w, ui::nameOption(w), u"姓名"_s);
+    clickHeader(w, ui::sexOption(w), u"性别"_s);
+    ui::startImportButton(w)->click();
+}
+
 // Places the list into `classes` classes (继续分班 answered 是).
 void placeInto(WindowHarness &h, NewStudentWindow *w, int classes)
 {
@@ -405,11 +415,7 @@ private slots:
         writeWorkbook(other, {{u"说明"_s, {{u"填表说明"_s}}},
                               {u"外班"_s, {{u"编号"_s, u"姓名"_s, u"性别"_s}, {u"1"_s, u"外人"_s, u"男"_s}}}});
         auto *w = h.open<NewStudentWindow>(kNewStudentWindow);
-        openSheet(w, chooser, kRosters + u"roster-45.xls"_s, u"初一(1)班"_s);
-        clickHeader(w, ui::codeOption(w), u"序号"_s);
-        clickHeader(w, ui::nameOption(w), u"姓名"_s);
-        clickHeader(w, ui::sexOption(w), u"性别"_s);
-        ui::startImportButton(w)->click();
+        importRoster(w, chooser, u"roster-45.xls"_s);
         QCOMPARE(w->sheet().table().rows.size(), 45);
 
         ui::importButton(w)->click();
@@ -551,11 +557,7 @@ private slots:
         WindowHarness h(school, {.realSize = true});
         ScriptedFileChooser chooser;
         auto *w = h.open<NewStudentWindow>(kNewStudentWindow);
-        openSheet(w, chooser, kRosters + u"roster-45.xlsx"_s, u"初一(1)班"_s);
-        clickHeader(w, ui::codeOption(w), u"序号"_s);
-        clickHeader(w, ui::nameOption(w), u"姓名"_s);
-        clickHeader(w, ui::sexOption(w), u"性别"_s);
-        ui::startImportButton(w)->click();
+        importRoster(w, chooser, u"roster-45.xlsx"_s);
         h.responder.answer(true);
         ui::placeButton(w)->click();
         QVERIFY(!ui::classCountFrame(w)->isHidden());
@@ -829,11 +831,7 @@ private slots:
                 QCOMPARE(opener.paths().size(), 1);
             }
         } else if (list == u"xls"_s) {
-            openSheet(w, chooser, kRosters + u"roster-45.xls"_s, u"初一(1)班"_s);
-            clickHeader(w, ui::codeOption(w), u"序号"_s);
-            clickHeader(w, ui::nameOption(w), u"姓名"_s);
-            clickHeader(w, ui::sexOption(w), u"性别"_s);
-            ui::startImportButton(w)->click();
+            importRoster(w, chooser, u"roster-45.xls"_s);
             placeInto(h, w, 2);
             QCOMPARE(w->sheet().placedClasses(), 2);
         } else if (list != u"none"_s) {
