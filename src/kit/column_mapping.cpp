@@ -2,6 +2,7 @@
 
 #include "school/fixed_lists.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -89,6 +90,34 @@ QString withoutNameMarks(const QString &text)
     return out.isEmpty() ? text : out;
 }
 
+// A text that labels a value ("制表人：王老师", "班主任：李明"): a colon with text after it.
+bool isLabelled(const QString &text)
+{
+    const QString t = text.trimmed();
+    const qsizetype colon = std::max(t.indexOf(u'：'), t.indexOf(u':'));
+    return colon >= 0 && colon + 1 < t.size();
+}
+
+// Words of a table's own rows that no name is: its totals.
+bool isTableWord(const QString &key)
+{
+    static const QStringList kWords{QStringLiteral("合计"), QStringLiteral("总计"), QStringLiteral("小计"),
+                                    QStringLiteral("共计"), QStringLiteral("人数"), QStringLiteral("总人数")};
+    return kWords.contains(key);
+}
+
+// The kind of a cell's text, as the cells of one column share it: a number, a single
+// character (男, 是, √) or another text.
+enum class CellKind { Number, Character, Text };
+
+CellKind cellKind(const QString &text)
+{
+    const QString t = text.trimmed();
+    bool number = false;
+    t.toDouble(&number);
+    return number ? CellKind::Number : t.size() == 1 ? CellKind::Character : CellKind::Text;
+}
+
 // A sub-caption: text that is no number, no date and no sex.
 bool isSubCaption(const QString &text)
 {
@@ -127,6 +156,17 @@ bool isKeyRow(const ImportWorkbook &book, int row)
 QString headerText(const QString &text, HeaderText form)
 {
     return form == HeaderText::Trimmed ? text.trimmed() : text;
+}
+
+// 第R行“text”, for at most kNamedRows rows, the rest counted as 等N行.
+QString namedRows(const QList<int> &rows, const QStringList &texts)
+{
+    QStringList named;
+    for (qsizetype i = 0; i < std::min(rows.size(), kNamedRows); ++i)
+        named << QStringLiteral("第%1行“%2”").arg(rows[i]).arg(texts.value(i));
+    if (rows.size() > kNamedRows)
+        named.last() += QStringLiteral("等%1行").arg(rows.size());
+    return named.join(QStringLiteral("、"));
 }
 
 QString rowList(const QList<int> &rows)
@@ -171,6 +211,7 @@ bool bindColumn(ColumnBinding &binding, const QStringList &headers, int position
         return false;
     binding.position = position;
     binding.label = headers.at(position);
+    binding.occurrence = int(std::count(headers.cbegin(), headers.cbegin() + position, binding.label));
     return true;
 }
 
@@ -178,13 +219,12 @@ bool rebindColumn(ColumnBinding &binding, const QStringList &headers)
 {
     if (!binding.isBound())
         return false;
-    if (headers.value(binding.position) == binding.label)
-        return true;
-    const qsizetype at = headers.indexOf(binding.label);
-    if (at < 0) {
-        binding.reset();
-        return false;
-    }
+    qsizetype at = -1;
+    for (int seen = 0; seen <= binding.occurrence; ++seen)
+        if ((at = headers.indexOf(binding.label, at + 1)) < 0) {
+            binding.reset();
+            return false;
+        }
     binding.position = int(at);
     return true;
 }
@@ -297,9 +337,13 @@ SheetHeader findSheetHeader(const ImportWorkbook &book, const CaptionSearch &sea
     };
     auto [first, last] = runOf(false);
     // A row of group captions above: it holds two or more captions and captions a
-    // column the caption row leaves empty (a caption of both rows).
+    // column the caption row leaves empty (a caption of both rows). A row of notes
+    // ("制表日期：2026年9月1日") holds no captions.
+    const QList<int> above = row > 1 ? book.rowColumns(row - 1) : QList<int>{};
+    const bool notes =
+        std::any_of(above.cbegin(), above.cend(), [&](int c) { return isLabelled(book.cell(row - 1, c)); });
     bool upper = false;
-    if (header.keyColumn > 0 && row > 1) {
+    if (header.keyColumn > 0 && row > 1 && !notes) {
         const auto run = runOf(true);
         int held = 0;
         bool spans = false;
@@ -362,6 +406,16 @@ ListRows findListRows(const ImportWorkbook &book, int captionRow, int keyColumn,
     const auto isAnyCaption = [&](const QString &key) {
         return captions.contains(key) || listCaptions().contains(key) || isSubject(key);
     };
+    // A text of a row holding its key cell alone that is no name: digits, 男生 or 女生, a
+    // class, grade or group ("高一(1)班", "2019级", "第一组"), a caption or a table's word
+    // ("合计"), a label or a sentence.
+    const auto isHeadingText = [&](const QString &text) {
+        const QString t = text.trimmed();
+        const QString key = captionKey(t);
+        return std::all_of(t.cbegin(), t.cend(), [](QChar c) { return c.isDigit() || c.isPunct() || c.isSpace(); })
+               || key.startsWith(u"男生") || key.startsWith(u"女生") || key.endsWith(u'班') || key.endsWith(u'级')
+               || key.endsWith(u'组') || isAnyCaption(key) || isTableWord(key) || isNoName(t) || isLabelled(t);
+    };
     // The first student's cell holds a name: no caption, no text that is none (isNoName),
     // not in a row whose other cells read captions other than subjects. `marked`: the
     // cell read without the marks a name may carry.
@@ -398,16 +452,38 @@ ListRows findListRows(const ImportWorkbook &book, int captionRow, int keyColumn,
             list.rows << r;
     }
     list.endRow = r;
+
+    // Below the empty key cell, the rows shaped like the list's students: a name, and
+    // other cells only in columns the students fill, each of the kind the students'
+    // cells of that column all share (a number, a single character such as 男 or 是).
+    QHash<int, QSet<CellKind>> kinds;   // per column, the kinds of the students' cells
+    for (int row : std::as_const(list.rows))
+        for (int c : book.rowColumns(row))
+            kinds[c].insert(cellKind(book.cell(row, c)));
+    const auto shapedLikeStudents = [&](int row) {
+        const QString text = book.cell(row, keyColumn);
+        if (passedOver(row) || isNoName(text) || isLabelled(text) || isAnyCaption(captionKey(text))
+            || isTableWord(captionKey(text)))
+            return false;
+        const QList<int> held = book.rowColumns(row);
+        return std::all_of(held.cbegin(), held.cend(), [&](int c) {
+            const auto found = kinds.constFind(c);
+            return c == keyColumn
+                   || (found != kinds.cend()
+                       && (found->size() > 1 || found->contains(cellKind(book.cell(row, c)))));
+        });
+    };
     for (int below = r + 1; below <= last; ++below) {
         const QString text = book.cell(below, keyColumn);
         if (text.trimmed().isEmpty())
             continue;
         list.belowGap << below;
-        if (!passedOver(below) && !isNoName(text) && !isAnyCaption(captionKey(text)))
+        if (shapedLikeStudents(below))
             list.afterGap << below;
     }
 
-    // Headings: rows holding their key cell alone, in a list whose students have other fields.
+    // Headings: rows holding their key cell alone with a text that is no name, in a list
+    // whose students have other fields. A name alone is a student with empty fields.
     const auto alone = [&](int row) {
         const QList<int> held = book.rowColumns(row);
         return std::all_of(held.cbegin(), held.cend(), [&](int c) { return c == keyColumn; });
@@ -416,12 +492,12 @@ ListRows findListRows(const ImportWorkbook &book, int captionRow, int keyColumn,
     qsizetype withFields = 0;
     for (const QList<int> *rows : {&list.rows, &list.afterGap})
         for (int row : *rows) {
-            if (alone(row))
-                headings.insert(row);
-            else
+            if (!alone(row))
                 ++withFields;
+            else if (isHeadingText(book.cell(row, keyColumn)))
+                headings.insert(row);
         }
-    if (withFields >= 2 && withFields >= 2 * headings.size()) {
+    if (withFields >= 2) {
         for (QList<int> *rows : {&list.rows, &list.afterGap})
             rows->removeIf([&](int row) { return headings.contains(row); });
         list.headings = QList<int>(headings.cbegin(), headings.cend());
@@ -429,6 +505,8 @@ ListRows findListRows(const ImportWorkbook &book, int captionRow, int keyColumn,
         for (int row : list.headings)
             list.headingTexts << book.cell(row, keyColumn).trimmed();
     }
+    for (int row : std::as_const(list.afterGap))
+        list.afterGapTexts << book.cell(row, keyColumn).trimmed();
 
     // The first student: a name, or a name with a mark in a list of names.
     if (!list.rows.isEmpty() && !startsList(list.rows.first(), false)) {
@@ -447,6 +525,7 @@ ListRows findListRows(const ImportWorkbook &book, int captionRow, int keyColumn,
             list.headingTexts.clear();
             list.belowGap.clear();
             list.afterGap.clear();
+            list.afterGapTexts.clear();
             list.endRow = list.firstRow;
         }
     }
@@ -508,6 +587,16 @@ ListRows withRowsBelowGap(ListRows list)
     return list;
 }
 
+qsizetype rowsRead(const ListRows &list)
+{
+    // Taken from below the empty key cell, the rows there that are no students are passed
+    // over as repeated captions are; left there, every row below it is named as left out.
+    if (list.tookAfterGap)
+        return list.rows.size() + list.headings.size();
+    const auto above = std::count_if(list.headings.cbegin(), list.headings.cend(), [&](int r) { return r < list.endRow; });
+    return list.rows.size() + above + list.belowGap.size();
+}
+
 QString passedRowsNote(const ListRows &list, int captionRow)
 {
     QString text;
@@ -522,15 +611,9 @@ QString passedRowsNote(const ListRows &list, int captionRow)
     }
     if (!list.repeated.isEmpty())
         text += QStringLiteral("表中第%1行是列名或字段名，不是学生，没有导入。").arg(rowList(list.repeated));
-    if (!list.headings.isEmpty()) {
-        QStringList named;
-        for (qsizetype i = 0; i < std::min(list.headings.size(), kNamedRows); ++i)
-            named << QStringLiteral("第%1行“%2”").arg(list.headings[i]).arg(list.headingTexts.value(i));
-        if (list.headings.size() > kNamedRows)
-            named.last() += QStringLiteral("等%1行").arg(list.headings.size());
+    if (!list.headings.isEmpty())
         text += QStringLiteral("表中%1只有姓名一格有内容，当作分段标题，不是学生，没有导入。")
-                    .arg(named.join(QStringLiteral("、")));
-    }
+                    .arg(namedRows(list.headings, list.headingTexts));
     return text;
 }
 
@@ -567,9 +650,10 @@ QString belowGapQuestion(const ListRows &list)
 {
     if (list.rows.isEmpty() || list.afterGap.isEmpty() || list.tookAfterGap)
         return QString();
-    return QStringLiteral("表中第%1行的姓名是空的，下面还有%2名学生，要一起导入吗?")
+    return QStringLiteral("表中第%1行的姓名是空的，下面还有%2名学生（%3），要一起导入吗?")
         .arg(list.endRow)
-        .arg(list.afterGap.size());
+        .arg(list.afterGap.size())
+        .arg(namedRows(list.afterGap, list.afterGapTexts));
 }
 
 } // namespace tessaly

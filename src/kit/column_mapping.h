@@ -73,17 +73,20 @@ QString captionRowNote(const SheetHeader &header);
 // first row that holds a student, up to the first empty key cell. Rows passed over are
 // no students: empty key cells above the first student, the key caption or another
 // caption repeated (a list printed in parts), a row of field keys (name | sex |
-// basicInfo.birthday), and, in a list whose students have other fields (at least twice
-// as many rows as those without), a row holding its key cell alone (a heading:
-// "高一(1)班", "男生"). The first student's cell must hold
+// basicInfo.birthday), and, in a list whose students have other fields, a row holding its
+// key cell alone with a text that is no name (a heading: "高一(1)班", "男生", "2019级",
+// digits, a caption, a label "…：…"); a name alone is a student whose other fields are
+// empty. The first student's cell must hold
 // what can be a name: no template marker ("${…}", "<…>", "{…}"), no text in brackets, with
 // a required-field mark or ending in a colon, no sentence or heading of instructions
 // ("填表要求"), no caption of any kind the program knows (subjects, 年龄, 准考证号 …), and
 // not in a row whose other cells read captions; else the sheet holds no students (rows
 // stays empty). A short text that is a name but for a mark ("王芳*", "李?", "Smith, John")
 // is judged by the list: it starts the list when the rows below it are names. Below the
-// empty key cell the rows that would be students are kept apart (afterGap), for an import
-// asked to take them too (withRowsBelowGap).
+// empty key cell the rows shaped like the students are kept apart (afterGap), for an import
+// asked to take them too (withRowsBelowGap): a name (no label "制表人：…", no caption, no
+// total "合计"), with other cells only in columns the students fill, each of the kind
+// (number, single character, other text) that all the students' cells of its column share.
 // Its rows are read as the sheet holds them: a row's cells, never every column up to
 // usedCols(). The last list found is kept while the sheet is unchanged, so the several
 // steps of one import find it once.
@@ -95,7 +98,8 @@ struct ListRows {
     QStringList headingTexts; // their key cells, trimmed
     int endRow = 0;           // the row of the empty key cell that ended the list
     QList<int> belowGap;      // rows below endRow whose key cell holds something
-    QList<int> afterGap;      // those of them that are students, past any further empty key cells
+    QList<int> afterGap;      // those of them shaped like the students, past any further empty key cells
+    QStringList afterGapTexts; // their key cells, trimmed
     bool tookAfterGap = false;   // rows holds afterGap too (withRowsBelowGap)
     QString notAList;         // why the sheet holds no list of students (a transposed table,
                               // a sheet of score slips); empty when it does
@@ -104,6 +108,10 @@ struct ListRows {
 ListRows listRows(const ImportWorkbook &book, int captionRow, int keyColumn, const QStringList &captions);
 // The list with the students below its empty key cells taken too, in sheet order.
 ListRows withRowsBelowGap(ListRows list);
+// The rows of the list's key column read as students or as headings, taken or not: the
+// students and the headings, and every row below the empty key cell when its students
+// were not taken (a report names those as left out).
+qsizetype rowsRead(const ListRows &list);
 
 // What a report says of the rows passed over: those above the first student, the
 // repeated captions and field keys, and the headings; empty when there are none.
@@ -116,14 +124,17 @@ QStringList leftOutNames(const ImportWorkbook &book, const ListRows &list, int k
 // 导入到此为止，…", naming at most kNamedRows of `names`, the first rows left out), or,
 // when they were taken, that they came in below the empty row; empty for no gap.
 QString gapNote(const ListRows &list, const QStringList &names);
-// The question an import asks when students follow an empty key cell; empty for none.
+// The question an import asks when students follow an empty key cell, naming their rows
+// (at most kNamedRows); empty for none.
 QString belowGapQuestion(const ListRows &list);
 
-// A field's binding to a header: the header's position in the list and its text. The
-// field counts as bound while the label is not empty (a header of blanks binds nothing).
+// A field's binding to a header: the header's position in the list, its text and which
+// of the headers of that text it is (0 for the first). The field counts as bound while
+// the label is not empty (a header of blanks binds nothing).
 struct ColumnBinding {
     int position = 0;
     QString label;
+    int occurrence = 0;
 
     bool isBound() const { return !label.isEmpty(); }
     // The sheet column of its header, the headers starting at `firstColumn`.
@@ -134,8 +145,9 @@ struct ColumnBinding {
 // Binds the header at `position` of the list; false (nothing changes) when there is none.
 bool bindColumn(ColumnBinding &binding, const QStringList &headers, int position);
 // Keeps a binding on its caption in `headers` (another reading of the sheet, or another
-// sheet): at its position while that still holds the caption, else where the caption
-// stands first; unbound when the caption is gone. False when it is unbound afterwards.
+// sheet): on the same occurrence of the caption (the second 电话 stays the second),
+// wherever it now stands; unbound when the headers hold fewer of it. False when it is
+// unbound afterwards.
 bool rebindColumn(ColumnBinding &binding, const QStringList &headers);
 
 } // namespace tessaly

@@ -43,6 +43,7 @@ void WorkbookPicker::browse()
     if (path.isEmpty())
         return;
     m_book.reset();
+    m_sheetChosen = false;
     m_sheetCombo->clear();
     showHeaders({});   // the headers listed were the released workbook's
     QString error;
@@ -63,7 +64,8 @@ void WorkbookPicker::chooseSheet()
     if (!m_book || index < 0)
         return;
     SheetHeader header;
-    if (m_book->selectSheet(index))
+    m_sheetChosen = m_book->selectSheet(index);
+    if (m_sheetChosen)
         header = findSheetHeader(*m_book, m_search, m_form);
     else
         showNotice(m_panel, m_book->errorString(), kTitleHintDots);

@@ -56,6 +56,9 @@ public:
 
     // The open workbook; nullptr when none is open.
     ImportWorkbook *workbook() const { return m_book.get(); }
+    // A worksheet of the open workbook was chosen and its headers read: until then the
+    // bindings made for another workbook do not hold for it, and nothing is imported.
+    bool sheetChosen() const { return m_book && m_sheetChosen; }
     // The same, shared with what keeps it beyond the next 浏览 (a list read from it).
     std::shared_ptr<ImportWorkbook> sharedWorkbook() const { return m_book; }
     // Lets the workbook go (nothing is written).
@@ -84,6 +87,7 @@ private:
     QListWidget *m_headerList = nullptr;
     QLabel *m_captionRowLabel = nullptr;
     std::shared_ptr<ImportWorkbook> m_book;
+    bool m_sheetChosen = false;
     SheetHeader m_header;
 };
 

@@ -308,6 +308,7 @@ NewStudentTable importStudents(const ImportWorkbook &book, const StudentMapping 
             progress(i, n);
     }
     // Students taken from below an empty 姓名 leave the list whole: that is a note only.
+    table.rowsRead = int(rowsRead(list));
     const QString gap = gapNote(list, leftOutNames(book, list, mapping.column(mapping.name)));
     table.passedNote = passedRowsNote(list, mapping.captionRow);
     if (list.tookAfterGap)
@@ -374,12 +375,22 @@ QString importSummary(const CheckCounts &counts)
 
 QString importSummary(const CheckCounts &counts, const NewStudentTable &table)
 {
-    QString text = table.gapNote.isEmpty()
-                       ? importSummary(counts)
-                       : kCrLf + QStringLiteral("导入没有完成……") + kCrLf + kCrLf + QStringLiteral("　　")
-                             + (counts.rows ? errorLines(counts)
-                                            : QStringLiteral("新生人数共：%1人,无任何数据错误。").arg(counts.students))
-                             + kCrLf + kCrLf + QStringLiteral("　　") + table.gapNote;
+    const QString taken = table.rowsRead > counts.students
+                              ? QStringLiteral("表中读到%1行，导入了新生%2人。").arg(table.rowsRead).arg(counts.students)
+                                    + kCrLf + QStringLiteral("　　")
+                              : QString();
+    QString text;
+    if (!table.gapNote.isEmpty())
+        text = kCrLf + QStringLiteral("导入没有完成……") + kCrLf + kCrLf + QStringLiteral("　　") + taken
+               + (counts.rows ? errorLines(counts)
+                              : QStringLiteral("新生人数共：%1人,无任何数据错误。").arg(counts.students))
+               + kCrLf + kCrLf + QStringLiteral("　　") + table.gapNote;
+    else if (taken.isEmpty())
+        text = importSummary(counts);
+    else
+        text = counts.rows ? kCrLf + taken + errorLines(counts)
+                           : kCrLf + QStringLiteral("恭喜您！") + kCrLf + kCrLf + QStringLiteral("　　") + taken
+                                 + QStringLiteral("新生人数共：%1人,无任何数据错误。").arg(counts.students);
     if (!table.passedNote.isEmpty())
         text += kCrLf + kCrLf + QStringLiteral("　　") + table.passedNote;
     return text;

@@ -79,6 +79,7 @@ struct NewStudentTable {
     QString gapNote;            // where an empty 姓名 ended the list and who was left out; empty for none
     QString passedNote;         // the rows passed over as no students, and the students taken
                                 // from below an empty 姓名; empty for none
+    int rowsRead = 0;           // the rows read as students or headings (rowsRead), taken or not
 
     int scoreCount() const { return int(scoreHeaders.size()); }
     int errorColumn() const { return kColFirstScore + scoreCount(); }
@@ -160,7 +161,8 @@ std::optional<int> studentCountOf(const QString &text);
 // into 总分 (single precision). 性别 itself is not changed.
 CheckCounts CheckStudentData(NewStudentTable &table, const RowProgress &progress = {});
 // The report after an import (opening with a line break) or after a data check. After an
-// import the table's notes follow; with a gap it says that the import is not complete.
+// import the table's notes follow; with a gap it says that the import is not complete, and
+// when rows read were left out it says first how many of them were taken.
 QString importSummary(const CheckCounts &counts);
 QString importSummary(const CheckCounts &counts, const NewStudentTable &table);
 QString checkReport(const CheckCounts &counts);

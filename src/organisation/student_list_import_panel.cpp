@@ -163,7 +163,7 @@ void StudentListImportPanel::sheetHeaderChosen(int position)
 void StudentListImportPanel::startClicked()
 {
     ImportWorkbook *book = m_picker->workbook();
-    if (!m_sheet.canImport() || !book || book->currentSheet() < 0) {
+    if (!m_sheet.canImport() || !m_picker->sheetChosen()) {
         showNotice(this, QStringLiteral("没有新生分班所需要的全部信息，请按要求设置好全部内容。"), kTitleHintDots);
         return;
     }
@@ -172,7 +172,7 @@ void StudentListImportPanel::startClicked()
         return;
     }
     const QString question = m_sheet.belowGapQuestion(*book);
-    emit startAsked(!question.isEmpty() && askYesNo(this, question, kTitleHintDots));
+    emit startAsked(!question.isEmpty() && askYesNoDefaultNo(this, question, kTitleHintDots));
 }
 
 } // namespace tessaly

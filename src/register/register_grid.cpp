@@ -34,6 +34,9 @@ namespace tessaly::reg {
 
 namespace {
 
+const QString kMaleKeys = QStringLiteral("男Mm");
+const QString kFemaleKeys = QStringLiteral("女Ff");
+
 // A two-value column: a key that types one of its values (or stands for it)
 // sets it; any other key cycles empty → first → second → first; another text stays.
 void setOrCycle(QChar key, QString &text, const QString &first, const QString &second, const QString &firstKeys,
@@ -55,7 +58,7 @@ QChar registerKeyRule(int col, QChar key, QString &text)
 {
     switch (col) {
     case kColSex:
-        setOrCycle(key, text, QStringLiteral("男"), QStringLiteral("女"), QStringLiteral("男Mm"), QStringLiteral("女Ff"));
+        setOrCycle(key, text, QStringLiteral("男"), QStringLiteral("女"), kMaleKeys, kFemaleKeys);
         return QChar();
     case kColBoarding:
         setOrCycle(key, text, kYes, kNo, kYes, kNo);
@@ -69,6 +72,20 @@ QChar registerKeyRule(int col, QChar key, QString &text)
     default:
         return key;
     }
+}
+
+QString sexFromText(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.size() != 1)
+        return QString();
+    return kMaleKeys.contains(t[0]) ? QStringLiteral("男") : kFemaleKeys.contains(t[0]) ? QStringLiteral("女") : QString();
+}
+
+bool isSexLetter(const QString &text)
+{
+    const QString t = text.trimmed();
+    return t.size() == 1 && t[0].unicode() < 0x80 && !sexFromText(t).isEmpty();
 }
 
 CellEditorConfig registerCellEditorConfig(std::function<bool()> signedIn)

@@ -12,16 +12,10 @@ namespace tessaly::reg {
 
 namespace {
 
-const QString kMale = QStringLiteral("男");
-const QString kFemale = QStringLiteral("女");
-
-// 性别 as the bound cell gives it: 男 or 女, or nothing.
+// 性别 as the bound cell gives it: 男 or 女 (as the grid cell takes it), or nothing.
 QString sexOf(const ImportWorkbook &book, const ImportMapping &mapping, int row)
 {
-    if (!mapping[kFieldSex].isBound())
-        return QString();
-    const QString text = book.cell(row, mapping.column(kFieldSex)).trimmed();
-    return text == kMale || text == kFemale ? text : QString();
+    return mapping[kFieldSex].isBound() ? sexFromText(book.cell(row, mapping.column(kFieldSex))) : QString();
 }
 
 // The sheet row of each name an import by name takes: the names of the list that one
@@ -247,29 +241,45 @@ QStringList sameNames(const ImportWorkbook &book, const ImportMapping &mapping, 
     return out;
 }
 
-QStringList droppedSexes(const ImportWorkbook &book, const ImportMapping &mapping, const QList<RegisterRow> *byName)
+namespace {
+
+// The rows whose bound 性别 cell an import reads: every student's, or by name only those
+// that give a shown student of the class its fields. None while 性别 is unbound.
+QList<int> sexRows(const ImportWorkbook &book, const ImportMapping &mapping, const QList<RegisterRow> *byName)
 {
-    QStringList out;
     if (!mapping[kFieldName].isBound() || !mapping[kFieldSex].isBound())
-        return out;
-    const ListRows list = studentRows(book, mapping);
-    // By name, only the rows that give a student of the class its fields.
-    QSet<int> used;
+        return {};
+    QList<int> rows = studentRows(book, mapping).rows;
     if (byName) {
-        const QHash<QString, int> rowOfName = rowOfNames(book, mapping, list);
+        const QHash<QString, int> rowOfName = rowOfNames(book, mapping, studentRows(book, mapping));
         const QHash<QString, int> shown = shownNameCounts(*byName);
+        QSet<int> used;
         for (const RegisterRow &row : *byName)
             if (row.isShown())
                 used.insert(matchedRow(row, rowOfName, shown));
+        rows.removeIf([&](int s) { return !used.contains(s); });
     }
-    for (int s : list.rows) {
-        if (byName && !used.contains(s))
-            continue;
+    return rows;
+}
+
+} // namespace
+
+QStringList droppedSexes(const ImportWorkbook &book, const ImportMapping &mapping, const QList<RegisterRow> *byName)
+{
+    QStringList out;
+    for (int s : sexRows(book, mapping, byName)) {
         const QString text = book.cell(s, mapping.column(kFieldSex)).trimmed();
         if (!text.isEmpty() && sexOf(book, mapping, s).isEmpty())
             out << QStringLiteral("%1（%2）").arg(book.cell(s, mapping.column(kFieldName)).trimmed(), text);
     }
     return out;
+}
+
+int sexesFromLetters(const ImportWorkbook &book, const ImportMapping &mapping, const QList<RegisterRow> *byName)
+{
+    const QList<int> rows = sexRows(book, mapping, byName);
+    return int(std::count_if(rows.cbegin(), rows.cend(),
+                             [&](int s) { return isSexLetter(book.cell(s, mapping.column(kFieldSex))); }));
 }
 
 ImportSummary summarizeImport(ImportMode mode, int count, int matched, const ImportWorkbook &book,
@@ -280,6 +290,8 @@ ImportSummary summarizeImport(ImportMode mode, int count, int matched, const Imp
     summary.count = count;
     summary.matched = matched;
     const ListRows list = studentRows(book, mapping);
+    if (mode == ImportMode::Fresh)
+        summary.read = int(rowsRead(list));
     summary.gapRow = list.endRow;
     if (list.tookAfterGap)
         summary.takenBelowGap = int(list.afterGap.size());
@@ -294,6 +306,7 @@ ImportSummary summarizeImport(ImportMode mode, int count, int matched, const Imp
                 summary.notFound << row.name().trimmed();
     }
     summary.droppedSex = droppedSexes(book, mapping, mode == ImportMode::ByName ? &rows : nullptr);
+    summary.sexLetters = sexesFromLetters(book, mapping, mode == ImportMode::ByName ? &rows : nullptr);
     if (mode == ImportMode::ByName)
         summary.sameNames = sameNames(book, mapping, rows);
     summary.passedRows = passedRowsNote(list, mapping.captionRow);
@@ -306,15 +319,24 @@ QString importReport(const ImportSummary &summary)
     const bool byName = summary.mode == ImportMode::ByName;
     const bool nothing = byName && summary.matched == 0 && summary.sameNames.isEmpty();
     const QString paragraph = QStringLiteral("\r\n\r\n　　");
+    // Rows read but left out (headings, rows below an empty 姓名): how many of how many.
+    const QString takenOfRead = !byName && summary.read > summary.count
+                                    ? QStringLiteral("表中读到%1行，导入了学生%2人").arg(summary.read).arg(summary.count)
+                                    : QString();
     QString text;
     if (nothing) {
         text = QStringLiteral("\r\n没有导入任何内容……\r\n\r\n　　本班%1名学生的姓名在所选表的“姓名”列中一个也没有找到，"
                               "学籍表没有改动。请检查是否选对了学生资料所在的表和含有学生姓名的列。")
                    .arg(summary.count);
     } else if (summary.leftRows.isEmpty() && summary.sameNames.isEmpty() && summary.notFound.isEmpty()) {
-        text = QStringLiteral("\r\n恭喜您！导入成功……\r\n\r\n　　学生人数共：%1人,全部导入，").arg(summary.count) + check;
+        text = QStringLiteral("\r\n恭喜您！导入成功……\r\n\r\n　　")
+               + (takenOfRead.isEmpty() ? QStringLiteral("学生人数共：%1人,全部导入，").arg(summary.count)
+                                        : takenOfRead + QStringLiteral("，"))
+               + check;
     } else if (!byName) {
-        text = QStringLiteral("\r\n导入没有完成……\r\n\r\n　　导入了学生%1人。").arg(summary.count);
+        text = QStringLiteral("\r\n导入没有完成……\r\n\r\n　　")
+               + (takenOfRead.isEmpty() ? QStringLiteral("导入了学生%1人").arg(summary.count) : takenOfRead)
+               + QStringLiteral("。");
     } else {
         text = QStringLiteral("\r\n导入没有完成……\r\n\r\n　　本班学生%1人，在表中找到%2人并导入了他们的学籍内容。")
                    .arg(summary.count)
@@ -350,6 +372,8 @@ QString importReport(const ImportSummary &summary)
         text += paragraph + QStringLiteral("以下%1人的性别不是“男”或“女”，没有导入，请在表格中填上：%2")
                                 .arg(summary.droppedSex.size())
                                 .arg(summary.droppedSex.join(QStringLiteral("、")));
+    if (summary.sexLetters > 0 && !nothing)
+        text += paragraph + QStringLiteral("表中%1人的性别写作字母M或F，已按“男”“女”导入。").arg(summary.sexLetters);
     if (!summary.passedRows.isEmpty() && !nothing)
         text += paragraph + summary.passedRows;
     return text;

@@ -26,7 +26,7 @@ struct ImportField {
 
 inline constexpr int kImportFieldCount = 16;
 inline constexpr int kFieldName = 0;   // 姓名: the key of both modes
-inline constexpr int kFieldSex = 1;    // 性别: only 男 or 女 is taken
+inline constexpr int kFieldSex = 1;    // 性别: taken as sexFromText reads it
 
 const std::array<ImportField, kImportFieldCount> &importFields();
 
@@ -76,7 +76,7 @@ using ImportProgress = std::function<void(int done, int total)>;
 // Replaces the class: every stored row is marked deleted, every new row not yet saved
 // is dropped, and each data row of the sheet becomes a new student (state New) on
 // seats 1 … N in sheet order: 编号 k, 学籍号 classCode + two digits. 姓名 is the
-// trimmed cell; 性别 the trimmed bound cell when it reads 男 or 女, else empty; every
+// trimmed cell; 性别 the bound cell as sexFromText reads it; every
 // other field the trimmed bound cell, empty when unbound. Returns N. Refuse first
 // with importRefusal: more than 99 rows give three-digit seats.
 int freshImport(QList<RegisterRow> &rows, const ImportWorkbook &book, const ImportMapping &mapping,
@@ -85,7 +85,7 @@ int freshImport(QList<RegisterRow> &rows, const ImportWorkbook &book, const Impo
 // Completes the shown rows from the sheet, matched by trimmed 姓名 (exact and
 // case-sensitive). A name that two shown rows or two of the sheet's students share is
 // left alone: which row is whose cannot be told (see sameNames). A matched row takes 性别 when the bound
-// cell reads 男 or 女, and each other bound field whose cell is not empty (trimmed);
+// cell reads as one (sexFromText), and each other bound field whose cell is not empty (trimmed);
 // 姓名 and 学籍号 stay. A row that took anything and is stored and unchanged becomes
 // changed; a row not yet stored is new. Deleted and dropped rows are never touched.
 // Returns the number of rows gone through (the shown rows); `matched` (when given)
@@ -97,23 +97,28 @@ int importByName(QList<RegisterRow> &rows, const ImportWorkbook &book, const Imp
 // the sheet share, which the import by name leaves alone; each once, in the rows' order.
 QStringList sameNames(const ImportWorkbook &book, const ImportMapping &mapping, const QList<RegisterRow> &rows);
 
-// The data rows whose bound 性别 cell holds something other than 男 or 女, which
+// The data rows whose bound 性别 cell holds something sexFromText does not read, which
 // the import leaves empty: "姓名（cell text）" in sheet order. Given the class's rows
 // (an import by name), only the rows that give a shown student of the class its fields.
 QStringList droppedSexes(const ImportWorkbook &book, const ImportMapping &mapping,
                          const QList<RegisterRow> *byName = nullptr);
+// How many of those rows give 性别 as a letter (M or F), read as 男 or 女.
+int sexesFromLetters(const ImportWorkbook &book, const ImportMapping &mapping,
+                     const QList<RegisterRow> *byName = nullptr);
 
 // What an import did, for its report.
 struct ImportSummary {
     ImportMode mode = ImportMode::Fresh;
     int count = 0;               // fresh: the students imported; by name: the class's shown students
     int matched = 0;             // by name: those found in the sheet
+    int read = 0;                // fresh: the rows read as students or headings (rowsRead), taken or not
     int gapRow = 0;              // the empty 姓名 row that ended the list
     QList<int> leftRows;         // rows below it that hold a 姓名 (not imported)
     QStringList leftNames;       // the names of the first of them (at most kNamedRows), in that order
     int takenBelowGap = 0;       // students below the empty row imported all the same
     QStringList notFound;        // by name: the class's students the sheet does not hold
     QStringList droppedSex;      // students whose 性别 was not taken
+    int sexLetters = 0;          // students whose 性别 was read from a letter (M, F)
     QStringList sameNames;       // by name: names shared by two students, left alone
     QString passedRows;          // what rows of the sheet were passed over as no students
 };
@@ -121,9 +126,10 @@ struct ImportSummary {
 ImportSummary summarizeImport(ImportMode mode, int count, int matched, const ImportWorkbook &book,
                               const ImportMapping &mapping, const QList<RegisterRow> &rows);
 
-// What the panel's report says: success with the count only when every student of
-// the list came in (by name: when some student was found and no name was shared); else
-// what was left and why.
+// What the panel's report says: success only when every student of the list came in
+// (by name: when some student was found and no name was shared); else what was left and
+// why. Its first sentence says how many rows were taken, of how many read when some were
+// left out; 全部导入 only when none was.
 QString importReport(const ImportSummary &summary);
 
 // The message shown when the teacher picks a mode while the class shows `students`

@@ -158,7 +158,7 @@ bool RegisterImportPanel::hasMode() const
 
 ImportWorkbook *RegisterImportPanel::workbook() const
 {
-    return m_picker->workbook();
+    return m_picker->sheetChosen() ? m_picker->workbook() : nullptr;
 }
 
 void RegisterImportPanel::sheetChosen(const SheetHeader &header)

@@ -43,7 +43,7 @@ public:
     // The mode chosen: fresh unless by name is; whether either is.
     reg::ImportMode mode() const;
     bool hasMode() const;
-    // The open workbook; nullptr when none is open.
+    // The open workbook once a worksheet of it is chosen; nullptr before.
     ImportWorkbook *workbook() const;
 
 signals:

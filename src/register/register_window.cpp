@@ -762,15 +762,14 @@ void RegisterWindow::startImportClicked()
     const reg::ImportMode mode = m_importFrame->mode();
     ImportWorkbook *book = m_importFrame->workbook();
     reg::ImportMapping mapping = m_sheet.importMapping();
-    QString refusal = book ? reg::importRefusal(mode, *book, mapping) : reg::importRefusal(mode, mapping, 0);
-    if (refusal.isEmpty() && (!book || book->currentSheet() < 0))
-        refusal = kNoWorkbook;
+    // A workbook with no sheet chosen yet has no bindings of its own: nothing to weigh.
+    QString refusal = !book || book->currentSheet() < 0 ? kNoWorkbook : reg::importRefusal(mode, *book, mapping);
     if (refusal.isEmpty() && !m_importFrame->hasMode())
         return;
     // Students below an empty 姓名: offered, and then the list as a whole must do.
     if (refusal.isEmpty())
         if (const QString question = belowGapQuestion(reg::studentRows(*book, mapping));
-            !question.isEmpty() && askYesNo(this, question, kTitleHintDots)) {
+            !question.isEmpty() && askYesNoDefaultNo(this, question, kTitleHintDots)) {
             mapping.takeBelowGap = true;
             refusal = reg::importRefusal(mode, *book, mapping);
         }

@@ -95,6 +95,16 @@ void importList(NewStudentWindow *w, ScriptedFileChooser &chooser, const QString
     ui::startImportButton(w)->click();
 }
 
+// The roster's class sheet read with 序号 as 代码, 姓名 and 性别 bound.
+void importRoster(NewStudentWindow *w, ScriptedFileChooser &chooser, const QString &file)
+{
+    openSheet(w, chooser, kRosters + file, u"初一(1)班"_s);
+    clickHeader(w, ui::codeOption(w), u"序号"_s);
+    clickHeader(w, ui::nameOption(w), u"姓名"_s);
+    clickHeader(w, ui::sexOption(w), u"性别"_s);
+    ui::startImportButton(w)->click();
+}
+
 // Places the list into `classes` classes (继续分班 answered 是).
 void placeInto(WindowHarness &h, NewStudentWindow *w, int classes)
 {
@@ -393,6 +403,39 @@ private slots:
 
     // The same sheet chosen again keeps its bindings; names below an empty 姓名 are
     // offered, 否 stops at the gap, 是 reads them too and the report says so.
+    // Another workbook opened: nothing is imported until a sheet of it is chosen and its
+    // captions bound.
+    void anotherWorkbookNeedsItsSheet()
+    {
+        TestSchool school;
+        WindowHarness h(school);
+        ScriptedFileChooser chooser;
+        QTemporaryDir dir;
+        const QString other = dir.filePath(u"other.xlsx"_s);
+        writeWorkbook(other, {{u"说明"_s, {{u"填表说明"_s}}},
+                              {u"外班"_s, {{u"编号"_s, u"姓名"_s, u"性别"_s}, {u"1"_s, u"外人"_s, u"男"_s}}}});
+        auto *w = h.open<NewStudentWindow>(kNewStudentWindow);
+        importRoster(w, chooser, u"roster-45.xls"_s);
+        QCOMPARE(w->sheet().table().rows.size(), 45);
+
+        ui::importButton(w)->click();
+        chooser.answer(other);
+        ui::browseButton(w)->click();
+        h.responder.clear();
+        ui::startImportButton(w)->click();
+        QCOMPARE(h.responder.texts(), QStringList{u"没有新生分班所需要的全部信息，请按要求设置好全部内容。"_s});
+        QVERIFY(!ui::importFrame(w)->isHidden());
+        QCOMPARE(w->sheet().table().rows.size(), 45);
+        QCOMPARE(w->sheet().table().rows.first().name, u"杜英"_s);
+
+        choose(ui::sheetCombo(w), u"外班"_s);
+        QCOMPARE(ui::codeColumnLabel(w)->text(), QString());   // 序号 is not among its captions
+        clickHeader(w, ui::codeOption(w), u"编号"_s);
+        ui::startImportButton(w)->click();
+        QCOMPARE(w->sheet().table().rows.size(), 1);
+        QCOMPARE(w->sheet().table().rows.first().name, u"外人"_s);
+    }
+
     void sameSheetAgainAndNamesBelowAGap()
     {
         TestSchool school;
@@ -410,7 +453,8 @@ private slots:
         auto *w = h.open<NewStudentWindow>(kNewStudentWindow);
         h.responder.answer(false);
         importList(w, chooser, path);
-        QCOMPARE(h.responder.last().text, u"表中第5行的姓名是空的，下面还有2名学生，要一起导入吗?"_s);
+        QCOMPARE(h.responder.last().text, u"表中第5行的姓名是空的，下面还有2名学生（第6行“生4”、第7行“生5”），要一起导入吗?"_s);
+        QVERIFY(h.responder.last().defaultNo);
         QCOMPARE(w->sheet().table().rows.size(), 3);
         QVERIFY2(ui::reportBox(w)->toPlainText().contains(u"下面2行没有导入：第6行生4、第7行生5。"_s),
                  qPrintable(ui::reportBox(w)->toPlainText()));
@@ -513,11 +557,7 @@ private slots:
         WindowHarness h(school, {.realSize = true});
         ScriptedFileChooser chooser;
         auto *w = h.open<NewStudentWindow>(kNewStudentWindow);
-        openSheet(w, chooser, kRosters + u"roster-45.xlsx"_s, u"初一(1)班"_s);
-        clickHeader(w, ui::codeOption(w), u"序号"_s);
-        clickHeader(w, ui::nameOption(w), u"姓名"_s);
-        clickHeader(w, ui::sexOption(w), u"性别"_s);
-        ui::startImportButton(w)->click();
+        importRoster(w, chooser, u"roster-45.xlsx"_s);
         h.responder.answer(true);
         ui::placeButton(w)->click();
         QVERIFY(!ui::classCountFrame(w)->isHidden());
@@ -791,11 +831,7 @@ private slots:
                 QCOMPARE(opener.paths().size(), 1);
             }
         } else if (list == u"xls"_s) {
-            openSheet(w, chooser, kRosters + u"roster-45.xls"_s, u"初一(1)班"_s);
-            clickHeader(w, ui::codeOption(w), u"序号"_s);
-            clickHeader(w, ui::nameOption(w), u"姓名"_s);
-            clickHeader(w, ui::sexOption(w), u"性别"_s);
-            ui::startImportButton(w)->click();
+            importRoster(w, chooser, u"roster-45.xls"_s);
             placeInto(h, w, 2);
             QCOMPARE(w->sheet().placedClasses(), 2);
         } else if (list != u"none"_s) {

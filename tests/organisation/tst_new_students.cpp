@@ -323,7 +323,9 @@ private slots:
         // The report after the import says where the list stopped and who was left out.
         QVERIFY(listRefusal(*book, mappingOf(*book, 1, 2, 3, {4})).isEmpty());
         const QString report = importSummary(counts, table);
-        QVERIFY2(report.startsWith(u"\r\n导入没有完成……\r\n\r\n　　新生人数共：3人,其中（3）人数据错误"_s), qPrintable(report));
+        QVERIFY2(report.startsWith(u"\r\n导入没有完成……\r\n\r\n　　表中读到4行，导入了新生3人。\r\n"
+                                   u"　　新生人数共：3人,其中（3）人数据错误"_s),
+                 qPrintable(report));
         QVERIFY2(report.endsWith(u"表中第5行的姓名是空的，导入到此为止，下面1行没有导入：第6行赵五。"
                                  u"如需导入，请删去表中的空行，再重新导入。"_s),
                  qPrintable(report));

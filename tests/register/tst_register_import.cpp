@@ -176,6 +176,44 @@ private slots:
                  qPrintable(report));
     }
 
+    // 性别 is read as the grid cell takes it, in both modes: 男, 女, or the letter M or F
+    // in either case, which the report counts; any other text is left empty and named.
+    void sexTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("sex");
+        QTest::addColumn<int>("letters");
+        QTest::newRow("男") << QStringLiteral("男") << QStringLiteral("男") << 0;
+        QTest::newRow("女, blanks around") << QStringLiteral(" 女 ") << QStringLiteral("女") << 0;
+        for (const char *male : {"M", "m", " M "})
+            QTest::newRow(male) << QString::fromLatin1(male) << QStringLiteral("男") << 1;
+        for (const char *female : {"F", "f"})
+            QTest::newRow(female) << QString::fromLatin1(female) << QStringLiteral("女") << 1;
+        for (const char *other : {"未知", "MF", "Male", "X"})
+            QTest::newRow(other) << QString::fromUtf8(other) << QString() << 0;
+    }
+    void sexTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, sex);
+        QFETCH(int, letters);
+        const auto book = openBook(workbook({kHeaders, {QStringLiteral("张三"), text}}));
+        const ImportMapping m = bind(kHeaders, {{kFieldName, QStringLiteral("姓名")}, {kFieldSex, QStringLiteral("性别")}});
+        QList<RegisterRow> fresh;
+        QCOMPARE(freshImport(fresh, *book, m, kCode), 1);
+        QCOMPARE(fresh.last().field(kColSex), sex);
+        QList<RegisterRow> byName{storedRow(7, 1, QStringLiteral("张三"), QString())};
+        importByName(byName, *book, m);
+        QCOMPARE(byName[0].field(kColSex), sex);
+        for (const auto &[mode, rows] : {std::pair{ImportMode::Fresh, fresh}, std::pair{ImportMode::ByName, byName}}) {
+            const ImportSummary summary = summarizeImport(mode, 1, 1, *book, m, rows);
+            QCOMPARE(summary.sexLetters, letters);
+            QCOMPARE(summary.droppedSex.isEmpty(), !sex.isEmpty());
+            QCOMPARE(importReport(summary).contains(QStringLiteral("表中1人的性别写作字母M或F，已按“男”“女”导入。")),
+                     letters == 1);
+        }
+    }
+
     // The report: success only when every student of the list came in; by name, when
     // some student was found.
     void reports_data()

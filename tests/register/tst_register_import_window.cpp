@@ -714,8 +714,9 @@ private slots:
         h.responder.clear();
         h.responder.answer(take);
         startImportButton(w)->click();
-        QCOMPARE(h.responder.texts(), QStringList{QStringLiteral("表中第4行的姓名是空的，下面还有1名学生，要一起导入吗?")});
-        QVERIFY(h.responder.last().isQuestion);
+        QCOMPARE(h.responder.texts(),
+                 QStringList{QStringLiteral("表中第4行的姓名是空的，下面还有1名学生（第5行“赵六”），要一起导入吗?")});
+        QVERIFY(h.responder.last().isQuestion && h.responder.last().defaultNo);
         const QString report = importReportBox(w)->toPlainText();
         QVERIFY2(report.contains(said), qPrintable(report));
         QCOMPARE(report.contains(QStringLiteral("全部导入")), take);
@@ -960,6 +961,34 @@ private slots:
         browse(w, chooser, kRosters + QStringLiteral("roster-45.xls"));
         QCOMPARE(sheetCombo(w)->count(), 2);
         QCOMPARE(sheetHeaderList(w)->count(), 0);   // none until a worksheet is chosen
+    }
+
+    // Another workbook opened: nothing is imported until a sheet of it is chosen, and
+    // then through the bindings its captions keep.
+    void anotherWorkbookNeedsItsSheet()
+    {
+        School s;
+        WindowHarness h(s.school, at());
+        ScriptedFileChooser chooser;
+        RegisterWindow *w = openClass(h, kEmptyClass);
+        prepare(w, chooser, kRosters + QStringLiteral("roster-45.xlsx"), kRosterSheet, {kFieldName, kFieldSex});
+        browse(w, chooser,
+               workbook({{QStringLiteral("说明"), {{QStringLiteral("填表说明")}}},
+                         {QStringLiteral("外班"), {{QStringLiteral("序号"), QStringLiteral("学生姓名")},
+                                                   {QStringLiteral("1"), QStringLiteral("外人")}}}}));
+        const QStringList before = gridWithStates(w);
+        h.responder.clear();
+        startImportButton(w)->click();
+        QCOMPARE(h.responder.texts().size(), 1);
+        QVERIFY2(h.responder.last().text.startsWith(QStringLiteral("请先点击<浏览>")), qPrintable(h.responder.last().text));
+        QVERIFY(importFrame(w)->isVisible() && !importReportFrame(w)->isVisible());
+        QCOMPARE(gridWithStates(w), before);
+
+        choose(sheetCombo(w), QStringLiteral("外班"));
+        QVERIFY(!w->sheet().importMapping()[kFieldName].isBound());   // 姓名 is not among its captions
+        bindField(w, kFieldName, QStringLiteral("学生姓名"));
+        startImportButton(w)->click();
+        QCOMPARE(shownRows(w), QStringList{QStringLiteral("1|20050301|外人||1")});
     }
 
     // The register sheet through the export stand-in: after a fresh import and

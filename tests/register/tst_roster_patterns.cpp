@@ -81,10 +81,13 @@ class TestRosterPatterns : public QObject {
         return mapping;
     }
 
-    // The names each import takes from the book; empty with the refusal in *refused.
-    static QStringList registerNames(const ImportWorkbook &book, const QString &nameHeader, QString *refused)
+    // The names each import takes from the book, with the students below an empty 姓名
+    // when `takeBelowGap` (是 to the question); empty with the refusal in *refused.
+    static QStringList registerNames(const ImportWorkbook &book, const QString &nameHeader, QString *refused,
+                                     bool takeBelowGap = false)
     {
-        const ImportMapping mapping = registerMapping(book, nameHeader);
+        ImportMapping mapping = registerMapping(book, nameHeader);
+        mapping.takeBelowGap = takeBelowGap;
         *refused = importRefusal(ImportMode::Fresh, book, mapping);
         QList<RegisterRow> grid;
         if (refused->isEmpty())
@@ -94,9 +97,11 @@ class TestRosterPatterns : public QObject {
             names << r.name();
         return names;
     }
-    static QStringList newStudentNames(const ImportWorkbook &book, const QString &nameHeader, QString *refused)
+    static QStringList newStudentNames(const ImportWorkbook &book, const QString &nameHeader, QString *refused,
+                                       bool takeBelowGap = false)
     {
-        const organisation::StudentMapping mapping = newStudentMapping(book, nameHeader);
+        organisation::StudentMapping mapping = newStudentMapping(book, nameHeader);
+        mapping.takeBelowGap = takeBelowGap;
         *refused = organisation::listRefusal(book, mapping);
         QStringList names;
         if (refused->isEmpty())
@@ -159,6 +164,15 @@ private slots:
             << 3 << 1 << QStringList{u("学号"), u("姓名"), u("性别"), u("语文"), u("数学")} << u("姓名") << students
             << QString() << u("全部导入");
 
+        // A row of notes above a two-row header holds no captions: a column inside a
+        // merged group caption takes the group's.
+        QTest::newRow("notes above a two-row header")
+            << Rows{row({"班级：初一(1)班", "", "", "", "制表日期：2026年9月1日"}), row({"序号", "姓名", "性别", "家庭情况", ""}),
+                    row({"", "", "", "家庭住址", "联系电话"}), row({"1", "张三", "男", "城关镇", "139"}),
+                    row({"2", "李四", "女", "北关村", "138"})}
+            << 2 << 1 << QStringList{u("序号"), u("姓名"), u("性别"), u("家庭情况家庭住址"), u("家庭情况联系电话")}
+            << u("姓名") << students << QString() << u("全部导入");
+
         QTest::newRow("group captions above a known caption")
             << Rows{row({"序号", "基本信息", "", "联系电话"}), row({"", "姓名", "性别", ""}), row({"1", "张三", "男", "139"}),
                     row({"2", "李四", "女", "138"})}
@@ -194,6 +208,14 @@ private slots:
                     row({"", "女生", ""}), row({"3", "李四", "女"}), row({"4", "赵六", "女"})}
             << 1 << 1 << QStringList{} << u("姓名") << QStringList{u("张三"), u("王五"), u("李四"), u("赵六")} << QString()
             << u("表中第2行“男生”、第5行“女生”只有姓名一格有内容，当作分段标题，不是学生，没有导入。");
+        // A heading is a text that is no name; the report counts it as read, not taken.
+        QTest::newRow("headings that are no names")
+            << Rows{row({"序号", "姓名", "性别"}), row({"", "高一(1)班", ""}), row({"1", "张三", "男"}), row({"", "李四", ""}),
+                    row({"2", "王五", "女"}), row({"", "第二组", ""}), row({"3", "赵六", "男"}), row({"", "2019级", ""}),
+                    row({"", "12", ""}), row({"4", "钱七", "女"})}
+            << 1 << 1 << QStringList{} << u("姓名")
+            << QStringList{u("张三"), u("李四"), u("王五"), u("赵六"), u("钱七")} << QString()
+            << u("导入成功……\r\n\r\n　　表中读到9行，导入了学生5人，");
         QTest::newRow("names only: no headings")
             << Rows{row({"姓名"}), row({"张三"}), row({"李四"})} << 1 << 1 << QStringList{} << u("姓名") << students
             << QString() << u("学生人数共：2人,全部导入");
@@ -341,10 +363,12 @@ private slots:
         QFETCH(QString, newRefusal);
         const auto book = openRows(rows);
         QString refused;
-        QCOMPARE(registerNames(*book, nameHeader, &refused), QStringList{});
-        QVERIFY2(refused.contains(refusal), qPrintable(refused));
-        QCOMPARE(newStudentNames(*book, nameHeader, &refused), QStringList{});
-        QVERIFY2(refused.contains(newRefusal), qPrintable(refused));
+        for (const bool take : {false, true}) {
+            QCOMPARE(registerNames(*book, nameHeader, &refused, take), QStringList{});
+            QVERIFY2(refused.contains(refusal), qPrintable(refused));
+            QCOMPARE(newStudentNames(*book, nameHeader, &refused, take), QStringList{});
+            QVERIFY2(refused.contains(newRefusal), qPrintable(refused));
+        }
     }
 
     // Lists that look odd but are lists: both imports take every student, as before.
@@ -378,6 +402,11 @@ private slots:
         for (const char *first : {"王芳*", "李?", "Smith, John"})
             QTest::newRow(first) << Rows{row({"姓名", "性别"}), row({first, "女"}), row({"张三", "男"}), row({"李四", "女"})}
                                  << u("姓名") << QStringList{u(first), u("张三"), u("李四")};
+        // A name alone is a student whose other fields are empty, however many there are.
+        QTest::newRow("names alone among students")
+            << Rows{row({"姓名", "性别"}), row({"张三", "男"}), row({"李四", "女"}), row({"王五"}), row({"赵六", "男"}),
+                    row({"钱七", "女"}), row({"孙八"})}
+            << u("姓名") << QStringList{u("张三"), u("李四"), u("王五"), u("赵六"), u("钱七"), u("孙八")};
         QTest::newRow("dotted field keys above the students")
             << Rows{row({"姓名", "院系"}), row({"name", "department.code"}), row({"张三", "01"}), row({"李四", "02"})}
             << u("姓名") << QStringList{u("张三"), u("李四")};
@@ -395,7 +424,8 @@ private slots:
         QCOMPARE(refused, QString());
     }
 
-    // The real workbooks import whole through both windows.
+    // The real workbooks import whole through both windows, whichever the answer to a
+    // question about rows below an empty 姓名.
     void realWorkbooks_data()
     {
         QTest::addColumn<QString>("file");
@@ -417,16 +447,18 @@ private slots:
         const auto book = ImportWorkbook::open(QStringLiteral(TESSALY_WORKBOOKS "/rosters/") + file, &error);
         QVERIFY2(book, qPrintable(error));
         QVERIFY(book->selectSheet(0));
-        QString refused;
-        const QStringList names = registerNames(*book, u("姓名"), &refused);
-        QCOMPARE(refused, QString());
-        QCOMPARE(names.size(), students);
-        if (!first.isEmpty()) {
-            QCOMPARE(names.first(), first);
-            QCOMPARE(names.last(), last);
+        for (const bool take : {false, true}) {
+            QString refused;
+            const QStringList names = registerNames(*book, u("姓名"), &refused, take);
+            QCOMPARE(refused, QString());
+            QCOMPARE(names.size(), students);
+            if (!first.isEmpty()) {
+                QCOMPARE(names.first(), first);
+                QCOMPARE(names.last(), last);
+            }
+            QCOMPARE(newStudentNames(*book, u("姓名"), &refused, take), names);
+            QCOMPARE(refused, QString());
         }
-        QCOMPARE(newStudentNames(*book, u("姓名"), &refused), names);
-        QCOMPARE(refused, QString());
     }
 
     // Of two columns captioned 姓名, the one holding names is the key; of two holding
@@ -506,7 +538,9 @@ private slots:
         QCOMPARE(list.endRow, 4);
         QCOMPARE(list.belowGap.size(), 13);
         QCOMPARE(list.afterGap.size(), 12);
-        QCOMPARE(belowGapQuestion(list), u("表中第4行的姓名是空的，下面还有12名学生，要一起导入吗?"));
+        QCOMPARE(belowGapQuestion(list), u("表中第4行的姓名是空的，下面还有12名学生（第5行“学生1”、第6行“学生2”、第7行“学生3”、"
+                                           "第8行“学生4”、第9行“学生5”、第10行“学生6”、第11行“学生7”、第12行“学生8”、"
+                                           "第13行“学生9”、第14行“学生10”等12行），要一起导入吗?"));
 
         // Not taken: the report names ten and counts the rest, in both windows.
         const QString named = u("下面13行没有导入：第5行学生1、第6行学生2、第7行学生3、第8行学生4、第9行学生5、"
@@ -538,6 +572,69 @@ private slots:
         report = organisation::importSummary(counts, table);
         QVERIFY2(!report.contains(u("导入没有完成")), qPrintable(report));
         QVERIFY2(report.contains(u("下面的12名学生也一起导入了。")), qPrintable(report));
+    }
+
+    // Below an empty 姓名 only rows shaped like the list's students are offered, each named
+    // in the question both imports ask; notes, totals and forms' lines are not.
+    void rowsBelowAGapOffered_data()
+    {
+        QTest::addColumn<Rows>("below");
+        QTest::addColumn<QString>("offered");   // the rows named in the question; empty: none asked
+        QTest::newRow("a sign-in form's line") << Rows{row({"上午", "下午"})} << QString();
+        QTest::newRow("who made it, and when") << Rows{row({"制表人：王老师", "", "2019年9月1日"})} << QString();
+        QTest::newRow("head teacher and counts") << Rows{row({"班主任：李明", "男20人", "女20人"})} << QString();
+        QTest::newRow("a total") << Rows{row({"合计", "40人"})} << QString();
+        QTest::newRow("a column the students leave empty") << Rows{row({"周一", "", "", "到校"})} << QString();
+        QTest::newRow("students, then a note")
+            << Rows{row({"赵六", "男", "13800000000"}), row({"钱七"}), {}, row({"制表人：王老师"})}
+            << u("第6行“赵六”、第7行“钱七”");
+    }
+    void rowsBelowAGapOffered()
+    {
+        QFETCH(Rows, below);
+        QFETCH(QString, offered);
+        Rows rows{row({"姓名", "性别", "联系电话"}), row({"张三", "男", "13900000000"}), row({"李四", "女", "13700000000"}),
+                  row({"王五", "男", ""}), {}};
+        const auto book = openRows(rows + below);
+        const QString question = offered.isEmpty()
+                                     ? QString()
+                                     : u("表中第5行的姓名是空的，下面还有%1名学生（%2），要一起导入吗?")
+                                           .arg(offered.count(u("第")))
+                                           .arg(offered);
+        QCOMPARE(belowGapQuestion(studentRows(*book, registerMapping(*book, u("姓名")))), question);
+        QCOMPARE(belowGapQuestion(organisation::newStudentRows(*book, newStudentMapping(*book, u("姓名")))), question);
+    }
+
+    // A binding kept on another reading of the sheet stays on the same occurrence of its
+    // caption wherever it now stands, and goes when the sheet holds fewer of them.
+    void bindingsKeepTheirOccurrence_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<int>("kept");   // the position afterwards; -1: unbound
+        const QStringList two{u("姓名"), u("电话"), u("性别"), u("电话")};
+        QTest::newRow("unchanged") << two << 3 << two << 3;
+        QTest::newRow("a column put in front") << two << 3 << (QStringList{u("序号")} + two) << 4;
+        QTest::newRow("the first stays first") << two << 1 << (QStringList{u("序号")} + two) << 2;
+        QTest::newRow("columns moved") << two << 3 << QStringList{u("电话"), u("电话"), u("姓名")} << 1;
+        QTest::newRow("one of two gone") << two << 3 << QStringList{u("姓名"), u("电话"), u("性别")} << -1;
+        QTest::newRow("gone") << two << 1 << QStringList{u("姓名"), u("性别")} << -1;
+    }
+    void bindingsKeepTheirOccurrence()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(int, position);
+        QFETCH(QStringList, after);
+        QFETCH(int, kept);
+        ColumnBinding binding;
+        QVERIFY(bindColumn(binding, before, position));
+        QCOMPARE(rebindColumn(binding, after), kept >= 0);
+        QCOMPARE(binding.isBound(), kept >= 0);
+        if (kept >= 0) {
+            QCOMPARE(binding.position, kept);
+            QCOMPARE(binding.label, before[position]);
+        }
     }
 
     // The fields of a two-row header come from the students' rows, not the sub-captions.
