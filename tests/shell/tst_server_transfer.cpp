@@ -57,6 +57,15 @@ void queue(TestSchool &school, const QString &table, const QVariant &id)
     QVERIFY(school.db().exec(uR"(INSERT INTO "上传表" ("表名", "ID") VALUES (?, ?))"_s, {table, id}));
 }
 
+// Each place an upload without a base listed, decided for this computer's value.
+QList<ConflictDecision> thisComputersValues(const QList<UploadConflict> &listed)
+{
+    QList<ConflictDecision> decisions;
+    for (const UploadConflict &c : listed)
+        decisions.append({c, false});
+    return decisions;
+}
+
 // Local: three students of 初中 with two exams, rows 1 and 3 queued. Server: the
 // same exams in the other order plus a column of its own, and only student 1,
 // with other values.
@@ -581,7 +590,9 @@ void TestServerTransfer::uploadPutsScoresInTheirColumns()
         db::Connection s(u.serverPath);
         QVERIFY(school::saveExamLocks(s, {{u"初中"_s, kFinal}}));
     }
-    const UploadOutcome r = UploadLocalChanges(u.local.dbPath(), u.serverPath, {}, {.overwriteWithoutBase = true});
+    const UploadOutcome asked = UploadLocalChanges(u.local.dbPath(), u.serverPath);
+    QVERIFY(asked.needsBase);
+    const UploadOutcome r = decideConflicts(u.local.dbPath(), u.serverPath, thisComputersValues(asked.conflicts));
     QVERIFY2(r.ok, qPrintable(r.error.text));
     QCOMPARE(r.uploaded, 2);
     QCOMPARE(r.lockedKept, finalLocked ? 1 : 0);
@@ -614,8 +625,11 @@ void TestServerTransfer::failedRowStaysQueued()
     h.session().openpath = u.serverPath;
     auto *w = h.open<UploadWindow>(kUploadWindow);
     QVERIFY(w);
-    h.responder.answer(true);   // never downloaded: write the local values over the server's
+    h.responder.answer(true);   // never downloaded: each place that differs chosen for this computer
     QTest::mouseClick(server_transfer::startButton(w), Qt::LeftButton);
+    QVERIFY(server_transfer::conflictWindow(w));
+    QTest::mouseClick(upload_conflict::useLocalAllButton(server_transfer::conflictWindow(w)), Qt::LeftButton);
+    QTest::mouseClick(upload_conflict::confirmButton(server_transfer::conflictWindow(w)), Qt::LeftButton);
 
     QCOMPARE(h.responder.shown().size(), 2);
     const QString text = h.responder.last().text;
@@ -636,10 +650,11 @@ void TestServerTransfer::uploadStoppedHalfWay()
     db::Connection server(u.serverPath);
     QVERIFY(server.setBusyTimeout(200));
     db::Connection otherComputer(u.serverPath);
+    const UploadOutcome asked = uploadQueue(local, server);
     const UploadOutcome r = uploadQueue(local, server, [&](int done, int) {
         if (done == 1)
             QVERIFY(otherComputer.exec(u"BEGIN IMMEDIATE"_s));   // holds the write lock from now on
-    }, {.overwriteWithoutBase = true, .batchSize = 1});
+    }, {.decided = thisComputersValues(asked.conflicts), .batchSize = 1});
     QVERIFY(otherComputer.exec(u"ROLLBACK"_s));
     QVERIFY(!r.ok);
     QCOMPARE(r.error.number, db::kErrLocked);
@@ -685,9 +700,12 @@ void TestServerTransfer::uploadWindowCountsTheQueue()
     if (!empty) {
         h.responder.answer(true);
         QTest::mouseClick(server_transfer::startButton(w), Qt::LeftButton);
+        QVERIFY(server_transfer::conflictWindow(w));
+        QTest::mouseClick(upload_conflict::useLocalAllButton(server_transfer::conflictWindow(w)), Qt::LeftButton);
+        QTest::mouseClick(upload_conflict::confirmButton(server_transfer::conflictWindow(w)), Qt::LeftButton);
         QCOMPARE(h.responder.texts(),
                  (QStringList{u"本机数据库不是从服务器下载的，无法知道服务器上的数据后来是否被别人修改过。"
-                              u"要上传的记录中有2条记录的8个字段与服务器上的不同。\r要用本机的数据覆盖服务器上的这些数据吗?"_s,
+                              u"要上传的记录中有2条记录的4处数据与服务器上的不同。\r要列出这些数据，逐项选择用本机的值还是保留服务器上的值吗?"_s,
                               u"上传完成：服务器上新增1条记录，修改1条记录，0条记录服务器上已经有了而跳过，0处冲突留在上传表中。"_s}));
         QCOMPARE(u.queued(), 0);
         // Counted again: nothing left to upload.
@@ -778,7 +796,8 @@ void TestServerTransfer::twoComputers()
     db::Connection local(u.local.dbPath());
     db::Connection server(u.serverPath);
     QVERIFY(server.setBusyTimeout(busyTimeoutMs));
-    const UploadOutcome r = uploadQueue(local, server, {}, {.overwriteWithoutBase = true});
+    const UploadOutcome asked = uploadQueue(local, server);
+    const UploadOutcome r = uploadQueue(local, server, {}, {.decided = thisComputersValues(asked.conflicts)});
     server.close();
     QVERIFY(other.waitForFinished(20000));
     QCOMPARE(other.exitCode(), 0);
@@ -932,7 +951,7 @@ void TestServerTransfer::serverAlreadyHoldsTheRows()
         QCOMPARE(r.differingRows, 1);
         QCOMPARE(r.differingFields, differingFields);
         QCOMPARE(fileBytes(db::resolvePath(serverPath)), serverBytes);   // asked first, wrote nothing
-        r = UploadLocalChanges(local.dbPath(), serverPath, {}, {.overwriteWithoutBase = true});
+        r = decideConflicts(local.dbPath(), serverPath, thisComputersValues(r.conflicts));
     }
     QVERIFY2(r.ok, qPrintable(r.error.text));
     QCOMPARE(r.added, 0);
@@ -1456,9 +1475,9 @@ void TestServerTransfer::foreignBaseQuestionSaysHowToRecover()
     QTest::mouseClick(server_transfer::startButton(w), Qt::LeftButton);
     QCOMPARE(h.responder.texts(),
              QStringList{u"本机数据库不是上次下载服务器数据时的那个文件（下载以后本机数据库被替换过，或从备份恢复过），"
-                         u"无法知道哪些数据是本机修改的。要上传的记录中有1条记录的1个字段与服务器上的不同。\r"
-                         u"选“是”用本机的数据覆盖服务器上的这些数据；选“否”不上传，本机没有要保留的修改时，请重新下载服务器数据。\r"
-                         u"要用本机的数据覆盖服务器上的这些数据吗?"_s});
+                         u"无法知道哪些数据是本机修改的。要上传的记录中有1条记录的1处数据与服务器上的不同。\r"
+                         u"选“是”列出这些数据，逐项选择用本机的值还是保留服务器上的值；选“否”不上传，"
+                         u"本机没有要保留的修改时，请重新下载服务器数据。\r要列出这些数据吗?"_s});
     QVERIFY(h.responder.shown().first().defaultNo);
     QCOMPARE(d.students(), before);
     QCOMPARE(d.queued(), 1);

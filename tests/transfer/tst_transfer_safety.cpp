@@ -469,8 +469,9 @@ void TestTransferSafety::copyMadeBeforeTheBaseChangedGetsTheQuestion_data()
 }
 
 // A copy of data.mdb made before the base was last written (the teacher's own
-// backup, or a download backup already put back once and answered 是) put
-// back over data.mdb: its base is gone, and the upload asks before it writes.
+// backup, or a download backup already put back once and each of its places
+// decided for this computer) put back over data.mdb: its base is gone, and the
+// upload asks before it writes.
 void TestTransferSafety::copyMadeBeforeTheBaseChangedGetsTheQuestion()
 {
     QFETCH(int, since);
@@ -502,8 +503,12 @@ void TestTransferSafety::copyMadeBeforeTheBaseChangedGetsTheQuestion()
         copy = second.backupFile;
         overwriteInPlace(copy, local);
         QVERIFY(programDoes(local, {uR"(UPDATE "初中" SET "联系电话" = '111' WHERE "学籍号" = '20250101')"_s}));
-        QVERIFY(UploadLocalChanges(local, road.serverPath).foreignBase);
-        const UploadOutcome overwritten = UploadLocalChanges(local, road.serverPath, {}, {.overwriteWithoutBase = true});
+        const UploadOutcome asked = UploadLocalChanges(local, road.serverPath);
+        QVERIFY(asked.foreignBase);
+        QList<ConflictDecision> mine;
+        for (const UploadConflict &c : asked.conflicts)
+            mine.append({c, false});
+        const UploadOutcome overwritten = decideConflicts(local, road.serverPath, mine);
         QVERIFY2(overwritten.ok, qPrintable(overwritten.error.text));
         QVERIFY(road.serverDoes(setScore.arg(150)));   // another computer, since
     }
