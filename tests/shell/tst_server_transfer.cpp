@@ -333,6 +333,10 @@ private slots:
     void leftoversRemoved();
     void passwordConflictShowsNoPassword();
     void foreignBaseQuestionSaysHowToRecover();
+    void restoredCopysPlacesChosenInTheWindow_data();
+    void restoredCopysPlacesChosenInTheWindow();
+    void wholeRowsChosenWithoutBase_data();
+    void wholeRowsChosenWithoutBase();
 };
 
 void TestServerTransfer::downloadIsByteIdentical()
@@ -1481,6 +1485,132 @@ void TestServerTransfer::foreignBaseQuestionSaysHowToRecover()
     QVERIFY(h.responder.shown().first().defaultNo);
     QCOMPARE(d.students(), before);
     QCOMPARE(d.queued(), 1);
+}
+
+void TestServerTransfer::restoredCopysPlacesChosenInTheWindow_data()
+{
+    QTest::addColumn<int>("choice");   // 0 以后再定; 1 确定, nothing ticked; 2 确定, 联系电话 ticked
+    QTest::addColumn<QString>("report");   // after the choice; empty: none
+    QTest::addColumn<QStringList>("serverAfter");
+    QTest::addColumn<QStringList>("localAfter");
+    QTest::addColumn<int>("queued");
+    const QString two = u"2|20250102|张二||"_s;
+    QTest::newRow("以后再定: nothing written") << 0 << QString() << QStringList{u"1|20250101|张一||乙"_s, two}
+                                           << QStringList{u"1|20250101|张一|111|原"_s, two} << 1;
+    QTest::newRow("nothing ticked: the server's values kept")
+        << 1 << u"上传完成：服务器上新增0条记录，修改0条记录，2处保留了服务器上的值，0处冲突留在上传表中。"_s
+        << QStringList{u"1|20250101|张一||乙"_s, two} << QStringList{u"1|20250101|张一||乙"_s, two} << 0;
+    QTest::newRow("联系电话 ticked: it alone written")
+        << 2 << u"上传完成：服务器上新增0条记录，修改1条记录，1处保留了服务器上的值，0处冲突留在上传表中。"_s
+        << QStringList{u"1|20250101|张一|111|乙"_s, two} << QStringList{u"1|20250101|张一|111|乙"_s, two} << 0;
+}
+
+// data.mdb put back from a copy, another computer's 备注 on the server, 联系电话
+// typed here: 是 lists both places in 上传冲突, unticked; only a ticked one is
+// written, and the report counts what was kept.
+void TestServerTransfer::restoredCopysPlacesChosenInTheWindow()
+{
+    QFETCH(int, choice);
+    QFETCH(QString, report);
+    QFETCH(QStringList, serverAfter);
+    QFETCH(QStringList, localAfter);
+    QFETCH(int, queued);
+    Downloaded d;
+    d.serverDo({uR"(UPDATE "初中" SET "备注" = '乙' WHERE "ID" = 1)"_s});
+    const QString copy = d.local.dbPath() + u".restored"_s;
+    QVERIFY(QFile::copy(d.local.dbPath(), copy));
+    QVERIFY(QFile::remove(d.local.dbPath()));
+    QVERIFY(QFile::rename(copy, d.local.dbPath()));
+    d.localDo({uR"(UPDATE "初中" SET "联系电话" = '111' WHERE "ID" = 1)"_s});
+    const QStringList before = d.students();
+
+    WindowHarness h(d.local, {.shown = false});
+    h.session().openpath = d.serverPath;
+    auto *w = h.open<UploadWindow>(kUploadWindow);
+    h.responder.clear();
+    h.responder.answer(true);
+    QTest::mouseClick(server_transfer::startButton(w), Qt::LeftButton);
+    QCOMPARE(h.responder.texts().size(), 1);
+    QVERIFY2(h.responder.texts().first().contains(u"要上传的记录中有1条记录的2处数据与服务器上的不同。"_s),
+             qPrintable(h.responder.texts().first()));
+    UploadConflictWindow *list = server_transfer::conflictWindow(w);
+    QVERIFY(list);
+    QVERIFY(upload_conflict::summaryLabel(list)->text().contains(u"下面2处数据与服务器上的不同"_s));
+    QTableWidget *grid = upload_conflict::conflictGrid(list);
+    QStringList rows;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < 4; ++c)
+            cells << grid->item(r, c)->text();
+        cells << (grid->item(r, UploadConflictWindow::kUseLocalColumn)->checkState() == Qt::Checked ? u"用本机的"_s : u"-"_s);
+        rows << cells.join(u'|');
+    }
+    QCOMPARE(rows, (QStringList{u"初中2025级一班学生张一（学籍号20250101）|联系电话|(空)|111|-"_s,
+                                u"初中2025级一班学生张一（学籍号20250101）|备注|乙|原|-"_s}));
+    QCOMPARE(d.students(), before);   // nothing written before the choice
+
+    h.responder.clear();
+    if (choice == 0) {
+        QTest::mouseClick(upload_conflict::laterButton(list), Qt::LeftButton);
+    } else {
+        if (choice == 2)
+            grid->item(0, UploadConflictWindow::kUseLocalColumn)->setCheckState(Qt::Checked);
+        QTest::mouseClick(upload_conflict::confirmButton(list), Qt::LeftButton);
+    }
+    QCOMPARE(h.responder.texts(), report.isEmpty() ? QStringList() : QStringList{report});
+    QCOMPARE(d.students(), serverAfter);
+    QCOMPARE(d.students(false), localAfter);
+    QCOMPARE(d.queued(), queued);
+}
+
+void TestServerTransfer::wholeRowsChosenWithoutBase_data()
+{
+    QTest::addColumn<QString>("here");        // this computer's save after the copy was put back
+    QTest::addColumn<QString>("there");       // another computer's, on the server
+    QTest::addColumn<bool>("keepServer");
+    QTest::addColumn<QString>("listed");      // the place listed: its kind
+    QTest::addColumn<QStringList>("serverAfter");
+    QTest::addColumn<QStringList>("localAfter");
+    const QString one = u"1|20250101|张一||原"_s;
+    const QString two = u"2|20250102|张二||"_s;
+    const QString deleteTwo = uR"(DELETE FROM "初中" WHERE "ID" = 2)"_s;
+    const QString changeTwo = uR"(UPDATE "初中" SET "联系电话" = '222' WHERE "ID" = 2)"_s;
+    QTest::newRow("deleted here, kept on the server") << deleteTwo << QString() << true << u"here"_s
+                                                      << QStringList{one, two} << QStringList{one, two};
+    QTest::newRow("deleted here, deleted on the server too") << deleteTwo << QString() << false << u"here"_s
+                                                             << QStringList{one} << QStringList{one};
+    QTest::newRow("changed here, gone on the server: stays gone") << changeTwo << deleteTwo << true << u"server"_s
+                                                                  << QStringList{one} << QStringList{one};
+    QTest::newRow("changed here, gone on the server: written again")
+        << changeTwo << deleteTwo << false << u"server"_s << QStringList{one, u"2|20250102|张二|222|"_s}
+        << QStringList{one, u"2|20250102|张二|222|"_s};
+}
+
+// Without a base a row one side lacks is listed as a whole and decided as one.
+void TestServerTransfer::wholeRowsChosenWithoutBase()
+{
+    QFETCH(QString, here);
+    QFETCH(QString, there);
+    QFETCH(bool, keepServer);
+    QFETCH(QString, listed);
+    QFETCH(QStringList, serverAfter);
+    QFETCH(QStringList, localAfter);
+    Downloaded d;
+    QVERIFY(QFile::remove(uploadBasePath(d.local.dbPath())));   // never downloaded
+    d.localDo({here});
+    if (!there.isEmpty())
+        d.serverDo({there});
+    const UploadOutcome asked = UploadLocalChanges(d.local.dbPath(), d.serverPath);
+    QVERIFY(asked.needsBase);
+    QCOMPARE(asked.conflicts.size(), 1);
+    QCOMPARE(asked.conflicts[0].kind, listed == u"here"_s ? UploadConflict::Kind::DeletedHere : UploadConflict::Kind::DeletedOnServer);
+    QCOMPARE(asked.conflicts[0].row, u"初中2025级一班学生张二（学籍号20250102）"_s);
+    const UploadOutcome decided = decideConflicts(d.local.dbPath(), d.serverPath, {{asked.conflicts[0], keepServer}});
+    QVERIFY2(decided.ok, qPrintable(decided.error.text));
+    QCOMPARE(decided.changed + decided.added, keepServer ? 0 : 1);
+    QCOMPARE(d.students(), serverAfter);
+    QCOMPARE(d.students(false), localAfter);
+    QCOMPARE(d.queued(), 0);
 }
 
 int main(int argc, char **argv)
