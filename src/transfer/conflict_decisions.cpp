@@ -47,23 +47,12 @@ private:
                                {theirs->value(c.field).toVariant(), c.id});
     }
 
-    bool decideDeletedHere(const ConflictDecision &d, const TableInfo &t, const std::optional<StoredRow> &theirs)
+    bool decideDeletedHere(const ConflictDecision &d, TableInfo &t, const std::optional<StoredRow> &theirs)
     {
         const UploadConflict &c = d.conflict;
         if (!baseFromServer(c, t, theirs, t.server.names()))
             return false;
-        if (!d.keepServer || !theirs)
-            return true;
-        QStringList names;
-        QVariantList values;
-        for (const QString &column : t.local.names()) {
-            names << db::quoteIdentifier(column);
-            values << (column == t.localKey ? QVariant(c.id) : theirs->value(column).toVariant());
-        }
-        const QStringList marks(names.size(), QStringLiteral("?"));
-        return m_local.exec(QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
-                                .arg(db::quoteIdentifier(c.table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                            values);
+        return !d.keepServer || !theirs || m_merge.takeServerRow(t, c.id, *theirs);
     }
 
     bool decideDeletedOnServer(const ConflictDecision &d, const TableInfo &t)

@@ -103,6 +103,9 @@ public:
 
     TableInfo &info(const QString &table);
     const TableLayout &layout(TableInfo &t);
+    // The local row numbered id becomes the server's row (every column both
+    // have); false with the local connection's error.
+    bool takeServerRow(TableInfo &t, qint64 id, const StoredRow &theirs);
 
 private:
     // Why the row cannot be sent at all; empty when it can.
@@ -155,8 +158,6 @@ private:
     // when there is none, or they changed since.
     const ConflictDecision *decisionFor(const QString &table, qint64 id, UploadConflict::Kind kind, const QString &field,
                                         const StoredValue &mine, const StoredValue &theirs) const;
-    // The local row takes the server's row (every column both have).
-    bool takeServerRow(TableInfo &t, qint64 id, const StoredRow &theirs);
 
     db::Connection &m_local;
     db::Connection &m_server;

@@ -335,8 +335,8 @@ private slots:
     void foreignBaseQuestionSaysHowToRecover();
     void restoredCopysPlacesChosenInTheWindow_data();
     void restoredCopysPlacesChosenInTheWindow();
-    void wholeRowsChosenWithoutBase_data();
-    void wholeRowsChosenWithoutBase();
+    void wholeRowsDecided_data();
+    void wholeRowsDecided();
 };
 
 void TestServerTransfer::downloadIsByteIdentical()
@@ -1563,7 +1563,7 @@ void TestServerTransfer::restoredCopysPlacesChosenInTheWindow()
     QCOMPARE(d.queued(), queued);
 }
 
-void TestServerTransfer::wholeRowsChosenWithoutBase_data()
+void TestServerTransfer::wholeRowsDecided_data()
 {
     QTest::addColumn<QString>("here");        // this computer's save after the copy was put back
     QTest::addColumn<QString>("there");       // another computer's, on the server
@@ -1571,23 +1571,27 @@ void TestServerTransfer::wholeRowsChosenWithoutBase_data()
     QTest::addColumn<QString>("listed");      // the place listed: its kind
     QTest::addColumn<QStringList>("serverAfter");
     QTest::addColumn<QStringList>("localAfter");
+    QTest::addColumn<bool>("withBase");       // downloaded: only a row changed on the other side too is listed
     const QString one = u"1|20250101|张一||原"_s;
     const QString two = u"2|20250102|张二||"_s;
     const QString deleteTwo = uR"(DELETE FROM "初中" WHERE "ID" = 2)"_s;
     const QString changeTwo = uR"(UPDATE "初中" SET "联系电话" = '222' WHERE "ID" = 2)"_s;
+    const QString changedTwo = u"2|20250102|张二|222|"_s;
     QTest::newRow("deleted here, kept on the server") << deleteTwo << QString() << true << u"here"_s
-                                                      << QStringList{one, two} << QStringList{one, two};
+                                                      << QStringList{one, two} << QStringList{one, two} << false;
     QTest::newRow("deleted here, deleted on the server too") << deleteTwo << QString() << false << u"here"_s
-                                                             << QStringList{one} << QStringList{one};
+                                                             << QStringList{one} << QStringList{one} << false;
     QTest::newRow("changed here, gone on the server: stays gone") << changeTwo << deleteTwo << true << u"server"_s
-                                                                  << QStringList{one} << QStringList{one};
+                                                                  << QStringList{one} << QStringList{one} << false;
     QTest::newRow("changed here, gone on the server: written again")
-        << changeTwo << deleteTwo << false << u"server"_s << QStringList{one, u"2|20250102|张二|222|"_s}
-        << QStringList{one, u"2|20250102|张二|222|"_s};
+        << changeTwo << deleteTwo << false << u"server"_s << QStringList{one, changedTwo} << QStringList{one, changedTwo} << false;
+    QTest::newRow("with a base: deleted here, changed there, kept")
+        << deleteTwo << changeTwo << true << u"here"_s << QStringList{one, changedTwo} << QStringList{one, changedTwo} << true;
 }
 
-// Without a base a row one side lacks is listed as a whole and decided as one.
-void TestServerTransfer::wholeRowsChosenWithoutBase()
+// Without a base a row one side lacks is listed as a whole and decided as one,
+// as a row deleted on one side and changed on the other is with a base.
+void TestServerTransfer::wholeRowsDecided()
 {
     QFETCH(QString, here);
     QFETCH(QString, there);
@@ -1595,13 +1599,15 @@ void TestServerTransfer::wholeRowsChosenWithoutBase()
     QFETCH(QString, listed);
     QFETCH(QStringList, serverAfter);
     QFETCH(QStringList, localAfter);
+    QFETCH(bool, withBase);
     Downloaded d;
-    QVERIFY(QFile::remove(uploadBasePath(d.local.dbPath())));   // never downloaded
+    if (!withBase)
+        QVERIFY(QFile::remove(uploadBasePath(d.local.dbPath())));   // never downloaded
     d.localDo({here});
     if (!there.isEmpty())
         d.serverDo({there});
     const UploadOutcome asked = UploadLocalChanges(d.local.dbPath(), d.serverPath);
-    QVERIFY(asked.needsBase);
+    QCOMPARE(asked.needsBase, !withBase);
     QCOMPARE(asked.conflicts.size(), 1);
     QCOMPARE(asked.conflicts[0].kind, listed == u"here"_s ? UploadConflict::Kind::DeletedHere : UploadConflict::Kind::DeletedOnServer);
     QCOMPARE(asked.conflicts[0].row, u"初中2025级一班学生张二（学籍号20250102）"_s);
