@@ -21,11 +21,14 @@
 // first undone, as the README says), any of them again and again. The upload
 // after a restore must ask when the base the copy was made against is not the
 // base the last download, upload or decision wrote and a value it would write
-// differs from the server's; the user answers 是 (the copy's values of its
-// queued rows go over the server's, by the user's choice) or 否 (nothing is
-// written: the user downloads again, or works on and is asked again at the next
-// upload); with nothing queued it asks nothing, and the file put back becomes
-// its own base. Each conflict an upload lists is decided at random. The server's
+// differs from the server's; the user answers 是 (the places listed are each
+// decided at random: this computer's value written, or the server's kept and
+// taken here, by the user's choice) or 否 (nothing is written: the user
+// downloads again, or works on and is asked again at the next upload); with
+// nothing queued it asks nothing, and the file put back becomes its own base.
+// Half the teacher's own copies put back are followed by the program's start
+// (which takes a copy with nothing queued as its own base) and one change
+// before the upload. Each conflict an upload lists is decided at random. The server's
 // file is the first day's: the school was set up on one computer and its file,
 // its upload queue full, copied to the server. A model of every cell, kept
 // apart from the program, follows the road; after each download and upload the
@@ -168,6 +171,7 @@ struct Counts {
     int journalsSettled = 0;   // journals of cut-off saves undone before a restore
     int copiesTaken = 0, restoresOfBackups = 0, restoresOfCopies = 0, restoresAsked = 0, answeredYes = 0, answeredNo = 0;
     int decided = 0, cells = 0;
+    int restoresThenChanged = 0, restoresTakenAtStart = 0, placesChosenHere = 0, placesKeptFromServer = 0;
     int lost = 0, undone = 0, doubled = 0, torn = 0, asked = 0, notAsked = 0, kept = 0, unlisted = 0, second = 0;
     int shareSteps = 0, shareSaves = 0, shareStartsKilled = 0, shareLocksLeft = 0, sharesCutOff = 0, takenAfterWatching = 0, stuck = 0;
 };
@@ -749,6 +753,16 @@ QString tidyAtStart(const QString &folder)
     return removeTransferLeftovers(folder, FolderLock::Held);
 }
 
+// The start's tidying takes a file put back with nothing queued as its own base.
+void tookItsOwnBase(Computer &x)
+{
+    if (!x.replaced || x.anythingQueued())
+        return;
+    x.base = x.local;
+    x.synced = x.base;
+    x.replaced = false;
+}
+
 // The program started again on x's folder after a kill: now and then itself
 // killed while it tidies what a killed download left, once or twice, before a
 // start that ends (this process taking the folder again).
@@ -766,6 +780,7 @@ void startAgain(Computer &x)
     const QString note = tidyAtStart(x.folder);
     if (!note.isEmpty())
         std::fprintf(stderr, "offline_road: %s: %s\n", qPrintable(x.name), qPrintable(note));
+    tookItsOwnBase(x);
     // Every download that made a copy was killed: a copy the start keeps is a
     // dead program's, whatever process has its number now.
     static QSet<QString> kept;
@@ -1132,9 +1147,28 @@ void checkFiles(Computer &x)
     compare(x.local, local, false, x.name);
 }
 
-// The model's upload of x without a base, the user having answered 是: the
-// local values of every queued row go over the server's, new rows are added,
-// and the base becomes the local file as it is.
+// The user's decisions on the places an upload without a base listed, at
+// random: a place kept for the server's value is taken into x's file; the model
+// follows with modelOverwrite.
+QList<ConflictDecision> chooseAtRandom(Computer &x, const QList<UploadConflict> &listed)
+{
+    const QHash<QString, QHash<qint64, QString>> keys = serverKeys();
+    QList<ConflictDecision> decisions;
+    for (const UploadConflict &c : listed) {
+        const bool keepServer = g_random.bounded(2u) == 0;
+        decisions.append({c, keepServer});
+        ++(keepServer ? g_counts.placesKeptFromServer : g_counts.placesChosenHere);
+        if (keepServer && c.kind == UploadConflict::Kind::Field) {
+            const QString key = keys.value(c.table).value(c.id);
+            x.local.rows(c.table)[key][c.field] = g_server.rows(c.table).value(key).value(c.field);
+        }
+    }
+    return decisions;
+}
+
+// The model's upload of x without a base, the user having decided each place:
+// the local values of every queued row (the server's where kept) go over the
+// server's, new rows are added, and the base becomes the local file as it is.
 void modelOverwrite(Computer &x)
 {
     if (x.anythingQueued())
@@ -1173,9 +1207,12 @@ void upload(Computer &x)
         ++g_counts.asked;
         std::fprintf(stderr, "offline_road: %s's upload asks%s without a restore behind it (%d rows differ)\n", qPrintable(x.name),
                      r.foreignBase ? " about a foreign base" : " about a missing base", r.differingRows);
-        // Answered 是 as the question suggests nothing else: what it writes over
-        // other computers' values shows as undone.
-        r = UploadLocalChanges(x.localPath(), kServerPath, {}, {.overwriteWithoutBase = true});
+        // Every place decided for this computer: what it writes over other
+        // computers' values shows as undone.
+        QList<ConflictDecision> mine;
+        for (const UploadConflict &c : std::as_const(r.conflicts))
+            mine.append({c, false});
+        r = decideConflicts(x.localPath(), kServerPath, mine);
         if (!r.ok)
             std::fprintf(stderr, "offline_road: upload: %s\n", qPrintable(r.error.text));
         modelUpload(x);
@@ -1190,7 +1227,7 @@ void upload(Computer &x)
         ++g_counts.restoresAsked;
         if (g_random.bounded(2u) == 0) {
             ++g_counts.answeredYes;
-            r = UploadLocalChanges(x.localPath(), kServerPath, {}, {.overwriteWithoutBase = true});
+            r = decideConflicts(x.localPath(), kServerPath, chooseAtRandom(x, r.conflicts));
             if (!r.ok)
                 std::fprintf(stderr, "offline_road: upload after 是: %s%s\n", qPrintable(r.error.text),
                              r.failed.isEmpty() ? ""
@@ -1290,7 +1327,15 @@ void restore(Computer &x)
     x.copies = copies;
     if (copies.isEmpty())
         return;
-    const Copy &copy = copies[int(g_random.bounded(quint32(copies.size())))];
+    // Half the time one of the teacher's own copies, when there is one: the
+    // download backups outnumber them.
+    QList<Copy> own;
+    for (const Copy &c : std::as_const(copies)) {
+        if (!c.download)
+            own << c;
+    }
+    const QList<Copy> &from = !own.isEmpty() && g_random.bounded(2u) == 0 ? own : copies;
+    const Copy copy = from[int(g_random.bounded(quint32(from.size())))];
     ++(copy.download ? g_counts.restoresOfBackups : g_counts.restoresOfCopies);
     // A save cut off half-way (a killed child) left its journal beside
     // data.mdb: the teacher first lets the engine undo it, as
@@ -1318,6 +1363,15 @@ void restore(Computer &x)
     }
     x.take(copy.state);
     x.replaced = true;
+    // An own copy put back with the program ended: the program starts, and the
+    // teacher makes one change before the upload.
+    if (!copy.download && g_random.bounded(2u) == 0) {
+        ++g_counts.restoresThenChanged;
+        tidyAtStart(x.folder);
+        g_counts.restoresTakenAtStart += x.replaced && !x.anythingQueued() ? 1 : 0;
+        tookItsOwnBase(x);
+        edit(&x);
+    }
     upload(x);
 }
 
@@ -1509,5 +1563,8 @@ int main(int argc, char **argv)
                 n.copiesUnderUsedNumber, n.startsKilled, n.uploads, n.uploadsKilled, n.decided, n.secondStarts, n.shareSteps,
                 n.shareSaves, n.shareStartsKilled, n.shareLocksLeft, n.sharesCutOff, n.takenAfterWatching, g_minutes, n.savesDuringDownloads, n.savesRefused, n.copiesTaken, n.restoresOfCopies, n.restoresOfBackups, n.restoresAsked,
                 n.answeredYes, n.answeredNo, n.journalsSettled, n.cells, n.lost, n.undone, n.doubled, n.torn, n.asked, n.notAsked, n.kept, n.unlisted, n.second, n.stuck);
+    std::printf("%d own copies put back and changed once after a start (%d taken as their own base there); places "
+                "listed without a base: %d chosen for this computer, %d kept as the server's\n",
+                n.restoresThenChanged, n.restoresTakenAtStart, n.placesChosenHere, n.placesKeptFromServer);
     return n.lost + n.undone + n.doubled + n.torn + n.asked + n.notAsked + n.kept + n.unlisted + n.second + n.stuck == 0 ? 0 : 1;
 }

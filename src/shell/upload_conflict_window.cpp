@@ -16,8 +16,8 @@ QString conflictValueText(const QVariant &value)
     return value.isNull() ? QStringLiteral("(空)") : value.toString();
 }
 
-UploadConflictWindow::UploadConflictWindow(const QList<UploadConflict> &conflicts, Decide decide, QWidget *parent)
-    : QDialog(parent), m_decide(std::move(decide))
+UploadConflictWindow::UploadConflictWindow(const QList<UploadConflict> &conflicts, Decide decide, Listing listing, QWidget *parent)
+    : QDialog(parent), m_decide(std::move(decide)), m_listing(listing)
 {
     setObjectName(QStringLiteral("上传冲突"));
     setWindowTitle(QStringLiteral("上传冲突"));
@@ -53,13 +53,20 @@ void UploadConflictWindow::setConflicts(const QList<UploadConflict> &conflicts)
         if (isPasswordConflict(c))
             accounts << c.row;
     }
-    m_summaryLabel->setText(QStringLiteral("　　下面%1处数据，本机和其他电脑都修改过。请选择保留服务器上的值，或者用本机的值；"
-                                   "没有决定之前，本机的这些修改留在上传表中。")
+    const bool differing = m_listing == Listing::Differing;
+    m_summaryLabel->setText((differing ? QStringLiteral("　　本机数据库没有上次下载或上传时的数据，无法知道哪些数据是本机修改的。"
+                                                        "下面%1处数据与服务器上的不同：勾选的用本机的值写到服务器上；"
+                                                        "没有勾选的保留服务器上的值，本机也改用服务器上的值。"
+                                                        "选“以后再定”什么也不上传，本机的这些修改留在上传表中。")
+                                       : QStringLiteral("　　下面%1处数据，本机和其他电脑都修改过。请选择保留服务器上的值，或者用本机的值；"
+                                                        "没有决定之前，本机的这些修改留在上传表中。"))
                         .arg(conflicts.size())
                     + (accounts.isEmpty() ? QString()
-                                          : QStringLiteral("\n　　%1的密码在本机和其他电脑上都修改过：密码不显示，"
+                                          : QStringLiteral("\n　　%1的密码%2：密码不显示，"
                                                            "默认保留服务器上的密码，“全部用本机的值”也不改变它。")
-                                                .arg(accounts.join(QStringLiteral("、")))));
+                                                .arg(accounts.join(QStringLiteral("、")),
+                                                     differing ? QStringLiteral("与服务器上的不同")
+                                                               : QStringLiteral("在本机和其他电脑上都修改过"))));
     m_conflictGrid->setRowCount(int(conflicts.size()));
     for (int i = 0; i < conflicts.size(); ++i) {
         const UploadConflict &c = conflicts[i];
@@ -67,17 +74,18 @@ void UploadConflictWindow::setConflicts(const QList<UploadConflict> &conflicts)
         QString field = school::isExamColumnName(c.field) ? school::examNameWithSubject(c.field) : c.field;
         QString server = conflictValueText(c.serverValue);
         QString local = conflictValueText(c.localValue);
+        // Without a base nothing tells what the other side did: the texts say what each side holds.
         if (c.kind == UploadConflict::Kind::DeletedHere) {
             field = QStringLiteral("(整条记录)");
-            server = QStringLiteral("服务器上已修改");
+            server = differing ? QStringLiteral("服务器上有") : QStringLiteral("服务器上已修改");
             local = QStringLiteral("本机已删除");
         } else if (c.kind == UploadConflict::Kind::DeletedOnServer) {
             field = QStringLiteral("(整条记录)");
-            server = QStringLiteral("服务器上已删除");
+            server = differing ? QStringLiteral("服务器上没有") : QStringLiteral("服务器上已删除");
             local = QStringLiteral("本机已修改");
         } else if (isPasswordConflict(c)) {
-            server = QStringLiteral("其他电脑上改过(不显示)");
-            local = QStringLiteral("本机改过(不显示)");
+            server = differing ? QStringLiteral("与本机的不同(不显示)") : QStringLiteral("其他电脑上改过(不显示)");
+            local = differing ? QStringLiteral("(不显示)") : QStringLiteral("本机改过(不显示)");
         }
         const QStringList cells{c.row, field, server, local};
         for (int col = 0; col < cells.size(); ++col)

@@ -1,8 +1,9 @@
 #pragma once
 // 上传冲突 (caption "上传冲突"): the fields this computer and another both
-// changed since the last download or upload, each with the server's value and
-// this computer's; the user keeps the server's or writes this computer's, for
-// each or for all. Until decided the changes stay queued.
+// changed since the last download or upload (or, without a base, the places
+// where this computer's queued rows differ from the server's), each with the
+// server's value and this computer's; the user keeps the server's or writes
+// this computer's, for each or for all. Until decided the changes stay queued.
 #include "transfer/upload.h"
 
 #include <QDialog>
@@ -20,7 +21,11 @@ public:
     // decide applies the decisions (and uploads again); it returns the
     // conflicts that are left, which the window then shows (none: it closes).
     using Decide = std::function<QList<UploadConflict>(const QList<ConflictDecision> &)>;
-    UploadConflictWindow(const QList<UploadConflict> &conflicts, Decide decide, QWidget *parent = nullptr);
+    // What the list holds: what both sides changed since the base, or, without
+    // a base (UploadOutcome::needsBase), where the two sides differ.
+    enum class Listing { ChangedOnBoth, Differing };
+    UploadConflictWindow(const QList<UploadConflict> &conflicts, Decide decide, Listing listing = Listing::ChangedOnBoth,
+                         QWidget *parent = nullptr);
 
     void setConflicts(const QList<UploadConflict> &conflicts);
     // The column of the table where a checked box writes this computer's value.
@@ -33,6 +38,7 @@ public slots:
 private:
     QList<UploadConflict> m_conflicts;
     Decide m_decide;
+    Listing m_listing = Listing::ChangedOnBoth;
 
     QLabel *m_summaryLabel = nullptr;
     QTableWidget *m_conflictGrid = nullptr;

@@ -76,7 +76,8 @@ void UploadWindow::Form_Load()
 void UploadWindow::countQueue()
 {
     // Always the local database, whatever openpath names.
-    db::Connection local(session().programFile(QStringLiteral("data.mdb")));
+    const QString localPath = session().programFile(QStringLiteral("data.mdb"));
+    db::Connection local(localPath);
     const int n = local.ok() ? queuedRowCount(local) : -1;
     if (n < 0) {
         showNotice(this, kDataErrorPrefix + local.error().text);
@@ -85,6 +86,8 @@ void UploadWindow::countQueue()
     }
     m_startButton->setEnabled(n > 0);
     if (n == 0) {
+        local.close();
+        adoptOwnBase(localPath);   // a file put back by hand: later uploads compare against it
         m_queueCountLabel->setText(QStringLiteral("　　本机没有需要上的数据,无需上传。"));
         return;
     }
@@ -108,11 +111,12 @@ void UploadWindow::startClicked()
         m_progressBar->setRange(0, total);
         m_progressBar->setValue(done);
     };
-    UploadOutcome r = UploadLocalChanges(local, session().openpath, progress);
+    const UploadOutcome r = UploadLocalChanges(local, session().openpath, progress);
     if (r.needsBase && !r.error.isSet()) {
         // Nothing tells which values the server had when this computer's work
-        // began: never downloaded, or data.mdb replaced since the download.
-        const QString differing = QStringLiteral("要上传的记录中有%1条记录的%2个字段与服务器上的不同。\r")
+        // began (never downloaded, or data.mdb replaced since the download):
+        // the user chooses each place that differs, nothing is written before.
+        const QString differing = QStringLiteral("要上传的记录中有%1条记录的%2处数据与服务器上的不同。\r")
                                       .arg(r.differingRows)
                                       .arg(r.differingFields);
         const QString question =
@@ -120,34 +124,39 @@ void UploadWindow::startClicked()
                 ? QStringLiteral("本机数据库不是上次下载服务器数据时的那个文件（下载以后本机数据库被替换过，或从备份恢复过），"
                                  "无法知道哪些数据是本机修改的。")
                       + differing
-                      + QStringLiteral("选“是”用本机的数据覆盖服务器上的这些数据；选“否”不上传，"
-                                       "本机没有要保留的修改时，请重新下载服务器数据。\r要用本机的数据覆盖服务器上的这些数据吗?")
+                      + QStringLiteral("选“是”列出这些数据，逐项选择用本机的值还是保留服务器上的值；选“否”不上传，"
+                                       "本机没有要保留的修改时，请重新下载服务器数据。\r要列出这些数据吗?")
                 : QStringLiteral("本机数据库不是从服务器下载的，无法知道服务器上的数据后来是否被别人修改过。") + differing
-                      + QStringLiteral("要用本机的数据覆盖服务器上的这些数据吗?");
-        if (!askYesNoDefaultNo(this, question, kTitleHintDots))
-            return;
-        r = UploadLocalChanges(local, session().openpath, progress, {.overwriteWithoutBase = true});
+                      + QStringLiteral("要列出这些数据，逐项选择用本机的值还是保留服务器上的值吗?");
+        if (askYesNoDefaultNo(this, question, kTitleHintDots))
+            listConflicts(r.conflicts, UploadConflictWindow::Listing::Differing);
+        return;
     }
     report(r);
     countQueue();
-    if (!r.conflicts.isEmpty() && !r.serverUpdated) {
-        delete m_conflictWindow;
-        m_conflictWindow = new UploadConflictWindow(r.conflicts, [this, local](const QList<ConflictDecision> &decisions) {
-            const UploadOutcome decided = decideConflicts(local, session().openpath, decisions);
-            const KeptOnServer kept = keptOnServer(decisions);
-            report(decided, kept.places, kept.rows);
-            countQueue();
-            if (decided.error.isSet() && decided.failed.isEmpty() && !decided.serverUpdated) {
-                QList<UploadConflict> pending;   // nothing decided: the same list stays
-                for (const ConflictDecision &d : decisions)
-                    pending << d.conflict;
-                return pending;
-            }
-            return decided.conflicts;
-        }, this);
-        m_conflictWindow->setAttribute(Qt::WA_DeleteOnClose);
-        m_conflictWindow->open();
-    }
+    if (!r.conflicts.isEmpty() && !r.serverUpdated)
+        listConflicts(r.conflicts, UploadConflictWindow::Listing::ChangedOnBoth);
+}
+
+void UploadWindow::listConflicts(const QList<UploadConflict> &conflicts, UploadConflictWindow::Listing listing)
+{
+    const QString local = session().programFile(QStringLiteral("data.mdb"));
+    delete m_conflictWindow;
+    m_conflictWindow = new UploadConflictWindow(conflicts, [this, local](const QList<ConflictDecision> &decisions) {
+        const UploadOutcome decided = decideConflicts(local, session().openpath, decisions);
+        const KeptOnServer kept = keptOnServer(decisions);
+        report(decided, kept.places, kept.rows);
+        countQueue();
+        if (decided.error.isSet() && decided.failed.isEmpty() && !decided.serverUpdated) {
+            QList<UploadConflict> pending;   // nothing decided: the same list stays
+            for (const ConflictDecision &d : decisions)
+                pending << d.conflict;
+            return pending;
+        }
+        return decided.conflicts;
+    }, listing, this);
+    m_conflictWindow->setAttribute(Qt::WA_DeleteOnClose);
+    m_conflictWindow->open();
 }
 
 void UploadWindow::report(const UploadOutcome &r, int keptPlaces, int keptRows)

@@ -3,6 +3,7 @@
 // database's 上传表 into the database openpath names (the server copy), then
 // lists the conflicts for the user to decide. Modal.
 #include "kit/window_base.h"
+#include "shell/upload_conflict_window.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -13,7 +14,6 @@ class QPushButton;
 
 namespace tessaly {
 
-class UploadConflictWindow;
 struct UploadOutcome;
 
 class UploadWindow : public QDialog, public FormWindow {
@@ -33,6 +33,8 @@ private:
     // it failed. After a decision of the conflicts: the places where it kept the server's
     // values, and the rows where every conflict kept them.
     void report(const UploadOutcome &r, int keptPlaces = 0, int keptRows = 0);
+    // Opens 上传冲突 on the places listed; its decisions are written by decideConflicts.
+    void listConflicts(const QList<UploadConflict> &conflicts, UploadConflictWindow::Listing listing);
 
     QLabel *m_noteLabel = nullptr;
     QLabel *m_queueCountLabel = nullptr;          // the queue's count, counted again after each upload

@@ -47,23 +47,12 @@ private:
                                {theirs->value(c.field).toVariant(), c.id});
     }
 
-    bool decideDeletedHere(const ConflictDecision &d, const TableInfo &t, const std::optional<StoredRow> &theirs)
+    bool decideDeletedHere(const ConflictDecision &d, TableInfo &t, const std::optional<StoredRow> &theirs)
     {
         const UploadConflict &c = d.conflict;
         if (!baseFromServer(c, t, theirs, t.server.names()))
             return false;
-        if (!d.keepServer || !theirs)
-            return true;
-        QStringList names;
-        QVariantList values;
-        for (const QString &column : t.local.names()) {
-            names << db::quoteIdentifier(column);
-            values << (column == t.localKey ? QVariant(c.id) : theirs->value(column).toVariant());
-        }
-        const QStringList marks(names.size(), QStringLiteral("?"));
-        return m_local.exec(QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
-                                .arg(db::quoteIdentifier(c.table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                            values);
+        return !d.keepServer || !theirs || m_merge.takeServerRow(t, c.id, *theirs);
     }
 
     bool decideDeletedOnServer(const ConflictDecision &d, const TableInfo &t)
@@ -106,20 +95,22 @@ private:
     RowMerge m_merge;   // for the tables' columns on each side
 };
 
-// Records the decisions in the local database at localPath and its base; false with error set.
-bool recordDecisions(const QString &localPath, const QString &serverPath, const QList<ConflictDecision> &decisions, db::Error &error)
+enum class Recorded { Done, WithoutBase, Failed };
+
+// Records the decisions in the local database at localPath and its base;
+// Failed with error set. WithoutBase, recording nothing, when the local
+// database has no base of its own.
+Recorded recordDecisions(const QString &localPath, const QString &serverPath, const QList<ConflictDecision> &decisions, db::Error &error)
 {
     db::Connection local(localPath);
     db::Connection server(serverPath);
     if (!local.ok() || !server.ok()) {
         error = local.ok() ? server.error() : local.error();
-        return false;
+        return Recorded::Failed;
     }
     local.stopRecordingChanges();   // taking the server's values is no change to upload
-    if (attachBase(local) != BaseState::Attached) {
-        error = {db::kErrSql, QStringLiteral("本机没有上次下载或上传时的数据，不能处理冲突。")};
-        return false;
-    }
+    if (attachBase(local) != BaseState::Attached)
+        return Recorded::WithoutBase;
     DecisionWriter writer(local, server);
     const bool ok = local.transaction([&] {
         for (const ConflictDecision &d : decisions) {
@@ -131,7 +122,7 @@ bool recordDecisions(const QString &localPath, const QString &serverPath, const 
     detachBase(local);
     if (!ok)
         error = local.error();
-    return ok;
+    return ok ? Recorded::Done : Recorded::Failed;
 }
 } // namespace
 
@@ -139,8 +130,15 @@ UploadOutcome decideConflicts(const QString &localPath, const QString &serverPat
                               const UploadProgress &progress)
 {
     UploadOutcome out;
-    if (!recordDecisions(localPath, serverPath, decisions, out.error))
+    switch (recordDecisions(localPath, serverPath, decisions, out.error)) {
+    case Recorded::Failed:
         return out;
+    case Recorded::WithoutBase:
+        // Listed without a base (needsBase): the decisions rule the upload itself.
+        return UploadLocalChanges(localPath, serverPath, progress, {.decided = decisions});
+    case Recorded::Done:
+        break;
+    }
     return UploadLocalChanges(localPath, serverPath, progress);
 }
 

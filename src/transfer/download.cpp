@@ -3,6 +3,7 @@
 #include "transfer/queue_marks.h"
 #include "transfer/school_identity.h"
 #include "transfer/server_location.h"
+#include "transfer/upload.h"
 #include "transfer/upload_base.h"
 #include "db/running_process.h"
 #include "db/save_outcome.h"
@@ -162,6 +163,9 @@ QString removeTransferLeftovers(const QString &programFolder, FolderLock lock)
     db::removeNewFileLeftovers(base);
     removeUnfinishedBackups(folder, lock);
     removeSettledSuperJournals(programFolder);
+    // A data.mdb put back by hand with nothing queued: its own base, once no download's copy waits beside it.
+    if (lock == FolderLock::Held && folder.entryList({QStringLiteral("data.mdb.copy*")}, QDir::Files | QDir::Hidden).isEmpty())
+        adoptOwnBase(local);
     return note;
 }
 

@@ -52,8 +52,10 @@ enum class FolderLock { NotHeld, Held };
 // its kept base and a half-written backup under another process number are a
 // dead program's when the folder lock is held, whatever process has that
 // number now; without it, what another program still running is writing is
-// left alone. Called at start (under the lock) and before each download and
-// upload.
+// left alone. Under the lock, once no copy is left, a data.mdb whose base is
+// another file's and that has nothing queued becomes its own base
+// (adoptOwnBase). Called at start (under the lock) and before each download
+// and upload.
 QString removeTransferLeftovers(const QString &programFolder, FolderLock lock = FolderLock::NotHeld);
 
 // Removes the super-journals beside the program folder's data.mdb whose

@@ -53,6 +53,7 @@ bool RowMerge::prepareTables(const QList<QueuedRow> &rows)
                 if (!db::addColumn(m_server, table, column, db::columnType(m_local, table, column)))
                     return false;
                 t.server.append(column);
+                t.added.insert(column);
                 t.layout.reset();
             }
         }
@@ -79,7 +80,7 @@ bool RowMerge::prepareTables(const QList<QueuedRow> &rows)
     });
 }
 
-bool RowMerge::countDifferences(const QList<QueuedRow> &rows, int *differingRows, int *differingFields)
+bool RowMerge::listDifferences(const QList<QueuedRow> &rows, QList<UploadConflict> *differences)
 {
     m_marksExist = db::tableExists(m_server, kMarks);
     for (const QueuedRow &row : rows) {
@@ -100,25 +101,81 @@ bool RowMerge::countDifferences(const QList<QueuedRow> &rows, int *differingRows
         } else if (row.inserted) {
             serverId = std::nullopt;   // added and deleted again here
         }
-        const std::optional<StoredRow> theirs = serverId ? readServer(t, *serverId, &ok) : std::nullopt;
+        if (!serverId)
+            continue;   // new here: it overwrites nothing
+        const std::optional<StoredRow> theirs = readServer(t, *serverId, &ok);
         if (!ok)
             return false;
-        int fields = 0;
-        if (mine && (theirs || !row.inserted)) {
+        if (mine && theirs) {
             const TableLayout &l = layout(t);
             for (int i = 0; i < int(t.local.size()); ++i) {
                 const int server = l.serverOfLocal[size_t(i)];
-                if (t.local.names()[i] == t.localKey || (theirs && server < 0))
+                const QString &column = t.local.names()[i];
+                if (column == t.localKey || server < 0 || l.lockedLocal[size_t(i)])
                     continue;
-                if (!sameValue(mine->at(i), theirs ? theirs->at(server) : nullValue()))
-                    ++fields;
+                const StoredValue &a = mine->at(i);
+                const StoredValue &s = theirs->at(server);
+                if (sameValue(a, s))
+                    continue;
+                const bool secret = isPasswordColumn(row.table, column);
+                differences->append({UploadConflict::Kind::Field, row.table, *serverId, rowLabel(row.table, *mine), column,
+                                     secret ? QVariant() : s.toVariant(), secret ? QVariant() : a.toVariant()});
             }
+        } else if (mine || theirs) {
+            differences->append({mine ? UploadConflict::Kind::DeletedOnServer : UploadConflict::Kind::DeletedHere, row.table, *serverId,
+                                 rowLabel(row.table, mine ? *mine : *theirs), QString(), QVariant(), QVariant()});
         }
-        if (fields > 0 || (!mine && theirs))
-            ++*differingRows;
-        *differingFields += fields;
     }
     return true;
+}
+
+namespace {
+QString decisionKey(const QString &table, qint64 id, UploadConflict::Kind kind, const QString &field)
+{
+    return QStringLiteral("%1|%2|%3|%4").arg(table).arg(id).arg(int(kind)).arg(field.toLower());
+}
+
+const QString kChangedSinceListed =
+    QStringLiteral("列出与服务器上不同的数据以后，这条记录又改过了，没有上传：再上传一次时重新选择。");
+} // namespace
+
+void RowMerge::decideWithoutBase(const QList<ConflictDecision> &decisions)
+{
+    QHash<QString, ConflictDecision> &decided = m_decided.emplace();
+    for (const ConflictDecision &d : decisions)
+        decided.insert(decisionKey(d.conflict.table, d.conflict.id, d.conflict.kind, d.conflict.field), d);
+}
+
+const ConflictDecision *RowMerge::decisionFor(const QString &table, qint64 id, UploadConflict::Kind kind, const QString &field,
+                                              const StoredValue &mine, const StoredValue &theirs) const
+{
+    const auto it = m_decided->constFind(decisionKey(table, id, kind, field));
+    if (it == m_decided->constEnd())
+        return nullptr;
+    const UploadConflict &c = it->conflict;
+    // A password was listed without its values: it is decided as listed.
+    if (kind == UploadConflict::Kind::Field && !isPasswordColumn(table, field)
+        && (c.serverValue != theirs.toVariant() || c.localValue != mine.toVariant()))
+        return nullptr;
+    return &*it;
+}
+
+bool RowMerge::takeServerRow(TableInfo &t, qint64 id, const StoredRow &theirs)
+{
+    const TableLayout &l = layout(t);
+    QStringList names{l.localKey};
+    QVariantList values{id};
+    for (int i = 0; i < int(t.local.size()); ++i) {
+        const int server = l.serverOfLocal[size_t(i)];
+        if (t.local.names()[i] == t.localKey || server < 0)
+            continue;
+        names << db::quoteIdentifier(t.local.names()[i]);
+        values << theirs.at(server).toVariant();
+    }
+    const QStringList marks(names.size(), QStringLiteral("?"));
+    return m_local.exec(
+        QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)").arg(l.table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+        values);
 }
 
 Sent RowMerge::send(const QueuedRow &queued)
@@ -302,6 +359,13 @@ Result RowMerge::sendDeletion(const QueuedRow &row, TableInfo &t, qint64 serverI
     if (!m_theirs)
         return clearBase(t, serverId) ? Result::AlreadyThere : failWith(sent, m_local.error().text);
     bool untouched = m_overwrite;
+    if (m_decided && !m_base) {
+        const ConflictDecision *d = decisionFor(row.table, serverId, UploadConflict::Kind::DeletedHere, QString(), nullValue(), nullValue());
+        if (!d)
+            return failWith(sent, kChangedSinceListed);
+        if (d->keepServer)
+            return takeServerRow(t, serverId, *m_theirs) ? Result::AlreadyThere : failWith(sent, m_local.error().text);
+    }
     if (m_base) {
         untouched = true;
         const TableLayout &l = layout(t);
@@ -333,6 +397,17 @@ Result RowMerge::sendLostRow(const QueuedRow &row, TableInfo &t, qint64 serverId
         sent.keepQueued = true;
         return Result::Conflict;
     }
+    if (m_decided && !m_base) {
+        const ConflictDecision *d = decisionFor(row.table, serverId, UploadConflict::Kind::DeletedOnServer, QString(), nullValue(), nullValue());
+        if (!d)
+            return failWith(sent, kChangedSinceListed);
+        if (d->keepServer) {
+            const TableLayout &l = layout(t);
+            return m_local.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(l.table, l.localKey), {serverId})
+                       ? Result::AlreadyThere
+                       : failWith(sent, m_local.error().text);
+        }
+    }
     bool ok = false;
     if (isSectionTable(row.table)) {
         const QString refused = numberTakenOnServer(row.table, *m_mine, serverId, &ok);
@@ -354,6 +429,8 @@ Result RowMerge::mergeFields(const QueuedRow &row, TableInfo &t, qint64 serverId
     const StoredRow *base = m_base ? &*m_base : nullptr;
     QStringList sets;
     QVariantList values;
+    QStringList localSets;     // without a base: the server's values kept by the user's decision
+    QVariantList localValues;
     std::vector<const StoredValue *> newBase(mine.values.size(), nullptr);
     bool lockedKept = false;
     bool numberWritten = false;
@@ -373,6 +450,18 @@ Result RowMerge::mergeFields(const QueuedRow &row, TableInfo &t, qint64 serverId
             lockedKept = true;
             newBase[size_t(i)] = &a;
             continue;
+        }
+        // Without a base the user decided each place (a column added by this
+        // upload held nothing to keep).
+        if (m_decided && !base && !t.added.contains(t.server.names()[server])) {
+            const ConflictDecision *d = decisionFor(row.table, serverId, UploadConflict::Kind::Field, column, a, s);
+            if (!d)
+                return failWith(sent, kChangedSinceListed);
+            if (d->keepServer) {
+                localSets << db::quoteIdentifier(column) + QStringLiteral(" = ?");
+                localValues << s.toVariant();
+                continue;
+            }
         }
         if (sameValue(s, b)) {
             sets << l.serverColumns[server] + QStringLiteral(" = ?");
@@ -405,6 +494,10 @@ Result RowMerge::mergeFields(const QueuedRow &row, TableInfo &t, qint64 serverId
                               .arg(l.table, sets.join(QStringLiteral(", ")), l.serverKey),
                           values << QVariant(serverId)))
         return failWith(sent, m_server.error().text);
+    if (!localSets.isEmpty()
+        && !m_local.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(l.table, localSets.join(QStringLiteral(", ")), l.localKey),
+                         localValues << QVariant(serverId)))
+        return failWith(sent, m_local.error().text);
     if (!writeBase(t, serverId, newBase, base))
         return failWith(sent, QStringLiteral("本机数据库：") + m_local.error().text);
     sent.wrote = !sets.isEmpty();

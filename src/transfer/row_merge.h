@@ -7,6 +7,7 @@
 #include "transfer/upload.h"
 #include "school/exam_locks.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -46,6 +47,7 @@ struct TableInfo {
     QString serverKey;
     QString baseKey;
     QSet<QString> locked;   // server columns of locked exams
+    QSet<QString> added;    // server columns this upload added (they held nothing before)
     qint64 nextId = 0;      // the next ID for a locally inserted row; 0 until asked
     std::optional<TableLayout> layout;   // made when first needed, again after a column is added
 };
@@ -75,10 +77,17 @@ public:
     // server's table of marks; false on failure (see the connections' errors).
     bool prepareTables(const QList<QueuedRow> &rows);
 
-    // Counts the queued rows and fields whose values the server holds otherwise
-    // (a row the server lacks counts with its fields only when it was there
-    // before: a new row overwrites nothing), writing nothing.
-    bool countDifferences(const QList<QueuedRow> &rows, int *differingRows, int *differingFields);
+    // Lists the places of the queued rows whose values the server holds
+    // otherwise, writing nothing: each differing field of a row both sides
+    // hold (not of a column the server lacks or of a locked exam), a row gone
+    // here that the server holds, a row here that the server lacks although it
+    // was there before (a new row overwrites nothing). Their ids are the
+    // server's, as send() merges them.
+    bool listDifferences(const QList<QueuedRow> &rows, QList<UploadConflict> *differences);
+
+    // Without a base: the user's decisions on the places listed (see
+    // UploadOptions::decided) rule what send() writes.
+    void decideWithoutBase(const QList<ConflictDecision> &decisions);
 
     // Writes one queue row into the server (inside the callers' transactions).
     Sent send(const QueuedRow &queued);
@@ -94,6 +103,9 @@ public:
 
     TableInfo &info(const QString &table);
     const TableLayout &layout(TableInfo &t);
+    // The local row numbered id becomes the server's row (every column both
+    // have); false with the local connection's error.
+    bool takeServerRow(TableInfo &t, qint64 id, const StoredRow &theirs);
 
 private:
     // Why the row cannot be sent at all; empty when it can.
@@ -140,10 +152,19 @@ private:
     bool writeBase(TableInfo &t, qint64 id, const std::vector<const StoredValue *> &values, const StoredRow *old = nullptr);
     bool clearBase(TableInfo &t, qint64 id);
 
+    // Without a base and with decisions: the decision on a place of the row
+    // (field empty for the whole row), while the values listed with it are
+    // still the row's (mine, theirs: null for a row one side lacks); nullptr
+    // when there is none, or they changed since.
+    const ConflictDecision *decisionFor(const QString &table, qint64 id, UploadConflict::Kind kind, const QString &field,
+                                        const StoredValue &mine, const StoredValue &theirs) const;
+
     db::Connection &m_local;
     db::Connection &m_server;
     bool m_haveBase = false;
     bool m_overwrite = false;
+    // The user's decisions without a base, by place (decisionKey); set while decided.
+    std::optional<QHash<QString, ConflictDecision>> m_decided;
     std::unordered_map<QString, TableInfo> m_tables;
     QList<school::ExamLock> m_locks;
     bool m_locksRead = false;

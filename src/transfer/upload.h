@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 namespace tessaly {
 
@@ -64,23 +65,36 @@ struct UploadOutcome : db::SaveOutcome {
     int lockedKept = 0;           // rows whose scores in a locked exam the server kept
     bool serverUpdated = false;   // a batch reached the server but the local database could not note it
     // No base (the local database was never downloaded, or foreignBase): nothing
-    // was written; these many rows and fields hold values the server does not.
-    // Upload again with overwriteWithoutBase to write the local values over
-    // them. Where no field differs the upload goes on without asking.
+    // was written; conflicts lists the places of the queued rows whose values
+    // the server holds otherwise (a field, or a row one side lacks), in
+    // differingRows rows. Only the user can tell which value is right: upload
+    // again with the decisions (UploadOptions::decided, or decideConflicts).
+    // Where nothing differs the upload goes on without asking.
     bool needsBase = false;
     // The base found belongs to another file: data.mdb was replaced after the
     // last download (restored from a backup, copied in by hand).
     bool foreignBase = false;
     int differingRows = 0;
-    int differingFields = 0;
+    int differingFields = 0;   // the places listed
 };
 
 // Called after each batch: queue rows done so far, of total.
 using UploadProgress = std::function<void(int done, int total)>;
 
+// The user's decision on one conflict: keep the server's value (the local
+// database takes it) or write the local one.
+struct ConflictDecision {
+    UploadConflict conflict;
+    bool keepServer = true;
+};
+
 struct UploadOptions {
-    // Without a base, write the local values of every queued row over the server's.
-    bool overwriteWithoutBase = false;
+    // Without a base: the user's decisions on the places an upload listed
+    // (needsBase). A place written here is one decided for this computer's
+    // value; one kept for the server's value takes it into the local database.
+    // A queued row holding a differing place not decided, or one whose values
+    // changed on either side since it was listed, fails and stays queued.
+    std::optional<QList<ConflictDecision>> decided;
     int batchSize = 200;   // queue rows per server transaction
 };
 
@@ -102,7 +116,9 @@ struct UploadOptions {
 //   student is refused, naming both; the row stays queued.
 // - A row gone locally is deleted on the server where the server's row still
 //   holds the base values; otherwise a conflict.
-// - A changed row the server lost is a conflict (without a base: added again).
+// - A changed row the server lost is a conflict.
+// Without a base the upload asks first (needsBase), unless every value it
+// would write the server holds already or the places were decided.
 // Every added row leaves a mark on the server (上传记录) in the same
 // transaction, so an upload interrupted after the server's commit adds nothing
 // again when run once more. The local write lock is taken before the server
@@ -119,16 +135,17 @@ UploadOutcome uploadQueue(db::Connection &local, db::Connection &server, const U
 UploadOutcome UploadLocalChanges(const QString &localPath, const QString &serverPath,
                                  const UploadProgress &progress = {}, const UploadOptions &options = {});
 
-// The user's decision on one conflict: keep the server's value (the local
-// database takes it) or write the local one on the next upload.
-struct ConflictDecision {
-    UploadConflict conflict;
-    bool keepServer = true;
-};
-
 // Records the decisions in the local database and its base, then uploads the
-// queue again; the outcome is that upload's.
+// queue again; the outcome is that upload's. A local database without a base
+// of its own (the places were listed by needsBase) uploads with them as
+// UploadOptions::decided.
 UploadOutcome decideConflicts(const QString &localPath, const QString &serverPath,
                               const QList<ConflictDecision> &decisions, const UploadProgress &progress = {});
+
+// A local database whose base is another file's (a copy put back by hand, a
+// base cut off before its write) and that has nothing queued becomes its own
+// base: later uploads compare against it as it now is. Nothing happens
+// otherwise, nor when it cannot be read or written.
+void adoptOwnBase(const QString &localPath);
 
 } // namespace tessaly

@@ -11,6 +11,7 @@
 #include "transfer/upload_base.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <QScopeGuard>
 
 namespace tessaly {
@@ -51,24 +52,28 @@ bool journalInMemory(db::Connection &local, db::Connection &server, UploadOutcom
     return true;
 }
 
-// Without a base nothing tells what changed here: the upload asks first
-// (out.needsBase), unless every value it would write the server holds
-// already. True when it may go on, overwriting.
+// Without a base nothing tells what changed here: the upload lists the places
+// that differ from the server and asks first (out.needsBase), unless there are
+// none. True when it may go on, overwriting.
 bool nothingToAsk(db::Connection &local, db::Connection &server, const QList<QueuedRow> &rows, BaseState baseState,
                   UploadOutcome &out)
 {
-    RowMerge count(local, server, false, false);
-    if (!count.countDifferences(rows, &out.differingRows, &out.differingFields)) {
+    RowMerge list(local, server, false, false);
+    if (!list.listDifferences(rows, &out.conflicts)) {
         out.error = server.error().isSet() ? server.error() : local.error();
+        out.conflicts.clear();
         return false;
     }
-    if (out.differingRows > 0) {
-        out.needsBase = true;
-        out.foreignBase = baseState == BaseState::Foreign;
-        return false;
-    }
-    out.differingFields = 0;
-    return true;
+    if (out.conflicts.isEmpty())
+        return true;
+    QSet<std::pair<QString, qint64>> differing;
+    for (const UploadConflict &c : std::as_const(out.conflicts))
+        differing.insert({c.table, c.id});
+    out.differingRows = int(differing.size());
+    out.differingFields = int(out.conflicts.size());
+    out.needsBase = true;
+    out.foreignBase = baseState == BaseState::Foreign;
+    return false;
 }
 
 // With nothing queued there is nothing to ask: a database without its own base
@@ -228,12 +233,14 @@ UploadOutcome uploadQueue(db::Connection &local, db::Connection &server, const U
         if (haveBase)
             detachBase(local);
     });
-    const bool overwrite = !haveBase && (options.overwriteWithoutBase || nothingToAsk(local, server, *rows, baseState, out));
+    const bool overwrite = !haveBase && (options.decided || nothingToAsk(local, server, *rows, baseState, out));
     if (!haveBase && !overwrite)
         return out;
     if (!shareSchoolIdentity(local, server, true, out.error))
         return out;
     RowMerge merge(local, server, haveBase, overwrite);
+    if (!haveBase && options.decided)
+        merge.decideWithoutBase(*options.decided);
     if (!merge.prepareTables(*rows)) {
         out.error = server.error().isSet() ? server.error() : local.error();
         return out;
@@ -253,6 +260,19 @@ UploadOutcome uploadQueue(db::Connection &local, db::Connection &server, const U
         saveUploadBase(local.path(), baseError);
     }
     return out;
+}
+
+void adoptOwnBase(const QString &localPath)
+{
+    if (!QFileInfo::exists(localPath) || !QFileInfo::exists(uploadBasePath(localPath)))
+        return;
+    {
+        db::Connection local(localPath);
+        if (!local.ok() || queuedRowCount(local) != 0 || attachBase(local) != BaseState::Foreign)
+            return;
+    }
+    db::Error error;
+    saveUploadBase(localPath, error);
 }
 
 UploadOutcome UploadLocalChanges(const QString &localPath, const QString &serverPath, const UploadProgress &progress,

@@ -367,7 +367,7 @@ void TestWindowSpace::queueCountFollowsSavesAndUploads()
     QTRY_COMPARE(statusText(h.main, "uploadStatus"), QStringLiteral("上传表：1条记录待上传"));
 
     db::Connection remote(server.dbPath());
-    QVERIFY(uploadQueue(local, remote, {}, {.overwriteWithoutBase = true}).ok);
+    QVERIFY(uploadQueue(local, remote).ok);   // a new row: nothing to ask
     QTRY_COMPARE(statusText(h.main, "uploadStatus"), QString());
     QVERIFY(h.main.openWindow(kAboutWindow));
 }

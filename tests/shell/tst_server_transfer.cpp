@@ -57,6 +57,15 @@ void queue(TestSchool &school, const QString &table, const QVariant &id)
     QVERIFY(school.db().exec(uR"(INSERT INTO "上传表" ("表名", "ID") VALUES (?, ?))"_s, {table, id}));
 }
 
+// Each place an upload without a base listed, decided for this computer's value.
+QList<ConflictDecision> thisComputersValues(const QList<UploadConflict> &listed)
+{
+    QList<ConflictDecision> decisions;
+    for (const UploadConflict &c : listed)
+        decisions.append({c, false});
+    return decisions;
+}
+
 // Local: three students of 初中 with two exams, rows 1 and 3 queued. Server: the
 // same exams in the other order plus a column of its own, and only student 1,
 // with other values.
@@ -324,6 +333,10 @@ private slots:
     void leftoversRemoved();
     void passwordConflictShowsNoPassword();
     void foreignBaseQuestionSaysHowToRecover();
+    void restoredCopysPlacesChosenInTheWindow_data();
+    void restoredCopysPlacesChosenInTheWindow();
+    void wholeRowsDecided_data();
+    void wholeRowsDecided();
 };
 
 void TestServerTransfer::downloadIsByteIdentical()
@@ -581,7 +594,9 @@ void TestServerTransfer::uploadPutsScoresInTheirColumns()
         db::Connection s(u.serverPath);
         QVERIFY(school::saveExamLocks(s, {{u"初中"_s, kFinal}}));
     }
-    const UploadOutcome r = UploadLocalChanges(u.local.dbPath(), u.serverPath, {}, {.overwriteWithoutBase = true});
+    const UploadOutcome asked = UploadLocalChanges(u.local.dbPath(), u.serverPath);
+    QVERIFY(asked.needsBase);
+    const UploadOutcome r = decideConflicts(u.local.dbPath(), u.serverPath, thisComputersValues(asked.conflicts));
     QVERIFY2(r.ok, qPrintable(r.error.text));
     QCOMPARE(r.uploaded, 2);
     QCOMPARE(r.lockedKept, finalLocked ? 1 : 0);
@@ -614,8 +629,11 @@ void TestServerTransfer::failedRowStaysQueued()
     h.session().openpath = u.serverPath;
     auto *w = h.open<UploadWindow>(kUploadWindow);
     QVERIFY(w);
-    h.responder.answer(true);   // never downloaded: write the local values over the server's
+    h.responder.answer(true);   // never downloaded: each place that differs chosen for this computer
     QTest::mouseClick(server_transfer::startButton(w), Qt::LeftButton);
+    QVERIFY(server_transfer::conflictWindow(w));
+    QTest::mouseClick(upload_conflict::useLocalAllButton(server_transfer::conflictWindow(w)), Qt::LeftButton);
+    QTest::mouseClick(upload_conflict::confirmButton(server_transfer::conflictWindow(w)), Qt::LeftButton);
 
     QCOMPARE(h.responder.shown().size(), 2);
     const QString text = h.responder.last().text;
@@ -636,10 +654,11 @@ void TestServerTransfer::uploadStoppedHalfWay()
     db::Connection server(u.serverPath);
     QVERIFY(server.setBusyTimeout(200));
     db::Connection otherComputer(u.serverPath);
+    const UploadOutcome asked = uploadQueue(local, server);
     const UploadOutcome r = uploadQueue(local, server, [&](int done, int) {
         if (done == 1)
             QVERIFY(otherComputer.exec(u"BEGIN IMMEDIATE"_s));   // holds the write lock from now on
-    }, {.overwriteWithoutBase = true, .batchSize = 1});
+    }, {.decided = thisComputersValues(asked.conflicts), .batchSize = 1});
     QVERIFY(otherComputer.exec(u"ROLLBACK"_s));
     QVERIFY(!r.ok);
     QCOMPARE(r.error.number, db::kErrLocked);
@@ -685,9 +704,12 @@ void TestServerTransfer::uploadWindowCountsTheQueue()
     if (!empty) {
         h.responder.answer(true);
         QTest::mouseClick(server_transfer::startButton(w), Qt::LeftButton);
+        QVERIFY(server_transfer::conflictWindow(w));
+        QTest::mouseClick(upload_conflict::useLocalAllButton(server_transfer::conflictWindow(w)), Qt::LeftButton);
+        QTest::mouseClick(upload_conflict::confirmButton(server_transfer::conflictWindow(w)), Qt::LeftButton);
         QCOMPARE(h.responder.texts(),
                  (QStringList{u"本机数据库不是从服务器下载的，无法知道服务器上的数据后来是否被别人修改过。"
-                              u"要上传的记录中有2条记录的8个字段与服务器上的不同。\r要用本机的数据覆盖服务器上的这些数据吗?"_s,
+                              u"要上传的记录中有2条记录的4处数据与服务器上的不同。\r要列出这些数据，逐项选择用本机的值还是保留服务器上的值吗?"_s,
                               u"上传完成：服务器上新增1条记录，修改1条记录，0条记录服务器上已经有了而跳过，0处冲突留在上传表中。"_s}));
         QCOMPARE(u.queued(), 0);
         // Counted again: nothing left to upload.
@@ -778,7 +800,8 @@ void TestServerTransfer::twoComputers()
     db::Connection local(u.local.dbPath());
     db::Connection server(u.serverPath);
     QVERIFY(server.setBusyTimeout(busyTimeoutMs));
-    const UploadOutcome r = uploadQueue(local, server, {}, {.overwriteWithoutBase = true});
+    const UploadOutcome asked = uploadQueue(local, server);
+    const UploadOutcome r = uploadQueue(local, server, {}, {.decided = thisComputersValues(asked.conflicts)});
     server.close();
     QVERIFY(other.waitForFinished(20000));
     QCOMPARE(other.exitCode(), 0);
@@ -932,7 +955,7 @@ void TestServerTransfer::serverAlreadyHoldsTheRows()
         QCOMPARE(r.differingRows, 1);
         QCOMPARE(r.differingFields, differingFields);
         QCOMPARE(fileBytes(db::resolvePath(serverPath)), serverBytes);   // asked first, wrote nothing
-        r = UploadLocalChanges(local.dbPath(), serverPath, {}, {.overwriteWithoutBase = true});
+        r = decideConflicts(local.dbPath(), serverPath, thisComputersValues(r.conflicts));
     }
     QVERIFY2(r.ok, qPrintable(r.error.text));
     QCOMPARE(r.added, 0);
@@ -1456,12 +1479,144 @@ void TestServerTransfer::foreignBaseQuestionSaysHowToRecover()
     QTest::mouseClick(server_transfer::startButton(w), Qt::LeftButton);
     QCOMPARE(h.responder.texts(),
              QStringList{u"本机数据库不是上次下载服务器数据时的那个文件（下载以后本机数据库被替换过，或从备份恢复过），"
-                         u"无法知道哪些数据是本机修改的。要上传的记录中有1条记录的1个字段与服务器上的不同。\r"
-                         u"选“是”用本机的数据覆盖服务器上的这些数据；选“否”不上传，本机没有要保留的修改时，请重新下载服务器数据。\r"
-                         u"要用本机的数据覆盖服务器上的这些数据吗?"_s});
+                         u"无法知道哪些数据是本机修改的。要上传的记录中有1条记录的1处数据与服务器上的不同。\r"
+                         u"选“是”列出这些数据，逐项选择用本机的值还是保留服务器上的值；选“否”不上传，"
+                         u"本机没有要保留的修改时，请重新下载服务器数据。\r要列出这些数据吗?"_s});
     QVERIFY(h.responder.shown().first().defaultNo);
     QCOMPARE(d.students(), before);
     QCOMPARE(d.queued(), 1);
+}
+
+void TestServerTransfer::restoredCopysPlacesChosenInTheWindow_data()
+{
+    QTest::addColumn<int>("choice");   // 0 以后再定; 1 确定, nothing ticked; 2 确定, 联系电话 ticked
+    QTest::addColumn<QString>("report");   // after the choice; empty: none
+    QTest::addColumn<QStringList>("serverAfter");
+    QTest::addColumn<QStringList>("localAfter");
+    QTest::addColumn<int>("queued");
+    const QString two = u"2|20250102|张二||"_s;
+    QTest::newRow("以后再定: nothing written") << 0 << QString() << QStringList{u"1|20250101|张一||乙"_s, two}
+                                           << QStringList{u"1|20250101|张一|111|原"_s, two} << 1;
+    QTest::newRow("nothing ticked: the server's values kept")
+        << 1 << u"上传完成：服务器上新增0条记录，修改0条记录，2处保留了服务器上的值，0处冲突留在上传表中。"_s
+        << QStringList{u"1|20250101|张一||乙"_s, two} << QStringList{u"1|20250101|张一||乙"_s, two} << 0;
+    QTest::newRow("联系电话 ticked: it alone written")
+        << 2 << u"上传完成：服务器上新增0条记录，修改1条记录，1处保留了服务器上的值，0处冲突留在上传表中。"_s
+        << QStringList{u"1|20250101|张一|111|乙"_s, two} << QStringList{u"1|20250101|张一|111|乙"_s, two} << 0;
+}
+
+// data.mdb put back from a copy, another computer's 备注 on the server, 联系电话
+// typed here: 是 lists both places in 上传冲突, unticked; only a ticked one is
+// written, and the report counts what was kept.
+void TestServerTransfer::restoredCopysPlacesChosenInTheWindow()
+{
+    QFETCH(int, choice);
+    QFETCH(QString, report);
+    QFETCH(QStringList, serverAfter);
+    QFETCH(QStringList, localAfter);
+    QFETCH(int, queued);
+    Downloaded d;
+    d.serverDo({uR"(UPDATE "初中" SET "备注" = '乙' WHERE "ID" = 1)"_s});
+    const QString copy = d.local.dbPath() + u".restored"_s;
+    QVERIFY(QFile::copy(d.local.dbPath(), copy));
+    QVERIFY(QFile::remove(d.local.dbPath()));
+    QVERIFY(QFile::rename(copy, d.local.dbPath()));
+    d.localDo({uR"(UPDATE "初中" SET "联系电话" = '111' WHERE "ID" = 1)"_s});
+    const QStringList before = d.students();
+
+    WindowHarness h(d.local, {.shown = false});
+    h.session().openpath = d.serverPath;
+    auto *w = h.open<UploadWindow>(kUploadWindow);
+    h.responder.clear();
+    h.responder.answer(true);
+    QTest::mouseClick(server_transfer::startButton(w), Qt::LeftButton);
+    QCOMPARE(h.responder.texts().size(), 1);
+    QVERIFY2(h.responder.texts().first().contains(u"要上传的记录中有1条记录的2处数据与服务器上的不同。"_s),
+             qPrintable(h.responder.texts().first()));
+    UploadConflictWindow *list = server_transfer::conflictWindow(w);
+    QVERIFY(list);
+    QVERIFY(upload_conflict::summaryLabel(list)->text().contains(u"下面2处数据与服务器上的不同"_s));
+    QTableWidget *grid = upload_conflict::conflictGrid(list);
+    QStringList rows;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < 4; ++c)
+            cells << grid->item(r, c)->text();
+        cells << (grid->item(r, UploadConflictWindow::kUseLocalColumn)->checkState() == Qt::Checked ? u"用本机的"_s : u"-"_s);
+        rows << cells.join(u'|');
+    }
+    QCOMPARE(rows, (QStringList{u"初中2025级一班学生张一（学籍号20250101）|联系电话|(空)|111|-"_s,
+                                u"初中2025级一班学生张一（学籍号20250101）|备注|乙|原|-"_s}));
+    QCOMPARE(d.students(), before);   // nothing written before the choice
+
+    h.responder.clear();
+    if (choice == 0) {
+        QTest::mouseClick(upload_conflict::laterButton(list), Qt::LeftButton);
+    } else {
+        if (choice == 2)
+            grid->item(0, UploadConflictWindow::kUseLocalColumn)->setCheckState(Qt::Checked);
+        QTest::mouseClick(upload_conflict::confirmButton(list), Qt::LeftButton);
+    }
+    QCOMPARE(h.responder.texts(), report.isEmpty() ? QStringList() : QStringList{report});
+    QCOMPARE(d.students(), serverAfter);
+    QCOMPARE(d.students(false), localAfter);
+    QCOMPARE(d.queued(), queued);
+}
+
+void TestServerTransfer::wholeRowsDecided_data()
+{
+    QTest::addColumn<QString>("here");        // this computer's save after the copy was put back
+    QTest::addColumn<QString>("there");       // another computer's, on the server
+    QTest::addColumn<bool>("keepServer");
+    QTest::addColumn<QString>("listed");      // the place listed: its kind
+    QTest::addColumn<QStringList>("serverAfter");
+    QTest::addColumn<QStringList>("localAfter");
+    QTest::addColumn<bool>("withBase");       // downloaded: only a row changed on the other side too is listed
+    const QString one = u"1|20250101|张一||原"_s;
+    const QString two = u"2|20250102|张二||"_s;
+    const QString deleteTwo = uR"(DELETE FROM "初中" WHERE "ID" = 2)"_s;
+    const QString changeTwo = uR"(UPDATE "初中" SET "联系电话" = '222' WHERE "ID" = 2)"_s;
+    const QString changedTwo = u"2|20250102|张二|222|"_s;
+    QTest::newRow("deleted here, kept on the server") << deleteTwo << QString() << true << u"here"_s
+                                                      << QStringList{one, two} << QStringList{one, two} << false;
+    QTest::newRow("deleted here, deleted on the server too") << deleteTwo << QString() << false << u"here"_s
+                                                             << QStringList{one} << QStringList{one} << false;
+    QTest::newRow("changed here, gone on the server: stays gone") << changeTwo << deleteTwo << true << u"server"_s
+                                                                  << QStringList{one} << QStringList{one} << false;
+    QTest::newRow("changed here, gone on the server: written again")
+        << changeTwo << deleteTwo << false << u"server"_s << QStringList{one, changedTwo} << QStringList{one, changedTwo} << false;
+    QTest::newRow("with a base: deleted here, changed there, kept")
+        << deleteTwo << changeTwo << true << u"here"_s << QStringList{one, changedTwo} << QStringList{one, changedTwo} << true;
+}
+
+// Without a base a row one side lacks is listed as a whole and decided as one,
+// as a row deleted on one side and changed on the other is with a base.
+void TestServerTransfer::wholeRowsDecided()
+{
+    QFETCH(QString, here);
+    QFETCH(QString, there);
+    QFETCH(bool, keepServer);
+    QFETCH(QString, listed);
+    QFETCH(QStringList, serverAfter);
+    QFETCH(QStringList, localAfter);
+    QFETCH(bool, withBase);
+    Downloaded d;
+    if (!withBase)
+        QVERIFY(QFile::remove(uploadBasePath(d.local.dbPath())));   // never downloaded
+    d.localDo({here});
+    if (!there.isEmpty())
+        d.serverDo({there});
+    const UploadOutcome asked = UploadLocalChanges(d.local.dbPath(), d.serverPath);
+    QCOMPARE(asked.needsBase, !withBase);
+    QCOMPARE(asked.conflicts.size(), 1);
+    QCOMPARE(asked.conflicts[0].kind, listed == u"here"_s ? UploadConflict::Kind::DeletedHere : UploadConflict::Kind::DeletedOnServer);
+    QCOMPARE(asked.conflicts[0].row, u"初中2025级一班学生张二（学籍号20250102）"_s);
+    const UploadOutcome decided = decideConflicts(d.local.dbPath(), d.serverPath, {{asked.conflicts[0], keepServer}});
+    QVERIFY2(decided.ok, qPrintable(decided.error.text));
+    QCOMPARE(decided.changed + decided.added, keepServer ? 0 : 1);
+    QCOMPARE(d.students(), serverAfter);
+    QCOMPARE(d.students(false), localAfter);
+    QCOMPARE(d.queued(), 0);
 }
 
 int main(int argc, char **argv)

@@ -16,6 +16,7 @@
 #include "register/register_grid.h"
 #include "register/register_window.h"
 #include "score_entry/exam_creation.h"
+#include "shell/upload_window.h"
 #include "transfer/download.h"
 #include "transfer/upload.h"
 #include "widgets/flex_grid.h"
@@ -234,6 +235,10 @@ private slots:
     void copyMadeBeforeTheBaseChangedGetsTheQuestion();
     void putBackCopyWithNothingToAskTakesItsBase_data();
     void putBackCopyWithNothingToAskTakesItsBase();
+    void restoredCopyWritesOnlyTheChosenPlaces_data();
+    void restoredCopyWritesOnlyTheChosenPlaces();
+    void copyPutBackWithNothingQueuedIsItsOwnBase_data();
+    void copyPutBackWithNothingQueuedIsItsOwnBase();
     void examCreatedOfflineTravelsWithItsColumn();
     void backupJustMadeOutlivesAClockSetBack();
     void downloadKilledWhileBackingUpLeavesNoShortBackup();
@@ -469,8 +474,9 @@ void TestTransferSafety::copyMadeBeforeTheBaseChangedGetsTheQuestion_data()
 }
 
 // A copy of data.mdb made before the base was last written (the teacher's own
-// backup, or a download backup already put back once and answered 是) put
-// back over data.mdb: its base is gone, and the upload asks before it writes.
+// backup, or a download backup already put back once and each of its places
+// decided for this computer) put back over data.mdb: its base is gone, and the
+// upload asks before it writes.
 void TestTransferSafety::copyMadeBeforeTheBaseChangedGetsTheQuestion()
 {
     QFETCH(int, since);
@@ -502,8 +508,12 @@ void TestTransferSafety::copyMadeBeforeTheBaseChangedGetsTheQuestion()
         copy = second.backupFile;
         overwriteInPlace(copy, local);
         QVERIFY(programDoes(local, {uR"(UPDATE "初中" SET "联系电话" = '111' WHERE "学籍号" = '20250101')"_s}));
-        QVERIFY(UploadLocalChanges(local, road.serverPath).foreignBase);
-        const UploadOutcome overwritten = UploadLocalChanges(local, road.serverPath, {}, {.overwriteWithoutBase = true});
+        const UploadOutcome asked = UploadLocalChanges(local, road.serverPath);
+        QVERIFY(asked.foreignBase);
+        QList<ConflictDecision> mine;
+        for (const UploadConflict &c : asked.conflicts)
+            mine.append({c, false});
+        const UploadOutcome overwritten = decideConflicts(local, road.serverPath, mine);
         QVERIFY2(overwritten.ok, qPrintable(overwritten.error.text));
         QVERIFY(road.serverDoes(setScore.arg(150)));   // another computer, since
     }
@@ -555,6 +565,145 @@ void TestTransferSafety::putBackCopyWithNothingToAskTakesItsBase()
     QVERIFY(!r.needsBase);
     QVERIFY2(r.ok, qPrintable(r.error.text));
     QCOMPARE(road.onServer(uR"(SELECT "备注" || '|' || "联系电话" FROM "初中" WHERE "学籍号" = '20250101')"_s), u"乙改|111"_s);
+}
+
+namespace {
+const QString kChinese = u"Z25S语文250915"_s;
+
+// A restored copy's road: 张一 holds 语文 71 and 数学 78.5 on the server and
+// here; the teacher's own copy of data.mdb is made, a change of 张二 uploaded,
+// another computer sets 张一's 语文 to 75, and the copy is put back (the
+// program ended). Returns the copy's path.
+QString putBackOwnCopy(Road &road)
+{
+    [&] {
+        QVERIFY(road.serverDoes(uR"(ALTER TABLE "初中" ADD COLUMN "%1" REAL)"_s.arg(kChinese)));
+        QVERIFY(road.serverDoes(uR"(UPDATE "初中" SET "%1" = 71 WHERE "学籍号" = '20250101')"_s.arg(kChinese)));
+        road.download();
+    }();
+    const QString local = road.here.dbPath();
+    const QString copy = road.here.file(u"我的备份.mdb"_s);
+    {
+        db::Connection c(local);
+        db::Error error;
+        if (!db::backupDatabase(c, copy, error))
+            return QString();
+    }
+    if (!programDoes(local, {uR"(UPDATE "初中" SET "备注" = '甲' WHERE "学籍号" = '20250102')"_s})
+        || !UploadLocalChanges(local, road.serverPath).ok
+        || !road.serverDoes(uR"(UPDATE "初中" SET "%1" = 75 WHERE "学籍号" = '20250101')"_s.arg(kChinese)))
+        return QString();
+    overwriteInPlace(copy, local);
+    return copy;
+}
+
+// 张一's 语文|数学 on a database.
+const QString kScores = uR"(SELECT "%1" || '|' || "%2" FROM "初中" WHERE "学籍号" = '20250101')"_s.arg(kChinese, kExam);
+} // namespace
+
+void TestTransferSafety::restoredCopyWritesOnlyTheChosenPlaces_data()
+{
+    QTest::addColumn<QStringList>("ticked");     // the places chosen for this computer's value
+    QTest::addColumn<bool>("changedAgain");      // the server's 语文 changed again after the list
+    QTest::addColumn<QString>("serverAfter");    // 张一's 语文|数学
+    QTest::addColumn<QString>("localAfter");
+    QTest::addColumn<int>("changed");            // rows the decided upload counts as changed
+    QTest::newRow("nothing ticked: the other computer's 语文 stays")
+        << QStringList{} << false << u"75.0|78.5"_s << u"75.0|78.5"_s << 0;
+    QTest::newRow("数学 ticked: it alone is written") << QStringList{kExam} << false << u"75.0|88.0"_s << u"75.0|88.0"_s << 1;
+    QTest::newRow("both ticked: this computer's 语文 too")
+        << QStringList{kExam, kChinese} << false << u"71.0|88.0"_s << u"71.0|88.0"_s << 1;
+    QTest::newRow("语文 changed again since the list: nothing written")
+        << QStringList{kExam, kChinese} << true << u"80.0|78.5"_s << u"71.0|88.0"_s << 0;
+}
+
+// The teacher's own copy put back, then 张一's 数学 typed: the upload lists
+// both places where the copy differs from the server and writes nothing until
+// the teacher chooses; then only the chosen places, each while the server and
+// this computer still hold the values listed.
+void TestTransferSafety::restoredCopyWritesOnlyTheChosenPlaces()
+{
+    QFETCH(QStringList, ticked);
+    QFETCH(bool, changedAgain);
+    QFETCH(QString, serverAfter);
+    QFETCH(QString, localAfter);
+    QFETCH(int, changed);
+    Road road;
+    const QString local = road.here.dbPath();
+    QVERIFY(!putBackOwnCopy(road).isEmpty());
+    QVERIFY(programDoes(local, {uR"(UPDATE "初中" SET "%1" = 88 WHERE "学籍号" = '20250101')"_s.arg(kExam)}));
+
+    const UploadOutcome asked = UploadLocalChanges(local, road.serverPath);
+    QVERIFY(asked.needsBase);
+    QVERIFY(asked.foreignBase);
+    QCOMPARE(asked.differingRows, 1);
+    QCOMPARE(asked.differingFields, 2);
+    QStringList listed;
+    for (const UploadConflict &c : asked.conflicts)
+        listed << u"%1|%2|%3|%4"_s.arg(c.row, c.field, c.serverValue.toString(), c.localValue.toString());
+    QCOMPARE(listed, (QStringList{u"初中2025级一班学生张一（学籍号20250101）|%1|78.5|88"_s.arg(kExam),
+                                  u"初中2025级一班学生张一（学籍号20250101）|%1|75|71"_s.arg(kChinese)}));
+    QCOMPARE(road.onServer(kScores), u"75.0|78.5"_s);   // nothing written before the choice
+
+    if (changedAgain)
+        QVERIFY(road.serverDoes(uR"(UPDATE "初中" SET "%1" = 80 WHERE "学籍号" = '20250101')"_s.arg(kChinese)));
+    QList<ConflictDecision> decisions;
+    for (const UploadConflict &c : asked.conflicts)
+        decisions.append({c, !ticked.contains(c.field)});
+    const UploadOutcome decided = decideConflicts(local, road.serverPath, decisions);
+    QCOMPARE(decided.changed, changed);
+    QCOMPARE(decided.alreadyThere, changed == 0 && !changedAgain ? 1 : 0);
+    QCOMPARE(decided.failed.size(), changedAgain ? 1 : 0);
+    QCOMPARE(road.onServer(kScores), serverAfter);
+    QCOMPARE(road.local(kScores), localAfter);
+    QCOMPARE(road.local(uR"(SELECT count(*) FROM "上传表")"_s).toInt(), changedAgain ? 1 : 0);
+
+    const UploadOutcome next = UploadLocalChanges(local, road.serverPath);
+    if (changedAgain) {
+        // Listed again, with the server's new value.
+        QVERIFY(next.needsBase);
+        QCOMPARE(next.conflicts.size(), 2);
+        QCOMPARE(next.conflicts[1].serverValue.toDouble(), 80.0);
+        return;
+    }
+    // The file is its own base now: a later save is merged, with no question.
+    QVERIFY(programDoes(local, {uR"(UPDATE "初中" SET "联系电话" = '111' WHERE "学籍号" = '20250101')"_s}));
+    const UploadOutcome later = UploadLocalChanges(local, road.serverPath);
+    QVERIFY(!later.needsBase);
+    QCOMPARE(later.changed, 1);
+    QCOMPARE(road.onServer(kScores), serverAfter);
+}
+
+void TestTransferSafety::copyPutBackWithNothingQueuedIsItsOwnBase_data()
+{
+    QTest::addColumn<bool>("window");   // found by the upload window, else by the program's start
+    QTest::newRow("the start") << false;
+    QTest::newRow("the upload window") << true;
+}
+
+// The teacher's own copy, its queue empty, put back: the start (or the upload
+// window) takes it as its own base. 张一's 数学 typed then is uploaded
+// without a question and the other computer's 语文 stays.
+void TestTransferSafety::copyPutBackWithNothingQueuedIsItsOwnBase()
+{
+    QFETCH(bool, window);
+    Road road;
+    const QString local = road.here.dbPath();
+    QVERIFY(!putBackOwnCopy(road).isEmpty());
+    if (window) {
+        WindowHarness h(road.here, {.shown = false});
+        h.session().openpath = road.serverPath;
+        auto *w = h.open<UploadWindow>(kUploadWindow);
+        QVERIFY(!server_transfer::startButton(w)->isEnabled());
+    } else {
+        QCOMPARE(removeTransferLeftovers(road.here.folder(), FolderLock::Held), QString());
+    }
+    QVERIFY(programDoes(local, {uR"(UPDATE "初中" SET "%1" = 88 WHERE "学籍号" = '20250101')"_s.arg(kExam)}));
+    const UploadOutcome r = UploadLocalChanges(local, road.serverPath);
+    QVERIFY(!r.needsBase);
+    QVERIFY2(r.ok, qPrintable(r.error.text));
+    QCOMPARE(r.changed, 1);
+    QCOMPARE(road.onServer(kScores), u"75.0|88.0"_s);
 }
 
 // An exam created here without a score reaches the server with its column;
