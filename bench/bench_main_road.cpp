@@ -708,7 +708,7 @@ bool runCase(const Case &c, const QString &schools, const QString &work)
         f.data = medianMs(
             [&] {
                 db::saveWith<score::ScoreSaveOutcome>(dbPath, [&](db::Connection &conn) {
-                    return score::SaveScores(conn, kRoadTable, exam, rows);
+                    return score::SaveScores(conn, kRoadTable, roadClassCode(), exam, rows);
                 });
             },
             [&] {

@@ -109,7 +109,7 @@ void BM_SaveScores(benchmark::State &state)
         }
         state.ResumeTiming();
         const auto outcome = db::saveWith<score::ScoreSaveOutcome>(g_dbPath, [&](db::Connection &c) {
-            return score::SaveScores(c, kTable, g_exam, rows);
+            return score::SaveScores(c, kTable, g_classCode, g_exam, rows);
         });
         if (!outcome.ok) {
             state.SkipWithError(qPrintable(outcome.error.text));

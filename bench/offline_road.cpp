@@ -369,7 +369,7 @@ bool saveAsTheProgram(db::Connection &c, const QString &key, const QString &colu
                               {key});
         row.score = value.toDouble();
         row.state = score::kUnsavedRow;
-        const score::ScoreSaveOutcome r = score::SaveScores(c, kStudents, column, {row});
+        const score::ScoreSaveOutcome r = score::SaveScores(c, kStudents, key.left(6), column, {row});
         return r.ok && r.saved == 1;
     }
     const school::ClassIdentity klass{kStudents, key.left(4).toInt(), key.mid(4, 2).toInt(), key.left(6)};

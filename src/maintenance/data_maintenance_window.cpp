@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cerrno>
 #include <unistd.h>
 
@@ -107,20 +108,23 @@ void DataMaintenanceWindow::Form_Load()
         m_toggle->showState();
 }
 
-void DataMaintenanceWindow::listExams(db::Connection &c)
+bool DataMaintenanceWindow::listExams(db::Connection &c)
 {
     m_exams = BuildLockableExamList(c);
-    const QList<school::ExamLock> locks = school::lockedExams(c);
+    m_readLocks = school::lockedExams(c);
     m_examList->clear();
     if (c.error().isSet()) {
+        m_exams.clear();
+        m_readLocks.clear();
         reportReadFailure(this, c.error());
-        return;
+        return false;
     }
     for (const LockableExam &exam : m_exams) {
         auto *item = new QListWidgetItem(exam.shown, m_examList);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(locks.contains(school::ExamLock{exam.table, exam.column}) ? Qt::Checked : Qt::Unchecked);
+        item->setCheckState(m_readLocks.contains(school::ExamLock{exam.table, exam.column}) ? Qt::Checked : Qt::Unchecked);
     }
+    return true;
 }
 
 QString DataMaintenanceWindow::dataFolder() const
@@ -147,14 +151,21 @@ QString DataMaintenanceWindow::chosenFile()
 
 void DataMaintenanceWindow::saveLocksClicked()
 {
-    QList<school::ExamLock> locks;
+    // Only the ticks changed here are written: a lock another administrator set
+    // or lifted since the list was read, or one on an exam not listed, stays.
+    QList<std::pair<school::ExamLock, bool>> left;   // each listed exam as the user left it
+    QList<school::ExamLock> lock;
+    QList<school::ExamLock> unlock;
     for (int i = 0; i < m_examList->count() && i < m_exams.size(); ++i) {
-        if (m_examList->item(i)->checkState() == Qt::Checked)
-            locks.append({m_exams[i].table, m_exams[i].column});
+        const school::ExamLock exam{m_exams[i].table, m_exams[i].column};
+        const bool ticked = m_examList->item(i)->checkState() == Qt::Checked;
+        left.append({exam, ticked});
+        if (ticked != m_readLocks.contains(exam))
+            (ticked ? lock : unlock).append(exam);
     }
     const db::SaveOutcome r = db::saveWith<db::SaveOutcome>(connection(), [&](db::Connection &c) {
         db::SaveOutcome out;
-        out.ok = school::saveExamLocks(c, locks);
+        out.ok = school::saveExamLocks(c, lock, unlock);
         out.error = c.error();
         return out;
     });
@@ -162,10 +173,29 @@ void DataMaintenanceWindow::saveLocksClicked()
         reportSaveFailure(this, QStringLiteral("考试锁定没有保存："), r.error, kTitleHintDots);
         return;
     }
-    showNotice(this,
-               locks.isEmpty() ? QStringLiteral("已经保存：没有锁定的考试，任课教师可以修改所有考试的成绩。")
-                               : QStringLiteral("已经保存：打勾的%1项考试已经锁定，任课教师不能再修改这些考试的成绩。").arg(locks.size()),
-               kTitleHintDots);
+    // The list as stored now: what another computer changed meanwhile is named.
+    if (!listExams(connection()))
+        return;
+    int locked = 0;
+    QStringList lockedElsewhere;
+    QStringList unlockedElsewhere;
+    for (const LockableExam &exam : std::as_const(m_exams)) {
+        const school::ExamLock key{exam.table, exam.column};
+        const bool now = m_readLocks.contains(key);
+        locked += now ? 1 : 0;
+        const auto was = std::find_if(left.cbegin(), left.cend(), [&](const auto &e) { return e.first == key; });
+        if (was == left.cend() ? now : was->second != now)
+            (now ? lockedElsewhere : unlockedElsewhere) << exam.shown;
+    }
+    QString report = locked == 0
+                         ? QStringLiteral("已经保存：没有锁定的考试，任课教师可以修改所有考试的成绩。")
+                         : QStringLiteral("已经保存：打勾的%1项考试已经锁定，任课教师不能再修改这些考试的成绩。").arg(locked);
+    if (!lockedElsewhere.isEmpty())
+        report += QStringLiteral("\r其他电脑在您读出之后锁定了：%1。").arg(lockedElsewhere.join(QStringLiteral("、")));
+    if (!unlockedElsewhere.isEmpty())
+        report += QStringLiteral("\r其他电脑在您读出之后取消了锁定：%1，本次没有再锁定。")
+                      .arg(unlockedElsewhere.join(QStringLiteral("、")));
+    showNotice(this, report, kTitleHintDots);
 }
 
 void DataMaintenanceWindow::backUpClicked()

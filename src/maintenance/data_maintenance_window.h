@@ -1,11 +1,13 @@
 #pragma once
 // 系统数据安全维护 (caption "管理员维护系统数据安全"): in network mode, lists the
-// exams of the server database's section tables with a tick each (ticked: locked,
-// "确定(&S)" stores the ticks), and the database files of the server's data
-// folder, which the administrator backs up, deletes or puts in use.
+// exams of the server database's section tables with a tick each (ticked: locked;
+// "确定(&S)" locks those ticked and unlocks those unticked since the list was
+// read), and the database files of the server's data folder, which the
+// administrator backs up, deletes or puts in use.
 // Outside network mode the window says why it cannot work and stays inert.
 #include "kit/window_base.h"
 #include "maintenance/lockable_exams.h"
+#include "school/exam_locks.h"
 
 #include <QVector>
 #include <QWidget>
@@ -27,15 +29,16 @@ public:
 
 public slots:
     void Form_Load() override;   // BuildLockableExamList
-    void saveLocksClicked();   // stores the ticked exams as the locks
+    void saveLocksClicked();   // stores the ticks changed since the list was read
     void closeClicked();
     void backUpClicked();   // backs up the server database
     void deleteBackupClicked();   // deletes the chosen copy
     void useBackupClicked();   // puts the chosen copy in use
 
 private:
-    // Fills the exam list from the database at openpath, stored locks ticked.
-    void listExams(db::Connection &c);
+    // Fills the exam list from the database at openpath, stored locks ticked;
+    // false (reported, list empty) when the read failed.
+    bool listExams(db::Connection &c);
     // Fills the backup list with the data folder's .mdb files; selects `select` when given.
     void listFiles(const QString &select = QString());
     QString dataFolder() const;
@@ -44,6 +47,7 @@ private:
 
     SignInToggle *m_toggle = nullptr;
     QVector<LockableExam> m_exams;
+    QList<school::ExamLock> m_readLocks;   // the stored locks as the list was read
 
     QListWidget *m_examList = nullptr;      // exams, a tick each
     QPushButton *m_signInButton = nullptr;   // administrator sign-in toggle

@@ -107,7 +107,7 @@ void GradeGroupWindow::Form_Load()
     m_toggle->showState();
 }
 
-void GradeGroupWindow::loadTicks()
+bool GradeGroupWindow::loadTicks()
 {
     const std::optional<QStringList> stored = readGradeGroupNames(connection());
     if (!stored)
@@ -128,6 +128,7 @@ void GradeGroupWindow::loadTicks()
     }
     m_countLabel->setText(QStringLiteral("现共（%1）个年级组").arg(n));
     m_savedTicks = tickedNames();
+    return stored.has_value();
 }
 
 bool GradeGroupWindow::hasUnsavedChanges() const
@@ -158,12 +159,26 @@ bool GradeGroupWindow::saveGradeGroups()
         m_toggle->showState();
         return false;
     }
-    const SaveResult result = db::saveWith<SaveResult>(connection(), [this](db::Connection &c) {
-        return SaveGradeGroups(c, tickedNames(), [this](const QString &q) { return askYesNo(this, q); });
+    const QStringList mine = tickedNames();
+    const SaveResult result = db::saveWith<SaveResult>(connection(), [&](db::Connection &c) {
+        return SaveGradeGroups(c, m_savedTicks, mine, [this](const QString &q) { return askYesNo(this, q); });
     });
     if (result.ok) {
-        loadTicks();
-        showNotice(this, QStringLiteral("年级组设置已经保存。"), kTitleHintDots);
+        // The ticks as stored now: what another computer changed meanwhile is named.
+        if (!loadTicks())
+            return true;
+        QStringList added;
+        QStringList removed;
+        for (const QString &name : school::gradeGroupNames()) {
+            if (m_savedTicks.contains(name) != mine.contains(name))
+                (mine.contains(name) ? removed : added) << name;
+        }
+        QString report = QStringLiteral("年级组设置已经保存。");
+        if (!added.isEmpty())
+            report += QStringLiteral("\r其他电脑在您读出之后添加了：%1，已经保留。").arg(added.join(QStringLiteral("、")));
+        if (!removed.isEmpty())
+            report += QStringLiteral("\r其他电脑在您读出之后删除了：%1，本次没有再添加。").arg(removed.join(QStringLiteral("、")));
+        showNotice(this, report, kTitleHintDots);
     } else if (!result.cancelled) {
         reportSaveFailure(this, QStringLiteral("年级组设置没有保存:"), result.error, kTitleHintDots);
     }

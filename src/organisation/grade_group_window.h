@@ -35,8 +35,9 @@ protected:
     bool mayClose() override;
 
 private:
-    // Ticks the stored grade groups and shows their count.
-    void loadTicks();
+    // Ticks the stored grade groups and shows their count; false (reported,
+    // nothing ticked) when the read failed.
+    bool loadTicks();
     QStringList tickedNames() const;
     // SaveGradeGroups for the ticks: true when they were stored.
     bool saveGradeGroups();

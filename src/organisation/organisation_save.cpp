@@ -91,28 +91,37 @@ struct GradeGroupPlan {
     int kept = 0;
 };
 
-bool planGradeGroups(db::Connection &c, const QStringList &ticked, GradeGroupPlan &plan)
+bool planGradeGroups(db::Connection &c, const QStringList &loaded, const QStringList &ticked, GradeGroupPlan &plan)
 {
     plan = {};
     QVector<Row> stored;
     if (!readRows(c, school::kKindGradeGroup, nullptr, stored))
         return false;
     QStringList seen;
+    QStringList storedNames;
     QStringList removedNames;
     for (const Row &r : stored) {
+        storedNames << r.name;
         if (!school::gradeGroupNames().contains(r.name))
             continue;   // not offered by the window: left alone
-        if (ticked.contains(r.name) && !seen.contains(r.name)) {
-            seen << r.name;
-            ++plan.kept;
-            continue;
+        if (ticked.contains(r.name)) {
+            if (seen.contains(r.name)) {
+                plan.remove << r.id;   // a twin of a kept row
+            } else {
+                seen << r.name;
+                ++plan.kept;
+            }
+        } else if (loaded.contains(r.name)) {
+            plan.remove << r.id;   // unticked here
+            if (!removedNames.contains(r.name))
+                removedNames << r.name;
+        } else {
+            ++plan.kept;   // added elsewhere since the read: left alone
         }
-        plan.remove << r.id;   // unticked, or a twin of a kept row
-        if (!ticked.contains(r.name) && !removedNames.contains(r.name))
-            removedNames << r.name;
     }
     for (const QString &name : school::gradeGroupNames()) {
-        if (ticked.contains(name) && !seen.contains(name))
+        // Ticked here; one removed elsewhere since the read is not added again.
+        if (ticked.contains(name) && !loaded.contains(name) && !storedNames.contains(name))
             plan.add << name;
     }
     for (const QString &group : removedNames) {
@@ -303,10 +312,11 @@ bool adminSignedIn(const Session &session)
     return session.denglu == school::kAdminName;
 }
 
-SaveResult SaveGradeGroups(db::Connection &c, const QStringList &ticked, const ConfirmRemoval &confirm)
+SaveResult SaveGradeGroups(db::Connection &c, const QStringList &loaded, const QStringList &ticked,
+                           const ConfirmRemoval &confirm)
 {
     return runSave<GradeGroupPlan>(
-        c, confirm, [&](GradeGroupPlan &plan) { return planGradeGroups(c, ticked, plan); },
+        c, confirm, [&](GradeGroupPlan &plan) { return planGradeGroups(c, loaded, ticked, plan); },
         [&](const GradeGroupPlan &plan, SaveResult &result) {
             if (!deleteIds(c, plan.dependentIds) || !deleteIds(c, plan.remove))
                 return false;

@@ -56,12 +56,15 @@ QString removalQuestion(const QVector<Dependents> &dependents);
 // True while the administrator is the account signed in.
 bool adminSignedIn(const Session &session);
 
-// Stores the ticked names of the fixed grade-group list as the 年级组名 rows.
-// A ticked name keeps its oldest row (twins of it are deleted), a new one is
-// added in list order, a stored name of the list that is not ticked is deleted
-// with its classes and teaching assignments (after confirm). Rows whose name
-// is not in the fixed list are not this window's and stay.
-SaveResult SaveGradeGroups(db::Connection &c, const QStringList &ticked, const ConfirmRemoval &confirm);
+// Stores what changed since the list was read (loaded: the names ticked then)
+// in the 年级组名 rows. A ticked name keeps its oldest row (twins of it are
+// deleted); a name ticked since is added in list order unless stored already;
+// a name unticked since is deleted with its classes and teaching assignments
+// (after confirm). A name neither ticked nor loaded (another computer added it
+// since) stays, and a loaded name deleted elsewhere since is not added again.
+// Rows whose name is not in the fixed list are not this window's and stay.
+SaveResult SaveGradeGroups(db::Connection &c, const QStringList &loaded, const QStringList &ticked,
+                           const ConfirmRemoval &confirm);
 
 // One class as the class grid holds it.
 struct ClassRow {

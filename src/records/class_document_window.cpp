@@ -356,8 +356,11 @@ void ClassDocumentWindow::CreateClassDocument()
                                                  + QStringLiteral("没有创建。请登陆后再创建。")))
         return;
     const QString text = boxText(documentBox);
+    const QString gradeGroup = m_context->gradeGroup();
     const InsertOutcome r = db::saveWith<InsertOutcome>(connection(), [&](db::Connection &c) {
-        return insertDocument(c, kind, text, name);
+        return insertDocument(c, kind, text, name, [&](const QVector<Document> &rows) {
+            return documentOfKind(documentsInSection(rows, gradeGroup), kind);
+        });
     });
     if (!r.ok) {
         reportSaveFailure(this, word() + QStringLiteral("没有创建："), r.error, kTitleHint);

@@ -450,9 +450,9 @@ bool ConductWindow::SaveEvaluation()
         showNotice(this, evaluationTooLongMessage(int(text.size())), kTitleHint);
         return false;
     }
-    const QString table = m_context->identity().sectionTable;
+    const school::ClassIdentity &identity = m_context->identity();
     const db::SaveOutcome r = db::saveWith<db::SaveOutcome>(connection(), [&](db::Connection &c) {
-        return saveEvaluation(c, table, column, {m_students[k].id, m_students[k].name, m_students[k].texts.value(column)},
+        return saveEvaluation(c, identity.sectionTable, identity.classCode, column, {m_students[k].id, m_students[k].name, m_students[k].texts.value(column)},
                               text);
     });
     if (!r.ok) {

@@ -2,6 +2,8 @@
 
 #include "records/head_teacher_documents.h"
 #include "db/row_update.h"
+#include "school/class_code.h"
+#include "school/vanished_students.h"
 #include "school/exam_columns.h"
 
 #include <QRegularExpression>
@@ -94,20 +96,22 @@ QString evaluationTooLongMessage(int length)
     return QStringLiteral("评定内容有%1个字，超过了%2个字，没有保存。请删减后再保存。").arg(length).arg(kEvaluationLength);
 }
 
-db::SaveOutcome saveEvaluation(db::Connection &c, const QString &sectionTable, const QString &column,
-                           const EvaluatedStudent &student, const QString &text)
+db::SaveOutcome saveEvaluation(db::Connection &c, const QString &sectionTable, const QString &classCode,
+                               const QString &column, const EvaluatedStudent &student, const QString &text)
 {
     db::SaveOutcome out;
     if (text.size() > kEvaluationLength) {
         out.error = {db::kErrSql, evaluationTooLongMessage(int(text.size()))};
         return out;
     }
-    if (!isEvaluationColumn(column) || !db::isValidIdentifier(sectionTable)) {
+    const school::Statement inClass = school::classCondition(classCode);
+    if (!isEvaluationColumn(column) || !db::isValidIdentifier(sectionTable) || !inClass.isValid()) {
         out.error = {db::kErrSql, QStringLiteral("名称“%1”不是评定名称。").arg(column)};
         return out;
     }
     switch (db::updateChangedFields(c, sectionTable, QStringLiteral("ID"), student.id,
-                                    {{column, student.loaded, text.isEmpty() ? QVariant() : QVariant(text)}})) {
+                                    {{column, student.loaded, text.isEmpty() ? QVariant() : QVariant(text)}},
+                                    inClass.sql, inClass.params)) {
     case db::RowUpdate::Updated:
         out.ok = true;
         break;
@@ -115,7 +119,8 @@ db::SaveOutcome saveEvaluation(db::Connection &c, const QString &sectionTable, c
         out.error = c.error();
         break;
     case db::RowUpdate::Gone:
-        out.error = {kErrRowGone, QStringLiteral("这个学生的学籍已被删除，评定没有保存。")};
+        out.error = {kErrRowGone, QStringLiteral("学生(%1)").arg(student.name) + school::kNoLongerInClass
+                                      + QStringLiteral("，评定没有保存。")};
         break;
     case db::RowUpdate::Conflict:
         out.error = {db::kErrRowChanged,

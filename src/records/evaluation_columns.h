@@ -71,10 +71,11 @@ struct EvaluatedStudent {
 
 // Writes the student's text (an empty text stores NULL) into the column of the
 // row with that ID, unless it equals the text read. A text longer than
-// kEvaluationLength is refused before any write; a student row gone meanwhile
-// is a failure, and so is a text another computer saved since it was read
-// (db::kErrRowChanged, naming the student).
-db::SaveOutcome saveEvaluation(db::Connection &c, const QString &sectionTable, const QString &column,
-                           const EvaluatedStudent &student, const QString &text);
+// kEvaluationLength is refused before any write; a student no longer of the
+// class (deleted or moved to another class meanwhile, school::classCondition)
+// is a failure (kErrRowGone, naming the student), and so is a text another
+// computer saved since it was read (db::kErrRowChanged, naming the student).
+db::SaveOutcome saveEvaluation(db::Connection &c, const QString &sectionTable, const QString &classCode,
+                               const QString &column, const EvaluatedStudent &student, const QString &text);
 
 } // namespace tessaly::records

@@ -21,6 +21,14 @@ QString quoted(const char16_t *name)
     return db::quoteIdentifier(QString::fromUtf16(name));
 }
 
+// Rows read as ID, 类别, 内容, 其它.
+std::optional<QVector<Document>> readDocumentRows(db::Connection &c, const QString &sql, const QVariantList &params)
+{
+    return db::readRows<Document>(c, sql, params, [](const QSqlQuery &r) {
+        return Document{r.value(0).toLongLong(), db::textOf(r, 1), db::textOf(r, 2), db::textOf(r, 3)};
+    });
+}
+
 } // namespace
 
 DateParts dateParts(const QDate &today)
@@ -174,23 +182,47 @@ std::optional<QVector<Document>> readDocuments(db::Connection &c, DocumentKind k
     const school::Statement q = documentsQuery(kind, key);
     if (!q.isValid())
         return QVector<Document>();
-    return db::readRows<Document>(c, q.sql, q.params, [](const QSqlQuery &r) {
-        return Document{r.value(0).toLongLong(), db::textOf(r, 1), db::textOf(r, 2), db::textOf(r, 3)};
-    });
+    return readDocumentRows(c, q.sql, q.params);
 }
 
 InsertOutcome insertDocument(db::Connection &c, const QString &kind, const QString &text,
-                             const QString &displayName)
+                             const QString &displayName, const DuplicateOf &duplicateOf)
 {
     InsertOutcome out;
     const QVariant name = displayName.isNull() ? QVariant() : QVariant(displayName);
-    out.ok = c.exec(QStringLiteral("insert into %1 (%2, %3, %4) values (?, ?, ?)")
+    const auto insert = [&] {
+        if (!c.exec(QStringLiteral("insert into %1 (%2, %3, %4) values (?, ?, ?)")
                         .arg(db::quoteIdentifier(kDocumentTable), quoted(u"类别"), quoted(u"内容"), quoted(u"其它")),
-                    {kind, text, name});
-    if (out.ok)
+                    {kind, text, name}))
+            return false;
         out.id = c.lastInsertId().toLongLong();
-    else
+        return true;
+    };
+    if (!duplicateOf) {
+        out.ok = insert();
+    } else {
+        out.ok = c.transaction([&] {
+            const std::optional<QVector<Document>> rows = readDocumentRows(
+                c,
+                QStringLiteral("select %1, %2, %3, %4 from %5 where %2 = ? order by %1")
+                    .arg(quoted(u"ID"), quoted(u"类别"), quoted(u"内容"), quoted(u"其它"), db::quoteIdentifier(kDocumentTable)),
+                {kind});
+            if (!rows)
+                return false;
+            if (const std::optional<Document> same = duplicateOf(*rows)) {
+                out.existing = same->id;
+                return c.fail(kErrDocumentExists,
+                              QStringLiteral("（%1）在您读出之后已由其他电脑添加，为免重复，本次没有保存。"
+                                             "请记下您输入的内容，再选中它进行修改。")
+                                  .arg(same->displayName));
+            }
+            return insert();
+        });
+    }
+    if (!out.ok) {
+        out.id = 0;
         out.error = c.error();
+    }
     return out;
 }
 
@@ -216,12 +248,24 @@ db::SaveOutcome updateDocumentText(db::Connection &c, const Document &loaded, co
     return out;
 }
 
-db::SaveOutcome deleteDocument(db::Connection &c, qint64 id)
+db::SaveOutcome deleteDocument(db::Connection &c, const Document &loaded, const QString &named)
 {
     db::SaveOutcome out;
-    out.ok = c.exec(QStringLiteral("delete from %1 where %2 = ?").arg(db::quoteIdentifier(kDocumentTable), quoted(u"ID")),
-                    {id});
-    if (!out.ok)
+    const QString table = db::quoteIdentifier(kDocumentTable);
+    const QString id = quoted(u"ID");
+    // An empty text read stands for NULL too.
+    out.ok = c.exec(QStringLiteral("delete from %1 where %2 = ? and coalesce(%3, '') = ?").arg(table, id, quoted(u"内容")),
+                    {loaded.id, loaded.text.isNull() ? QStringLiteral("") : loaded.text});
+    if (out.ok && c.rowsAffected() == 0) {
+        const QVariant there = c.scalar(QStringLiteral("select count(*) from %1 where %2 = ?").arg(table, id), {loaded.id});
+        if (c.error().isSet())
+            out.ok = false;
+        else if (there.toInt() > 0)
+            out = {false, {db::kErrRowChanged, QStringLiteral("%1在您读出之后已被其他电脑修改，本次没有删除。"
+                                                              "请看过它的最新内容后再删除。")
+                                                   .arg(named)}};
+    }
+    if (!out.ok && !out.error.isSet())
         out.error = c.error();
     return out;
 }

@@ -31,6 +31,7 @@
 #include <QDate>
 #include <QString>
 #include <QVector>
+#include <functional>
 #include <optional>
 
 namespace tessaly::records {
@@ -132,19 +133,32 @@ school::Statement documentsQuery(DocumentKind kind, const QString &key = QString
 std::optional<QVector<Document>> readDocuments(db::Connection &c, DocumentKind kind, const QString &key = QString());
 
 struct InsertOutcome : db::SaveOutcome {
-    qint64 id = 0;   // the new row's key
+    qint64 id = 0;                     // the new row's key
+    std::optional<qint64> existing;    // refused: the stored row the new one would duplicate
 };
-// Adds a row. A null displayName leaves 其它 NULL (templates).
+// The stored row, among those of the new row's kind code, that a new row would
+// duplicate by the window's one-row rule; none when the new row may be added.
+using DuplicateOf = std::function<std::optional<Document>(const QVector<Document> &rowsOfKind)>;
+// Adds a row. A null displayName leaves 其它 NULL (templates). With duplicateOf,
+// the rows of the kind code are read again inside the insert's transaction, so
+// a row another computer stored after the window looked is met there: nothing
+// is stored then, the error (kErrDocumentExists) names the row found and
+// `existing` holds its key.
 InsertOutcome insertDocument(db::Connection &c, const QString &kind, const QString &text,
-                             const QString &displayName = QString());
+                             const QString &displayName = QString(), const DuplicateOf &duplicateOf = {});
 
 // Replaces the text of the row read as loaded, unless it equals the text read.
 // A row another computer deleted meanwhile is a failure (kErrRowGone), never a
 // silent nothing; so is one whose text another computer saved since it was
 // read (db::kErrRowChanged, its message naming the row as named).
 db::SaveOutcome updateDocumentText(db::Connection &c, const Document &loaded, const QString &text, const QString &named);
-// Deletes the row with that key; a row already gone is no failure.
-db::SaveOutcome deleteDocument(db::Connection &c, qint64 id);
+// Deletes the row read as loaded, only while it still holds the text read: one
+// whose text another computer saved since is kept (db::kErrRowChanged, its
+// message naming the row as named). A row already gone is no failure.
+db::SaveOutcome deleteDocument(db::Connection &c, const Document &loaded, const QString &named);
+
+// The error number of an add refused because the row is stored already.
+inline constexpr int kErrDocumentExists = 3022;
 
 // The error number of a row that no longer exists (the engine's "no current record").
 inline constexpr int kErrRowGone = 3021;

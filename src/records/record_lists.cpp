@@ -25,6 +25,15 @@ QVector<Document> listedRecords(const QVector<Document> &rows, const QString &gr
     return listed;
 }
 
+std::optional<Document> sameRecord(const QVector<Document> &rows, const QString &kind, const QString &displayName)
+{
+    for (const Document &d : rows) {
+        if (d.kind == kind && d.displayName == displayName)
+            return d;
+    }
+    return std::nullopt;
+}
+
 QString classRecordCountText(int count)
 {
     return QStringLiteral("本班所有行为记录(%1)条").arg(count);

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QVector>
+#include <optional>
 
 namespace tessaly::records {
 
@@ -25,6 +26,10 @@ QString recordSubject(const QString &displayName);
 // so 张三's list never shows 张三丰's.
 QVector<Document> listedRecords(const QVector<Document> &rows, const QString &gradeGroup,
                                 const QString &subject = QString());
+
+// A class has one record of a kind code and display name (one a day for a
+// student or the class): the stored row a new one would duplicate, if any.
+std::optional<Document> sameRecord(const QVector<Document> &rows, const QString &kind, const QString &displayName);
 
 // The count above the development records: "本班所有行为记录(3)条" / "(张三)的行为记录(3)条".
 QString classRecordCountText(int count);

@@ -138,7 +138,12 @@ RecordWindow::RecordWindow(WindowHost &host, QWidget *parent, const Texts &texts
         .current = [this] { return chosenRow(); },
         .hasChoice = [this] { return !recordList->selectedItems().isEmpty(); },
         .mayAdd = [this] { return prepareRecord(); },
-        .newRow = [this](const QString &) -> std::optional<NewDocument> { return NewDocument{m_newKind, m_newName}; },
+        // The one-record rule is checked again inside the insert's transaction.
+        .newRow = [this](const QString &) -> std::optional<NewDocument> {
+            return NewDocument{m_newKind, m_newName, [kind = m_newKind, name = m_newName](const QVector<Document> &rows) {
+                                   return sameRecord(rows, kind, name);
+                               }};
+        },
         .reload = [this](const TwoModeEditor::Leave &how) { editorLeft(how); },
     });
     m_editor->setSignIn(m_context->toggle());
@@ -262,12 +267,10 @@ bool RecordWindow::prepareRecord()
         reportReadFailure(this, connection().error());
         return false;
     }
-    for (const Document &d : *rows) {
-        if (d.kind == m_newKind && d.displayName == m_newName) {
-            showDuplicate(m_newName);
-            chooseRow(d.id);
-            return false;
-        }
+    if (const std::optional<Document> same = sameRecord(*rows, m_newKind, m_newName)) {
+        showDuplicate(m_newName);
+        chooseRow(same->id);
+        return false;
     }
     if (!confirmAdd(m_newName))
         return false;

@@ -1,5 +1,6 @@
 #include "records/two_mode_editor.h"
 
+#include "db/row_update.h"
 #include "kit/save_report.h"
 #include "kit/sign_in_toggle.h"
 #include "kit/unsaved_changes.h"
@@ -254,7 +255,7 @@ void TwoModeEditor::save()
             return;
         }
         const InsertOutcome r = db::saveWith<InsertOutcome>(m_connection(), [&](db::Connection &c) {
-            return insertDocument(c, row->kind, typed, row->displayName);
+            return insertDocument(c, row->kind, typed, row->displayName, row->duplicateOf);
         });
         if (!r.ok) {
             reportSaveFailure(m_window, QStringLiteral("没有保存："), r.error, kTitleHint);
@@ -321,10 +322,13 @@ void TwoModeEditor::remove()
         || !signedIn(QStringLiteral("班主任(%1)没有登陆，没有删除。请登陆后再删除。")))
         return;
     const db::SaveOutcome r = db::saveWith<db::SaveOutcome>(m_connection(), [&](db::Connection &c) {
-        return deleteDocument(c, row->id);
+        return deleteDocument(c, *row, QStringLiteral("这条内容(%1...)").arg(row->text.left(m_config.quoteLength)));
     });
     if (!r.ok) {
         reportSaveFailure(m_window, QStringLiteral("没有删除："), r.error, kTitleHint);
+        // Changed elsewhere: the list shows the row as stored now.
+        if (r.error.number == db::kErrRowChanged && m_steps.reload)
+            m_steps.reload({Mode::Browsing, false, row->id});
         return;
     }
     if (m_steps.reload)

@@ -53,10 +53,12 @@ namespace tessaly::records {
 // The connection a window's reads and saves run on (FormWindow::connection).
 using ConnectionSource = std::function<db::Connection &()>;
 
-// The kind code and display name of a row about to be added (a null name leaves 其它 NULL).
+// The kind code and display name of a row about to be added (a null name leaves
+// 其它 NULL), and the window's one-row rule the insert checks (insertDocument).
 struct NewDocument {
     QString kind;
     QString displayName;
+    DuplicateOf duplicateOf{};
 };
 
 class TwoModeEditor : public QObject {

@@ -1,5 +1,6 @@
 #include "register/register_window.h"
 #include "school/office_reads.h"
+#include "school/vanished_students.h"
 
 #include "kit/form_layout.h"
 #include "kit/save_report.h"
@@ -553,7 +554,7 @@ void RegisterWindow::reportVanished(const QList<reg::RegisterRow> &vanished)
     for (const reg::RegisterRow &row : vanished)
         names << row.studentNumber() + QLatin1Char(' ') + row.name();
     showNotice(this,
-               QStringLiteral("下列学生已不在本班(可能已被别的电脑删除或转班)，对他们的修改没有保存：\r")
+               QStringLiteral("下列学生") + school::kNoLongerInClass + QStringLiteral("，对他们的修改没有保存：\r")
                    + names.join(QLatin1Char('\r')),
                kTitleHintDots);
 }

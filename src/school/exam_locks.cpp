@@ -32,14 +32,19 @@ QString lockedExamText()
     return QStringLiteral("本次考试已经被管理员锁定，成绩不能再修改。");
 }
 
-bool saveExamLocks(db::Connection &c, const QList<ExamLock> &locks)
+bool saveExamLocks(db::Connection &c, const QList<ExamLock> &lock, const QList<ExamLock> &unlock)
 {
     return c.transaction([&] {
-        if (!c.exec(QStringLiteral(R"(CREATE TABLE IF NOT EXISTS "考试锁定" ("表名" TEXT NOT NULL, "考试名" TEXT NOT NULL))"))
-            || !c.exec(QStringLiteral(R"(DELETE FROM "考试锁定")")))
+        if (!c.exec(QStringLiteral(R"(CREATE TABLE IF NOT EXISTS "考试锁定" ("表名" TEXT NOT NULL, "考试名" TEXT NOT NULL))")))
             return false;
-        for (const ExamLock &lock : locks) {
-            if (!c.exec(QStringLiteral(R"(INSERT INTO "考试锁定" ("表名", "考试名") VALUES (?, ?))"), {lock.table, lock.column}))
+        for (const ExamLock &exam : unlock) {
+            if (!c.exec(QStringLiteral(R"(DELETE FROM "考试锁定" WHERE "表名" = ? AND "考试名" = ?)"), {exam.table, exam.column}))
+                return false;
+        }
+        for (const ExamLock &exam : lock) {
+            if (!c.exec(QStringLiteral(R"(INSERT INTO "考试锁定" ("表名", "考试名") SELECT ?, ?)"
+                                       R"( WHERE NOT EXISTS (SELECT 1 FROM "考试锁定" WHERE "表名" = ? AND "考试名" = ?))"),
+                        {exam.table, exam.column, exam.table, exam.column}))
                 return false;
         }
         return true;

@@ -25,7 +25,9 @@ bool isExamLocked(db::Connection &c, const QString &table, const QString &column
 // The words for a refused change of a locked exam.
 QString lockedExamText();
 
-// Replaces the stored locks by `locks`, in one transaction; false (see c.error()) on failure.
-bool saveExamLocks(db::Connection &c, const QList<ExamLock> &locks);
+// Locks the exams of `lock` and unlocks those of `unlock`, in one transaction;
+// every other stored lock stays as it is (another administrator's, say). A lock
+// already stored is not stored twice. False (see c.error()) on failure.
+bool saveExamLocks(db::Connection &c, const QList<ExamLock> &lock, const QList<ExamLock> &unlock = {});
 
 } // namespace tessaly::school

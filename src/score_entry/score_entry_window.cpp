@@ -1,5 +1,6 @@
 #include "score_entry/score_entry_window.h"
 #include "school/office_reads.h"
+#include "school/vanished_students.h"
 
 #include "kit/form_layout.h"
 #include "kit/cell_editor.h"
@@ -812,7 +813,8 @@ bool ScoreEntryWindow::SaveScores()
                 locked.error = {db::kErrSql, school::lockedExamText()};
                 return locked;
             }
-            return score::SaveScores(c, m_sheet.identity().sectionTable, column, m_sheet.rowsToSave(), fullMark);
+            return score::SaveScores(c, m_sheet.identity().sectionTable, m_sheet.identity().classCode, column,
+                                     m_sheet.rowsToSave(), fullMark);
         });
     if (!outcome.ok) {
         reportSaveFailure(this, QStringLiteral("成绩没有保存："), outcome.error, kTitleHint,
@@ -825,8 +827,8 @@ bool ScoreEntryWindow::SaveScores()
     if (outcome.cleared > 0)
         report += QStringLiteral("\r删去了%1个学生的成绩。").arg(outcome.cleared);
     if (!outcome.gone.isEmpty())
-        report += QStringLiteral("\r%1的学籍已不在(可能已在别的电脑上删除),成绩没有保存。")
-                      .arg(outcome.gone.join(QStringLiteral("、")));
+        report += QStringLiteral("\r") + outcome.gone.join(QStringLiteral("、")) + school::kNoLongerInClass
+                  + QStringLiteral("，成绩没有保存。");
     if (outcome.fullMark)
         report += QStringLiteral("\r本班这次考试的满分%1分已记下。").arg(fullMark->fullMark);
     showNotice(this, report, kTitleHint);

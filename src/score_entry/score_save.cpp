@@ -6,17 +6,19 @@
 
 namespace tessaly::score {
 
-ScoreSaveOutcome SaveScores(db::Connection &c, const QString &sectionTable, const QString &examColumn,
-                            const QList<school::ScoreRow> &rows, const std::optional<school::ClassExamRow> &fullMark)
+ScoreSaveOutcome SaveScores(db::Connection &c, const QString &sectionTable, const QString &classCode,
+                            const QString &examColumn, const QList<school::ScoreRow> &rows,
+                            const std::optional<school::ClassExamRow> &fullMark)
 {
     ScoreSaveOutcome outcome;
-    if (!db::isValidIdentifier(sectionTable) || !db::isValidIdentifier(examColumn)) {
+    const school::Statement inClass = school::classCondition(classCode);
+    if (!db::isValidIdentifier(sectionTable) || !db::isValidIdentifier(examColumn) || !inClass.isValid()) {
         c.fail(db::kErrSql, QStringLiteral("无效的考试名称"));
         outcome.error = c.error();
         return outcome;
     }
-    const QString sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE \"ID\" = ?")
-                            .arg(db::quoteIdentifier(sectionTable), db::quoteIdentifier(examColumn));
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE \"ID\" = ? AND %3")
+                            .arg(db::quoteIdentifier(sectionTable), db::quoteIdentifier(examColumn), inClass.sql);
     int saved = 0;
     int cleared = 0;
     QStringList gone;
@@ -34,7 +36,7 @@ ScoreSaveOutcome SaveScores(db::Connection &c, const QString &sectionTable, cons
             QVariant score = row.score ? QVariant(*row.score) : QVariant(QMetaType(QMetaType::Double));
             if (!row.loaded.isValid()) {
                 // Nothing read to compare with: written whatever is stored.
-                if (!c.exec(sql, {score, row.id}))
+                if (!c.exec(sql, QVariantList{score, row.id} + inClass.params))
                     return false;
                 if (c.rowsAffected() > 0)
                     written(row);
@@ -46,7 +48,7 @@ ScoreSaveOutcome SaveScores(db::Connection &c, const QString &sectionTable, cons
             if (school::storedScore(row.loaded) == school::shownScore(row.score))
                 score = row.loaded;
             switch (db::updateChangedFields(c, sectionTable, QStringLiteral("ID"), row.id,
-                                            {{examColumn, row.loaded, score}})) {
+                                            {{examColumn, row.loaded, score}}, inClass.sql, inClass.params)) {
             case db::RowUpdate::Failed:
                 return false;
             case db::RowUpdate::Gone:

@@ -328,8 +328,12 @@ bool PasswordAdminWindow::savePasswordsShown()
         const PasswordRow &row = m_listed[k];
         if (row.cells.isEmpty() || m_typed[k] == row.cells.last())
             continue;   // unchanged: the stored password stays as it is now
-        edits.append({row.id, m_typed[k]});
-        names.insert(row.id, row.cells.value(row.cells.size() - 2));   // the name stands before the password
+        // The name stands before the password; a class without a head teacher is named by the class.
+        QString who = row.cells.value(row.cells.size() - 2);
+        if (who.isEmpty())
+            who = row.cells.first();
+        edits.append({row.id, m_typed[k], row.cells.last(), who});
+        names.insert(row.id, who);
     }
     const PasswordSaveResult result = db::saveWith<PasswordSaveResult>(connection(), [&](db::Connection &c) {
         return savePasswords(c, edits);

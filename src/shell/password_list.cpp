@@ -3,6 +3,7 @@
 #include "school/school_tables.h"
 #include "base/gbk.h"
 #include "widgets/messages.h"
+#include "db/row_update.h"
 #include "db/typed_read.h"
 
 #include <QSqlRecord>
@@ -71,14 +72,27 @@ PasswordSaveResult savePasswords(db::Connection &c, const QVector<PasswordEdit> 
 {
     PasswordSaveResult result;
     const bool ok = c.transaction([&] {
+        QStringList changed;
         for (const PasswordEdit &e : edits) {
-            if (!c.exec(QStringLiteral(R"(update "教导处" set "密码"=? where "id"=?)"), {e.password, e.id}))
+            switch (db::updateChangedFields(c, QStringLiteral("教导处"), QStringLiteral("id"), e.id,
+                                            {{QStringLiteral("密码"), e.loaded, e.password}})) {
+            case db::RowUpdate::Failed:
                 return false;
-            if (c.rowsAffected() > 0)
-                ++result.written;
-            else
+            case db::RowUpdate::Gone:
                 result.missing.append(e.id);
+                break;
+            case db::RowUpdate::Conflict:
+                changed << e.who;
+                break;
+            case db::RowUpdate::Updated:
+                ++result.written;
+                break;
+            }
         }
+        if (!changed.isEmpty())
+            return c.fail(db::kErrRowChanged,
+                          db::rowChangedMessage(QStringLiteral("%1的密码").arg(changed.join(QStringLiteral("、"))),
+                                                QStringLiteral("您设定的密码"), QStringLiteral("重新选择列表读出最新密码")));
         return true;
     });
     result.ok = ok;

@@ -50,7 +50,9 @@ std::optional<QVector<PasswordRow>> readPasswordRows(db::Connection &c, Password
                                                      const QString &gradeGroup);
 
 // Writes each password to the row it was listed from, by id, in one
-// transaction. Ids no longer stored write nothing and are returned in missing.
+// transaction, only while the row still holds the password listed: one another
+// computer changed since fails the whole save (db::kErrRowChanged, naming the
+// accounts). Ids no longer stored write nothing and are returned in missing.
 struct PasswordSaveResult : db::SaveOutcome {
     int written = 0;
     QVector<qint64> missing;
@@ -58,6 +60,8 @@ struct PasswordSaveResult : db::SaveOutcome {
 struct PasswordEdit {
     qint64 id = 0;
     QString password;
+    QString loaded;   // the password as listed
+    QString who;      // the account as the refusal names it
 };
 PasswordSaveResult savePasswords(db::Connection &c, const QVector<PasswordEdit> &edits);
 

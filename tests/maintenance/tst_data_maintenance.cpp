@@ -35,6 +35,8 @@ private slots:
     void inertOutsideNetworkMode();
     void listsTheServersExamsAndFiles();
     void confirmStoresTheLocks();
+    void confirmWritesOnlyTicksChangedHere_data();
+    void confirmWritesOnlyTicksChangedHere();
     void backUpAndDeleteCopies();
     void useCopy_data();
     void useCopy();
@@ -190,6 +192,81 @@ void TestDataMaintenance::confirmStoresTheLocks()
     QCOMPARE(h.responder.last().text, u"已经保存：没有锁定的考试，任课教师可以修改所有考试的成绩。"_s);
     c.open(sc.serverPath);
     QVERIFY(school::lockedExams(c).isEmpty());
+}
+
+void TestDataMaintenance::confirmWritesOnlyTicksChangedHere_data()
+{
+    const QString mid = u"初中04-05语文(上)期中成绩"_s;
+    const QString final = u"高中04-05数学(下)期末成绩"_s;
+    const QString quiz = u"小学单元语文成绩"_s;
+    QTest::addColumn<QStringList>("before");      // locked columns when the window reads the list
+    QTest::addColumn<QStringList>("elsewhere");   // "+column": locked by another computer, "-column": unlocked
+    QTest::addColumn<QString>("toggled");         // the item the administrator ticks or unticks here
+    QTest::addColumn<QStringList>("after");       // locked columns stored after 确定
+    QTest::addColumn<QString>("report");
+    const QString saved = u"已经保存：打勾的%1项考试已经锁定，任课教师不能再修改这些考试的成绩。"_s;
+    QTest::newRow("locked elsewhere, another ticked here")
+        << QStringList() << QStringList{u"+Z04S语文041015"_s} << final
+        << QStringList{u"M04X数学050620"_s, u"Z04S语文041015"_s}
+        << saved.arg(2) + u"\r其他电脑在您读出之后锁定了：%1。"_s.arg(mid);
+    QTest::newRow("an exam created and locked elsewhere, the only tick here removed")
+        << QStringList{u"Z04S语文041015"_s} << QStringList{u"+C单元语文050315"_s} << mid
+        << QStringList{u"C单元语文050315"_s} << saved.arg(1) + u"\r其他电脑在您读出之后锁定了：%1。"_s.arg(quiz);
+    QTest::newRow("unlocked elsewhere, left ticked here")
+        << QStringList{u"Z04S语文041015"_s} << QStringList{u"-Z04S语文041015"_s} << final
+        << QStringList{u"M04X数学050620"_s}
+        << saved.arg(1) + u"\r其他电脑在您读出之后取消了锁定：%1，本次没有再锁定。"_s.arg(mid);
+    QTest::newRow("unlocked elsewhere and unticked here")
+        << QStringList{u"Z04S语文041015"_s} << QStringList{u"-Z04S语文041015"_s} << mid << QStringList()
+        << u"已经保存：没有锁定的考试，任课教师可以修改所有考试的成绩。"_s;
+}
+
+void TestDataMaintenance::confirmWritesOnlyTicksChangedHere()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, elsewhere);
+    QFETCH(QString, toggled);
+    QFETCH(QStringList, after);
+    QFETCH(QString, report);
+    ServerCase sc;
+    const auto tableOf = [](const QString &column) {
+        return column.startsWith(u'M') ? u"高中"_s : column.startsWith(u'C') ? u"小学"_s : u"初中"_s;
+    };
+    {
+        db::Connection c(sc.serverPath);
+        QList<school::ExamLock> locks;
+        for (const QString &column : before)
+            locks.append({tableOf(column), column});
+        QVERIFY(school::saveExamLocks(c, locks));
+    }
+    WindowHarness h(sc.local, {.signedIn = WindowHarness::kAdmin, .shown = false});
+    auto *w = sc.open(h);
+    {
+        // The other computer, after this window read the list.
+        db::Connection other(sc.serverPath);
+        for (const QString &change : elsewhere) {
+            const QString column = change.mid(1);
+            const QString table = tableOf(column);
+            if (!db::tableColumns(other, table).contains(column))
+                QVERIFY(other.exec(uR"(ALTER TABLE "%1" ADD COLUMN "%2" REAL)"_s.arg(table, column)));
+            QVERIFY(other.exec(change.startsWith(u'+') ? uR"(INSERT INTO "考试锁定" ("表名","考试名") VALUES (?,?))"_s
+                                                      : uR"(DELETE FROM "考试锁定" WHERE "表名"=? AND "考试名"=?)"_s,
+                               {table, column}));
+        }
+    }
+    const bool wasTicked = ticked(ui::examList(w)).contains(toggled);
+    tick(ui::examList(w), toggled, !wasTicked);
+    QTest::mouseClick(ui::saveLocksButton(w), Qt::LeftButton);
+    QCOMPARE(h.responder.texts(), QStringList{report});
+
+    db::Connection c(sc.serverPath);
+    QStringList stored;
+    for (const school::ExamLock &lock : school::lockedExams(c))
+        stored << lock.column;
+    stored.sort();
+    QCOMPARE(stored, after);
+    // The list shows the locks as stored now.
+    QCOMPARE(ticked(ui::examList(w)).size(), after.size());
 }
 
 void TestDataMaintenance::backUpAndDeleteCopies()

@@ -9,6 +9,7 @@
 #include "widgets/messages.h"
 #include "shell/sign_in_dialog.h"
 #include "kit/window_names.h"
+#include "school/fixed_lists.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -54,6 +55,8 @@ private slots:
     void removingAGradeGroupWithClassesAsks_data();
     void removingAGradeGroupWithClassesAsks();
     void saveAfterSignOutElsewhere();
+    void saveKeepsWhatChangedElsewhere_data();
+    void saveKeepsWhatChangedElsewhere();
     void closingWithUnsavedTicksAsks_data();
     void closingWithUnsavedTicksAsks();
 };
@@ -245,6 +248,53 @@ void TestGradeGroupWindow::saveAfterSignOutElsewhere()
     // The window catches up with the state.
     QVERIFY(!ui::saveButton(w)->isEnabled());
     QCOMPARE(ui::signInButton(w)->text(), u"管理员 登陆(&K)"_s);
+}
+
+void TestGradeGroupWindow::saveKeepsWhatChangedElsewhere_data()
+{
+    QTest::addColumn<QString>("added");     // by another computer after the window read the list
+    QTest::addColumn<QString>("removed");   // likewise
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QString>("report");
+    QTest::newRow("added elsewhere stays, with its class")
+        << u"初三年级组"_s << QString() << QStringList{u"初一年级组"_s, u"初二年级组"_s, u"初三年级组"_s, u"高一年级组"_s}
+        << u"年级组设置已经保存。\r其他电脑在您读出之后添加了：初三年级组，已经保留。"_s;
+    QTest::newRow("removed elsewhere is not added back")
+        << QString() << u"初二年级组"_s << QStringList{u"初一年级组"_s, u"高一年级组"_s}
+        << u"年级组设置已经保存。\r其他电脑在您读出之后删除了：初二年级组，本次没有再添加。"_s;
+}
+
+void TestGradeGroupWindow::saveKeepsWhatChangedElsewhere()
+{
+    QFETCH(QString, added);
+    QFETCH(QString, removed);
+    QFETCH(QStringList, stored);
+    QFETCH(QString, report);
+    TestSchool school;
+    school.addGradeGroup(u"初一年级组"_s);
+    school.addGradeGroup(u"初二年级组"_s);
+    school.closeDb();
+    WindowHarness h(school, {.signedIn = WindowHarness::kAdmin, .shown = false});
+    GradeGroupWindow *w = h.open<GradeGroupWindow>(kGradeGroupWindow);
+    // The other computer, on a connection of its own.
+    if (!added.isEmpty()) {
+        school.addGradeGroup(added);
+        school.addClass(added, u"一班"_s, u"王老师"_s);
+    }
+    if (!removed.isEmpty())
+        QVERIFY(school.db().exec(uR"(delete from "教导处" where "类别"='年级组名' and "名称"=?)"_s, {removed}));
+    tick(ui::gradeGroupList(w), u"高一年级组"_s, true);
+    ui::saveButton(w)->click();
+    QCOMPARE(h.responder.texts(), QStringList{report});
+    QStringList names = storedGroups(school).values();
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        const QStringList &list = tessaly::school::gradeGroupNames();
+        return list.indexOf(a) < list.indexOf(b);
+    });
+    QCOMPARE(names, stored);
+    QCOMPARE(ticked(ui::gradeGroupList(w)), stored);
+    if (!added.isEmpty())
+        QCOMPARE(school.count(uR"(select count(*) from "教导处" where "对应内容"=?)"_s, {added}), 1);
 }
 
 void TestGradeGroupWindow::closingWithUnsavedTicksAsks_data()

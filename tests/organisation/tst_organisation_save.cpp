@@ -99,26 +99,40 @@ private slots:
 
 void TestOrganisationSave::gradeGroups_data()
 {
-    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QStringList>("read");     // ticked when the window read the list
+    QTest::addColumn<QStringList>("stored");   // as stored at the save (another computer may have changed it)
     QTest::addColumn<QStringList>("ticked");
     QTest::addColumn<QStringList>("expected");   // 名称 in id order afterwards
 
     QTest::newRow("add and remove") << QStringList{u"初一年级组"_s, u"初二年级组"_s}
+                                    << QStringList{u"初一年级组"_s, u"初二年级组"_s}
                                     << QStringList{u"初二年级组"_s, u"高一年级组"_s}
                                     << QStringList{u"初二年级组"_s, u"高一年级组"_s};
-    QTest::newRow("new ones in list order") << QStringList{} << QStringList{u"高三年级组"_s, u"一年级组"_s}
+    QTest::newRow("new ones in list order") << QStringList{} << QStringList{} << QStringList{u"高三年级组"_s, u"一年级组"_s}
                                             << QStringList{u"一年级组"_s, u"高三年级组"_s};
-    QTest::newRow("twins become one") << QStringList{u"初二年级组"_s, u"初二年级组"_s}
+    QTest::newRow("twins become one") << QStringList{u"初二年级组"_s} << QStringList{u"初二年级组"_s, u"初二年级组"_s}
                                       << QStringList{u"初二年级组"_s} << QStringList{u"初二年级组"_s};
     QTest::newRow("names outside the list stay")
-        << QStringList{u"O'Neil组"_s, u"初一年级组"_s} << QStringList{} << QStringList{u"O'Neil组"_s};
-    QTest::newRow("nothing changes") << QStringList{u"六年级组"_s, u"一年级组"_s}
+        << QStringList{u"初一年级组"_s} << QStringList{u"O'Neil组"_s, u"初一年级组"_s} << QStringList{}
+        << QStringList{u"O'Neil组"_s};
+    QTest::newRow("nothing changes") << QStringList{u"一年级组"_s, u"六年级组"_s}
+                                     << QStringList{u"六年级组"_s, u"一年级组"_s}
                                      << QStringList{u"一年级组"_s, u"六年级组"_s}
                                      << QStringList{u"六年级组"_s, u"一年级组"_s};
+    QTest::newRow("added elsewhere since the read stays")
+        << QStringList{u"初一年级组"_s} << QStringList{u"初一年级组"_s, u"初三年级组"_s} << QStringList{}
+        << QStringList{u"初三年级组"_s};
+    QTest::newRow("removed elsewhere since the read is not added back")
+        << QStringList{u"初一年级组"_s, u"初二年级组"_s} << QStringList{u"初一年级组"_s}
+        << QStringList{u"初一年级组"_s, u"初二年级组"_s, u"高一年级组"_s}
+        << QStringList{u"初一年级组"_s, u"高一年级组"_s};
+    QTest::newRow("ticked here and added elsewhere: one row")
+        << QStringList{} << QStringList{u"高二年级组"_s} << QStringList{u"高二年级组"_s} << QStringList{u"高二年级组"_s};
 }
 
 void TestOrganisationSave::gradeGroups()
 {
+    QFETCH(QStringList, read);
     QFETCH(QStringList, stored);
     QFETCH(QStringList, ticked);
     QFETCH(QStringList, expected);
@@ -131,7 +145,7 @@ void TestOrganisationSave::gradeGroups()
     }
     db::Connection c(school.dbPath());
     Confirmer confirm;
-    const SaveResult r = SaveGradeGroups(c, ticked, confirm.fn());
+    const SaveResult r = SaveGradeGroups(c, read, ticked, confirm.fn());
     QVERIFY2(r.saved(), qPrintable(r.error.text));
     QVERIFY(confirm.asked.isEmpty());
     QCOMPARE(gradeGroupNamesStored(school), expected);
@@ -166,7 +180,7 @@ void TestOrganisationSave::gradeGroupRemovalAsks()
     db::Connection c(school.dbPath());
     Confirmer confirm;
     confirm.answer = answer;
-    const SaveResult r = SaveGradeGroups(c, {u"初二年级组"_s}, confirm.fn());
+    const SaveResult r = SaveGradeGroups(c, {u"初一年级组"_s, u"初二年级组"_s}, {u"初二年级组"_s}, confirm.fn());
     QCOMPARE(confirm.asked.size(), 1);
     const QString q = confirm.asked.first();
     QVERIFY2(q.contains(u"初一年级组"_s) && q.contains(u"一班、三班"_s) && q.contains(u"任课 1项"_s), qPrintable(q));

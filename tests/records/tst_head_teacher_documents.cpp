@@ -177,11 +177,20 @@ void TestHeadTeacherDocuments::writes()
     QVERIFY(updateDocumentText(c, read, u"记录"_s, u"这条记录"_s).ok);
     QCOMPARE(text().toString(), u"改过"_s);
 
-    QVERIFY(deleteDocument(c, record.id).ok);
-    const db::SaveOutcome gone = updateDocumentText(c, Document{record.id, {}, u"改过"_s, {}}, u"再改"_s, u"这条记录"_s);
+    // A delete by a computer that read the text before the change: refused, the row stays.
+    const db::SaveOutcome staleDelete = deleteDocument(c, read, u"这条记录"_s);
+    QVERIFY(!staleDelete.ok);
+    QCOMPARE(staleDelete.error.number, db::kErrRowChanged);
+    QVERIFY2(staleDelete.error.text.startsWith(u"这条记录在您读出之后已被其他电脑修改，本次没有删除。"_s),
+             qPrintable(staleDelete.error.text));
+    QCOMPARE(text().toString(), u"改过"_s);
+
+    const Document current{record.id, u"JL200401"_s, u"改过"_s, u"04-05(上)初一一班 10月15日"_s};
+    QVERIFY(deleteDocument(c, current, u"这条记录"_s).ok);
+    const db::SaveOutcome gone = updateDocumentText(c, current, u"再改"_s, u"这条记录"_s);
     QVERIFY(!gone.ok);
     QCOMPARE(gone.error.number, kErrRowGone);
-    QVERIFY(deleteDocument(c, record.id).ok);
+    QVERIFY(deleteDocument(c, current, u"这条记录"_s).ok);
     QCOMPARE(school.dump(u"班主任"_s), QStringList{u"%1|J|第一行\r\n第二行|<null>"_s.arg(template_.id)});
 }
 

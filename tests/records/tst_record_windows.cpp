@@ -180,6 +180,8 @@ private slots:
     void deleteReloadsTheShownList();
     void writeFailureKeepsTheText();
     void twoComputersEditOneRecord();
+    void sameDaySavedElsewhereWhileTyping_data();
+    void sameDaySavedElsewhereWhileTyping();
     void closingWhileEditingAsks();
     void signInElsewhereKeepsTheTypedRecord_data();
     void signInElsewhereKeepsTheTypedRecord();
@@ -523,6 +525,57 @@ void TestRecordWindows::twoComputersEditOneRecord()
     QCOMPARE(s.rows(), QStringList{u"W200501|别处改过|05-06(上)初一张三 10月10日"_s});
     QCOMPARE(d.w->editor()->mode(), records::TwoModeEditor::Mode::Editing);
     QCOMPARE(d.text(), u"我改的"_s);
+}
+
+void TestRecordWindows::sameDaySavedElsewhereWhileTyping_data()
+{
+    QTest::addColumn<bool>("daily");
+    QTest::addColumn<QString>("name");   // the day's record
+    QTest::newRow("日常工作记录") << true << u"05-06(上)初一一班 10月15日"_s;
+    QTest::newRow("学生行为纪录") << false << u"05-06(上)初一张三 10月15日"_s;
+}
+
+// 添加 found no record of the day; the teacher's other computer saves one
+// before this one saves: the save is refused, the typed text stays.
+void TestRecordWindows::sameDaySavedElsewhereWhileTyping()
+{
+    QFETCH(bool, daily);
+    QFETCH(QString, name);
+    School s;
+    std::optional<Daily> dailyWindow;
+    std::optional<Development> developmentWindow;
+    RecordWindow *w = nullptr;
+    WindowHarness *h = nullptr;
+    if (daily) {
+        dailyWindow.emplace(s, kOct15, u"王老师"_s);
+        dailyWindow->chooseClass(kJunior, u"一班"_s);
+        w = dailyWindow->w;
+        h = &dailyWindow->h;
+    } else {
+        developmentWindow.emplace(s, kOct15, u"王老师"_s);
+        developmentWindow->chooseClass(kJunior, u"一班"_s);
+        choose(ui::personCombo(developmentWindow->w), u"张三"_s);
+        w = developmentWindow->w;
+        h = &developmentWindow->h;
+    }
+    h->responder.answer(true);
+    ui::addButton(w)->click();
+    QCOMPARE(w->editor()->mode(), records::TwoModeEditor::Mode::Adding);
+    ui::recordBox(w)->setPlainText(u"这台电脑上写的"_s);
+    const qint64 theirs = daily ? s.daily(u"另一台电脑写的"_s, name) : s.development(u"另一台电脑写的"_s, name);
+
+    h->responder.clear();
+    ui::updateButton(w)->click();
+    QCOMPARE(h->responder.texts(), QStringList{u"没有保存：（%1）在您读出之后已由其他电脑添加，为免重复，本次没有保存。"
+                                                u"请记下您输入的内容，再选中它进行修改。"_s.arg(name)});
+    QCOMPARE(w->editor()->mode(), records::TwoModeEditor::Mode::Adding);
+    QCOMPARE(ui::recordBox(w)->toPlainText(), u"这台电脑上写的"_s);
+    QCOMPARE(s.rows(), QStringList{(daily ? u"JL"_s : u"W"_s) + s.code + u"|另一台电脑写的|"_s + name});
+
+    // Leaving the add lists the other computer's record.
+    ui::refreshButton(w)->click();
+    QCOMPARE(itemTexts(ui::recordList(w)), QStringList{name});
+    QVERIFY(theirs > 0);
 }
 
 void TestRecordWindows::closingWhileEditingAsks()

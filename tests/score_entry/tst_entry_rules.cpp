@@ -313,7 +313,7 @@ void TestEntryRules::saveWritesMarkedRowsOnly()
     // a and b entered, c emptied, d shown with a score it was not given.
     const QList<school::ScoreRow> rows{row(85.3, u"1"_s, a), row(0.0, u"1"_s, b), row(std::nullopt, u"1"_s, c),
                                row(99.0, QString(), d)};
-    const ScoreSaveOutcome out = SaveScores(school.db(), u"初中"_s, exam, rows);
+    const ScoreSaveOutcome out = SaveScores(school.db(), u"初中"_s, u"202403"_s, exam, rows);
     QVERIFY(out.ok);
     QCOMPARE(out.saved, 2);
     QCOMPARE(out.cleared, 1);
@@ -337,7 +337,7 @@ void TestEntryRules::failedSaveWritesNothing()
                              "BEGIN SELECT RAISE(ABORT, 'refused'); END"_s.arg(b)));
     const QStringList before = school.dump(u"初中"_s);
     const ScoreSaveOutcome out =
-        SaveScores(school.db(), u"初中"_s, exam, {row(80.0f, u"1"_s, a), row(90.0f, u"1"_s, b)});
+        SaveScores(school.db(), u"初中"_s, u"202403"_s, exam, {row(80.0f, u"1"_s, a), row(90.0f, u"1"_s, b)});
     QVERIFY(!out.ok);
     QVERIFY(out.error.isSet());
     QCOMPARE(out.saved, 0);
@@ -349,7 +349,7 @@ void TestEntryRules::saveRefusesABadColumn()
     TestSchool school;
     const int a = school.addStudent(u"初中"_s, u"20240301"_s, u"甲"_s);
     const QStringList before = school.dump(u"初中"_s);
-    const ScoreSaveOutcome out = SaveScores(school.db(), u"初中"_s, u"x\" = 1; --"_s, {row(80.0f, u"1"_s, a)});
+    const ScoreSaveOutcome out = SaveScores(school.db(), u"初中"_s, u"202403"_s, u"x\" = 1; --"_s, {row(80.0f, u"1"_s, a)});
     QVERIFY(!out.ok);
     QCOMPARE(school.dump(u"初中"_s), before);
 }
@@ -385,7 +385,7 @@ void TestEntryRules::reenteredScoreKeepsStoredValue()
     rows[0].state = u"1"_s;
     rows[1].score = 85.4;
     rows[1].state = u"1"_s;
-    QVERIFY(SaveScores(school.db(), u"初中"_s, exam, rows).ok);
+    QVERIFY(SaveScores(school.db(), u"初中"_s, u"202403"_s, exam, rows).ok);
     const auto stored = [&](int id) { return school.value(u"SELECT \"%1\" FROM 初中 WHERE ID = ?"_s.arg(exam), {id}); };
     QCOMPARE(stored(a).toDouble(), single);
     QCOMPARE(stored(b).toDouble(), 85.4);
@@ -394,15 +394,18 @@ void TestEntryRules::reenteredScoreKeepsStoredValue()
 void TestEntryRules::twoComputersEnterOneExam_data()
 {
     QTest::addColumn<int>("otherRow");   // the student whose score the other computer saved first
+    QTest::addColumn<bool>("moved");     // instead the other computer moved that student to another class
     QTest::addColumn<bool>("saved");
-    QTest::newRow("another student: both kept") << 1 << true;
-    QTest::newRow("the same student: refused") << 0 << false;
+    QTest::newRow("another student: both kept") << 1 << false << true;
+    QTest::newRow("the same student: refused") << 0 << false << false;
+    QTest::newRow("the same student moved out: not written, named") << 0 << true << true;
 }
 
 // Both computers open the exam (甲's score read as the REAL 85.3); the other saves first.
 void TestEntryRules::twoComputersEnterOneExam()
 {
     QFETCH(int, otherRow);
+    QFETCH(bool, moved);
     QFETCH(bool, saved);
     TestSchool school;
     const QString exam = u"Z25S语文250915"_s;
@@ -415,9 +418,13 @@ void TestEntryRules::twoComputersEnterOneExam()
     QList<school::ScoreRow> otherRows = loadScores(theirs, exam);
     QCOMPARE(myRows.size(), 4);
 
-    otherRows[otherRow].score = 70.0f;
-    otherRows[otherRow].state = u"1"_s;
-    QVERIFY(SaveScores(theirs, u"初中"_s, exam, otherRows).ok);
+    if (moved) {
+        QVERIFY(theirs.exec(uR"(UPDATE "初中" SET "学籍号" = '20240901' WHERE "ID" = ?)"_s, {otherRows[otherRow].id}));
+    } else {
+        otherRows[otherRow].score = 70.0f;
+        otherRows[otherRow].state = u"1"_s;
+        QVERIFY(SaveScores(theirs, u"初中"_s, u"202403"_s, exam, otherRows).ok);
+    }
     const QStringList afterOther = school.dump(u"初中"_s);
 
     // This computer corrects 甲 and enters 丙.
@@ -425,7 +432,7 @@ void TestEntryRules::twoComputersEnterOneExam()
     myRows[0].state = u"1"_s;
     myRows[2].score = 60.0f;
     myRows[2].state = u"1"_s;
-    const ScoreSaveOutcome out = SaveScores(mine, u"初中"_s, exam, myRows);
+    const ScoreSaveOutcome out = SaveScores(mine, u"初中"_s, u"202403"_s, exam, myRows);
     QCOMPARE(out.ok, saved);
     if (!saved) {
         QCOMPARE(out.error.number, db::kErrRowChanged);
@@ -434,10 +441,18 @@ void TestEntryRules::twoComputersEnterOneExam()
         QCOMPARE(school.dump(u"初中"_s), afterOther);
         return;
     }
+    QCOMPARE(stored(c).toDouble(), 60.0);
+    if (moved) {
+        // 甲 is another class's student now: his score is not written, and he is named.
+        QCOMPARE(out.saved, 1);
+        QCOMPARE(out.gone, QStringList{u"甲"_s});
+        QCOMPARE(stored(a).toDouble(), 85.3);
+        return;
+    }
     QCOMPARE(out.saved, 2);
+    QVERIFY(out.gone.isEmpty());
     QCOMPARE(stored(a).toDouble(), 90.0);
     QCOMPARE(stored(b).toDouble(), 70.0);   // the other computer's score kept
-    QCOMPARE(stored(c).toDouble(), 60.0);
 }
 
 QTEST_MAIN(TestEntryRules)

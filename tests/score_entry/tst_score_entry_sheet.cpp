@@ -216,7 +216,7 @@ void TestScoreEntrySheet::savedOutcomeClearsTheUnsavedRows()
     sheet.applySave(refused);
     QCOMPARE(sheet.rowsToSave().size(), 2);
 
-    const ScoreSaveOutcome saved = SaveScores(school.db(), kJunior, kExam, sheet.rowsToSave());
+    const ScoreSaveOutcome saved = SaveScores(school.db(), kJunior, u"202403"_s, kExam, sheet.rowsToSave());
     QVERIFY(saved.ok);
     QCOMPARE(saved.saved, 2);
     sheet.applySave(saved);
@@ -229,7 +229,7 @@ void TestScoreEntrySheet::savedOutcomeClearsTheUnsavedRows()
     QCOMPARE(sheet.type(0, u"75"_s), ScoreEntrySheet::Entry::Unchanged);
     QVERIFY(school.db().exec(u"UPDATE 初中 SET \"%1\" = 99 WHERE ID = ?"_s.arg(kExam), {a}));
     sheet.type(0, u"76"_s);
-    const ScoreSaveOutcome conflict = SaveScores(school.db(), kJunior, kExam, sheet.rowsToSave());
+    const ScoreSaveOutcome conflict = SaveScores(school.db(), kJunior, u"202403"_s, kExam, sheet.rowsToSave());
     QVERIFY(!conflict.ok);
     QCOMPARE(conflict.error.number, db::kErrRowChanged);
 }

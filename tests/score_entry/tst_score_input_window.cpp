@@ -135,6 +135,7 @@ private slots:
     void saveWritesTheMarkedRows();
     void failedSaveKeepsTheMarks();
     void saveWithoutAnOpenExam();
+    void saveNamesStudentsThatWereGone_data();
     void saveNamesStudentsThatWereGone();
     void newExamShowsTheFirstRow();
     void entryEndsWithTheSignIn();
@@ -817,24 +818,38 @@ void TestScoreInputWindow::saveWithoutAnOpenExam()
     QVERIFY(mixedBox(e.w)->isEnabled());
 }
 
-// Another computer deleted a student meanwhile: only the rows written count, and
-// the message names the student whose score found no row.
+void TestScoreInputWindow::saveNamesStudentsThatWereGone_data()
+{
+    QTest::addColumn<bool>("moved");   // 张小三 moved to another class rather than deleted
+    QTest::newRow("both deleted") << false;
+    QTest::newRow("one moved to another class") << true;
+}
+
+// Another computer deleted a student or moved him to another class meanwhile:
+// only the rows written count, and the message names the students whose scores
+// found no row of the class.
 void TestScoreInputWindow::saveNamesStudentsThatWereGone()
 {
+    QFETCH(bool, moved);
     Entry e;
     for (const QString &pair : {u"1/95"_s, u"2/90"_s, u"23/80"_s}) {
         e.enter(mixedBox(e.w), pair);
         e.h.responder.answer(true);
         e.pressEnter(mixedBox(e.w));
     }
-    QVERIFY(e.s.school.db().exec(u"DELETE FROM 初中 WHERE ID IN (?, ?)"_s, {e.s.ids[2], e.s.ids[23]}));
+    QVERIFY(e.s.school.db().exec(u"DELETE FROM 初中 WHERE ID = ?"_s, {e.s.ids[2]}));
+    QVERIFY(e.s.school.db().exec(moved ? uR"(UPDATE 初中 SET "学籍号" = substr("学籍号", 1, 4) || '09' || substr("学籍号", 7) WHERE ID = ?)"_s
+                                       : u"DELETE FROM 初中 WHERE ID = ?"_s,
+                                 {e.s.ids[23]}));
     e.s.school.closeDb();
     e.h.responder.clear();
     saveButton(e.w)->click();
     QCOMPARE(e.h.responder.texts(),
-             QStringList{u"已经保存了1个学生的成绩。\r学生02、张小三的学籍已不在(可能已在别的电脑上删除),成绩没有保存。"_s});
+             QStringList{u"已经保存了1个学生的成绩。\r学生02、张小三已不在本班(可能已被别的电脑删除或转班)，成绩没有保存。"_s});
     QCOMPARE(e.s.stored(1).toDouble(), 95.0);
-    QCOMPARE(e.s.school.count(u"SELECT count(*) FROM 初中"_s), 23);
+    QCOMPARE(e.s.school.count(u"SELECT count(*) FROM 初中"_s), moved ? 24 : 23);
+    if (moved)
+        QVERIFY(e.s.stored(23).isNull());
 }
 
 // The grid was scrolled down to the last seats: a new exam shows seat 01 first.

@@ -131,6 +131,7 @@ private slots:
     void categoryChangeLeavesNoOtherList_data();
     void categoryChangeLeavesNoOtherList();
     void passwordsLandById();
+    void passwordChangedElsewhereIsNotOverwritten();
     void failedSaveChangesNothing();
     void namesWithApostrophes();
     void noGradeGroup();
@@ -478,6 +479,29 @@ void TestPasswordAdmin::passwordsLandById()
     QCOMPARE(s.password(siban), QStringLiteral("s4"));
     QCOMPARE(s.password(s.sanban), QStringLiteral("elsewhere"));   // not edited here: left alone
     QCOMPARE(s.school.count(QStringLiteral(R"(select count(*) from "教导处" where "密码"='x1')")), 0);
+}
+
+// 三班's password was changed on another computer after the list was read: the
+// save writes nothing, names the account, and keeps what was typed.
+void TestPasswordAdmin::passwordChangedElsewhereIsNotOverwritten()
+{
+    School s;
+    WindowHarness h(s.school, signedIn(true));
+    PasswordAdminWindow *w = openFromMenu(h);
+    listHeadTeachers(w);
+    QVERIFY(s.school.db().exec(QStringLiteral(R"(update "教导处" set "密码"='other' where "id"=?)"), {s.sanban}));
+    s.school.closeDb();
+
+    typePassword(w, 2, QStringLiteral("x2"));
+    typePassword(w, 3, QStringLiteral("x3"));
+    password_admin::saveButton(w)->click();
+    QCOMPARE(h.responder.texts(),
+             QStringList{QStringLiteral("密码没有保存：李华的密码在您读出之后已被其他电脑修改，为免覆盖别人的修改，本次没有保存。"
+                                        "请记下您设定的密码，重新选择列表读出最新密码后再改。")});
+    QCOMPARE(s.password(s.sanban), QStringLiteral("other"));
+    QCOMPARE(s.password(s.erban), QString());
+    QCOMPARE(gridRow(password_admin::passwordGrid(w), 2).last(), QStringLiteral("x2"));
+    QCOMPARE(gridRow(password_admin::passwordGrid(w), 3).last(), QStringLiteral("x3"));
 }
 
 void TestPasswordAdmin::namesWithApostrophes()

@@ -541,8 +541,8 @@ void TestServerTransfer::localSavesReachTheServer()
         r.state = u"1"_s;
         return r;
     };
-    QVERIFY(score::SaveScores(c, table, kMid, {score(a, 95), score(mine, 60)}).ok);
-    QVERIFY(score::SaveScores(c, table, english, {score(a, 80)}).ok);
+    QVERIFY(score::SaveScores(c, table, klass.classCode, kMid, {score(a, 95), score(mine, 60)}).ok);
+    QVERIFY(score::SaveScores(c, table, klass.classCode, english, {score(a, 80)}).ok);
     const auto queue = [&c] {
         QStringList rows;
         QSqlQuery q = c.query(uR"(SELECT "表名", "ID", "新增" FROM "上传表" ORDER BY rowid)"_s);
