@@ -289,7 +289,6 @@ void ScoreEntryWindow::gradeGroupChosen(int index)
     m_examCombo->clear();
     m_exams.clear();
     m_examNames.clear();
-    clearGrid(school::kLoadHeader);
     m_titleLabel->setText(m_choice->gradeGroup() + m_choice->className());
     m_gridCaption->setText(kGridCaption);
     updateEntryFrame();
@@ -303,7 +302,6 @@ void ScoreEntryWindow::classChosen(int index)
     m_exams.clear();
     m_examNames.clear();
     setTitle(classTitle() + QStringLiteral("成绩 班主任:") + chosenClass().headTeacher);
-    clearGrid(school::kLoadHeader);
     updateEntryFrame();
 }
 
@@ -318,7 +316,6 @@ void ScoreEntryWindow::subjectChosen(int index)
 
     m_examCombo->clear();
     listExams(loaded.columns, false);
-    clearGrid(school::kLoadHeader);
     m_sheet.loadStudents(identity, loaded.students);
     FillScoreGrid();
 
@@ -453,6 +450,11 @@ void ScoreEntryWindow::clearGrid(const QString &header)
     m_sheet.clear();
     m_scoreGrid->setRows(1);
     setGridHeader(header);
+}
+
+void ScoreEntryWindow::forgetChoiceResults()
+{
+    clearGrid(school::kLoadHeader);
 }
 
 void ScoreEntryWindow::setGridHeader(const QString &header)
