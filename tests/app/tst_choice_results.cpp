@@ -268,6 +268,11 @@ const QList<Case> &cases()
         pick(w, "Combo2", u"一班"_s);
     };
     const Step firstClassNode = [](QWidget *w) { clickClass(w, kFirst, u"一班"_s); };
+    const Step transcript = [](QWidget *w) {
+        clickClass(w, kFirst, u"一班"_s);
+        pickIndex(w, "Combo1", 0);
+        click(w, "Command11");
+    };
     const Step otherGradeGroup = chooseIn("Combo1", kSecond);
     const Step otherClass = chooseIn("Combo2", u"二班"_s);
     const QString zhang = u"张三"_s;
@@ -305,6 +310,8 @@ const QList<Case> &cases()
          {zhang}, nullptr},
         {"学生发展趋势 class", kStudentTrendWindow, firstClassNode,
          [](QWidget *w) { clickClass(w, kSecond, u"一班"_s); }, {zhang}, nullptr},
+        {"打印成绩单 class", kTranscriptWindow, transcript, [](QWidget *w) { clickClass(w, kSecond, u"一班"_s); },
+         {zhang}, nullptr},
     };
     return all;
 }
