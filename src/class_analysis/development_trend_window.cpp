@@ -155,6 +155,7 @@ void DevelopmentTrendWindow::LoadClassTotals(QTreeWidgetItem *node)
     const std::optional<ClassNode> chosen = m_classTree->SelectClassNode(node);
     if (!chosen)
         return;
+    forgetChoiceResults();
     m_titleLabel->setText(chosen->key);
     m_classKeyLabel->setText(chosen->key);
     m_examListHeading->setText(kAllAnalysed);
@@ -244,7 +245,10 @@ void DevelopmentTrendWindow::LoadClassTotals(QTreeWidgetItem *node)
     // draws, are listed unticked, their columns hidden.
     if (ticked.size() < exams)
         examTicked();
-    // No student of the class shown before stays in the chart.
+}
+
+void DevelopmentTrendWindow::forgetChoiceResults()
+{
     chart::ChartFrame &chartFrame = m_trendChart->frame();
     chart::ChartFrame blank = analysis::designDevelopmentChart();
     blank.left = chartFrame.left;

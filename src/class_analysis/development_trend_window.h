@@ -50,6 +50,10 @@ public slots:
     void DrawDevelopmentTrend();                   // totalsGrid click
     void closeClicked();
 
+protected:
+    // No student of the class shown before stays in the chart.
+    void forgetChoiceResults() override;
+
 private:
     void buildControls();
     void emptyGrid();

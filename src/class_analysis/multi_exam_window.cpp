@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace tessaly {
 
 namespace {
@@ -29,6 +31,7 @@ constexpr int kRightLeft = 8640;
 constexpr int kRightWidth = 3135;
 constexpr int kWindowWidth = 11895;
 constexpr int kStripHeight = 375;
+const QString kPickStudent = QStringLiteral("选择要要分析的学生:");
 
 QLabel *strip(QWidget *parent, const char *name, const QString &text)
 {
@@ -135,7 +138,7 @@ void MultiExamWindow::buildControls()
     column->addLayout(buttons);
 
     m_studentFrame = named(new QGroupBox(QStringLiteral("单生分析"), this), "Frame1");
-    m_studentCountLabel = named(new QLabel(QStringLiteral("选择要要分析的学生:"), m_studentFrame), "lblLabels4");
+    m_studentCountLabel = named(new QLabel(kPickStudent, m_studentFrame), "lblLabels4");
     m_studentCombo = named(new QComboBox(m_studentFrame), "Combo4");
     m_studentCombo->setEditable(true);   // a typed name is no choice
     m_studentCombo->setInsertPolicy(QComboBox::NoInsert);
@@ -189,23 +192,33 @@ void MultiExamWindow::Form_Load()
     m_choice->loadGradeGroups();
 }
 
-// The exam list, the matrix and the count belong to one class and subject: a
-// new choice above them empties them, so a chart never reads another class.
-void MultiExamWindow::clearExams()
+void MultiExamWindow::forgetChoiceResults()
 {
-    const QSignalBlocker quiet(m_examList);
-    m_examList->clear();
+    {
+        const QSignalBlocker quiet(m_examList);
+        m_examList->clear();
+    }
     m_scores = {};
     m_chosenExams.clear();
     m_examCountLabel->setText(analysis::examCountText(0));
+    m_studentCombo->clear();
+    m_studentCountLabel->setText(kPickStudent);
+    m_classTrendChart->setEnabled(false);
+    // A chart is drawn again only when a drawing of the choice before goes.
+    if (std::exchange(m_classChartDrawn, false)) {
+        m_classTrendChart->frame() = analysis::designClassTrendChart();
+        m_classTrendChart->update();
+    }
+    if (std::exchange(m_studentChartDrawn, false)) {
+        m_studentTrendChart->frame() = analysis::designStudentTrendChart();
+        m_studentTrendChart->update();
+    }
 }
 
 void MultiExamWindow::gradeGroupChosen(int index)
 {
     if (!m_choice->chooseGradeGroup(index))
         return;
-    m_studentCombo->clear();
-    clearExams();
     m_titleLabel->setText(m_choice->gradeGroup() + m_choice->className());
 }
 
@@ -214,8 +227,6 @@ void MultiExamWindow::classChosen(int index)
     if (!m_choice->chooseClass(index))
         return;
     fitDropDown(m_subjectCombo);
-    m_studentCombo->clear();
-    clearExams();
     const ClassEntry chosen = m_choice->classEntry();
     m_titleLabel->setText(QStringLiteral("分析") + m_choice->gradeGroup().left(2) + m_choice->className()
                     + school::bracketedActualName(chosen.actualName) + QStringLiteral("成绩 班主任:") + chosen.headTeacher);
@@ -225,13 +236,11 @@ void MultiExamWindow::subjectChosen(int index)
 {
     if (!m_choice->chooseSubject(index))
         return;
-    clearExams();
     const QString grade = m_choice->gradeGroup();
     const QString className = m_choice->className();
     const QString subject = m_choice->subject();
     const school::ClassIdentity &identity = m_choice->identity();
 
-    m_studentCombo->clear();
     // The student chart is drawn again only when its caption changes.
     const QString pickStudentCaption = QStringLiteral("显示学生名");
     QString &studentCaption = m_studentTrendChart->frame().label(QStringLiteral("Label7"), 11).caption;
@@ -318,6 +327,7 @@ void MultiExamWindow::analyseClicked()
     analysis::drawClassTrend(m_classTrendChart->frame(), m_scores.matrix, m_chosenExams, examNames(),
                              m_scores.fullMarks);
     m_classTrendChart->update();
+    m_classChartDrawn = true;
 }
 
 void MultiExamWindow::studentChosen()
@@ -330,6 +340,7 @@ void MultiExamWindow::studentChosen()
     analysis::drawStudentTrend(m_studentTrendChart->frame(), m_scores.matrix, student, m_studentText, m_chosenExams,
                                examNames());
     m_studentTrendChart->update();
+    m_studentChartDrawn = true;
 }
 
 void MultiExamWindow::studentClicked()

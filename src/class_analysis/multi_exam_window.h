@@ -53,10 +53,14 @@ public slots:
     void studentClicked();
     void closeClicked();
 
+protected:
+    // The exam list, the scores, the student list and both charts belong to
+    // one class and subject: none of them outlasts a new choice above them.
+    void forgetChoiceResults() override;
+
 private:
     void buildControls();
     void placeControls();
-    void clearExams();
     QStringList examNames() const;   // of m_scores.exams, as m_examList shows them
     int chosenStudent() const;
 
@@ -65,6 +69,8 @@ private:
     QList<int> m_chosenExams;       // the ticked exams, indices into m_scores.exams
     int m_studentIndex = -1;        // m_studentCombo's current entry
     QString m_studentText;          // and its text, typed or listed
+    bool m_classChartDrawn = false;     // a chart holds a drawing, not its design
+    bool m_studentChartDrawn = false;
 
     QLabel *m_titleLabel = nullptr;                     // title strip
     chart::ChartSurface *m_classTrendChart = nullptr;   // 总体成绩发展趋势图

@@ -162,7 +162,6 @@ void SingleExamWindow::gradeGroupChosen(int index)
         return;
     m_examCombo->clear();
     m_exams.clear();
-    forgetExam();
     m_titleLabel->setText(m_choice->gradeGroup() + m_choice->className());
 }
 
@@ -173,7 +172,6 @@ void SingleExamWindow::classChosen(int index)
     fitDropDown(m_subjectCombo);
     m_examCombo->clear();
     m_exams.clear();
-    forgetExam();
     m_titleLabel->setText(classPart() + QStringLiteral("成绩 班主任:") + chosenClass().headTeacher);
 }
 
@@ -184,7 +182,6 @@ void SingleExamWindow::subjectChosen(int index)
     const SubjectEntry subject = chosenSubject();
     m_identity = m_choice->identity();
     m_examCombo->clear();
-    forgetExam();
     const QStringList columns = OpenClassStudents(connection(), m_identity, this, false).columns;
     m_titleLabel->setText(classPart() + m_choice->subject() + QStringLiteral("成绩 任课教师:") + subject.teacher);
 
@@ -206,10 +203,15 @@ void SingleExamWindow::examChosen()
     AnalyseSingleExam();
 }
 
-void SingleExamWindow::forgetExam()
+void SingleExamWindow::forgetChoiceResults()
 {
     m_examColumn.clear();
     m_examName.clear();
+    m_rows.clear();
+    m_stats = {};
+    m_selectedRow = 0;
+    m_scoreGrid->setRows(1);
+    clearResults();
 }
 
 void SingleExamWindow::fullMarkTyped(const QString &text)

@@ -63,11 +63,14 @@ public slots:
     void PickChartStudent();      // scoreGrid click
     void closeClicked();
 
+protected:
+    // No grid, summary or chart of the class, subject or exam analysed before.
+    void forgetChoiceResults() override;
+
 private:
     void buildControls();
     void layoutFor(int students);
     void loadExam();
-    void forgetExam();              // examCombo was emptied
     void showRows();
     void clearResults();            // an empty summary and blank charts
     // Holds the full mark of the box's text, when it is one.

@@ -264,7 +264,7 @@ void ComparisonWindow::Form_Load()
         m_groupTree->scrollToItem(last);
 }
 
-void ComparisonWindow::resetGrid()
+void ComparisonWindow::forgetChoiceResults()
 {
     m_shownTitle.clear();
     m_analyseButton->setEnabled(false);
@@ -282,6 +282,7 @@ void ComparisonWindow::groupNodeClicked(QTreeWidgetItem *node)
 {
     if (!node)
         return;
+    forgetChoiceResults();
     const QString key = node->text(0);
     m_titleLabel->setText(QStringLiteral("进行") + key + QStringLiteral("成绩分析"));
     m_classCaption->setText(QStringLiteral("②选择(") + key.left(4) + QStringLiteral(")可比较的班级"));
@@ -306,7 +307,6 @@ void ComparisonWindow::groupNodeClicked(QTreeWidgetItem *node)
     m_gradeGroup = key;
     m_sectionTable = school::sectionTableOf(key);
     m_cohortYear = school::cohortYear(school::gradeOf(key), session().today());
-    resetGrid();
 
     // The section table's exams, also for a cohort without students.
     QStringList columns;

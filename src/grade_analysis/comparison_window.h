@@ -74,11 +74,14 @@ public slots:
     void closeSheetClicked();          // 关闭分析
     void closeClicked();
 
+protected:
+    // No figures of the grade group or exam analysed before.
+    void forgetChoiceResults() override;
+
 private:
     void buildControls();
     void buildSheet();
     void fitHeaders();
-    void resetGrid();
     void showChartView(bool charts);
     void showFrames(int drawn);
     struct ClassEntry {

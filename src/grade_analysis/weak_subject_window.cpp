@@ -31,6 +31,8 @@ namespace tessaly {
 namespace {
 
 const QString kStatisticsHead = QStringLiteral("     薄弱学科统计");
+const QString kResultFrameTitle = QStringLiteral("各薄弱学科统计");
+const QString kPickStudent = QStringLiteral("选择要要分析的学生:");
 const QString kCrLf = QStringLiteral("\r\n");
 
 constexpr int kWindowWidth = 11895;
@@ -124,7 +126,7 @@ void WeakSubjectWindow::buildControls()
     auto *single = new QVBoxLayout(studentFrame);
     single->setContentsMargins(6, 2, 6, 4);
     single->setSpacing(2);
-    m_studentHeading = named(new QLabel(QStringLiteral("选择要要分析的学生:"), studentFrame), "lblLabels4");
+    m_studentHeading = named(new QLabel(kPickStudent, studentFrame), "lblLabels4");
     single->addWidget(m_studentHeading);
     m_studentCombo = named(new QComboBox(studentFrame), "Combo4");
     fitDropDown(m_studentCombo);
@@ -138,7 +140,7 @@ void WeakSubjectWindow::buildControls()
     placeTwips(m_closeButton, 8640, 6660, 3135, 405);
 
     // The grid and the statistics.
-    m_resultFrame = named(new QGroupBox(QStringLiteral("各薄弱学科统计"), this), "Frame4");
+    m_resultFrame = named(new QGroupBox(kResultFrameTitle, this), "Frame4");
     placeTwips(m_resultFrame, 120, 3840, 8415, 3960);
     m_resultGrid = named(new FlexGrid(m_resultFrame), "Grid1");
     placeTwips(m_resultGrid, 90, 270, 5715, 3600);
@@ -210,27 +212,41 @@ void WeakSubjectWindow::Form_Load()
     m_choice->loadGradeGroups();
     m_resultGrid->setRows(1);
     m_resultGrid->setCols(kLoadedCols);
+    const int widths[] = {800, 750, 455};
+    for (int c = 0; c < 3; ++c)
+        m_resultGrid->setColWidth(c, widths[c]);
+    showLoadedHeader();
+}
+
+void WeakSubjectWindow::showLoadedHeader()
+{
     const QStringList header = {QStringLiteral(" 学  号"), QStringLiteral(" 姓  名"), QStringLiteral("分数"),
                                 QStringLiteral(" 科  目")};
-    const int widths[] = {800, 750, 455};
-    for (int c = 0; c < kLoadedCols; ++c) {
+    for (int c = 0; c < kLoadedCols; ++c)
         m_resultGrid->setTextMatrix(0, c, header[c]);
-        if (c < 3)
-            m_resultGrid->setColWidth(c, widths[c]);
-    }
+}
+
+void WeakSubjectWindow::forgetChoiceResults()
+{
+    m_studentCombo->clear();
+    m_student = -1;
+    m_students.clear();
+    m_matrix.clear();
+    m_exam.clear();
+    m_selectedCount = 0;
+    m_resultGrid->setRows(1);
+    clearSubjects();
+    clearStatistics();
+    m_studentHeading->setText(kPickStudent);
+    showLoadedHeader();
 }
 
 void WeakSubjectWindow::gradeGroupChosen(int index)
 {
     if (!m_choice->chooseGradeGroup(index))
         return;
-    clearSubjects();
     m_examCombo->clear();
     m_examNames.clear();
-    m_exam.clear();
-    m_studentCombo->clear();
-    m_student = -1;
-    clearStatistics();
     setTitle(m_choice->gradeGroup() + m_choice->className());
     m_subjectCountLabel->setText(QStringLiteral("(分析0次考试情况)"));
 }
@@ -251,20 +267,10 @@ void WeakSubjectWindow::LoadClassStudents(int index)
 {
     if (!m_choice->chooseClass(index))
         return;
-    m_selectedCount = 0;
-    clearStatistics();
     const ClassStudents loaded = OpenClassStudents(connection(), m_choice->identity(), this);
-    m_studentCombo->clear();
-    m_student = -1;
-    m_resultGrid->setRows(1);
-    m_students.clear();
-    m_matrix.clear();
     const QList<school::ScoreRow> &rows = loaded.students;
-    if (rows.isEmpty()) {
-        // The subjects listed belonged to the class before; none of them counts now.
-        clearSubjects();
+    if (rows.isEmpty())
         return;
-    }
 
     m_resultGrid->setUpdatesEnabled(false);
     const int n = int(rows.size());
@@ -331,6 +337,16 @@ void WeakSubjectWindow::clearStatistics()
     m_analysis = {};
     if (m_statisticsBox->toPlainText() != kStatisticsHead)   // setting it repaints, the same text too
         m_statisticsBox->setPlainText(kStatisticsHead);
+    if (m_resultGrid->Cols() > kLoadedCols) {
+        m_resultGrid->setCols(kLoadedCols);
+        m_resultGrid->setTextMatrix(0, kLoadedCols - 1, QStringLiteral("学科"));
+    }
+    m_resultFrame->setTitle(kResultFrameTitle);
+    m_keyStudentsButton->setEnabled(false);
+    m_averageChart->frame() = grades::designAverageChart();
+    m_averageChart->update();
+    m_studentChart->frame() = grades::designStudentChart();
+    m_studentChart->update();
 }
 
 void WeakSubjectWindow::clearSubjects()

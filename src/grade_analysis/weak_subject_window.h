@@ -68,16 +68,23 @@ public slots:
     void closeSheetClicked();          // closes the sheet
     void closeClicked();
 
+protected:
+    // No student, subject, analysis or chart of the class chosen before.
+    void forgetChoiceResults() override;
+
 private:
     void buildControls();
     void buildKeySheet();
+    void showLoadedHeader();        // the grid's heading before an analysis
     bool passesSubjectCount(grades::OverLimitText overLimit);
     void analyse();
     void drawStudent();             // the bars of the chosen student
     void setTitle(const QString &title);   // the title line, also the print page's first line
     QString classTitle() const;     // "分析" + grade + class + "(" + actual name + ")"
     void clearSubjects();           // no subject listed, none ticked
-    void clearStatistics();         // no analysis: the statistics box shows its heading
+    // No analysis: the statistics box shows its heading, the grid no analysed
+    // column, the charts and the frame's title nothing analysed.
+    void clearStatistics();
     void listExams(const QStringList &columns);   // none chosen
     QVector<int> tickedSubjects() const;
     QStringList studentNames() const;

@@ -84,6 +84,7 @@ bool ClassChoice::chooseGradeGroup(int index)
     if (index < 0 || index >= m_gradeGroups.size() || !mayChange())
         return false;
     m_gradeGroupIndex = index;
+    m_form.forgetChoiceResults();
     FillClassCombo(m_form.connection(), gradeGroup(), m_steps.klass, m_steps.classes, m_classes, m_parent);
     forgetClass();
     showChosen(m_steps.gradeGroup, index, gradeGroup());
@@ -95,6 +96,7 @@ bool ClassChoice::chooseClass(int index)
     if (index < 0 || index >= m_classes.size() || !mayChange())
         return false;
     m_classIndex = index;
+    m_form.forgetChoiceResults();
     m_identity = school::ResolveClassCode(gradeGroup(), className(), m_form.session().today());
     m_subjectIndex = -1;
     if (m_steps.subject)
@@ -109,6 +111,7 @@ bool ClassChoice::chooseSubject(int index)
     if (index < 0 || index >= m_subjects.size() || !mayChange())
         return false;
     m_subjectIndex = index;
+    m_form.forgetChoiceResults();
     showChosen(m_steps.subject, index, subject());
     return true;
 }

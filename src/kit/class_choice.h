@@ -5,8 +5,10 @@
 // values: the lists it read (names and entries), the chosen grade group, class
 // and subject, and the class identity (school::ResolveClassCode, resolved here
 // at the class choice). Its combos only show that state; nothing reads them.
-// Each window keeps its own reaction to a choice (its messages, what it clears
-// and loads), calling the step from the combo's activated handler:
+// Every choice the cascade takes first empties what the window showed of the
+// choice before (FormWindow::forgetChoiceResults); each window keeps its own
+// reaction to a choice (its messages, what it loads), calling the step from the
+// combo's activated handler:
 //
 //   m_choice = std::make_unique<ClassChoice>(
 //       ClassChoice::Steps{.gradeGroup = Combo1, .klass = Combo2, .subject = Combo3,
@@ -56,7 +58,8 @@ public:
     bool loadGradeGroups();
     // Chooses the grade group at that position: fills its classes (a refused
     // read is reported and lists none), empties the subjects, forgets the class
-    // and subject chosen. False (nothing changes) when out of range or refused.
+    // and subject chosen. A choice taken (here and below) has the window forget
+    // what it showed of the choice before. False (nothing changes) when out of range or refused.
     bool chooseGradeGroup(int index);
     // Chooses the class at that position and resolves its identity: false
     // (nothing changes) when out of range or refused. With a subject step, fills

@@ -43,6 +43,13 @@ public:
     // Asked before the window closes, whatever closes it; false keeps it open
     // (the user stays with unsaved input). Nothing to settle by default.
     virtual bool mayClose() { return true; }
+
+    // Empties what the window shows and prints of its choice held: grids,
+    // summaries, charts, result frames, record boxes, the state a print reads.
+    // The class-choice cascade calls it at every grade-group, class or subject
+    // choice it takes, before the window's own handler fills anything of the
+    // new one; a window's other choosers call it the same way. Nothing by default.
+    virtual void forgetChoiceResults() {}
     // Makes every close of `self`, this window's own widget, ask mayClose()
     // first. The host calls it once, when it builds the window.
     void askBeforeClosing(QWidget &self);

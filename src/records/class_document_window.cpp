@@ -225,12 +225,16 @@ void ClassDocumentWindow::closeDocument()
     newKindBox->clear();
 }
 
-void ClassDocumentWindow::gradeGroupChosen()
+void ClassDocumentWindow::forgetChoiceResults()
 {
     m_listed.clear();
     documentCombo->clear();
-    titleLabel->setText(m_context->gradeGroup());
     closeDocument();
+}
+
+void ClassDocumentWindow::gradeGroupChosen()
+{
+    titleLabel->setText(m_context->gradeGroup());
 }
 
 void ClassDocumentWindow::classChosen()
@@ -238,7 +242,6 @@ void ClassDocumentWindow::classChosen()
     ListClassDocuments();
     titleLabel->setText(classDocumentTitle(m_twin.kind, m_context->gradeGroup(), m_context->className(),
                                        m_context->headTeacher()));
-    closeDocument();
 }
 
 void ClassDocumentWindow::signInShown(bool signedIn, ClassContext::Shown when)

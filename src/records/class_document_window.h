@@ -70,6 +70,8 @@ protected:
 public:
     // Unsaved changes are asked about first, with Cancel to stay.
     bool mayClose() override;
+    // No list or document of the class chosen before.
+    void forgetChoiceResults() override;
 
 private:
     QFrame *choicePanel = nullptr;             // selection panel

@@ -150,7 +150,6 @@ ConductWindow::ConductWindow(WindowHost &host, QWidget *parent) : QWidget(parent
     m_context->setLeaveCheck([this] { return settleEvaluation(); });
     phrasesFrame->editor()->setSignIn(m_context->toggle());
     ReportDataError(*studentData, this);
-    connect(m_context, &ClassContext::gradeGroupChosen, this, &ConductWindow::gradeGroupChosen);
     connect(m_context, &ClassContext::classChosen, this, &ConductWindow::classChosen);
     connect(evaluationCombo, &QComboBox::activated, this, &ConductWindow::evaluationChosen);
     connect(studentData, &DataControl::Validate, this, [this](int, int *) {
@@ -229,7 +228,7 @@ void ConductWindow::setStudentHeader()
     studentGrid->setFormatString(kStudentHeader);
 }
 
-void ConductWindow::gradeGroupChosen()
+void ConductWindow::forgetChoiceResults()
 {
     evaluationCombo->clear();
     m_columns.clear();
@@ -243,7 +242,6 @@ void ConductWindow::gradeGroupChosen()
 
 void ConductWindow::classChosen()
 {
-    gridHeading->setText(kHeading);
     reloadClass();
     ShowStudentEvaluation();
 }

@@ -65,6 +65,8 @@ public slots:
 public:
     // An unsaved phrase or evaluation text is asked about first, with Cancel to stay.
     bool mayClose() override;
+    // No students, evaluations or evaluation columns of the class chosen before.
+    void forgetChoiceResults() override;
 
 private:
     QWidget *mainPanel = nullptr;            // everything but the panels
@@ -98,7 +100,6 @@ private:
     // grade group, a new evaluation, closing): Yes saves it, No restores the
     // shown text, Cancel stays. True when the step may go on.
     bool settleEvaluation();
-    void gradeGroupChosen();
     void classChosen();
     // The class's students, student grid and evaluation list read again.
     void reloadClass();

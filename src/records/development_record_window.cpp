@@ -70,8 +70,8 @@ void DevelopmentRecordWindow::personChosen()
     if (index < 0)
         return;
     m_personIndex = index;
+    forgetChoiceResults();
     LoadRecordList(index == 0 ? 0 : 1);
-    recordBox->clear();
 }
 
 bool DevelopmentRecordWindow::addRefused()
@@ -118,7 +118,6 @@ void DevelopmentRecordWindow::gradeGroupChosen()
     m_personIndex = -1;
     m_mode = 0;
     listCaption->setText(kListHeading);
-    recordBox->clear();
 }
 
 void DevelopmentRecordWindow::classChosen()

@@ -149,8 +149,6 @@ RecordWindow::RecordWindow(WindowHost &host, QWidget *parent, const Texts &texts
     m_editor->setSignIn(m_context->toggle());
 
     connect(m_context, &ClassContext::gradeGroupChosen, this, [this] {
-        m_listed.clear();
-        recordList->clear();
         recordTitle->setText(m_context->gradeGroup());
         gradeGroupChosen();
     });
@@ -189,6 +187,14 @@ void RecordWindow::Form_Load()
 bool RecordWindow::mayClose()
 {
     return m_editor->settle();
+}
+
+void RecordWindow::forgetChoiceResults()
+{
+    m_listed.clear();
+    recordList->clear();
+    recordBox->clear();
+    recordTitle->setText(m_texts.recordLabel);
 }
 
 std::optional<Document> RecordWindow::chosenRow() const

@@ -77,6 +77,8 @@ protected:
 
     // A record typed while adding or editing is settled first (two_mode_editor.h).
     bool mayClose() override;
+    // No list, record text or record title of the class or person chosen before.
+    void forgetChoiceResults() override;
 
     // The twin's steps.
     // The subject a list is limited to (a student); empty: the whole class.

@@ -73,8 +73,11 @@ void ExamNumberWindow::Form_Load()
 
 void ExamNumberWindow::gradeGroupChosen(int index)
 {
-    if (!m_choice->chooseGradeGroup(index))
-        return;
+    m_choice->chooseGradeGroup(index);
+}
+
+void ExamNumberWindow::forgetChoiceResults()
+{
     m_chosen = false;
     m_students.clear();
 }

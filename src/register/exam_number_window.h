@@ -38,6 +38,10 @@ public slots:
     void classChosen(int index);
     void buttonClicked(int index);   // 0 PrintExamNumbers, 1 closes
 
+protected:
+    // No student of the class chosen before is printed.
+    void forgetChoiceResults() override;
+
 private:
     void PrintExamNumbers();
 

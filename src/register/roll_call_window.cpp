@@ -108,7 +108,7 @@ void RollCallWindow::Form_Load()
 void RollCallWindow::classNodeClicked(QTreeWidgetItem *node)
 {
     m_chosen = m_classTree->SelectClassNode(node);
-    clearGrid();
+    forgetChoiceResults();
     if (!m_chosen) {
         // A grade group chooses no class.
         m_titleLabel->setText(kTitle);
@@ -129,7 +129,7 @@ void RollCallWindow::classNodeClicked(QTreeWidgetItem *node)
     m_rollCallGrid->setUpdatesEnabled(true);
 }
 
-void RollCallWindow::clearGrid()
+void RollCallWindow::forgetChoiceResults()
 {
     m_students.clear();
     m_rollCallGrid->setRows(1);

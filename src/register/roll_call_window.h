@@ -40,8 +40,11 @@ public slots:
     void printClicked();   // PrintRollCall
     void closeClicked();
 
+protected:
+    // No student of the class chosen before.
+    void forgetChoiceResults() override;
+
 private:
-    void clearGrid();
 
     ClassTree *m_classTree = nullptr;
     FlexGrid *m_rollCallGrid = nullptr;

@@ -92,14 +92,12 @@ void SurveySheetWindow::Form_Load()
 {
     MoveToTopLeft(this);
     m_choice->loadGradeGroups();
-    clearGrid();
+    forgetChoiceResults();
 }
 
 void SurveySheetWindow::gradeGroupChosen(int index)
 {
-    if (!m_choice->chooseGradeGroup(index))
-        return;
-    clearGrid();
+    m_choice->chooseGradeGroup(index);
 }
 
 void SurveySheetWindow::classChosen(int index)
@@ -111,7 +109,6 @@ void SurveySheetWindow::classChosen(int index)
 
 void SurveySheetWindow::FillSurveyGrid(const QVector<QVector<QVariant>> &members)
 {
-    clearGrid();
     m_rows = reg::surveyRows(members, m_choice->identity().classCode);
     m_surveyGrid->setUpdatesEnabled(false);
     m_surveyGrid->setRows(1 + int(m_rows.size()));
@@ -122,7 +119,7 @@ void SurveySheetWindow::FillSurveyGrid(const QVector<QVector<QVariant>> &members
     m_surveyGrid->setUpdatesEnabled(true);
 }
 
-void SurveySheetWindow::clearGrid()
+void SurveySheetWindow::forgetChoiceResults()
 {
     m_rows.clear();
     m_surveyGrid->setRows(1);

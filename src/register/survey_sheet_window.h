@@ -37,9 +37,11 @@ public slots:
     void printClicked();   // ExportSurveySheet
     void closeClicked();
 
-private:
-    void clearGrid();
+protected:
+    // No row of the class chosen before.
+    void forgetChoiceResults() override;
 
+private:
     FlexGrid *m_surveyGrid = nullptr;
     std::unique_ptr<ClassChoice> m_choice;   // grade group → class
     QList<reg::SurveyRow> m_rows;

@@ -240,10 +240,23 @@ void ScoreReportWindow::fitTexts()
     }
 }
 
+void ScoreReportWindow::forgetChoiceResults()
+{
+    m_shownTitle.clear();
+    // An empty grid is left as it is.
+    if (m_rows.size() > 1 || m_view.grid->Rows() != 2) {
+        m_view.grid->setRows(1);
+        m_view.grid->setRows(2);
+        m_rows = {m_rows.value(0)};
+    }
+    m_previewButton->setEnabled(false);
+}
+
 void ScoreReportWindow::groupNodeClicked(QTreeWidgetItem *node)
 {
     if (!node)
         return;
+    forgetChoiceResults();
     // A class node stands for its grade group: the report covers the group's classes.
     QTreeWidgetItem *root = node->parent() ? node->parent() : node;
     m_nodeKey = ClassTree::keyOf(node);
@@ -256,7 +269,6 @@ void ScoreReportWindow::groupNodeClicked(QTreeWidgetItem *node)
     m_steps.subjectList->clear();
     m_steps.examCombo->clear();
     m_exam.clear();
-    m_shownTitle.clear();
     m_steps.classList->clear();
     m_subjectColumns.clear();
     m_listing = false;
@@ -271,14 +283,6 @@ void ScoreReportWindow::groupNodeClicked(QTreeWidgetItem *node)
     m_sectionTable = school::sectionTableOf(m_gradeGroup);
     const int grade = school::gradeOf(m_gradeGroup);
     m_cohortYear = grade > 0 ? school::cohortYear(grade, session().today()) : 0;
-
-    // A report shown is emptied; an empty grid is left as it is.
-    if (m_rows.size() > 1 || m_view.grid->Rows() != 2) {
-        m_view.grid->setRows(1);
-        m_view.grid->setRows(2);
-        m_rows = {m_rows.value(0)};
-    }
-    m_previewButton->setEnabled(false);
 
     // The section table's exams, also for a cohort without students.
     m_columns.clear();

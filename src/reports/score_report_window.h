@@ -68,6 +68,10 @@ public slots:
     void exportClicked();                              // ExportGridToExcel
     void closeClicked();
 
+protected:
+    // No report of the grade group shown before.
+    void forgetChoiceResults() override;
+
 private:
     void setUpGrid();
     QStringList gridRowTexts(int row) const;

@@ -225,16 +225,24 @@ bool TranscriptWindow::shownByOptions(int row) const
     return keptByTopCount(rankText(rank), m_topFilter->count);
 }
 
+void TranscriptWindow::forgetChoiceResults()
+{
+    m_transcript = {};
+    m_shownTitle.clear();
+    buildHeader();
+    m_previewButton->setEnabled(false);
+}
+
 void TranscriptWindow::groupNodeClicked(QTreeWidgetItem *node)
 {
     if (!node)
         return;
+    forgetChoiceResults();
     const std::optional<ClassNode> chosen = m_steps.groupTree->SelectClassNode(node);
     QTreeWidgetItem *root = node->parent() ? node->parent() : node;
     m_gradeGroup = root->text(0);
     m_nodeKey = ClassTree::keyOf(node);
     m_clickedClass = chosen ? chosen->className : QString();
-    m_transcript = {};
 
     m_titleLabel->setText(QStringLiteral("打印") + m_nodeKey + QStringLiteral("成绩单"));
     m_steps.captionLabels[0]->setText(QStringLiteral("②选择(") + m_nodeKey.left(4) + QStringLiteral(")可比较的班级"));
@@ -242,7 +250,6 @@ void TranscriptWindow::groupNodeClicked(QTreeWidgetItem *node)
     m_steps.subjectList->clear();
     m_steps.examCombo->clear();
     m_exam.clear();
-    m_shownTitle.clear();
     m_steps.classList->clear();
     m_subjects.clear();
 
@@ -262,9 +269,6 @@ void TranscriptWindow::groupNodeClicked(QTreeWidgetItem *node)
         const school::ClassIdentity identity = school::ResolveClassCode(m_gradeGroup, m_clickedClass, today);
         m_classCode = identity.isValid() ? identity.classCode : QString();
     }
-
-    buildHeader();
-    m_previewButton->setEnabled(false);
 
     m_columns.clear();
     const auto records = readCohortStudents(connection(), m_sectionTable, m_classCode);

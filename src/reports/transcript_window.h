@@ -69,6 +69,10 @@ public slots:
     void applyOptionsClicked();                              // ApplyTranscriptOptions
     void closeClicked();
 
+protected:
+    // No transcript of the class or grade group shown before.
+    void forgetChoiceResults() override;
+
 private:
     // The header rows of a grid of `cols` columns (at least the empty grid's 10).
     void buildHeader(int cols = 10);

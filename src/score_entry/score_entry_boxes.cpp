@@ -193,6 +193,14 @@ void ScoreEntryBoxes::quietSet(QLineEdit *box, const QString &text)
     box->setText(text);
 }
 
+void ScoreEntryBoxes::forgetTarget()
+{
+    m_target = -1;
+    m_enterAfterJump = false;
+    for (QLineEdit *box : {m_nameBox, m_seatBox, m_scoreBox, m_mixedBox})
+        quietSet(box, QString());
+}
+
 void ScoreEntryBoxes::clearSeatBox()
 {
     // An empty box searches too: every row back at its view height.

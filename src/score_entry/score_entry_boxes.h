@@ -41,8 +41,9 @@ public:
     bool onlyUnscored() const { return m_onlyUnscored; }
     // The boxes take entries while an exam is open and not locked.
     void setEditable(bool editable);
-    // The sheet's rows changed: no row is the separate entry's target.
-    void forgetTarget() { m_target = -1; }
+    // The sheet's rows changed: no row is the separate entry's target, and the
+    // name, seat-number, score and mixed boxes show none.
+    void forgetTarget();
     // The sheet's full mark in the full-mark box.
     void showFullMark();
     // Sound 12 and the message for a score above the full mark.

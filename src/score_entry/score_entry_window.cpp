@@ -290,7 +290,6 @@ void ScoreEntryWindow::gradeGroupChosen(int index)
     m_examCombo->clear();
     m_exams.clear();
     m_examNames.clear();
-    clearGrid(school::kLoadHeader);
     m_titleLabel->setText(m_choice->gradeGroup() + m_choice->className());
     m_gridCaption->setText(kGridCaption);
     updateEntryFrame();
@@ -304,7 +303,6 @@ void ScoreEntryWindow::classChosen(int index)
     m_exams.clear();
     m_examNames.clear();
     setTitle(classTitle() + QStringLiteral("成绩 班主任:") + chosenClass().headTeacher);
-    clearGrid(school::kLoadHeader);
     updateEntryFrame();
 }
 
@@ -319,7 +317,6 @@ void ScoreEntryWindow::subjectChosen(int index)
 
     m_examCombo->clear();
     listExams(loaded.columns, false);
-    clearGrid(school::kLoadHeader);
     m_sheet.loadStudents(identity, loaded.students);
     FillScoreGrid();
 
@@ -454,6 +451,11 @@ void ScoreEntryWindow::clearGrid(const QString &header)
     m_sheet.clear();
     m_scoreGrid->setRows(1);
     setGridHeader(header);
+}
+
+void ScoreEntryWindow::forgetChoiceResults()
+{
+    clearGrid(school::kLoadHeader);
 }
 
 void ScoreEntryWindow::setGridHeader(const QString &header)

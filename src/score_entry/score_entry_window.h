@@ -101,6 +101,8 @@ public slots:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool mayClose() override;
+    // No student, score or found student of the class, subject or exam chosen before.
+    void forgetChoiceResults() override;
 
 private:
     void buildStatisticsPanel();

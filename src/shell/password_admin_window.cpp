@@ -30,6 +30,7 @@ namespace {
 
 const QString kNotSignedIn = QStringLiteral("请管理员先登陆,才能查看和修改。");
 const QString kListHeadingAtLoad = QStringLiteral("相关操作人员密码列表");
+const QString kPasswordHidden = QStringLiteral("(不显示)");
 
 
 // The password cell editor: the last column only, no movement keys, the
@@ -122,12 +123,14 @@ PasswordAdminWindow::PasswordAdminWindow(WindowHost &host, QWidget *parent)
     // The window's own sign-out cuts the list once its passwords are settled.
     // Another account's sign-in elsewhere keeps passwords typed and not saved,
     // disabled, for the administrator's next sign-in here (closing asks).
+    // Kept, the passwords stay off the screen until the administrator signs in here again.
     connect(m_toggle, &SignInToggle::stateShown, this, [this](bool signedIn) {
-        if (signedIn)
-            return;
-        m_editor->CloseCellEditor();
-        if (std::exchange(m_ownSignOut, false) || !hasUnsavedChanges())
-            cutGrid();
+        if (!signedIn) {
+            m_editor->CloseCellEditor();
+            if (std::exchange(m_ownSignOut, false) || !hasUnsavedChanges())
+                cutGrid();
+        }
+        showPasswords(signedIn);
     });
     m_toggle->setBeforeSignOut([this] { return m_ownSignOut = settleUnsaved(); });
 
@@ -283,6 +286,15 @@ void PasswordAdminWindow::FillPasswordGrid(const QVector<PasswordRow> &rows)
     }
     m_passwordGrid->widenColumnsToText(1, m_passwordGrid->Cols() - 1, 1, m_passwordGrid->Rows() - 1);
     m_passwordGrid->setUpdatesEnabled(true);
+}
+
+void PasswordAdminWindow::showPasswords(bool shown)
+{
+    for (int k = 0; k < m_listed.size(); ++k) {
+        const int passwordColumn = int(m_listed[k].cells.size());
+        if (passwordColumn > 0 && passwordColumn < m_passwordGrid->Cols())
+            m_passwordGrid->setTextMatrix(k + 1, passwordColumn, shown ? m_typed[k] : kPasswordHidden);
+    }
 }
 
 void PasswordAdminWindow::cutGrid()

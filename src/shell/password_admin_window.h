@@ -63,6 +63,8 @@ private:
     // No list: the grid and its heading as at loading.
     void clearList();
     void cutGrid();
+    // The password column shows the passwords held, or none of them (signed out).
+    void showPasswords(bool shown);
 
     QGroupBox *m_listFrame = nullptr;
     FlexGrid *m_passwordGrid = nullptr;

@@ -229,7 +229,7 @@ void TestMultiExamWindow::choicesAboveClearTheExams()
     MultiExamWindow *w = openWindow(h);
     chooseSubject(w);
     ui::analyseButton(w)->click();
-    const int drawnTop = label(ui::classTrendChart(w), "Label1", 65).top;
+    QVERIFY(label(ui::classTrendChart(w), "Label1", 65).visible);
     if (step == 0)
         choose(ui::gradeGroupCombo(w), u"初三年级组"_s);
     else if (step == 1)
@@ -244,10 +244,12 @@ void TestMultiExamWindow::choicesAboveClearTheExams()
     QVERIFY(w->scores().exams.isEmpty());
     QCOMPARE(h.responder.shown().size(), step == 0 ? 1 : 0);   // 初三 has no class
     h.responder.clear();
-    // The chart keeps its drawing; a new drawing finds nothing chosen.
+    // The chart shows nothing of the class before; a new drawing finds nothing chosen.
+    QVERIFY(!label(ui::classTrendChart(w), "Label1", 65).visible);
+    QCOMPARE(label(ui::classTrendChart(w), "Label1", 65).top,
+             analysis::designClassTrendChart().findLabel(u"Label1"_s, 65)->top);
     ui::analyseButton(w)->click();
     QCOMPARE(h.responder.last().text, analysis::kNoExamChosen);
-    QCOMPARE(label(ui::classTrendChart(w), "Label1", 65).top, drawnTop);
 }
 
 void TestMultiExamWindow::drawsBothCharts()

@@ -20,6 +20,9 @@ struct ChoiceWindow : QWidget, FormWindow {
     QComboBox *classCombo = named(new QComboBox(this), "Combo2");
     QComboBox *subjectCombo = named(new QComboBox(this), "Combo3");
     ClassChoice choice;
+    int forgotten = 0;   // the times the cascade asked to forget what the window showed
+
+    void forgetChoiceResults() override { ++forgotten; }
 
     ChoiceWindow(WindowHost &host, bool subjectStep, ClassVariant classes)
         : FormWindow(host),
@@ -243,6 +246,7 @@ void TestClassChoice::refusedChoicePutsTheComboBack()
     w.chooseGradeGroup(u"初二年级组"_s);
     QVERIFY(w.chooseClass(u"一班"_s));
     QVERIFY(w.choice.chooseSubject(0));
+    QCOMPARE(w.forgotten, 3);   // each choice taken forgets what the one before showed
 
     bool asked = false;
     w.choice.setLeaveCheck([&asked] {
@@ -258,6 +262,7 @@ void TestClassChoice::refusedChoicePutsTheComboBack()
                                              : w.choice.chooseSubject(chosen);
     QVERIFY(asked);
     QVERIFY(!taken);
+    QCOMPARE(w.forgotten, 3);   // a refused choice leaves what is shown
     QCOMPARE(w.findChild<QComboBox *>(u"Combo1"_s)->currentText(), u"初二年级组"_s);
     QCOMPARE(w.findChild<QComboBox *>(u"Combo2"_s)->currentText(), u"一班"_s);
     QCOMPARE(w.findChild<QComboBox *>(u"Combo3"_s)->currentText(), u"数学"_s);
@@ -273,6 +278,7 @@ void TestClassChoice::refusedChoicePutsTheComboBack()
             : combo == u"Combo2"_s ? w.choice.chooseClass(chosen)
                                   : w.choice.chooseSubject(chosen));
     QCOMPARE(box->currentIndex(), chosen);
+    QCOMPARE(w.forgotten, 4);
 }
 
 QTEST_MAIN(TestClassChoice)

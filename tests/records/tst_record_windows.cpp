@@ -652,10 +652,11 @@ void TestRecordWindows::dailyListsAndHeadTeachers()
     d.chooseClass(kPrimary, u"一班"_s);
     QCOMPARE(itemTexts(ui::recordList(d.w)), QStringList{u"05-06(上)一年一班 10月10日"_s});
     QCOMPARE(ui::personCombo(d.w)->currentText(), u"赵老师"_s);
-    // The text stays across a change of grade group.
+    // Nothing of the class's record stays across a change of grade group.
     d.click(0);
-    choose(ui::gradeGroupCombo(d.w), kJunior);
     QCOMPARE(d.text(), u"小学的班会"_s);
+    choose(ui::gradeGroupCombo(d.w), kJunior);
+    QCOMPARE(d.text(), QString());
     QCOMPARE(ui::recordList(d.w)->count(), 0);
 }
 

@@ -643,8 +643,8 @@ void TestPasswordAdmin::signInElsewhereEndsThisOne()
 }
 
 // Passwords typed and not saved outlast another account's sign-in, as scores
-// and register edits do: kept, not editable, asked about at closing, and saved
-// once the administrator has signed in here again.
+// and register edits do: kept, not editable and not shown, asked about at
+// closing, and shown and saved once the administrator has signed in here again.
 void TestPasswordAdmin::signInElsewhereKeepsTypedPasswords()
 {
     School s;
@@ -656,7 +656,10 @@ void TestPasswordAdmin::signInElsewhereKeepsTypedPasswords()
     QCOMPARE(password_admin::signInButton(w)->text(), QStringLiteral("管理员 登陆(&K)"));
     QVERIFY(!password_admin::listFrame(w)->isEnabled());
     QVERIFY(!password_admin::saveButton(w)->isEnabled());
-    QCOMPARE(password_admin::passwordGrid(w)->TextMatrix(3, 4), QStringLiteral("new3"));
+    // Every row stays listed; no password, stored or typed, can be read.
+    FlexGrid *grid = password_admin::passwordGrid(w);
+    QCOMPARE(grid->Rows(), 4);
+    QCOMPARE(gridColumn(grid, 4), QStringList(3, QStringLiteral("(不显示)")));
 
     h.responder.answer(Answer::Cancel);
     QTest::mouseClick(password_admin::closeButton(w), Qt::LeftButton);
@@ -666,6 +669,7 @@ void TestPasswordAdmin::signInElsewhereKeepsTypedPasswords()
 
     QVERIFY(signInThrough(password_admin::signInButton(w), QStringLiteral("adm")));
     QVERIFY(password_admin::listFrame(w)->isEnabled());
+    QCOMPARE(gridColumn(grid, 4), (QStringList{QStringLiteral("w1"), QString(), QStringLiteral("new3")}));
     h.responder.clear();
     QTest::mouseClick(password_admin::saveButton(w), Qt::LeftButton);
     QCOMPARE(h.responder.texts(), QStringList{QStringLiteral("设定的密码,已经保存。")});
