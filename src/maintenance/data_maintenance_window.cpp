@@ -117,6 +117,7 @@ void DataMaintenanceWindow::listExams(db::Connection &c)
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(locks.contains(school::ExamLock{exam.table, exam.column}) ? Qt::Checked : Qt::Unchecked);
     }
+    m_storedTicks = tickedLocks();
 }
 
 QString DataMaintenanceWindow::dataFolder() const
@@ -141,13 +142,33 @@ QString DataMaintenanceWindow::chosenFile()
     return QString();
 }
 
-void DataMaintenanceWindow::saveLocksClicked()
+QList<school::ExamLock> DataMaintenanceWindow::tickedLocks() const
 {
     QList<school::ExamLock> locks;
     for (int i = 0; i < m_examList->count() && i < m_exams.size(); ++i) {
         if (m_examList->item(i)->checkState() == Qt::Checked)
             locks.append({m_exams[i].table, m_exams[i].column});
     }
+    return locks;
+}
+
+FormWindow::UnsavedWork DataMaintenanceWindow::unsavedWork()
+{
+    if (tickedLocks() == m_storedTicks)
+        return {};
+    return {.question = QStringLiteral("考试锁定的修改还没有保存，要先保存吗?"), .save = [this] { return saveLocks(); }};
+}
+
+void DataMaintenanceWindow::saveLocksClicked()
+{
+    saveLocks();
+}
+
+bool DataMaintenanceWindow::saveLocks()
+{
+    if (!m_toggle->confirmSignedIn())
+        return false;
+    const QList<school::ExamLock> locks = tickedLocks();
     const db::SaveOutcome r = db::saveWith<db::SaveOutcome>(connection(), [&](db::Connection &c) {
         db::SaveOutcome out;
         out.ok = school::saveExamLocks(c, locks);
@@ -156,12 +177,14 @@ void DataMaintenanceWindow::saveLocksClicked()
     });
     if (!r.ok) {
         reportSaveFailure(this, QStringLiteral("考试锁定没有保存："), r.error, kTitleHintDots);
-        return;
+        return false;
     }
+    m_storedTicks = locks;
     showNotice(this,
                locks.isEmpty() ? QStringLiteral("已经保存：没有锁定的考试，任课教师可以修改所有考试的成绩。")
                                : QStringLiteral("已经保存：打勾的%1项考试已经锁定，任课教师不能再修改这些考试的成绩。").arg(locks.size()),
                kTitleHintDots);
+    return true;
 }
 
 void DataMaintenanceWindow::backUpClicked()
@@ -217,6 +240,8 @@ void DataMaintenanceWindow::useBackupClicked()
                    kTitleHintDots);
         return;
     }
+    if (!settleUnsavedWork())   // the ticks go with the database replaced
+        return;
     const QString backup = db::backupFileName(dataFolder());
     if (!askYesNo(this,
                   QStringLiteral("要用数据库“%1”替换现在的服务器数据库吗？\r现在的数据库将先备份为“%2”。").arg(name, backup),

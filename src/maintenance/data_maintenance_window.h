@@ -4,8 +4,11 @@
 // "确定(&S)" stores the ticks), and the database files of the server's data
 // folder, which the administrator backs up, deletes or puts in use.
 // Outside network mode the window says why it cannot work and stays inert.
+// Ticks changed and not stored are asked about before the window closes or
+// another copy is put in use.
 #include "kit/window_base.h"
 #include "maintenance/lockable_exams.h"
+#include "school/exam_locks.h"
 
 #include <QVector>
 #include <QWidget>
@@ -24,6 +27,8 @@ public:
 
     // Parallel to the exam list: the table and column of each item.
     const QVector<LockableExam> &lockableExams() const { return m_exams; }
+    // Ticks that differ from the stored locks.
+    UnsavedWork unsavedWork() override;
 
 public slots:
     void Form_Load() override;   // BuildLockableExamList
@@ -34,6 +39,10 @@ public slots:
     void useBackupClicked();   // puts the chosen copy in use
 
 private:
+    // Stores the ticked exams as the locks; false when refused (reported).
+    bool saveLocks();
+    // The exams ticked in the list.
+    QList<school::ExamLock> tickedLocks() const;
     // Fills the exam list from the database at openpath, stored locks ticked.
     void listExams(db::Connection &c);
     // Fills the backup list with the data folder's .mdb files; selects `select` when given.
@@ -44,6 +53,7 @@ private:
 
     SignInToggle *m_toggle = nullptr;
     QVector<LockableExam> m_exams;
+    QList<school::ExamLock> m_storedTicks;   // the ticks as listed or last stored
 
     QListWidget *m_examList = nullptr;      // exams, a tick each
     QPushButton *m_signInButton = nullptr;   // administrator sign-in toggle
