@@ -16,6 +16,7 @@
 #include "organisation/new_student_window.h"
 #include "organisation/subject_setup_window.h"
 #include "register/register_window.h"
+#include "score_entry/score_entry_window.h"
 #include "widgets/messages.h"
 
 #include <QListWidget>
@@ -155,6 +156,37 @@ void turnedTick(Probe &p)
     item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
 }
 
+// 任课教师录入成绩 of 三班's 语文 mid-term, seat 01's 80 entered and not saved.
+void enteredScore(Probe &p)
+{
+    const QString mid = u"Z25S语文250915"_s;
+    p.school.addGradeGroup(kGrade);
+    p.school.addClass(kGrade, u"三班"_s, kWang, u"t123"_s);
+    p.school.addTeaching(kGrade, u"三班"_s, u"语文"_s, u"李明"_s, u"l1"_s);
+    p.school.addExamColumn(u"初中"_s, mid);
+    p.school.addExamColumn(u"初中"_s, u"C一单元语文251001"_s);
+    p.school.addStudent(u"初中"_s, u"20240301"_s, u"张三"_s);
+    p.school.closeDb();
+    p.h.emplace(p.school, WindowHarness::Options{.signedIn = u"李明"_s, .today = QDate(2025, 10, 15)});
+    openWindow<ScoreEntryWindow>(p, kScoreEntryWindow);
+    auto *w = p.window_<ScoreEntryWindow>();
+    choose(gradeGroupCombo(w), kGrade);
+    choose(classCombo(w), u"三班"_s);
+    choose(subjectCombo(w), u"语文"_s);
+    choose(examCombo(w), u"25-26(上)语文期中成绩"_s);
+    mixedBox(w)->setFocus();
+    typeKeys(mixedBox(w), u"01/80"_s);
+    p.h->responder.answer(true);
+    QTest::keyClick(mixedBox(w), Qt::Key_Return);
+    QVERIFY(w->sheet().hasUnsaved());
+}
+
+bool scoreKept(Probe &p)
+{
+    auto *w = p.window_<ScoreEntryWindow>();
+    return w->sheet().hasUnsaved() && examCombo(w)->currentText() == u"25-26(上)语文期中成绩"_s;
+}
+
 struct Road {
     const char *name;
     void (*makeWork)(Probe &);
@@ -207,6 +239,10 @@ const Road kRoads[] = {
      [](Probe &p) { choose(subject_setup::classCombo(p.w), u"二班"_s); },
      u"请问?是否将初二年级组一班的任课教师保存为现在的设置？"_s, subjectStillTicked},
     {"年级组设置: close", turnedTick, closeWindow, u"请问?是否将年级组保存为现在设置的"_s, nullptr},
+    {"任课教师录入成绩: close", enteredScore, closeWindow, u"录入的成绩还没有保存，要先保存吗?"_s, scoreKept},
+    {"任课教师录入成绩: another exam", enteredScore,
+     [](Probe &p) { choose(examCombo(p.window_<ScoreEntryWindow>()), u"一单元语文成绩"_s); },
+     u"录入的成绩还没有保存，要先保存吗?"_s, scoreKept},
 };
 
 } // namespace

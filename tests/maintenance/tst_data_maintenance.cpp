@@ -222,6 +222,7 @@ void TestDataMaintenance::closingAsksAboutTicks()
     h.responder.answer(Answer(answer));
     QTest::mouseClick(ui::closeButton(w), Qt::LeftButton);
     QCoreApplication::processEvents();
+    QVERIFY2(!h.responder.shown().isEmpty(), "nothing asked");
     QCOMPARE(h.responder.shown().first().text, u"考试锁定的修改还没有保存，要先保存吗?"_s);
     QVERIFY(h.responder.shown().first().hasCancel);
     if (!signedIn)

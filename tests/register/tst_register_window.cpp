@@ -106,6 +106,18 @@ void chooseClass(RegisterWindow *w, const QString &grade, const QString &klass)
     choose(classCombo(w), klass);
 }
 
+// 三班 chosen, its transfer panel opened and 十三班's 钱七 queued (asked and answered 是).
+void queueQian(WindowHarness &h, RegisterWindow *w)
+{
+    chooseClass(w, kGrade2, kClass3);
+    transferButton(w)->click();
+    choose(sourceClassCombo(w), kClass13);
+    sourceStudentList(w)->setCurrentRow(0);
+    h.responder.answer(true);
+    queueStudentButton(w)->click();
+    QCOMPARE(transferQueueList(w)->count(), 1);
+}
+
 // How a test leaves the class it changed.
 enum class Leave { Close, OtherClass, OtherGradeGroup };
 
@@ -1172,12 +1184,7 @@ void TestRegisterWindow::transferNeedsTheSignInAtItsSave()
     WindowHarness h(s.school, at(kWang));
     RegisterWindow *w = h.open<RegisterWindow>(kRegisterWindow);
     QVERIFY(w);
-    chooseClass(w, kGrade2, kClass3);
-    transferButton(w)->click();
-    choose(sourceClassCombo(w), kClass13);
-    sourceStudentList(w)->setCurrentRow(0);
-    h.responder.answer(true);
-    queueStudentButton(w)->click();
+    queueQian(h, w);
     QVERIFY(signInElsewhere(h.main, QStringLiteral("李老师"), QStringLiteral("l456")));
     h.responder.clear();
     saveTransferButton(w)->click();
@@ -1224,15 +1231,11 @@ void TestRegisterWindow::leavingTheTransferPanelAsks()
     WindowHarness h(s.school, at(kWang));
     RegisterWindow *w = h.open<RegisterWindow>(kRegisterWindow);
     QVERIFY(w);
-    chooseClass(w, kGrade2, kClass3);
-    transferButton(w)->click();
-    choose(sourceClassCombo(w), kClass13);
-    sourceStudentList(w)->setCurrentRow(0);
-    h.responder.answer(true);
-    queueStudentButton(w)->click();
+    queueQian(h, w);
     h.responder.clear();
     h.responder.answer(answer);
     closeTransferButton(w)->click();
+    QVERIFY2(!h.responder.shown().isEmpty(), "nothing asked");
     QCOMPARE(h.responder.shown().first().text, QStringLiteral("转入初二年级组三班的1名学生还没有保存，要先保存转入吗?"));
     QCOMPARE(transferFrame(w)->isVisible(), panelOpen);
     QCOMPARE(transferQueueList(w)->count(), queued);
