@@ -37,7 +37,7 @@ ClassChoice::ClassChoice(const Steps &steps, FormWindow &form, QWidget *parent)
 
 bool ClassChoice::mayChange()
 {
-    if (!m_leaveCheck || m_leaveCheck())
+    if (m_leaveCheck ? m_leaveCheck() : m_form.settleUnsavedWork())
         return true;
     showChoice();
     return false;

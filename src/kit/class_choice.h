@@ -14,7 +14,7 @@
 //       ClassChoice::Steps{.gradeGroup = Combo1, .klass = Combo2, .subject = Combo3,
 //                          .classes = ClassVariant::WithPassword},
 //       *this, this);
-//   m_choice->setLeaveCheck([this] { return settleUnsaved(); });   // optional
+//   m_choice->setLeaveCheck([this] { return settleUnsaved(); });   // optional: else the window's unsavedWork() is asked
 //   m_choice->loadGradeGroups();                                   // Form_Load
 //   if (!m_choice->chooseGradeGroup(index)) return;                // Combo1 activated
 //   if (!m_choice->chooseClass(index)) return;                     // Combo2 activated
@@ -49,9 +49,9 @@ public:
 
     ClassChoice(const Steps &steps, FormWindow &form, QWidget *parent);
 
-    // Asked before a grade-group, class or subject choice takes effect (the
-    // window's unsaved-changes question); false refuses it: the choice held
-    // stays and the combo shows it again.
+    // Asked before a grade-group, class or subject choice takes effect: the
+    // window's FormWindow::settleUnsavedWork() unless a check is set here;
+    // false refuses it: the choice held stays and the combo shows it again.
     void setLeaveCheck(std::function<bool()> check) { m_leaveCheck = std::move(check); }
 
     // Fills the grade groups (nothing chosen) and empties the steps after them.

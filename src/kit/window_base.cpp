@@ -33,6 +33,14 @@ void FormWindow::askBeforeClosing(QWidget &self)
     self.installEventFilter(new CloseQuestion(self, *this));
 }
 
+bool FormWindow::settleUnsavedWork()
+{
+    const UnsavedWork work = unsavedWork();
+    // The window is this form's widget: the question is its child.
+    return work.question.isEmpty()
+           || settleUnsavedChanges(dynamic_cast<QWidget *>(this), work.question, work.save, work.buttons);
+}
+
 FormWindow::~FormWindow()
 {
     m_idleConnections->keep(std::move(m_connection));

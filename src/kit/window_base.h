@@ -12,16 +12,24 @@
 // The host calls Form_Load once, after placing the window (MDI child or
 // top-level) and before showing it, so Form_Load may centre the window.
 //
-// A window that holds input not yet saved answers mayClose(): every close asks
-// it first (the window's own close button, the frame's close box, a step that
-// closes it to open another window, the program's end), and false keeps the
-// window open:
-//   bool mayClose() override { return settleUnsavedChanges(this, question, [this] { return save(); }); }
+// A window that holds input not yet saved tells what it holds in unsavedWork():
+// the question and the save a Yes runs. Every road that would drop the input
+// asks settleUnsavedWork(): every close (the window's own close button, the
+// frame's close box, a step that closes it to open another window, the
+// program's end; false keeps the window open), a class choice of its
+// ClassChoice, and the window's own roads (a new list, another copy):
+//   UnsavedWork unsavedWork() override
+//   {
+//       if (!changed()) return {};
+//       return {.question = QStringLiteral("…还没有保存，要先保存吗?"), .save = [this] { return save(); }};
+//   }
+#include "kit/unsaved_changes.h"
 #include "kit/window_host.h"
 #include "db/database.h"
 
 #include <QFont>
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -40,9 +48,22 @@ public:
 
     virtual void Form_Load() {}
 
+    // What the window holds not saved: the question asked before it is dropped
+    // and the save a Yes runs (it reports why it stored nothing). An empty
+    // question: nothing unsaved.
+    struct UnsavedWork {
+        QString question;
+        std::function<bool()> save;
+        UnsavedButtons buttons = UnsavedButtons::YesNoCancel;
+    };
+    virtual UnsavedWork unsavedWork() { return {}; }
+    // Asks unsavedWork()'s question when there is one: true when the window may
+    // drop its input (saved, dropped, or nothing unsaved), false to stay with it.
+    bool settleUnsavedWork();
+
     // Asked before the window closes, whatever closes it; false keeps it open
-    // (the user stays with unsaved input). Nothing to settle by default.
-    virtual bool mayClose() { return true; }
+    // (the user stays with unsaved input).
+    virtual bool mayClose() { return settleUnsavedWork(); }
 
     // Empties what the window shows and prints of its choice held: grids,
     // summaries, charts, result frames, record boxes, the state a print reads.

@@ -149,33 +149,52 @@ QString DataMaintenanceWindow::chosenFile()
     return QString();
 }
 
-void DataMaintenanceWindow::saveLocksClicked()
+DataMaintenanceWindow::ChangedTicks DataMaintenanceWindow::changedTicks() const
 {
-    // Only the ticks changed here are written: a lock another administrator set
-    // or lifted since the list was read, or one on an exam not listed, stays.
-    QList<std::pair<school::ExamLock, bool>> left;   // each listed exam as the user left it
-    QList<school::ExamLock> lock;
-    QList<school::ExamLock> unlock;
+    // Only the ticks changed here count: a lock another administrator set or
+    // lifted since the list was read, or one on an exam not listed, stays.
+    ChangedTicks changed;
     for (int i = 0; i < m_examList->count() && i < m_exams.size(); ++i) {
         const school::ExamLock exam{m_exams[i].table, m_exams[i].column};
         const bool ticked = m_examList->item(i)->checkState() == Qt::Checked;
-        left.append({exam, ticked});
+        changed.left.append({exam, ticked});
         if (ticked != m_readLocks.contains(exam))
-            (ticked ? lock : unlock).append(exam);
+            (ticked ? changed.lock : changed.unlock).append(exam);
     }
+    return changed;
+}
+
+FormWindow::UnsavedWork DataMaintenanceWindow::unsavedWork()
+{
+    const ChangedTicks changed = changedTicks();
+    if (changed.lock.isEmpty() && changed.unlock.isEmpty())
+        return {};
+    return {.question = QStringLiteral("考试锁定的修改还没有保存，要先保存吗?"), .save = [this] { return saveLocks(); }};
+}
+
+void DataMaintenanceWindow::saveLocksClicked()
+{
+    saveLocks();
+}
+
+bool DataMaintenanceWindow::saveLocks()
+{
+    if (!m_toggle->confirmSignedIn())
+        return false;
+    const ChangedTicks changed = changedTicks();
     const db::SaveOutcome r = db::saveWith<db::SaveOutcome>(connection(), [&](db::Connection &c) {
         db::SaveOutcome out;
-        out.ok = school::saveExamLocks(c, lock, unlock);
+        out.ok = school::saveExamLocks(c, changed.lock, changed.unlock);
         out.error = c.error();
         return out;
     });
     if (!r.ok) {
         reportSaveFailure(this, QStringLiteral("考试锁定没有保存："), r.error, kTitleHintDots);
-        return;
+        return false;
     }
     // The list as stored now: what another computer changed meanwhile is named.
     if (!listExams(connection()))
-        return;
+        return true;
     int locked = 0;
     QStringList lockedElsewhere;
     QStringList unlockedElsewhere;
@@ -183,8 +202,8 @@ void DataMaintenanceWindow::saveLocksClicked()
         const school::ExamLock key{exam.table, exam.column};
         const bool now = m_readLocks.contains(key);
         locked += now ? 1 : 0;
-        const auto was = std::find_if(left.cbegin(), left.cend(), [&](const auto &e) { return e.first == key; });
-        if (was == left.cend() ? now : was->second != now)
+        const auto was = std::find_if(changed.left.cbegin(), changed.left.cend(), [&](const auto &e) { return e.first == key; });
+        if (was == changed.left.cend() ? now : was->second != now)
             (now ? lockedElsewhere : unlockedElsewhere) << exam.shown;
     }
     QString report = locked == 0
@@ -196,6 +215,7 @@ void DataMaintenanceWindow::saveLocksClicked()
         report += QStringLiteral("\r其他电脑在您读出之后取消了锁定：%1，本次没有再锁定。")
                       .arg(unlockedElsewhere.join(QStringLiteral("、")));
     showNotice(this, report, kTitleHintDots);
+    return true;
 }
 
 void DataMaintenanceWindow::backUpClicked()
@@ -250,6 +270,8 @@ void DataMaintenanceWindow::useBackupClicked()
                    kTitleHintDots);
         return;
     }
+    if (!settleUnsavedWork())   // the ticks go with the database replaced
+        return;
     const QString backup = db::backupFileName(dataFolder());
     if (!askYesNo(this,
                   QStringLiteral("要用数据库“%1”替换现在的服务器数据库吗？\r现在的数据库将先备份为“%2”。").arg(name, backup),

@@ -5,6 +5,8 @@
 // read), and the database files of the server's data folder, which the
 // administrator backs up, deletes or puts in use.
 // Outside network mode the window says why it cannot work and stays inert.
+// Ticks changed and not stored are asked about before the window closes or
+// another copy is put in use.
 #include "kit/window_base.h"
 #include "maintenance/lockable_exams.h"
 #include "school/exam_locks.h"
@@ -26,6 +28,8 @@ public:
 
     // Parallel to the exam list: the table and column of each item.
     const QVector<LockableExam> &lockableExams() const { return m_exams; }
+    // Ticks that differ from the stored locks.
+    UnsavedWork unsavedWork() override;
 
 public slots:
     void Form_Load() override;   // BuildLockableExamList
@@ -36,6 +40,17 @@ public slots:
     void useBackupClicked();   // puts the chosen copy in use
 
 private:
+    // The listed exams' ticks against the locks as read: those to lock, those
+    // to unlock, and each listed exam as the user left it.
+    struct ChangedTicks {
+        QList<school::ExamLock> lock;
+        QList<school::ExamLock> unlock;
+        QList<std::pair<school::ExamLock, bool>> left;
+    };
+    ChangedTicks changedTicks() const;
+    // Locks the newly ticked and unlocks the newly unticked exams; false when
+    // refused (reported).
+    bool saveLocks();
     // Fills the exam list from the database at openpath, stored locks ticked;
     // false (reported, list empty) when the read failed.
     bool listExams(db::Connection &c);

@@ -201,7 +201,7 @@ void ClassSetupWindow::Form_Load()
 void ClassSetupWindow::gradeGroupChosen()
 {
     const QString chosen = m_gradeGroupCombo->currentText().trimmed();
-    if (!settleUnsaved()) {
+    if (!settleUnsavedWork()) {
         // The changes stay: so does the grade group they belong to.
         const QSignalBlocker block(m_gradeGroupCombo);
         m_gradeGroupCombo->setCurrentIndex(m_gradeGroupCombo->findText(m_gradeGroup));
@@ -336,24 +336,19 @@ void ClassSetupWindow::saveClicked()
     saveClasses(m_gradeGroup);   // before a grade group is chosen the grid has no class to save
 }
 
-bool ClassSetupWindow::settleUnsaved()
+FormWindow::UnsavedWork ClassSetupWindow::unsavedWork()
 {
     m_editor->CloseCellEditor();
     if (!hasUnsavedChanges())
-        return true;
-    const QString question = unsavedChangesQuestion(m_gradeGroup, m_saved, m_rows);
-    return settleUnsavedChanges(this, question, [this] { return saveClasses(m_gradeGroup); },
-                                UnsavedButtons::YesNo);
+        return {};
+    return {.question = unsavedChangesQuestion(m_gradeGroup, m_saved, m_rows),
+            .save = [this] { return saveClasses(m_gradeGroup); },
+            .buttons = UnsavedButtons::YesNo};
 }
 
 void ClassSetupWindow::closeClicked()
 {
     CloseWindow(this);   // the close asks about unsaved changes
-}
-
-bool ClassSetupWindow::mayClose()
-{
-    return settleUnsaved();
 }
 
 } // namespace tessaly

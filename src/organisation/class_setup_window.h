@@ -49,6 +49,8 @@ public:
     CellEditor *cellEditor() const { return m_editor; }
     // The grid's rows differ from those loaded or last saved.
     bool hasUnsavedChanges() const;
+    // Those rows, asked about before another grade group is chosen or the window closes.
+    UnsavedWork unsavedWork() override;
     // The grade group whose classes the grid holds (empty before a choice).
     QString shownGradeGroup() const { return m_gradeGroup; }
 
@@ -58,9 +60,6 @@ public slots:
     void classClicked(QListWidgetItem *item);
     void saveClicked();
     void closeClicked();
-
-protected:
-    bool mayClose() override;
 
 private:
     void setGridFormat();
@@ -73,9 +72,6 @@ private:
     void setTicks(const QStringList &names, int *counted);
     // SaveClasses for the grade group: true when the classes were stored.
     bool saveClasses(const QString &gradeGroup);
-    // The unsaved-changes question: true when the window may go on (saved or
-    // dropped), false when it must keep the changes.
-    bool settleUnsaved();
     SignInToggle *m_toggle = nullptr;
     CellEditor *m_editor = nullptr;
     QString m_gradeGroup;

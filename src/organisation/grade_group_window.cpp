@@ -11,7 +11,6 @@
 #include "widgets/messages.h"
 #include "widgets/units.h"
 #include "kit/sign_in_toggle.h"
-#include "kit/unsaved_changes.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -190,13 +189,12 @@ void GradeGroupWindow::closeClicked()
     CloseWindow(this);   // the close asks about unsaved ticks
 }
 
-bool GradeGroupWindow::mayClose()
+FormWindow::UnsavedWork GradeGroupWindow::unsavedWork()
 {
-    return !hasUnsavedChanges()
-           || settleUnsavedChanges(this,
-                                   QStringLiteral("请问?是否将年级组保存为现在设置的%1个年级组？")
-                                       .arg(tickedNames().size()),
-                                   [this] { return saveGradeGroups(); });
+    if (!hasUnsavedChanges())
+        return {};
+    return {.question = QStringLiteral("请问?是否将年级组保存为现在设置的%1个年级组？").arg(tickedNames().size()),
+            .save = [this] { return saveGradeGroups(); }};
 }
 
 } // namespace tessaly

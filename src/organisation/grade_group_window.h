@@ -25,14 +25,13 @@ public:
     SignInToggle *signInToggle() const { return m_toggle; }
     // The ticks differ from those loaded or last saved.
     bool hasUnsavedChanges() const;
+    // Those ticks, asked about before the window closes.
+    UnsavedWork unsavedWork() override;
 
 public slots:
     void Form_Load() override;
     void saveClicked();
     void closeClicked();
-
-protected:
-    bool mayClose() override;
 
 private:
     // Ticks the stored grade groups and shows their count; false (reported,

@@ -1,7 +1,6 @@
 #include "organisation/new_student_window.h"
 
 #include "kit/cell_editor.h"
-#include "kit/unsaved_changes.h"
 #include "kit/window_steps.h"
 #include "kit/workbook_export.h"
 #include "organisation/student_list_import_panel.h"
@@ -147,9 +146,12 @@ void NewStudentWindow::stepAsked(Step step)
 {
     switch (step) {
     case Step::Import:
-        openPanel(m_importPanel, step);
+        if (settleUnsavedWork())   // the list read replaces the one held
+            openPanel(m_importPanel, step);
         return;
     case Step::Manual:
+        if (!settleUnsavedWork())   // the list set up replaces the one held
+            return;
         openPanel(m_manualPanel, step);
         m_manualPanel->focusCount();
         return;
@@ -319,16 +321,15 @@ bool NewStudentWindow::writeList(bool byClass)
     return true;
 }
 
-bool NewStudentWindow::mayClose()
+FormWindow::UnsavedWork NewStudentWindow::unsavedWork()
 {
     m_editor->CloseCellEditor();
     if (!m_sheet.hasUnsaved() && !m_sheet.hasUnsavedTyping())
-        return true;
-    return settleUnsavedChanges(this, QStringLiteral("新生名单/分班结果还没有保存，要先保存吗?"),
-                                [this] { return saveBeforeClosing(); });
+        return {};
+    return {.question = QStringLiteral("新生名单/分班结果还没有保存，要先保存吗?"), .save = [this] { return saveHeldList(); }};
 }
 
-bool NewStudentWindow::saveBeforeClosing()
+bool NewStudentWindow::saveHeldList()
 {
     if (!m_sheet.hasUnsaved() || !m_sheet.canWriteBack())
         return writeList(false);

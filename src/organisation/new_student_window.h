@@ -31,8 +31,9 @@ public:
     const organisation::PlacementSheet &sheet() const { return m_sheet; }
 
     void Form_Load() override;
-    // A typed list or a placement not written back yet: save first, drop it, or stay.
-    bool mayClose() override;
+    // A typed list or a placement not written back yet, asked about before the
+    // window closes and before another list is imported or set up.
+    UnsavedWork unsavedWork() override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -60,9 +61,10 @@ private:
     // The list as one workbook (the placement's class lists, or the plain list); true
     // when the user has it open.
     bool writeList(bool byClass);
-    // The save the close offers: the classes back into the list's workbook, or, where
-    // that cannot take them (.xls) and for a typed list, the plain list.
-    bool saveBeforeClosing();
+    // The save the unsaved-list question offers: the classes back into the list's
+    // workbook, or, where that cannot take them (.xls) and for a typed list, the
+    // plain list.
+    bool saveHeldList();
 
     organisation::PlacementSheet m_sheet;
     PlacementSteps *m_steps = nullptr;

@@ -11,12 +11,12 @@
 #include "widgets/units.h"
 #include "kit/cell_editor.h"
 #include "kit/sign_in_toggle.h"
-#include "kit/unsaved_changes.h"
 #include "organisation/organisation_save.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDataStream>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace tessaly {
 
@@ -51,6 +52,42 @@ CellEditorConfig teacherEditorConfig()
     c.writeUnchanged = true;
     c.commitOnScroll = true;
     return c;
+}
+
+// The clipboard's text of a copy: each teacher after the separator.
+QString copiedText(const QVector<TeachingAssignment> &rows)
+{
+    QString text;
+    for (const TeachingAssignment &row : rows)
+        text += kSeparator + row.teacher;
+    return text;
+}
+
+// The copy in the window's own clipboard format: class, subject and teacher of each row.
+QByteArray copiedData(const QVector<TeachingAssignment> &rows)
+{
+    QByteArray data;
+    QDataStream out(&data, QIODevice::WriteOnly);
+    out << qint32(rows.size());
+    for (const TeachingAssignment &row : rows)
+        out << row.className << row.subject << row.teacher;
+    return data;
+}
+
+// The rows copiedData wrote; nothing when the data is not such a copy.
+std::optional<QVector<TeachingAssignment>> copiedRows(const QByteArray &data)
+{
+    QDataStream in(data);
+    qint32 n = 0;
+    in >> n;
+    if (in.status() != QDataStream::Ok || n < 0 || n > data.size())
+        return std::nullopt;
+    QVector<TeachingAssignment> rows(n);
+    for (TeachingAssignment &row : rows)
+        in >> row.className >> row.subject >> row.teacher;
+    if (in.status() != QDataStream::Ok || !in.atEnd())
+        return std::nullopt;
+    return rows;
 }
 
 } // namespace
@@ -251,7 +288,7 @@ void SubjectSetupWindow::tickByProgram(QListWidgetItem *item, bool ticked)
 void SubjectSetupWindow::gradeGroupChosen()
 {
     m_gradeGroupIndex = m_gradeGroupCombo->currentIndex();
-    if (!settleUnsaved()) {
+    if (!settleUnsavedWork()) {
         restoreShownChoice();
         return;
     }
@@ -281,7 +318,7 @@ void SubjectSetupWindow::gradeGroupChosen()
 void SubjectSetupWindow::classChosen()
 {
     m_classIndex = m_classCombo->currentIndex();
-    if (!settleUnsaved()) {
+    if (!settleUnsavedWork()) {
         restoreShownChoice();
         return;
     }
@@ -404,12 +441,9 @@ void SubjectSetupWindow::copyTeacherClicked()
 void SubjectSetupWindow::CopyTeacherNames()
 {
     m_editor->CloseCellEditor();
-    QString text;
-    for (const TeachingAssignment &row : m_rows)
-        text += kSeparator + row.teacher;
     auto *mime = new QMimeData;
-    mime->setText(text);
-    mime->setData(kClipboardFormat, text.toUtf8());
+    mime->setText(copiedText(m_rows));
+    mime->setData(kClipboardFormat, copiedData(m_rows));
     QClipboard *clipboard = QApplication::clipboard();
     clipboard->clear();
     clipboard->setMimeData(mime);
@@ -433,19 +467,22 @@ void SubjectSetupWindow::PasteTeacherNames()
     const QMimeData *mime = QApplication::clipboard()->mimeData();
     if (!mime || !mime->hasFormat(kClipboardFormat))
         return;
-    const QString text = mime->text();
-    if (!text.startsWith(kSeparator) || QString::fromUtf8(mime->data(kClipboardFormat)) != text)
+    const std::optional<QVector<TeachingAssignment>> copied = copiedRows(mime->data(kClipboardFormat));
+    if (!copied || copied->isEmpty() || copiedText(*copied) != mime->text())
         return;
     m_editor->CloseCellEditor();
+    QVector<TeachingAssignment> pasted = m_rows;
+    if (pasteTeachersBySubject(pasted, *copied) == 0) {
+        showNotice(this, QStringLiteral("复制的教师名中没有本班的学科，没有粘贴。"));
+        return;
+    }
     const bool anyTeacher = std::any_of(m_rows.cbegin(), m_rows.cend(),
                                         [](const TeachingAssignment &row) { return !row.teacher.isEmpty(); });
     if (anyTeacher && !askYesNo(this, QStringLiteral("你真的要把所有任课教师姓名都更换为复制内容吗？")))
         return;
-    const QStringList names = text.mid(kSeparator.size()).split(kSeparator);
-    for (int j = 0; j < names.size() && j < m_rows.size(); ++j) {
-        m_rows[j].teacher = names[j];
-        m_teacherGrid->setTextMatrix(j + 1, kColTeacher, names[j]);
-    }
+    m_rows = pasted;
+    for (int j = 0; j < m_rows.size(); ++j)
+        m_teacherGrid->setTextMatrix(j + 1, kColTeacher, m_rows[j].teacher);
     widenColumns();
 }
 
@@ -491,14 +528,13 @@ bool SubjectSetupWindow::SaveTeachingAssignments()
     return true;
 }
 
-bool SubjectSetupWindow::settleUnsaved()
+FormWindow::UnsavedWork SubjectSetupWindow::unsavedWork()
 {
     m_editor->CloseCellEditor();
     if (!hasUnsavedChanges())
-        return true;
-    const QString question
-        = QStringLiteral("请问?是否将%1%2的任课教师保存为现在的设置？").arg(m_shown.gradeGroup, m_shown.className);
-    return settleUnsavedChanges(this, question, [this] { return SaveTeachingAssignments(); });
+        return {};
+    return {.question = QStringLiteral("请问?是否将%1%2的任课教师保存为现在的设置？").arg(m_shown.gradeGroup, m_shown.className),
+            .save = [this] { return SaveTeachingAssignments(); }};
 }
 
 void SubjectSetupWindow::restoreShownChoice()
@@ -514,11 +550,6 @@ void SubjectSetupWindow::restoreShownChoice()
 void SubjectSetupWindow::closeClicked()
 {
     CloseWindow(this);   // the close asks about unsaved changes
-}
-
-bool SubjectSetupWindow::mayClose()
-{
-    return settleUnsaved();
 }
 
 } // namespace tessaly

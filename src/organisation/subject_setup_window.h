@@ -1,10 +1,10 @@
 #pragma once
 // 学科设置 (caption "学科及任课教师设置"): the administrator sets up the
 // teaching assignments of each class — its subjects (ticks of the subject list) and the
-// teacher of each (column 4 of the teacher grid) — copies the teacher column of one class
-// to another, and saves them as the 任课 rows of 教导处 (teaching_save.h).
-// Closing the window with grid rows that differ from those loaded or last
-// saved asks whether to save them first.
+// teacher of each (column 4 of the teacher grid) — copies the teachers of one class to
+// another subject by subject, and saves them as the 任课 rows of 教导处 (teaching_save.h).
+// Closing the window or choosing another class with grid rows that differ from those
+// loaded or last saved asks whether to save them first.
 #include "kit/window_base.h"
 
 #include "kit/selection.h"
@@ -41,6 +41,8 @@ public:
     SignInToggle *toggle() const { return m_toggle; }
     // The grid's rows differ from those loaded or last saved.
     bool hasUnsavedChanges() const;
+    // Those rows, asked about before another choice loads the grid or the window closes.
+    UnsavedWork unsavedWork() override;
 
     // The clipboard format that marks a text made by 复制教师名.
     static const QString kClipboardFormat;
@@ -56,9 +58,6 @@ public slots:
     void saveClicked();
     void closeClicked();
 
-protected:
-    bool mayClose() override;
-
 private:
     // Reads the stored assignments of the scope into the grid and the ticks.
     void FillTeacherGrid(const organisation::TeachingScope &scope);
@@ -70,8 +69,6 @@ private:
     bool SaveTeachingAssignments();
     // The grade group and class (empty: the whole grade group) the grid shows.
     organisation::TeachingScope shownScope() const { return m_shown; }
-    // Before the grid's rows go: asks about unsaved changes; false to keep them.
-    bool settleUnsaved();
     // Back to the choices of the rows shown.
     void restoreShownChoice();
 

@@ -154,4 +154,23 @@ TeachingSaveResult SaveTeachingAssignments(db::Connection &c, const TeachingScop
     return result;
 }
 
+int pasteTeachersBySubject(QVector<TeachingAssignment> &rows, const QVector<TeachingAssignment> &copied)
+{
+    int pasted = 0;
+    for (TeachingAssignment &row : rows) {
+        QVector<const TeachingAssignment *> found;
+        for (const TeachingAssignment &c : copied) {
+            if (c.subject == row.subject)
+                found << &c;
+        }
+        if (found.size() > 1)
+            found.removeIf([&](const TeachingAssignment *c) { return c->className != row.className; });
+        if (found.size() != 1)
+            continue;
+        row.teacher = found.first()->teacher;
+        ++pasted;
+    }
+    return pasted;
+}
+
 } // namespace tessaly::organisation

@@ -59,4 +59,11 @@ struct StoredTeaching {
 QVector<StoredTeaching> readTeachingAssignments(db::Connection &c, const TeachingScope &scope,
                                                 bool *ok = nullptr);
 
+// Puts the teachers of `copied` (rows copied from another list) on `rows` by
+// subject: a row takes the teacher of the copied row of its subject, or, where
+// the copy holds the subject for several classes, of its subject and class; a
+// row the copy holds no such teacher for keeps its own. Returns the rows that
+// took a copied teacher.
+int pasteTeachersBySubject(QVector<TeachingAssignment> &rows, const QVector<TeachingAssignment> &copied);
+
 } // namespace tessaly::organisation

@@ -87,7 +87,6 @@ RegisterWindow::RegisterWindow(WindowHost &host, QWidget *parent) : QWidget(pare
     connect(m_classCombo, &QComboBox::activated, this, &RegisterWindow::classChosen);
     m_choice = std::make_unique<ClassChoice>(
         ClassChoice::Steps{.gradeGroup = m_gradeGroupCombo, .klass = m_classCombo, .classes = ClassVariant::Full}, *this, this);
-    m_choice->setLeaveCheck([this] { return settleUnsaved(); });
     m_toggle->setChoices(m_choice->toggleChoices());
     connect(m_sourceClassCombo, &QComboBox::activated, this, &RegisterWindow::sourceClassChosen);
     connect(m_addStudentButton, &QPushButton::clicked, this, &RegisterWindow::addStudentClicked);
@@ -372,11 +371,6 @@ void RegisterWindow::closeClicked()
     CloseWindow(this);
 }
 
-bool RegisterWindow::mayClose()
-{
-    return settleUnsaved();
-}
-
 const ImportWorkbook *RegisterWindow::importWorkbook() const
 {
     return m_importFrame->workbook();
@@ -559,20 +553,27 @@ void RegisterWindow::reportVanished(const QList<reg::RegisterRow> &vanished)
                kTitleHintDots);
 }
 
-bool RegisterWindow::settleUnsaved()
+FormWindow::UnsavedWork RegisterWindow::unsavedWork()
 {
     m_editor->CloseCellEditor();
+    // The register is saved before the transfer panel opens: the queue is the work held.
+    if (const qsizetype queued = m_transferQueueList->count()) {
+        return {.question = QStringLiteral("转入%1%2的%3名学生还没有保存，要先保存转入吗?")
+                                .arg(m_choice->gradeGroup(), m_choice->className())
+                                .arg(queued),
+                .save = [this] { return saveTransfer(); }};
+    }
     if (!hasUnsavedChanges())
-        return true;
-    const QString question = QStringLiteral("%1%2学籍表的修改还没有保存，要先保存吗?")
-                                 .arg(m_choice->gradeGroup(), m_choice->className());
-    return settleUnsavedChanges(this, question, [this] {
-        QList<reg::RegisterRow> vanished;
-        if (!writeRegister(vanished))
-            return false;   // refused and reported: the changes stay, and so does the class
-        reportVanished(vanished);
-        return true;
-    });
+        return {};
+    return {.question = QStringLiteral("%1%2学籍表的修改还没有保存，要先保存吗?")
+                            .arg(m_choice->gradeGroup(), m_choice->className()),
+            .save = [this] {
+                QList<reg::RegisterRow> vanished;
+                if (!writeRegister(vanished))
+                    return false;   // refused and reported: the changes stay, and so does the class
+                reportVanished(vanished);
+                return true;
+            }};
 }
 
 // ---- Class transfer ----------------------------------------------------------
@@ -689,17 +690,22 @@ void RegisterWindow::queueStudentClicked()
 
 void RegisterWindow::saveTransferClicked()
 {
+    saveTransfer();
+}
+
+bool RegisterWindow::saveTransfer()
+{
     const QList<reg::TransferEntry> queue = transferQueue();
     if (queue.isEmpty()
         || !m_toggle->confirmSignedIn(QStringLiteral("班主任(%1)没有登陆，没有学生转入本班。请登陆后再保存转入。")))
-        return;
+        return false;
     const reg::TransferOutcome outcome = db::saveWith<reg::TransferOutcome>(connection(), [&](db::Connection &c) {
         return reg::SaveClassTransfer(c, m_sheet.identity().sectionTable, m_sheet.identity().classCode, queue,
                                       m_sheet.takenNumbers());
     });
     if (!outcome.ok) {
         reportSaveFailure(this, QStringLiteral("转班没有完成，没有学生转入本班："), outcome.error, kTitleHintDots);
-        return;
+        return false;
     }
     m_sourceStudentList->clear();
     m_transferQueueList->clear();
@@ -714,10 +720,15 @@ void RegisterWindow::saveTransferClicked()
                        + names.join(QLatin1Char('\r')),
                    kTitleHintDots);
     }
+    return true;
 }
 
 void RegisterWindow::closeTransferClicked()
 {
+    if (!settleUnsavedWork())
+        return;
+    m_transferQueueList->clear();   // answered No: the queue goes with the panel
+    markQueued();
     closePanel(m_transferFrame);
 }
 

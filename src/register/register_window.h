@@ -8,7 +8,8 @@
 // are held by the register sheet (register_sheet.h); the grid shows its rows and
 // the cell editor's write-backs go to it, until 保存修改 writes what it has to save
 // in one transaction. Choosing another class or grade group, or closing, with
-// changes not saved asks whether to save them first.
+// changes not saved asks whether to save them first; so do closing and 退出转班
+// with students queued for the transfer.
 // The transfer panel takes students of other classes of the grade group into this
 // class. The import panel (register_import_panel.h: the workbook and the mode; the
 // field bindings are the sheet's) fills the rows from a worksheet (fresh, or by name into the students
@@ -71,6 +72,8 @@ public:
     const QList<reg::RegisterRow> &registerRows() const { return m_sheet.rows(); }
     // Added, edited or deleted students not saved yet.
     bool hasUnsavedChanges() const;
+    // The students queued for the transfer, or else the register's changes.
+    UnsavedWork unsavedWork() override;
     // The transfer queue, in order.
     QList<reg::TransferEntry> transferQueue() const;
     // The open import workbook; nullptr when none is open.
@@ -107,9 +110,6 @@ public slots:
     void closeReportClicked();    // closes the import report
     void exportClicked();   // ExportRegisterToExcel
 
-protected:
-    bool mayClose() override;
-
 private:
     void buildControls();
     void clearGrid();
@@ -122,7 +122,9 @@ private:
     void showSavedRows(const QList<int> &keptFrom);
     void showClassHeading();
     void reportVanished(const QList<reg::RegisterRow> &vanished);
-    bool settleUnsaved();
+    // Transfers the queued students into this class; false when nothing was
+    // transferred (refused and reported, or nothing queued).
+    bool saveTransfer();
     void updateEditButtons();
     void showSignInState(bool signedIn);
     bool headTeacherSignedIn() const;

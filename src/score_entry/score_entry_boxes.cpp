@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QValidator>
 #include <QVBoxLayout>
@@ -187,6 +188,13 @@ QList<int> ScoreEntryBoxes::viewHeights() const
     return twips;
 }
 
+void ScoreEntryBoxes::tellNoOneFound(QLineEdit *box, const QString &notice)
+{
+    PlayKeySound(score::kSoundError);
+    showNotice(this, notice, kTitleHint);
+    box->setFocus();
+}
+
 void ScoreEntryBoxes::quietSet(QLineEdit *box, const QString &text)
 {
     const QSignalBlocker quiet(box);
@@ -245,10 +253,14 @@ void ScoreEntryBoxes::seatBoxChanged()
     if (matches == 0) {
         emit rowHeightsChosen(viewHeights());
         m_seatBox->setFocus();
-        if (!text.isEmpty()) {
+        if (text.isEmpty())
+            return;
+        m_seatBox->clear();
+        if (m_seatFromMixedBox)
             PlayKeySound(score::kSoundError);
-            m_seatBox->clear();
-        }
+        else
+            tellNoOneFound(m_seatBox, text.size() < 2 ? QStringLiteral("没有学号以%1开头的学生。").arg(text)
+                                                      : QStringLiteral("没有%1号学生。").arg(text));
     } else if (matches == 1) {
         quietSet(m_nameBox, name);
         jumpToScoreBox();
@@ -284,10 +296,8 @@ void ScoreEntryBoxes::nameBoxChanged()
         quietSet(m_nameBox, QString());
         m_nameBox->setFocus();
         emit rowHeightsChosen(viewHeights());
-        if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); })) {
-            PlayKeySound(score::kSoundError);
-            showNotice(this, QStringLiteral("没有姓名中含有“%1”的学生。").arg(text), kTitleHint);
-        }
+        if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); }))
+            tellNoOneFound(m_nameBox, QStringLiteral("没有姓名中含有“%1”的学生。").arg(text));
     } else if (found.size() == 1) {
         quietSet(m_seatBox, m_sheet.rows()[m_target].shownId);
         jumpToScoreBox();
@@ -354,12 +364,14 @@ void ScoreEntryBoxes::mixedBoxChanged()
         return;
     }
     if (score::seatBeyondClass(text, score::largestSeat(m_sheet.rows()))) {
-        PlayKeySound(score::kSoundError);
-        showNotice(this, kSeatTooLarge, kTitleHint);
+        tellNoOneFound(m_mixedBox, kSeatTooLarge);
         m_mixedBox->clear();
         return;
     }
-    m_seatBox->setText(text);
+    {
+        const QScopedValueRollback fromMixedBox(m_seatFromMixedBox, true);
+        m_seatBox->setText(text);
+    }
     m_mixedBox->end(false);
     m_mixedBox->setFocus();
 }
@@ -407,9 +419,7 @@ void ScoreEntryBoxes::mixedBoxEntered()
     const int index = score::rowOfSeat(m_sheet.rows(), entry->seat);
     if (index < 0) {
         // The text stays for the teacher to correct: nothing is entered.
-        PlayKeySound(score::kSoundError);
-        showNotice(this, QStringLiteral("没有%1号学生，成绩没有输入。").arg(entry->seat.toInt()), kTitleHint);
-        m_mixedBox->setFocus();
+        tellNoOneFound(m_mixedBox, QStringLiteral("没有%1号学生，成绩没有输入。").arg(entry->seat.toInt()));
         return;
     }
     if (!askYesNo(this, scoreQuestion(m_sheet.rows()[index].name, entry->score), kTitleHint)

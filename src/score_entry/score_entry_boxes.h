@@ -85,6 +85,9 @@ private:
     // The grid row height of a row while no search narrows the rows.
     int viewHeight(int index) const;
     QList<int> viewHeights() const;
+    // A typed key found no student: the error sound, the notice, and the box
+    // keeps the focus.
+    void tellNoOneFound(QLineEdit *box, const QString &notice);
     // Writes into the name or seat-number box without starting its search.
     static void quietSet(QLineEdit *box, const QString &text);
     void clearSeatBox();
@@ -102,6 +105,8 @@ private:
     // A search has just moved the focus to the empty score box: the Enter typed
     // for the name or seat number keeps it there.
     bool m_enterAfterJump = false;
+    // The mixed box writes the seat-number box: it tells of a seat not held itself.
+    bool m_seatFromMixedBox = false;
 };
 
 } // namespace tessaly

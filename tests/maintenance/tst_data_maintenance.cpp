@@ -37,6 +37,8 @@ private slots:
     void confirmStoresTheLocks();
     void confirmWritesOnlyTicksChangedHere_data();
     void confirmWritesOnlyTicksChangedHere();
+    void closingAsksAboutTicks_data();
+    void closingAsksAboutTicks();
     void backUpAndDeleteCopies();
     void useCopy_data();
     void useCopy();
@@ -267,6 +269,44 @@ void TestDataMaintenance::confirmWritesOnlyTicksChangedHere()
     QCOMPARE(stored, after);
     // The list shows the locks as stored now.
     QCOMPARE(ticked(ui::examList(w)).size(), after.size());
+}
+
+void TestDataMaintenance::closingAsksAboutTicks_data()
+{
+    QTest::addColumn<bool>("signedIn");   // still signed in at the close
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("是 stores the ticks") << true << int(Answer::Yes) << true << true;
+    QTest::newRow("否 drops them") << true << int(Answer::No) << false << true;
+    QTest::newRow("取消 stays") << true << int(Answer::Cancel) << false << false;
+    QTest::newRow("是 signed out elsewhere: refused, stays") << false << int(Answer::Yes) << false << false;
+}
+
+// Ticks changed and not stored with 确定 are asked about before the window closes.
+void TestDataMaintenance::closingAsksAboutTicks()
+{
+    QFETCH(bool, signedIn);
+    QFETCH(int, answer);
+    QFETCH(bool, locked);
+    QFETCH(bool, closed);
+    ServerCase sc;
+    WindowHarness h(sc.local, {.signedIn = WindowHarness::kAdmin, .shown = false});
+    auto *w = sc.open(h);
+    tick(ui::examList(w), u"初中04-05语文(上)期中成绩"_s);
+    if (!signedIn)
+        h.signOut();
+    h.responder.answer(Answer(answer));
+    QTest::mouseClick(ui::closeButton(w), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QVERIFY2(!h.responder.shown().isEmpty(), "nothing asked");
+    QCOMPARE(h.responder.shown().first().text, u"考试锁定的修改还没有保存，要先保存吗?"_s);
+    QVERIFY(h.responder.shown().first().hasCancel);
+    if (!signedIn)
+        QCOMPARE(h.responder.last().text, u"请管理员先登陆,才能查看和修改。"_s);
+    QCOMPARE(h.isOpen(kDataMaintenanceWindow), !closed);
+    db::Connection c(sc.serverPath);
+    QCOMPARE(school::lockedExams(c).size(), locked ? 1 : 0);
 }
 
 void TestDataMaintenance::backUpAndDeleteCopies()

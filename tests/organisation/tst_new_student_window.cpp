@@ -649,7 +649,9 @@ private slots:
         QCOMPARE(list->usedRows(), 46);
         QCOMPARE(list->usedCols(), 7);
 
-        // A look at another workbook leaves the list tied to its own, its classes unsaved.
+        // A look at another workbook leaves the list tied to its own, its classes unsaved
+        // (the question before it answered 否, the import then cancelled).
+        h.responder.answer(Answer::No);
         ui::importButton(w)->click();
         chooser.answer(kRosters + u"roster-45.xls"_s);
         ui::browseButton(w)->click();
@@ -772,6 +774,55 @@ private slots:
         QVERIFY(w->sheet().hasUnsaved());
     }
 
+    // Another list read or set up over classes typed by hand and not written back asks
+    // first, as closing does: 是 writes them back, 否 goes on, 取消 stays with them.
+    void anotherListAsksFirst_data()
+    {
+        QTest::addColumn<bool>("typed");   // 手工输入 taken, else 导入
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("panelOpen");
+        QTest::addColumn<bool>("unsaved");
+        QTest::newRow("导入, 是") << false << int(Answer::Yes) << true << false;
+        QTest::newRow("导入, 否") << false << int(Answer::No) << true << true;
+        QTest::newRow("手工输入, 取消") << true << int(Answer::Cancel) << false << true;
+    }
+    void anotherListAsksFirst()
+    {
+        QFETCH(bool, typed);
+        QFETCH(int, answer);
+        QFETCH(bool, panelOpen);
+        QFETCH(bool, unsaved);
+        TestSchool school;
+        WindowHarness h(school);
+        ScriptedFileChooser chooser;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"two.xlsx"_s);
+        writeWorkbook(path, {{u"新生"_s,
+                              {{u"代码"_s, u"姓名"_s, u"性别"_s, u"总分"_s},
+                               {u"1"_s, u"甲"_s, u"男"_s, u"600"_s},
+                               {u"2"_s, u"乙"_s, u"女"_s, u"580"_s}}}});
+        auto *w = h.open<NewStudentWindow>(kNewStudentWindow);
+        importList(w, chooser, path);
+        clickCell(ui::studentGrid(w), 1, kColPlaced);
+        typeKeys(ui::cellEditorBox(w), u"2"_s);   // a hand correction, still in the editor
+        h.responder.clear();
+        h.responder.answer(Answer(answer));
+        (typed ? ui::manualEntryButton(w) : ui::importButton(w))->click();
+        QVERIFY(!h.responder.shown().isEmpty());
+        QCOMPARE(h.responder.shown().first().text, u"新生名单/分班结果还没有保存，要先保存吗?"_s);
+        QVERIFY(h.responder.shown().first().hasCancel);
+        QCOMPARE((typed ? ui::manualFrame(w) : ui::importFrame(w))->isVisible(), panelOpen);
+        QCOMPARE(w->sheet().hasUnsaved(), unsaved);
+        QCOMPARE(w->sheet().table().rows[0].placed, u"2"_s);
+        if (answer == int(Answer::Yes)) {
+            QString error;
+            auto book = ImportWorkbook::open(path, &error);
+            QVERIFY2(book && book->selectSheet(0), qPrintable(error));
+            QCOMPARE(book->cell(1, 5), u"分班结果"_s);   // the classes written beside the students
+            QCOMPARE(book->cell(2, 5), u"2"_s);
+        }
+    }
+
     // Closing asks before a typed list or a placement not written back is dropped:
     // 是 saves (the plain list, or the classes into the source), 否 drops, 取消 stays.
     void closingAsksAboutUnsavedWork_data()
@@ -848,6 +899,7 @@ private slots:
                 QVERIFY(notes.open(QIODevice::WriteOnly));
                 notes.write("not a workbook");
             }
+            h.responder.answer(Answer::No);   // asked before another list: looked at only
             ui::importButton(w)->click();
             chooser.answer(other);
             ui::browseButton(w)->click();

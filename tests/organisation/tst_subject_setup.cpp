@@ -138,6 +138,7 @@ private slots:
     void copyAndPaste();
     void pasteWithoutSubjectsSaysSo_data();
     void pasteWithoutSubjectsSaysSo();
+    void pasteWithoutACommonSubjectSaysSo();
     void foreignClipboardChangesNothing_data();
     void foreignClipboardChangesNothing();
     void editorInTheTeacherColumn();
@@ -490,6 +491,13 @@ void TestSubjectSetup::copyAndPaste_data()
     QTest::newRow("no teacher yet: nothing asked")
         << QStringLiteral("三班") << QStringList{} << QStringLiteral("二班") << QStringList{"语文", "数学", "物理"}
         << false << false << QStringList{"张老师", "李老师", ""};
+    // By subject, not by row: 英语 is 一班's third row and 二班's first.
+    QTest::newRow("a subject in another row")
+        << QStringLiteral("一班") << QStringList{} << QStringLiteral("二班") << QStringList{"英语"} << false << false
+        << QStringList{"孙老师"};
+    QTest::newRow("a subject the copy lacks keeps its teacher")
+        << QStringLiteral("二班") << QStringList{"数学"} << QStringLiteral("三班") << QStringList{} << true << true
+        << QStringList{"张老师", ""};
 }
 
 void TestSubjectSetup::copyAndPaste()
@@ -573,6 +581,24 @@ void TestSubjectSetup::pasteWithoutSubjectsSaysSo()
     QCOMPARE(responder.texts(), QStringList{notice});
     QVERIFY(!responder.last().isQuestion);
     QCOMPARE(ui::teacherGrid(w)->Rows(), 1);
+}
+
+// The copy holds none of the class's subjects: nothing is pasted, and the window says so.
+void TestSubjectSetup::pasteWithoutACommonSubjectSaysSo()
+{
+    School s;
+    WindowHarness h(s.school, signedIn(true));
+    W *w = openFromMenu(h);
+    chooseClass(w, QStringLiteral("三班"));
+    ui::copyTeacherButton(w)->click();
+    choose(ui::classCombo(w), QStringLiteral("二班"));
+    tick(ui::subjectList(w), QStringLiteral("物理"));
+    typeTeacher(w, 1, QStringLiteral("吴老师"));
+    ScriptedResponder responder;
+    ui::pasteTeacherButton(w)->click();
+    QCOMPARE(responder.texts(), QStringList{QStringLiteral("复制的教师名中没有本班的学科，没有粘贴。")});
+    QVERIFY(!responder.last().isQuestion);
+    QCOMPARE(column(w, W::kColTeacher), QStringList{"吴老师"});
 }
 
 void TestSubjectSetup::foreignClipboardChangesNothing_data()

@@ -74,6 +74,8 @@ private slots:
     void twoComputersSetOneTeacher();
     void assignmentAddedOrDeletedElsewhere_data();
     void assignmentAddedOrDeletedElsewhere();
+    void pasteBySubject_data();
+    void pasteBySubject();
 };
 
 void TestTeachingSave::classSave()
@@ -301,6 +303,45 @@ void TestTeachingSave::assignmentAddedOrDeletedElsewhere()
     QVERIFY2(r.error.text.startsWith(named + QStringLiteral("的任课教师在您读出之后已被其他电脑修改")),
              qPrintable(r.error.text));
     QCOMPARE(stored(school), before);
+}
+
+using Rows = QVector<TeachingAssignment>;
+
+void TestTeachingSave::pasteBySubject_data()
+{
+    QTest::addColumn<Rows>("copied");
+    QTest::addColumn<Rows>("rows");
+    QTest::addColumn<QStringList>("teachers");
+    QTest::addColumn<int>("pasted");
+    const Rows oneClass{row("一班", "语文", "赵"), row("一班", "数学", "钱"), row("一班", "英语", "")};
+    QTest::newRow("subjects in another order")
+        << oneClass << Rows{row("二班", "英语", "甲"), row("二班", "语文", "乙")} << QStringList{"", "赵"} << 2;
+    QTest::newRow("a subject the copy lacks keeps its teacher")
+        << oneClass << Rows{row("二班", "数学", "甲"), row("二班", "物理", "乙")} << QStringList{"钱", "乙"} << 1;
+    QTest::newRow("no subject in common")
+        << oneClass << Rows{row("二班", "化学", "甲")} << QStringList{"甲"} << 0;
+    const Rows gradeGroup{row("一班", "语文", "赵"), row("二班", "语文", "孙"), row("二班", "数学", "钱")};
+    QTest::newRow("a grade group's copy: the same class where a subject repeats")
+        << gradeGroup << Rows{row("二班", "语文", ""), row("二班", "数学", "")} << QStringList{"孙", "钱"} << 2;
+    QTest::newRow("a grade group's copy: a repeated subject without the class keeps its teacher")
+        << gradeGroup << Rows{row("三班", "语文", "甲"), row("三班", "数学", "乙")} << QStringList{"甲", "钱"} << 1;
+}
+
+void TestTeachingSave::pasteBySubject()
+{
+    QFETCH(Rows, copied);
+    QFETCH(Rows, rows);
+    QFETCH(QStringList, teachers);
+    QFETCH(int, pasted);
+    Rows pastedRows = rows;
+    QCOMPARE(pasteTeachersBySubject(pastedRows, copied), pasted);
+    QStringList got;
+    for (int i = 0; i < pastedRows.size(); ++i) {
+        got << pastedRows[i].teacher;
+        QCOMPARE(pastedRows[i].subject, rows[i].subject);   // only the teacher changes
+        QCOMPARE(pastedRows[i].password, rows[i].password);
+    }
+    QCOMPARE(got, teachers);
 }
 
 QTEST_MAIN(TestTeachingSave)

@@ -106,6 +106,18 @@ void chooseClass(RegisterWindow *w, const QString &grade, const QString &klass)
     choose(classCombo(w), klass);
 }
 
+// 三班 chosen, its transfer panel opened and 十三班's 钱七 queued (asked and answered 是).
+void queueQian(WindowHarness &h, RegisterWindow *w)
+{
+    chooseClass(w, kGrade2, kClass3);
+    transferButton(w)->click();
+    choose(sourceClassCombo(w), kClass13);
+    sourceStudentList(w)->setCurrentRow(0);
+    h.responder.answer(true);
+    queueStudentButton(w)->click();
+    QCOMPARE(transferQueueList(w)->count(), 1);
+}
+
 // How a test leaves the class it changed.
 enum class Leave { Close, OtherClass, OtherGradeGroup };
 
@@ -189,6 +201,8 @@ private slots:
     void transferReportsAStudentWhoIsGone();
     void transferNeedsTheSignInAtItsSave();
     void transferPanelOpensAfterASave();
+    void leavingTheTransferPanelAsks_data();
+    void leavingTheTransferPanelAsks();
     void exportNeedsAClass_data();
     void exportNeedsAClass();
     void refusedReadsAreReportedLikeRefusedSaves();
@@ -1170,12 +1184,7 @@ void TestRegisterWindow::transferNeedsTheSignInAtItsSave()
     WindowHarness h(s.school, at(kWang));
     RegisterWindow *w = h.open<RegisterWindow>(kRegisterWindow);
     QVERIFY(w);
-    chooseClass(w, kGrade2, kClass3);
-    transferButton(w)->click();
-    choose(sourceClassCombo(w), kClass13);
-    sourceStudentList(w)->setCurrentRow(0);
-    h.responder.answer(true);
-    queueStudentButton(w)->click();
+    queueQian(h, w);
     QVERIFY(signInElsewhere(h.main, QStringLiteral("李老师"), QStringLiteral("l456")));
     h.responder.clear();
     saveTransferButton(w)->click();
@@ -1198,6 +1207,45 @@ void TestRegisterWindow::transferNeedsTheSignInAtItsSave()
     QCOMPARE(numberOf(s.school, s.qian), QStringLiteral("20040303"));
     QVERIFY(!transferFrame(w)->isVisible());
     QCOMPARE(gridColumn(registerGrid(w), kColName), QStringList({"张三", "李四", "钱七", "王五"}));
+}
+
+void TestRegisterWindow::leavingTheTransferPanelAsks_data()
+{
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<bool>("panelOpen");
+    QTest::addColumn<int>("queued");
+    QTest::addColumn<QString>("qianNumber");
+    QTest::newRow("是 transfers") << Answer::Yes << false << 0 << QStringLiteral("20040303");
+    QTest::newRow("否 drops the queue") << Answer::No << false << 0 << QStringLiteral("20041301");
+    QTest::newRow("取消 stays") << Answer::Cancel << true << 1 << QStringLiteral("20041301");
+}
+
+// 退出转班 with a student queued asks before the queue goes.
+void TestRegisterWindow::leavingTheTransferPanelAsks()
+{
+    QFETCH(Answer, answer);
+    QFETCH(bool, panelOpen);
+    QFETCH(int, queued);
+    QFETCH(QString, qianNumber);
+    School s;
+    WindowHarness h(s.school, at(kWang));
+    RegisterWindow *w = h.open<RegisterWindow>(kRegisterWindow);
+    QVERIFY(w);
+    queueQian(h, w);
+    h.responder.clear();
+    h.responder.answer(answer);
+    closeTransferButton(w)->click();
+    QVERIFY2(!h.responder.shown().isEmpty(), "nothing asked");
+    QCOMPARE(h.responder.shown().first().text, QStringLiteral("转入初二年级组三班的1名学生还没有保存，要先保存转入吗?"));
+    QCOMPARE(transferFrame(w)->isVisible(), panelOpen);
+    QCOMPARE(transferQueueList(w)->count(), queued);
+    QCOMPARE(numberOf(s.school, s.qian), qianNumber);
+    if (!panelOpen) {
+        QVERIFY(choiceFrame(w)->isEnabled());
+        h.responder.clear();
+        closeButton(w)->click();   // nothing left to ask about
+        QVERIFY(h.responder.shown().isEmpty());
+    }
 }
 
 void TestRegisterWindow::transferPanelOpensAfterASave()
@@ -1286,6 +1334,7 @@ void TestRegisterWindow::everyCaptionFits()
     check("transfer panel: ");
     saveShot(h.main.grab().toImage(), QStringLiteral("register_transfer"));
 
+    responder.answer(Answer::No);   // the queue asked about and dropped
     closeTransferButton(w)->click();
     ScriptedFileChooser chooser;
     chooser.answer(QStringLiteral(TESSALY_WORKBOOKS "/rosters/roster-45.xlsx"));

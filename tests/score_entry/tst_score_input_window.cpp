@@ -110,6 +110,8 @@ class TestScoreInputWindow : public QObject {
     Q_OBJECT
 private slots:
     void seatBoxSearchesWithSounds();
+    void seatNobodyHasIsSaid_data();
+    void seatNobodyHasIsSaid();
     void separateEntryConfirms();
     void nameBoxFindsTheTarget();
     void nameEntryKeepsTheScore_data();
@@ -188,6 +190,39 @@ void TestScoreInputWindow::seatBoxSearchesWithSounds()
     QCOMPARE(nameBox(e.w)->text(), u"学生03"_s);
     QCOMPARE(e.sounds.played(), (QList<int>{3, 11}));
     QCOMPARE(QApplication::focusWidget(), scoreBox(e.w));
+}
+
+void TestScoreInputWindow::seatNobodyHasIsSaid_data()
+{
+    QTest::addColumn<bool>("mixed");   // typed into the mixed box, else the seat-number box
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("notice");
+    // The class holds seats 01 to 24 and 30.
+    QTest::newRow("no seat begins with 9") << false << u"9"_s << u"没有学号以9开头的学生。"_s;
+    QTest::newRow("seat 27 not held") << false << u"27"_s << u"没有27号学生。"_s;
+    // The mixed box says so itself when its entry is confirmed.
+    QTest::newRow("seat 27 through the mixed box") << true << u"27"_s << QString();
+}
+
+// A seat number that finds nobody: the error sound and the words, the box emptied
+// and nothing entered.
+void TestScoreInputWindow::seatNobodyHasIsSaid()
+{
+    QFETCH(bool, mixed);
+    QFETCH(QString, keys);
+    QFETCH(QString, notice);
+    Entry e;
+    e.enter(mixed ? mixedBox(e.w) : seatBox(e.w), keys);
+    QCOMPARE(e.sounds.played().last(), 12);
+    QCOMPARE(e.h.responder.texts(), notice.isEmpty() ? QStringList{} : QStringList{notice});
+    if (!notice.isEmpty()) {
+        QVERIFY(!e.h.responder.last().isQuestion);
+        QCOMPARE(e.h.responder.last().title, u"提示"_s);
+    }
+    QCOMPARE(seatBox(e.w)->text(), QString());
+    QCOMPARE(nameBox(e.w)->text(), QString());
+    QCOMPARE(e.shownSeats().size(), 25);
+    QVERIFY(!e.w->sheet().hasUnsaved());
 }
 
 void TestScoreInputWindow::separateEntryConfirms()
