@@ -156,7 +156,10 @@ LoadedModule checkedModule(const QByteArray &name, QString *refusal)
         *refusal = damaged(path);
         return {};
     }
-    const auto *identity = static_cast<const char *>(dlsym(module, "tessalyModuleIdentity"));
+    // Called only once the image is the build's own.
+    using IdentityFunction = const char *(*)();
+    const auto identityOf = reinterpret_cast<IdentityFunction>(dlsym(module, "tessalyModuleIdentity"));
+    const char *identity = identityOf ? identityOf() : nullptr;
     if (!identity || std::strcmp(identity, built->identity) != 0) {
         dlclose(module);
         *refusal = damaged(path);

@@ -5,7 +5,10 @@
 
 #include <cstdlib>
 
-extern "C" __attribute__((visibility("default"))) const char tessalyModuleIdentity[] = "tessaly:libtessaly_key_sound.so";
+extern "C" __attribute__((visibility("default"))) const char *tessalyModuleIdentity()
+{
+    return "tessaly:libtessaly_key_sound.so";
+}
 
 extern "C" __attribute__((visibility("default"))) void tessalyPlayKeySoundFile(const QString &)
 {
