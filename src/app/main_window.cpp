@@ -729,10 +729,20 @@ void MainWindow::openConnectionAhead()
     // the file openpath names, holding nothing; closed at once otherwise. It
     // reads the grade groups and classes, the first read of most windows, so
     // their pages are in its cache.
+    // The opening (the schema read) and the read are two idle pieces.
     db::Connection ahead(m_session.openpath);
-    if (ahead.ok())
-        school::classTreeRows(ahead);
+    const bool opened = ahead.ok();
     idleConnections()->keep(std::move(ahead));
+    if (!opened)
+        return;
+    queueIdleWork([this, path = m_session.openpath] {
+        // A window may have taken it meanwhile: then there is nothing to warm.
+        db::Connection kept = idleConnections()->take(path);
+        if (!kept.ok())
+            return;
+        school::classTreeRows(kept);
+        idleConnections()->keep(std::move(kept));
+    });
 }
 
 bool MainWindow::closeOpenWindows()
