@@ -1,5 +1,6 @@
 #include "organisation/new_students.h"
 
+#include "school/fixed_lists.h"
 #include "workbook/export_workbook.h"
 #include "widgets/flex_grid.h"
 #include "base/format.h"
@@ -299,7 +300,9 @@ NewStudentTable importStudents(const ImportWorkbook &book, const StudentMapping 
         row.code = book.cell(r, mapping.column(mapping.code));
         row.name = book.cell(r, mapping.column(mapping.name));
         const QString sex = book.cell(r, mapping.column(mapping.sex));
-        row.sex = isSex(sex) ? sex : QString();
+        row.sex = school::sexFromText(sex);
+        if (school::isSexLetter(sex))
+            ++table.sexLetters;
         for (const ColumnBinding &score : mapping.scores)
             row.scores << book.cell(r, mapping.column(score));
         checkRow(row, tally);
@@ -391,6 +394,8 @@ QString importSummary(const CheckCounts &counts, const NewStudentTable &table)
         text = counts.rows ? kCrLf + taken + errorLines(counts)
                            : kCrLf + QStringLiteral("恭喜您！") + kCrLf + kCrLf + QStringLiteral("　　") + taken
                                  + QStringLiteral("新生人数共：%1人,无任何数据错误。").arg(counts.students);
+    if (table.sexLetters > 0)
+        text += kCrLf + kCrLf + QStringLiteral("　　") + school::sexLettersNote(table.sexLetters);
     if (!table.passedNote.isEmpty())
         text += kCrLf + kCrLf + QStringLiteral("　　") + table.passedNote;
     return text;

@@ -80,6 +80,7 @@ struct NewStudentTable {
     QString passedNote;         // the rows passed over as no students, and the students taken
                                 // from below an empty 姓名; empty for none
     int rowsRead = 0;           // the rows read as students or headings (rowsRead), taken or not
+    int sexLetters = 0;         // students whose 性别 was read from a letter (M, F)
 
     int scoreCount() const { return int(scoreHeaders.size()); }
     int errorColumn() const { return kColFirstScore + scoreCount(); }
@@ -144,7 +145,8 @@ using RowProgress = std::function<void(int done, int total)>;
 
 // Reads the current sheet of the book: the students' rows (newStudentRows), from the
 // first row below the captions that holds one up to the first row whose 姓名 cell is
-// empty; the table notes the rows passed over and those the empty 姓名 left out. 性别 is taken only when it reads 男 or 女 exactly, a score only when it is a
+// empty; the table notes the rows passed over and those the empty 姓名 left out. 性别 is
+// taken as school::sexFromText reads it (the letters counted), a score only when it is a
 // decimal; the rows are then checked as CheckStudentData checks them.
 NewStudentTable importStudents(const ImportWorkbook &book, const StudentMapping &mapping, CheckCounts *counts,
                                const RowProgress &progress = {});

@@ -1,5 +1,7 @@
 #include "register/register_grid.h"
 
+#include "school/fixed_lists.h"
+
 namespace tessaly::reg {
 
 QStringList registerHeaders()
@@ -34,18 +36,12 @@ namespace tessaly::reg {
 
 namespace {
 
-const QString kMaleKeys = QStringLiteral("男Mm");
-const QString kFemaleKeys = QStringLiteral("女Ff");
-
-// A two-value column: a key that types one of its values (or stands for it)
+// A two-value column: a key that types one of its values (or stands for it, `typed`)
 // sets it; any other key cycles empty → first → second → first; another text stays.
-void setOrCycle(QChar key, QString &text, const QString &first, const QString &second, const QString &firstKeys,
-                const QString &secondKeys)
+void setOrCycle(const QString &typed, QString &text, const QString &first, const QString &second)
 {
-    if (firstKeys.contains(key))
-        text = first;
-    else if (secondKeys.contains(key))
-        text = second;
+    if (!typed.isEmpty())
+        text = typed;
     else if (text.isEmpty() || text == second)
         text = first;
     else if (text == first)
@@ -58,10 +54,10 @@ QChar registerKeyRule(int col, QChar key, QString &text)
 {
     switch (col) {
     case kColSex:
-        setOrCycle(key, text, QStringLiteral("男"), QStringLiteral("女"), kMaleKeys, kFemaleKeys);
+        setOrCycle(school::sexFromText(QString(key)), text, QStringLiteral("男"), QStringLiteral("女"));
         return QChar();
     case kColBoarding:
-        setOrCycle(key, text, kYes, kNo, kYes, kNo);
+        setOrCycle(key == kYes[0] ? kYes : key == kNo[0] ? kNo : QString(), text, kYes, kNo);
         return QChar();
     case kColBirthDate:
     case kColPhone:
@@ -72,20 +68,6 @@ QChar registerKeyRule(int col, QChar key, QString &text)
     default:
         return key;
     }
-}
-
-QString sexFromText(const QString &text)
-{
-    const QString t = text.trimmed();
-    if (t.size() != 1)
-        return QString();
-    return kMaleKeys.contains(t[0]) ? QStringLiteral("男") : kFemaleKeys.contains(t[0]) ? QStringLiteral("女") : QString();
-}
-
-bool isSexLetter(const QString &text)
-{
-    const QString t = text.trimmed();
-    return t.size() == 1 && t[0].unicode() < 0x80 && !sexFromText(t).isEmpty();
 }
 
 CellEditorConfig registerCellEditorConfig(std::function<bool()> signedIn)

@@ -41,12 +41,6 @@ QString boardingText(const QVariant &stored);
 // 住宿 as stored: 1 for "是", 0 for anything else.
 int boardingValue(const QString &shown);
 
-// 性别 as a text gives it, the rule the cell editor keys follow: 男 or 女, or the letter M
-// or F (either case) standing for it; empty for any other text. Blanks around do not count.
-QString sexFromText(const QString &text);
-// The text is such a letter (M, m, F or f), blanks around aside.
-bool isSexLetter(const QString &text);
-
 // What a new student gets.
 inline const QString kNewStudentSex = QStringLiteral("男");
 inline const QString kNewStudentBoarding = kYes;

@@ -1,6 +1,7 @@
 #include "register/register_import.h"
 
 #include "register/register_grid.h"
+#include "school/fixed_lists.h"
 
 #include <QHash>
 #include <QSet>
@@ -15,7 +16,7 @@ namespace {
 // 性别 as the bound cell gives it: 男 or 女 (as the grid cell takes it), or nothing.
 QString sexOf(const ImportWorkbook &book, const ImportMapping &mapping, int row)
 {
-    return mapping[kFieldSex].isBound() ? sexFromText(book.cell(row, mapping.column(kFieldSex))) : QString();
+    return mapping[kFieldSex].isBound() ? school::sexFromText(book.cell(row, mapping.column(kFieldSex))) : QString();
 }
 
 // The sheet row of each name an import by name takes: the names of the list that one
@@ -279,7 +280,7 @@ int sexesFromLetters(const ImportWorkbook &book, const ImportMapping &mapping, c
 {
     const QList<int> rows = sexRows(book, mapping, byName);
     return int(std::count_if(rows.cbegin(), rows.cend(),
-                             [&](int s) { return isSexLetter(book.cell(s, mapping.column(kFieldSex))); }));
+                             [&](int s) { return school::isSexLetter(book.cell(s, mapping.column(kFieldSex))); }));
 }
 
 ImportSummary summarizeImport(ImportMode mode, int count, int matched, const ImportWorkbook &book,
@@ -373,7 +374,7 @@ QString importReport(const ImportSummary &summary)
                                 .arg(summary.droppedSex.size())
                                 .arg(summary.droppedSex.join(QStringLiteral("、")));
     if (summary.sexLetters > 0 && !nothing)
-        text += paragraph + QStringLiteral("表中%1人的性别写作字母M或F，已按“男”“女”导入。").arg(summary.sexLetters);
+        text += paragraph + school::sexLettersNote(summary.sexLetters);
     if (!summary.passedRows.isEmpty() && !nothing)
         text += paragraph + summary.passedRows;
     return text;

@@ -55,4 +55,25 @@ int classNumber(const QString &className)
     return int(classNames().indexOf(className.trimmed())) + 1;
 }
 
+QString sexFromText(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.size() != 1)
+        return QString();
+    static const QString maleKeys = QStringLiteral("男Mm");
+    static const QString femaleKeys = QStringLiteral("女Ff");
+    return maleKeys.contains(t[0]) ? QStringLiteral("男") : femaleKeys.contains(t[0]) ? QStringLiteral("女") : QString();
+}
+
+bool isSexLetter(const QString &text)
+{
+    const QString t = text.trimmed();
+    return t.size() == 1 && t[0].unicode() < 0x80 && !sexFromText(t).isEmpty();
+}
+
+QString sexLettersNote(int count)
+{
+    return QStringLiteral("表中%1人的性别写作字母M或F，已按“男”“女”导入。").arg(count);
+}
+
 } // namespace tessaly::school

@@ -274,7 +274,7 @@ private slots:
     }
 
     // The import and its check on the edge rows: an empty name ends the list, a sex
-    // with a blank is no sex, bad scores are emptied and counted once per row.
+    // the register would not take is none, bad scores are emptied and counted once per row.
     void importEdgeRows()
     {
         QTemporaryDir dir;
@@ -284,7 +284,7 @@ private slots:
             ExportSheet &s = out.addSheet(u"新生"_s);
             const QList<QStringList> rows{
                 {u"代码"_s, u"姓名"_s, u"性别"_s, u"语文"_s, u"数学"_s, u"英语"_s, u"物理"_s},
-                {u"101"_s, u"张一"_s, u"男 "_s, u"85"_s, u"90.5"_s, u"70"_s, u"60"_s},
+                {u"101"_s, u"张一"_s, u"男生"_s, u"85"_s, u"90.5"_s, u"70"_s, u"60"_s},
                 {u"102"_s, u"李二"_s, u"女"_s, u""_s, u"abc"_s, u"88"_s, u"87.5"_s},
                 {u""_s, u"王三"_s, u"M"_s, u"8.5.5"_s, u"60"_s, u"60"_s, u"60"_s},
                 {u"104"_s, u""_s, u"女"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s},
@@ -309,7 +309,8 @@ private slots:
         QCOMPARE(table.rows[1].scores, (QStringList{QString(), QString(), u"88"_s, u"87.5"_s}));
         QCOMPARE(table.rows[1].errors, kErrNoScore);
         QCOMPARE(table.rows[1].total, u"175.5"_s);
-        QCOMPARE(table.rows[2].errors, kErrNoCode + kErrNoSex + kErrNoScore);
+        QCOMPARE(table.rows[2].sex, u"男"_s);
+        QCOMPARE(table.rows[2].errors, kErrNoCode + kErrNoScore);
         QCOMPARE(table.rows[2].scores.first(), QString());
         QCOMPARE(table.rows[2].total, u"180"_s);
         QCOMPARE(table.rows[2].sheetRow, 4);
@@ -318,7 +319,7 @@ private slots:
                  u"^代码|>姓  名 |^分班|^择班|^性别|>总分|>语文|>数学|>英语|>物理|<　　　　数   据   错   误　　　　"_s);
         QCOMPARE(importSummary(counts),
                  u"\r\n新生人数共：3人,其中（3）人数据错误\r\n　　其中代码数据错误的有（1）人\r\n"
-                 u"　　其中姓名数据错误的有（0）人\r\n　　其中性别数据错误的有（2）人\r\n"
+                 u"　　其中姓名数据错误的有（0）人\r\n　　其中性别数据错误的有（1）人\r\n"
                  u"　　其中成绩数据错误的有（2）人"_s);
         // The report after the import says where the list stopped and who was left out.
         QVERIFY(listRefusal(*book, mappingOf(*book, 1, 2, 3, {4})).isEmpty());
@@ -327,7 +328,8 @@ private slots:
                                    u"　　新生人数共：3人,其中（3）人数据错误"_s),
                  qPrintable(report));
         QVERIFY2(report.endsWith(u"表中第5行的姓名是空的，导入到此为止，下面1行没有导入：第6行赵五。"
-                                 u"如需导入，请删去表中的空行，再重新导入。"_s),
+                                 u"如需导入，请删去表中的空行，再重新导入。\r\n\r\n"
+                                 u"　　表中1人的性别写作字母M或F，已按“男”“女”导入。"_s),
                  qPrintable(report));
 
         // A header-only sheet: no students, refused before anything is read.
@@ -338,6 +340,31 @@ private slots:
         QVERIFY(none.rows.isEmpty());
         QVERIFY(listRefusal(*book, m).startsWith(
             u"所选的表中，对应为姓名的“代码”列下面没有学生姓名，导入没有进行，新生名单没有改动。"_s));
+    }
+
+    // 性别 is taken as the register takes it: 男 or 女 with blanks around, or a letter M or F
+    // in either case; the report counts the letters.
+    void importSexes()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"sexes.xlsx"_s);
+        const QStringList cells{u"M"_s, u"m"_s, u"F"_s, u" f "_s, u" 女"_s, u"男"_s, u"男生"_s, u"MF"_s, u"1"_s, u""_s};
+        QList<QStringList> rows{{u"代码"_s, u"姓名"_s, u"性别"_s, u"语文"_s}};
+        for (int i = 0; i < cells.size(); ++i)
+            rows << QStringList{QString::number(i + 1), u"学生%1"_s.arg(i + 1), cells[i], u"80"_s};
+        writeWorkbook(path, {{u"新生"_s, rows}});
+        auto book = openBook(path);
+        QVERIFY(book && book->selectSheet(0));
+        CheckCounts counts;
+        const NewStudentTable table = importStudents(*book, mappingOf(*book, 1, 2, 3, {4}), &counts);
+        QStringList sexes;
+        for (const NewStudent &row : table.rows)
+            sexes << row.sex;
+        QCOMPARE(sexes, (QStringList{u"男"_s, u"男"_s, u"女"_s, u"女"_s, u"女"_s, u"男"_s, QString(), QString(),
+                                     QString(), QString()}));
+        QCOMPARE(counts.sex, 4);
+        const QString report = importSummary(counts, table);
+        QVERIFY2(report.endsWith(u"\r\n\r\n　　表中4人的性别写作字母M或F，已按“男”“女”导入。"_s), qPrintable(report));
     }
 
     // A whole-grade list with a two-row header right of column A and a repeated caption
