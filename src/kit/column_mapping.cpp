@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <vector>
 
 namespace tessaly {
 
@@ -188,6 +189,29 @@ bool groupsOver(const ImportWorkbook &book, int upper)
     return overEmpty(upper, upper + 1) && overEmpty(upper + 1, upper);
 }
 
+// Per column 1 … cols of a row, a merged range that holds it (nullptr for none), found in
+// one sweep: a sheet's ranges, however many or overlapping, cost one pass each.
+std::vector<const CellRange *> mergesAcross(const QList<CellRange> &merges, int row, int cols)
+{
+    std::vector<const CellRange *> crossing;
+    for (const CellRange &m : merges)
+        if (m.firstRow <= row && row <= m.lastRow && m.firstCol <= cols)
+            crossing.push_back(&m);
+    std::sort(crossing.begin(), crossing.end(),
+              [](const CellRange *a, const CellRange *b) { return a->firstCol < b->firstCol; });
+    std::vector<const CellRange *> at(size_t(std::max(cols, 0)) + 1, nullptr);
+    const CellRange *reach = nullptr;   // of the ranges begun, the one reaching furthest right
+    size_t next = 0;
+    for (int c = 1; c <= cols; ++c) {
+        for (; next < crossing.size() && crossing[next]->firstCol <= c; ++next)
+            if (!reach || crossing[next]->lastCol > reach->lastCol)
+                reach = crossing[next];
+        if (reach && reach->lastCol >= c)
+            at[size_t(c)] = reach;
+    }
+    return at;
+}
+
 } // namespace
 
 QStringList sheetHeaders(const ImportWorkbook &book, HeaderText form, int row)
@@ -309,6 +333,22 @@ SheetHeader findSheetHeader(const ImportWorkbook &book, const CaptionSearch &sea
                 header.keyColumn = c;
         }
     const auto filled = [&](int r, int c) { return r >= 1 && !book.cell(r, c).isEmpty(); };
+    // A caption cell inside a merged range reads as the range: its top-left cell's text.
+    const QList<CellRange> merges = book.mergedRanges();
+    const std::vector<const CellRange *> rowMerges = mergesAcross(merges, row, cols);
+    const std::vector<const CellRange *> aboveMerges = mergesAcross(merges, row - 1, cols);
+    const auto mergeOf = [&](int r, int c) -> const CellRange * {
+        const std::vector<const CellRange *> &at = r == row ? rowMerges : aboveMerges;
+        return (r == row || r == row - 1) && c >= 1 && c < int(at.size()) ? at[size_t(c)] : nullptr;
+    };
+    const auto captionText = [&](int r, int c) {
+        if (r < 1)
+            return QString();
+        const QString text = book.cell(r, c);
+        const CellRange *m = text.isEmpty() ? mergeOf(r, c) : nullptr;
+        return m ? book.cell(m->firstRow, m->firstCol) : text;
+    };
+    const auto captionFilled = [&](int r, int c) { return !captionText(r, c).isEmpty(); };
 
     // A row of sub-captions below: its key cell empty, its other cells texts.
     bool lower = false;
@@ -320,7 +360,7 @@ SheetHeader findSheetHeader(const ImportWorkbook &book, const CaptionSearch &sea
     // The run of captioned columns that holds the key (the first run without one).
     const auto runOf = [&](bool withUpper) {
         const auto captioned = [&](int c) {
-            return filled(row, c) || (lower && filled(row + 1, c)) || (withUpper && filled(row - 1, c));
+            return captionFilled(row, c) || (lower && filled(row + 1, c)) || (withUpper && filled(row - 1, c));
         };
         int first = header.keyColumn;
         if (first == 0) {
@@ -358,16 +398,34 @@ SheetHeader findSheetHeader(const ImportWorkbook &book, const CaptionSearch &sea
     }
 
     header.firstColumn = first;
+    // A caption of known extent, a range merged across columns of one caption row.
+    const auto groupRange = [&](int r, int c) -> const CellRange * {
+        const CellRange *m = mergeOf(r, c);
+        return m && m->firstRow == r && m->lastRow == r && m->lastCol > m->firstCol ? m : nullptr;
+    };
+    const auto isFieldCaption = [&](const QString &text) {
+        return readsOneOf(text, search.known) || readsOneOf(text, search.keys);
+    };
     QString group;   // the last caption on the left, over the sub-captions of a merged group
+    int groupEnd = 0;   // the last column it stands over: its merged range's, or any while unknown
     for (int c = first; c <= last; ++c) {
-        const QString own = book.cell(row, c);
-        QString text = headerText(own.isEmpty() && upper ? book.cell(row - 1, c) : own, form);
-        if (!own.isEmpty())
+        const QString own = captionText(row, c);
+        QString text = headerText(own.isEmpty() && upper ? captionText(row - 1, c) : own, form);
+        if (!own.isEmpty()) {
             group = text;
+            const CellRange *m = groupRange(row, c);
+            groupEnd = m ? m->lastCol : last;
+        } else if (c > groupEnd) {
+            group.clear();
+        }
         if (lower) {
             const QString sub = book.cell(row + 1, c);
-            if (!sub.isEmpty() && !readsOneOf(text, search.known) && !readsOneOf(text, search.keys))
+            if (!sub.isEmpty() && !isFieldCaption(text))
                 text = (text.isEmpty() ? group : text) + headerText(sub, form);
+        } else if (upper && !own.isEmpty() && !isFieldCaption(text)) {
+            // A group caption merged above applies to each caption under it.
+            if (const CellRange *m = groupRange(row - 1, c))
+                text = headerText(book.cell(m->firstRow, m->firstCol), form) + text;
         }
         header.headers << text;
     }

@@ -57,11 +57,14 @@ struct SheetHeader {
 // Finds the current sheet's captions: the caption row (captionRow), and the captions
 // from the first captioned column of the run that holds the key caption (the first run
 // without one) up to the next column without a caption. Of two key captions, the key is
-// the first whose column holds more texts than numbers below it (the first when none does). A header of two rows counts as
-// one: where the caption row is empty under a caption of a row of group captions above
-// it, that caption is taken; a row of sub-captions below it (its key cell empty, texts
-// only) adds each sub-caption to its caption, or to the group caption on its left
-// ("语文" over "分数 | 名次" gives "语文分数", "语文名次").
+// the first whose column holds more texts than numbers below it (the first when none does).
+// A caption cell inside a merged range reads as the range's text. A header of two rows
+// counts as one: where the caption row is empty under a caption of a row of group captions
+// above it, that caption is taken, and a group caption merged across columns goes before
+// each caption under it that is no field's own ("成绩" over "语文 | 数学" gives "成绩语文",
+// "成绩数学"); a row of sub-captions below it (its key cell empty, texts only) adds each
+// sub-caption to its caption, or to the group caption on its left, as far as that one's
+// merged range reaches when it is merged ("语文" over "分数 | 名次" gives "语文分数", "语文名次").
 SheetHeader findSheetHeader(const ImportWorkbook &book, const CaptionSearch &search,
                             HeaderText form = HeaderText::Trimmed);
 

@@ -14,6 +14,8 @@
 //     ExportWorkbook book(ExportWorkbook::kNewWorkbookSheets);
 //     ExportSheet &sheet = book.insertSheet(0, name);   // first tab, active
 // and one that wants only its own sheets builds ExportWorkbook book; book.addSheet(name).
+#include "workbook/cell_range.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -50,22 +52,6 @@ struct CellStyle {
     std::optional<BorderLine> border;    // all four edges of every cell it reaches
 };
 
-struct CellRange {
-    int firstRow = 1;
-    int firstCol = 1;
-    int lastRow = 1;
-    int lastCol = 1;
-    bool operator==(const CellRange &) const = default;
-    bool contains(int row, int col) const
-    {
-        return row >= firstRow && row <= lastRow && col >= firstCol && col <= lastCol;
-    }
-    bool overlaps(const CellRange &o) const
-    {
-        return firstRow <= o.lastRow && o.firstRow <= lastRow && firstCol <= o.lastCol
-            && o.firstCol <= lastCol;
-    }
-};
 
 // The limits of an .xlsx sheet.
 constexpr int kMaxSheetRows = 1048576;

@@ -301,6 +301,12 @@ QList<int> ImportWorkbook::rowColumns(int row) const
     return cells ? cells->columnsOf(row) : QList<int>();
 }
 
+QList<CellRange> ImportWorkbook::mergedRanges() const
+{
+    const SheetCells *cells = d->currentCells();
+    return cells ? cells->merges() : QList<CellRange>();
+}
+
 quint64 ImportWorkbook::revision() const
 {
     return d->revision;

@@ -12,6 +12,9 @@
 //
 // Saving an .xlsx rewrites only the worksheets whose cells were set; every other part
 // of the file is kept as it is. An .xls cannot be written: save() says so.
+#include "workbook/cell_range.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -51,6 +54,9 @@ public:
     int usedCols() const;
     // The columns of a row of the current sheet that hold a non-empty text, in order.
     QList<int> rowColumns(int row) const;
+    // The ranges of the current sheet declared merged (a merged range shows the text of
+    // its top-left cell), corners in order; empty when none is current.
+    QList<CellRange> mergedRanges() const;
 
     // A number that changes whenever a cell may read otherwise: on opening, choosing a
     // sheet, setting a cell and saving; never the same for two workbooks. What is

@@ -1,5 +1,7 @@
 #include "workbook/workbook_cells.h"
 
+#include "workbook/excel_values.h"
+
 #include <algorithm>
 
 namespace tessaly::workbook {
@@ -40,6 +42,23 @@ QList<int> SheetCells::columnsOf(int row) const
          it != m_ordered.cend() && int(*it >> 32) == row; ++it)
         columns << int(*it & 0xffffffffu);
     return columns;
+}
+
+void SheetCells::addMerge(CellRange range)
+{
+    if (m_merges.size() >= kMaxMerges)
+        return;
+    if (range.firstRow > range.lastRow)
+        std::swap(range.firstRow, range.lastRow);
+    if (range.firstCol > range.lastCol)
+        std::swap(range.firstCol, range.lastCol);
+    if (range.firstRow < 1 || range.firstCol < 1 || range.firstRow > excel::kMaxRows || range.firstCol > excel::kMaxCols)
+        return;
+    range.lastRow = std::min(range.lastRow, excel::kMaxRows);
+    range.lastCol = std::min(range.lastCol, excel::kMaxCols);
+    if (range.firstRow == range.lastRow && range.firstCol == range.lastCol)
+        return;
+    m_merges << range;
 }
 
 void SheetCells::recomputeExtent()

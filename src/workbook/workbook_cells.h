@@ -1,7 +1,9 @@
 #pragma once
-// What the workbook readers share: the cells of one worksheet, and how reading fails.
-// Cells are held sparsely: only cells with a non-empty text are kept, so a sheet costs
-// memory for what it holds, never for what it declares.
+// What the workbook readers share: the cells of one worksheet with its merged ranges, and
+// how reading fails. Cells are held sparsely: only cells with a non-empty text are kept,
+// so a sheet costs memory for what it holds, never for what it declares.
+#include "workbook/cell_range.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -32,11 +34,19 @@ public:
     int usedCols() const { return m_cols; }
     qsizetype count() const { return m_cells.size(); }
 
+    // A range the sheet declares merged. Its corners are put in order and cut to the
+    // sheet's limits; a range of one cell, one that starts outside the sheet, or one
+    // beyond kMaxMerges is not kept. Overlapping ranges are kept as declared.
+    void addMerge(CellRange range);
+    const QList<CellRange> &merges() const { return m_merges; }
+    static constexpr qsizetype kMaxMerges = 65536;
+
 private:
     static quint64 key(int row, int col) { return (quint64(quint32(row)) << 32) | quint32(col); }
     void recomputeExtent();
 
     QHash<quint64, QString> m_cells;
+    QList<CellRange> m_merges;
     mutable std::vector<quint64> m_ordered;   // the keys in order, built on demand; empty when stale
     int m_rows = 0;
     int m_cols = 0;

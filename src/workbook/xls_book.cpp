@@ -33,6 +33,7 @@ enum : quint16 {
     kMulRk = 0x00BD,
     kRString = 0x00D6,
     kXf = 0x00E0,
+    kMergedCells = 0x00E5,
     kSupBook = 0x01AE,
     kSst = 0x00FC,
     kLabelSst = 0x00FD,
@@ -795,9 +796,24 @@ struct XlsBook::Stream {
         return QString();
     }
 
-    // Calls put(cell) for each cell of a worksheet; false when its records are damaged.
+    // The ranges of a MERGEDCELLS record: a count, then per range its first and last row
+    // and first and last column (from 0), 16 bits each. A count beyond the record's data
+    // reads the ranges the data holds.
+    static void readMerges(const Record &r, SheetCells *cells)
+    {
+        if (r.size < 2)
+            return;
+        const qsizetype count = std::min<qsizetype>(get16(r.data), (r.size - 2) / 8);
+        for (qsizetype i = 0; i < count && cells->merges().size() < SheetCells::kMaxMerges; ++i) {
+            const uchar *d = r.data + 2 + 8 * i;
+            cells->addMerge(CellRange{get16(d) + 1, get16(d + 4) + 1, get16(d + 2) + 1, get16(d + 6) + 1});
+        }
+    }
+
+    // Calls put(cell) for each cell of a worksheet, and gives *merges its merged ranges;
+    // false when its records are damaged.
     template <typename Put>
-    bool forEachCell(int index, Put &&put) const
+    bool forEachCell(int index, Put &&put, SheetCells *merges = nullptr) const
     {
         if (index < 0 || index >= int(sheets.size()))
             return false;
@@ -814,6 +830,9 @@ struct XlsBook::Stream {
                 if (depth == 0)
                     break;
                 --depth;
+            } else if (depth == 0 && r.id == kMergedCells) {
+                if (merges)
+                    readMerges(r, merges);
             } else if (depth == 0) {
                 readCell(r, &pending, put);
             }
@@ -876,7 +895,7 @@ bool XlsBook::readSheet(int index, SheetCells *cells, Failure *failure) const
     const bool read = s->forEachCell(index, [&](const Stream::Cell &cell) {
         result.set(int(cell.row) + 1, int(cell.col) + 1, s->cellText(cell));
         uncalculated = uncalculated || cell.uncalculated;
-    });
+    }, &result);
     if (!read)
         return false;
     if (uncalculated) {

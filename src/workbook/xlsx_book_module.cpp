@@ -172,6 +172,36 @@ QString refText(int row, int col)
     return letters + QString::number(row);
 }
 
+// A range "A1:C3" or a cell "B2" (a range of one cell); false for anything else.
+bool parseRange(const char *text, int *r1, int *c1, int *r2, int *c2)
+{
+    const std::string range(text);
+    const size_t colon = range.find(':');
+    if (colon == std::string::npos) {
+        if (!parseRef(range.c_str(), r1, c1))
+            return false;
+        *r2 = *r1;
+        *c2 = *c1;
+        return true;
+    }
+    return parseRef(range.substr(0, colon).c_str(), r1, c1)
+        && parseRef(range.substr(colon + 1).c_str(), r2, c2);
+}
+
+// The sheet's merged ranges: <mergeCells><mergeCell ref="A1:C1"/>…; a ref that is no
+// range is passed over.
+void readMerges(const pugi::xml_document &doc, SheetCells *cells)
+{
+    for (pugi::xml_node m : childNamed(doc.document_element(), "mergeCells").children()) {
+        CellRange range;
+        if (isNamed(m, "mergeCell")
+            && parseRange(m.attribute("ref").value(), &range.firstRow, &range.firstCol, &range.lastRow, &range.lastCol))
+            cells->addMerge(range);
+        if (cells->merges().size() >= SheetCells::kMaxMerges)
+            break;
+    }
+}
+
 // The row number of a <row>: its r, or the one after the previous row; -1 for an r
 // that is no row number (such a row is not read).
 int rowNumber(pugi::xml_node row, int previous)
@@ -740,6 +770,7 @@ bool PackageBook::readSheet(int index, SheetCells *cells, Failure *failure) cons
         result.set(row, col, p.cellText(c));
         uncalculated = uncalculated || lacksResult(c);
     });
+    readMerges(doc, &result);
     if (uncalculated)
         p.evaluate(index, doc, &result);
     *cells = std::move(result);
@@ -772,21 +803,6 @@ pugi::xml_node ensureChild(pugi::xml_node root, const std::string &prefix, const
 pugi::xml_node ensureSheetData(pugi::xml_node root, const std::string &prefix)
 {
     return ensureChild(root, prefix, "sheetData", {"sheetPr", "dimension", "sheetViews", "sheetFormatPr", "cols"});
-}
-
-bool parseRange(const char *text, int *r1, int *c1, int *r2, int *c2)
-{
-    const std::string range(text);
-    const size_t colon = range.find(':');
-    if (colon == std::string::npos) {
-        if (!parseRef(range.c_str(), r1, c1))
-            return false;
-        *r2 = *r1;
-        *c2 = *c1;
-        return true;
-    }
-    return parseRef(range.substr(0, colon).c_str(), r1, c1)
-        && parseRef(range.substr(colon + 1).c_str(), r2, c2);
 }
 
 void setAttribute(pugi::xml_node node, const char *name, const char *value)

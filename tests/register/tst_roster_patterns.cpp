@@ -4,11 +4,14 @@
 #include "fixtures/xlsx_file.h"
 #include "kit/column_mapping.h"
 #include "organisation/new_students.h"
+#include "workbook/export_workbook.h"
 #include "workbook/import_workbook.h"
 #include "register/register_grid.h"
 #include "register/register_import.h"
 #include "register/register_rows.h"
 
+#include <QHash>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -42,11 +45,36 @@ class TestRosterPatterns : public QObject {
     QTemporaryDir m_dir;
     int m_files = 0;
 
+    // The rows as a sheet; a cell "<" is merged with the cell on its left, "^" with the
+    // cell above (the merged range then shows the text of its top-left cell).
     std::unique_ptr<ImportWorkbook> openRows(const Rows &rows)
     {
         const QString path = m_dir.filePath(QStringLiteral("roster%1.xlsx").arg(++m_files));
-        tessaly::test::writeWorkbook(path, {{QStringLiteral("Sheet1"), rows}});
+        ExportWorkbook out;
+        ExportSheet &sheet = out.addSheet(QStringLiteral("Sheet1"));
+        QHash<QPair<int, int>, QPair<int, int>> anchorOf;   // a merged cell's top-left cell
+        QMap<QPair<int, int>, CellRange> ranges;
+        for (int r = 1; r <= rows.size(); ++r)
+            for (int c = 1; c <= rows[r - 1].size(); ++c) {
+                const QString &text = rows[r - 1][c - 1];
+                if (text != u"<" && text != u"^") {
+                    sheet.setValue(r, c, text);
+                    continue;
+                }
+                const auto anchor = anchorOf.value(text == u"<" ? qMakePair(r, c - 1) : qMakePair(r - 1, c),
+                                                   text == u"<" ? qMakePair(r, c - 1) : qMakePair(r - 1, c));
+                anchorOf.insert({r, c}, anchor);
+                if (!ranges.contains(anchor))
+                    ranges.insert(anchor, CellRange{anchor.first, anchor.second, r, c});
+                CellRange &range = ranges[anchor];
+                range.lastRow = std::max(range.lastRow, r);
+                range.lastCol = std::max(range.lastCol, c);
+            }
+        for (const CellRange &range : std::as_const(ranges))
+            sheet.merge(range.firstRow, range.firstCol, range.lastRow, range.lastCol);
         QString error;
+        if (!out.saveAs(path, &error))
+            qFatal("%s", qPrintable(error));
         auto book = ImportWorkbook::open(path, &error);
         if (!book || !book->selectSheet(0))
             qFatal("%s", qPrintable(error));
@@ -172,6 +200,31 @@ private slots:
                     row({"2", "李四", "女", "北关村", "138"})}
             << 2 << 1 << QStringList{u("序号"), u("姓名"), u("性别"), u("家庭情况家庭住址"), u("家庭情况联系电话")}
             << u("姓名") << students << QString() << u("全部导入");
+
+        // Merged captions: a cell inside a merged range reads as the range, a group caption
+        // merged above applies to each column under it, one merged below as far as it reaches.
+        QTest::newRow("notes above a merged two-row header")
+            << Rows{row({"班级：初一(1)班", "<", "<", "制表日期：2026年9月1日", "<"}), row({"序号", "姓名", "性别", "家庭情况", "<"}),
+                    row({"^", "^", "^", "家庭住址", "联系电话"}), row({"1", "张三", "男", "城关镇", "139"}),
+                    row({"2", "李四", "女", "北关村", "138"})}
+            << 2 << 1 << QStringList{u("序号"), u("姓名"), u("性别"), u("家庭情况家庭住址"), u("家庭情况联系电话")}
+            << u("姓名") << students << QString() << u("全部导入");
+        QTest::newRow("sub-caption past a merged group")
+            << Rows{row({"序号", "姓名", "家庭情况", "<", ""}), row({"^", "^", "家庭住址", "联系电话", "特长"}),
+                    row({"1", "张三", "城关镇", "139", "篮球"}), row({"2", "李四", "北关村", "138", ""})}
+            << 1 << 1 << QStringList{u("序号"), u("姓名"), u("家庭情况家庭住址"), u("家庭情况联系电话"), u("特长")}
+            << u("姓名") << students << QString() << u("全部导入");
+        QTest::newRow("merged group captions above")
+            << Rows{row({"初一(1)班学生花名册", "<", "<", "<", "<"}), row({"学号", "基本信息", "<", "中考成绩", "<"}),
+                    row({"^", "姓名", "性别", "语文", "数学"}), row({"1", "张三", "男", "90", "80"}),
+                    row({"2", "李四", "女", "85", "88"})}
+            << 3 << 1 << QStringList{u("学号"), u("姓名"), u("性别"), u("中考成绩语文"), u("中考成绩数学")} << u("姓名")
+            << students << QString() << u("全部导入");
+        QTest::newRow("caption merged over two columns")
+            << Rows{row({"姓名", "性别", "联系电话", "<"}), row({"张三", "男", "139", "0571-1"}),
+                    row({"李四", "女", "138", "0571-2"})}
+            << 1 << 1 << QStringList{u("姓名"), u("性别"), u("联系电话"), u("联系电话")} << u("姓名") << students
+            << QString() << u("全部导入");
 
         QTest::newRow("group captions above a known caption")
             << Rows{row({"序号", "基本信息", "", "联系电话"}), row({"", "姓名", "性别", ""}), row({"1", "张三", "男", "139"}),

@@ -718,6 +718,26 @@ private slots:
         QCOMPARE(book->cell(1, 7), QStringLiteral("41486"));
     }
 
+    // Merged ranges come out as the sheet declares them, corners in order; a ref that is
+    // no range or reaches past the sheet is passed over, a range of one cell left out.
+    // Overlapping ranges stay as declared.
+    void mergedRanges()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("merged.xlsx"));
+        QVERIFY(writeXlsx(path, worksheet("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>成绩</t></is></c></row>", {},
+                                          "<mergeCells count=\"999999\"><mergeCell ref=\"A1:C1\"/>"
+                                          "<mergeCell ref=\"E5:D2\"/><mergeCell ref=\"B7\"/><mergeCell ref=\"A1:XFE1\"/>"
+                                          "<mergeCell ref=\"C1:\"/><mergeCell ref=\"整行\"/><mergeCell/><dataValidation/>"
+                                          "<mergeCell ref=\"B1:B3\"/></mergeCells>")));
+        QString error;
+        auto book = ImportWorkbook::open(path, &error);
+        QVERIFY2(book, qPrintable(error));
+        QCOMPARE(book->mergedRanges(), (QList<CellRange>{{1, 1, 1, 3}, {2, 4, 5, 5}, {1, 2, 3, 2}}));
+        QCOMPARE(book->cell(1, 2), QString());   // a merged cell reads as stored
+        QVERIFY(!book->selectSheet(7));
+        QCOMPARE(book->mergedRanges(), QList<CellRange>{});
+    }
+
     // A declared dimension or merge over the whole sheet and a cell in its last corner:
     // cells are held sparsely, so this opens in a child with a memory cap.
     void hostileDimensions()

@@ -370,6 +370,43 @@ private slots:
 
     // Records too short for what they should hold, lengths beyond the data, positions
     // beyond the sheet: read around, never trusted. Cells are held sparsely.
+    // Merged ranges from every MERGEDCELLS record of a sheet, corners in order: a count
+    // beyond the record's data reads the ranges it holds, columns past the last are cut or
+    // passed over, a range of one cell or a record too short for its count gives none, and
+    // ranges beyond the cap are dropped.
+    void mergedRanges()
+    {
+        const auto range = [](int r1, int r2, int c1, int c2) { return le16(r1) + le16(r2) + le16(c1) + le16(c2); };
+        QByteArray cells = number(0, 0, 1);
+        cells += record(0x00E5, le16(2) + range(0, 0, 0, 2) + range(1, 3, 4, 4));
+        cells += record(0x00E5, le16(0xFFFF) + range(5, 4, 3, 1) + range(6, 6, 0xFFFE, 0xFFFF) + range(7, 7, 16380, 0xFFFF)
+                                    + range(8, 8, 2, 2) + range(0xFFFF, 0xFFFF, 0, 1) + QByteArray(5, '\x01'));
+        cells += record(0x00E5, QByteArray(1, '\x01'));
+        cells += record(0x00E5, le16(3) + range(9, 9, 0, 1));
+        auto book = openBook(workbookStream({}, {worksheet(QStringLiteral("Sheet1"), cells)}));
+        QVERIFY(book);
+        SheetCells read;
+        Failure failure = Failure::None;
+        QVERIFY(book->readSheet(0, &read, &failure));
+        QCOMPARE(read.merges(), (QList<CellRange>{{1, 1, 1, 3}, {2, 5, 4, 5}, {5, 2, 6, 4}, {8, 16381, 8, 16384},
+                                                  {65536, 1, 65536, 2}, {10, 1, 10, 2}}));
+        QCOMPARE(read.value(1, 1), QStringLiteral("1"));
+
+        // Records of 1 000 ranges each, 70 000 in all: the first kMaxMerges are kept.
+        QByteArray many;
+        for (int rec = 0; rec < 70; ++rec) {
+            QByteArray data = le16(1000);
+            for (int i = 0; i < 1000; ++i)
+                data += range(rec * 1000 + i, rec * 1000 + i, 0, 1);
+            many += record(0x00E5, data);
+        }
+        book = openBook(workbookStream({}, {worksheet(QStringLiteral("Sheet1"), many)}));
+        QVERIFY(book);
+        QVERIFY(book->readSheet(0, &read, &failure));
+        QCOMPARE(read.merges().size(), SheetCells::kMaxMerges);
+        QCOMPARE(read.merges().last(), (CellRange{65536, 1, 65536, 2}));
+    }
+
     void hostileRecords()
     {
         QByteArray globals = record(0x00FC, le32(0xFFFFFFFF) + le32(0xFFFFFFFF) + unicode(QStringLiteral("a"))
