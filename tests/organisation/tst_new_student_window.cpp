@@ -136,7 +136,7 @@ QString writeScoreList(const QTemporaryDir &dir)
     for (int k = 1; k <= 23; ++k)
         s.setText(1, 3 + k, u"科%1"_s.arg(k));
     const QStringList names{u"甲"_s, u"乙"_s, u"丙"_s, u"丁"_s};
-    const QStringList sexes{u"男"_s, u"女"_s, u"女"_s, u"男 "_s};
+    const QStringList sexes{u"男"_s, u"女"_s, u"女"_s, u"男生"_s};
     for (int r = 0; r < names.size(); ++r) {
         s.setText(r + 2, 1, QString::number(40 - r));
         s.setText(r + 2, 2, names[r]);
@@ -272,7 +272,7 @@ private slots:
         ui::startImportButton(w)->click();
         QCOMPARE(w->sheet().table().scoreCount(), 22);
         QCOMPARE(ui::studentGrid(w)->TextMatrix(0, 27), u"科22"_s);
-        QCOMPARE(ui::studentGrid(w)->TextMatrix(4, 28), u"无性别 "_s);   // "男 " is no sex
+        QCOMPARE(ui::studentGrid(w)->TextMatrix(4, 28), u"无性别 "_s);   // "男生" is no sex
         QCOMPARE(ui::studentGrid(w)->TextMatrix(1, 5), u"1980"_s);
 
         // Placed, then written back: the classes land beside the students.
