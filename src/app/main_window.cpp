@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "db/database.h"
+#include "grade_analysis/subject_statistics.h"
 #include "kit/window_rehearsal.h"
 #include "reports/report_steps.h"
 #include "reports/score_report.h"
@@ -261,12 +262,18 @@ void openReportGridFacesAhead()
     openFacesAhead({grid});
 }
 
+// The statistics headers as the windows measure them for their columns' widths,
+// each on its own: a header of digits and rules alone ("60│79") is shaped in no
+// script of the surrounding headers, and asks for its own fallback faces.
 void openReportHeaderFallbackAhead()
 {
     const QFont grid = cjkFont(reports::kReportGridFace, reports::kReportGridPoints);
     QFont bold = grid;
     bold.setBold(true);
-    openFacesAhead({grid, bold}, reports::wrappableHeader(reports::scoreReportHeader()));
+    QFont windowBold = QApplication::font();
+    windowBold.setBold(true);
+    for (const QString &header : grades::statisticsHeaderTexts())
+        openFacesAhead({grid, bold, windowBold}, reports::wrappableHeader(header));
 }
 
 } // namespace
