@@ -262,9 +262,10 @@ void openReportGridFacesAhead()
     openFacesAhead({grid});
 }
 
-// The statistics headers as the windows measure them for their columns' widths,
-// each on its own: a header of digits and rules alone ("60│79") is shaped in no
-// script of the surrounding headers, and asks for its own fallback faces.
+// The statistics headers in the fonts the windows fit their columns with. A
+// header of digits and rules alone ("60│79") is shaped in no script of the
+// headers around it and asks for its own fallback faces: one such is measured
+// on its own too.
 void openReportHeaderFallbackAhead()
 {
     const QFont grid = cjkFont(reports::kReportGridFace, reports::kReportGridPoints);
@@ -272,8 +273,8 @@ void openReportHeaderFallbackAhead()
     bold.setBold(true);
     QFont windowBold = QApplication::font();
     windowBold.setBold(true);
-    for (const QString &header : grades::statisticsHeaderTexts())
-        openFacesAhead({grid, bold, windowBold}, reports::wrappableHeader(header));
+    openFacesAhead({grid, bold}, reports::wrappableHeader(reports::scoreReportHeader()));
+    openFacesAhead({bold, windowBold}, reports::wrappableHeader(grades::statisticsHeaderTexts().at(grades::kStatFirstBand)));
 }
 
 } // namespace
