@@ -310,7 +310,13 @@ MainWindow::MainWindow(const QString &programFolder, QWidget *parent)
     registerWindowFactories(*this);
     refreshEntries();
     connect(m_session.events.get(), &SignInEvents::signInChanged, this, &MainWindow::refreshStatus);
-    connect(m_mdi, &QMdiArea::subWindowActivated, this, &MainWindow::refreshStatus);
+    // A window's turn shows whose sign-in it holds at once; the rest, whose
+    // queue count may open the local file, waits for an idle moment after the
+    // window is drawn.
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] {
+        m_accountStatus->setText(accountStatusText());
+        queueIdleWork([this] { refreshStatus(); });
+    });
 }
 
 MainWindow::~MainWindow()
