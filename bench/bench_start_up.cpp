@@ -2,7 +2,7 @@
 // folder's data.mdb and XM.DLL as the program finds them, the start-up main()
 // runs, and the main window's first paint.
 //
-//   bench_start_up PROGRAM_FOLDER [--describe | --open WINDOW [DELAY_MS]]
+//   bench_start_up PROGRAM_FOLDER [--describe | --open WINDOW[,WINDOW…] [DELAY_MS]]
 //
 // Prints the wall-clock times (CLOCK_REALTIME, nanoseconds since the epoch) of
 // main()'s start and of the first paint, so that the caller who started the
@@ -16,6 +16,9 @@
 // sets when, after the first paint, the timer is due: a click due 0 ms after it
 // waits for whatever the idle moment is doing then, and that wait is in the
 // times (the opening's start minus the paint's time minus the delay).
+// Several windows, separated by commas, open in turn in one session, each
+// DELAY_MS after the frame of the one before painted, the earlier ones left
+// open: each adds its pair of times.
 // With --describe it prints instead what plain_start_up builds the same window
 // from: the icon theme, the font, the size, the menus, the toolbar and the
 // status bar's labels, one part a line, fields separated by tabs.
@@ -90,7 +93,7 @@ int main(int argc, char **argv)
     bool delayRead = true;
     const int delayMs = argc == 5 ? QByteArray(argv[4]).toInt(&delayRead) : kIdleMs;
     if ((argc != 2 && !describing && !opening) || !delayRead || delayMs < 0) {
-        std::fprintf(stderr, "usage: bench_start_up PROGRAM_FOLDER [--describe | --open WINDOW [DELAY_MS]]\n");
+        std::fprintf(stderr, "usage: bench_start_up PROGRAM_FOLDER [--describe | --open WINDOW[,WINDOW...] [DELAY_MS]]\n");
         return 2;
     }
     tessaly::keepFreedHeapForReuse();   // as the program's main does
@@ -109,8 +112,12 @@ int main(int argc, char **argv)
             else
                 std::printf("%lld %lld", started, nowNs());
             std::fflush(stdout);
-            if (opening)
-                clock.start(delayMs, [main, name = QString::fromUtf8(argv[3])] { return main->showWindow(name); });
+            if (opening) {
+                std::vector<std::function<QWidget *()>> opens;
+                for (const QString &name : QString::fromUtf8(argv[3]).split(QLatin1Char(',')))
+                    opens.push_back([main, name] { return main->showWindow(name); });
+                clock.startEach(delayMs, std::move(opens));
+            }
         },
         !opening);
     app.installEventFilter(&first);

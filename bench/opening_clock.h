@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace tessaly::bench {
 
@@ -28,20 +30,16 @@ public:
     // After idleMs of the running loop, open() makes and shows the window; the
     // loop then runs until its frame has painted (or fails after kGiveUpMs) and
     // exits with 0, or 1 when the window or its grid painted nothing.
-    void start(int idleMs, std::function<QWidget *()> open)
+    void start(int idleMs, std::function<QWidget *()> open) { startEach(idleMs, {std::move(open)}); }
+    // The windows opened in turn, each idleMs after the frame of the one before
+    // painted (the earlier ones left open), each timed as start() times one;
+    // the loop exits after the last.
+    void startEach(int idleMs, std::vector<std::function<QWidget *()>> opens)
     {
-        QTimer::singleShot(idleMs, this, [this, open = std::move(open)] {
-            m_counter = std::make_unique<test::PaintCounter>();
-            qApp->installEventFilter(this);
-            m_opened = wallClockNs();
-            m_window = open();
-            if (!m_window) {
-                std::fprintf(stderr, "nothing opened\n");
-                QCoreApplication::exit(1);
-                return;
-            }
-            QTimer::singleShot(kGiveUpMs, this, [this] { stop(); });
-        });
+        m_idleMs = idleMs;
+        m_opens = std::move(opens);
+        m_next = 0;
+        openNext();
     }
 
 protected:
@@ -57,6 +55,28 @@ protected:
 
 private:
     static constexpr int kGiveUpMs = 5000;
+
+    void openNext()
+    {
+        QTimer::singleShot(m_idleMs, this, [this] {
+            const std::size_t index = m_next++;
+            m_counter = std::make_unique<test::PaintCounter>();
+            m_painted = false;
+            m_stopped = false;
+            qApp->installEventFilter(this);
+            m_opened = wallClockNs();
+            m_window = m_opens[index]();
+            if (!m_window) {
+                std::fprintf(stderr, "nothing opened\n");
+                QCoreApplication::exit(1);
+                return;
+            }
+            QTimer::singleShot(kGiveUpMs, this, [this, index] {
+                if (m_next == index + 1)
+                    stop();
+            });
+        });
+    }
 
     // The first visible table in the window that is no part of another table.
     QTableView *grid() const
@@ -96,9 +116,15 @@ private:
             return;
         }
         std::printf(" %lld %lld", m_opened, shown);
-        QCoreApplication::exit(0);
+        if (m_next < m_opens.size())
+            openNext();
+        else
+            QCoreApplication::exit(0);
     }
 
+    int m_idleMs = 0;
+    std::vector<std::function<QWidget *()>> m_opens;
+    std::size_t m_next = 0;   // the next of m_opens to open
     std::unique_ptr<test::PaintCounter> m_counter;
     QWidget *m_window = nullptr;
     long long m_opened = 0;

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "db/database.h"
+#include "grade_analysis/subject_statistics.h"
 #include "kit/window_rehearsal.h"
 #include "reports/report_steps.h"
 #include "reports/score_report.h"
@@ -261,12 +262,19 @@ void openReportGridFacesAhead()
     openFacesAhead({grid});
 }
 
+// The statistics headers in the fonts the windows fit their columns with. A
+// header of digits and rules alone ("60│79") is shaped in no script of the
+// headers around it and asks for its own fallback faces: one such is measured
+// on its own too.
 void openReportHeaderFallbackAhead()
 {
     const QFont grid = cjkFont(reports::kReportGridFace, reports::kReportGridPoints);
     QFont bold = grid;
     bold.setBold(true);
+    QFont windowBold = QApplication::font();
+    windowBold.setBold(true);
     openFacesAhead({grid, bold}, reports::wrappableHeader(reports::scoreReportHeader()));
+    openFacesAhead({bold, windowBold}, reports::wrappableHeader(grades::statisticsHeaderTexts().at(grades::kStatFirstBand)));
 }
 
 } // namespace
@@ -302,7 +310,13 @@ MainWindow::MainWindow(const QString &programFolder, QWidget *parent)
     registerWindowFactories(*this);
     refreshEntries();
     connect(m_session.events.get(), &SignInEvents::signInChanged, this, &MainWindow::refreshStatus);
-    connect(m_mdi, &QMdiArea::subWindowActivated, this, &MainWindow::refreshStatus);
+    // A window's turn shows whose sign-in it holds at once; the rest, whose
+    // queue count may open the local file, waits for an idle moment after the
+    // window is drawn.
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] {
+        m_accountStatus->setText(accountStatusText());
+        queueIdleWork([this] { refreshStatus(); });
+    });
 }
 
 MainWindow::~MainWindow()

@@ -98,6 +98,8 @@ Connection &Connection::operator=(Connection &&other) noexcept
         m_runs = other.m_runs;
         m_keptReads = std::move(other.m_keptReads);
         other.m_keptReads.clear();
+        m_keptResults = std::move(other.m_keptResults);
+        other.m_keptResults.clear();
         other.m_db = QSqlDatabase();
         other.m_name.clear();
         other.m_path.clear();
@@ -196,6 +198,7 @@ void Connection::close()
     const QString name = m_name;
     m_prepared.clear();
     finalizeKeptReads();
+    m_keptResults.clear();
     m_recording = false;
     m_db.close();
     m_db = QSqlDatabase();
@@ -446,6 +449,38 @@ bool Connection::readEachKept(const QString &sql, const QVariantList &params,
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
     return read;
+}
+
+std::optional<Connection::ChangeMark> Connection::changeMark()
+{
+    std::optional<qint64> version;
+    if (!readEachKept(QStringLiteral("PRAGMA data_version"), {},
+                      [&](const EngineRow &row) { version = row.value(0).toLongLong(); })
+        || !version)
+        return std::nullopt;
+    return ChangeMark{*version, sqlite3_total_changes64(rawHandle(m_db))};
+}
+
+bool Connection::inTransaction() const
+{
+    sqlite3 *raw = rawHandle(m_db);
+    return raw && sqlite3_get_autocommit(raw) == 0;
+}
+
+const std::any *Connection::unchangedResult(const QString &key)
+{
+    const auto kept = m_keptResults.constFind(key);
+    if (kept == m_keptResults.cend())
+        return nullptr;
+    if (changeMark() == kept->mark)
+        return &kept->value;
+    m_keptResults.remove(key);
+    return nullptr;
+}
+
+void Connection::keepResult(const QString &key, const ChangeMark &mark, std::any value)
+{
+    m_keptResults.insert(key, {mark, std::move(value)});
 }
 
 void Connection::finalizeKeptReads()

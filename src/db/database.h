@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <any>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -111,6 +112,31 @@ public:
     // the last row: no read lock is held between reads.
     bool readEachKept(const QString &sql, const QVariantList &params,
                       const std::function<void(const EngineRow &)> &each);
+    // The result of `read`, a read of the file, kept on the connection under key:
+    // a later call with that key hands it back unread while no connection (this
+    // one or another, in any program) committed a change to the file since it
+    // was read. A failed read (none) is not kept, nor one inside a transaction
+    // (it may see changes rolled back later). Dropped when the connection closes.
+    template <class T>
+    std::optional<T> readOnce(const QString &key, const std::function<std::optional<T>()> &read)
+    {
+        if (const std::any *kept = unchangedResult(key)) {
+            if (const T *value = std::any_cast<T>(kept))
+                return *value;
+        }
+        if (inTransaction())
+            return read();
+        std::optional<T> value;
+        std::optional<ChangeMark> mark;
+        readTogether([&] {
+            mark = changeMark();
+            value = read();
+            return value.has_value();
+        });
+        if (value && mark)
+            keepResult(key, *mark, *value);
+        return value;
+    }
     // First column of the first row, or an invalid QVariant.
     QVariant scalar(const QString &sql, const QVariantList &params = {});
     QVariant lastInsertId() const { return m_lastInsertId; }
@@ -163,6 +189,23 @@ private:
     };
     QHash<QString, std::shared_ptr<Prepared>> m_prepared;
     quint64 m_runs = 0;
+    // The file's state as this connection sees it: the engine's data version
+    // (moved by other connections' commits) and this connection's own changes.
+    struct ChangeMark {
+        qint64 dataVersion = 0;
+        qint64 ownChanges = 0;
+        bool operator==(const ChangeMark &) const = default;
+    };
+    std::optional<ChangeMark> changeMark();   // none (and error()) when it cannot be read
+    bool inTransaction() const;
+    struct KeptResult {
+        ChangeMark mark;
+        std::any value;
+    };
+    QHash<QString, KeptResult> m_keptResults;   // readOnce()'s
+    // The result kept under key while the file is unchanged since; null otherwise.
+    const std::any *unchangedResult(const QString &key);
+    void keepResult(const QString &key, const ChangeMark &mark, std::any value);
     // Statements readEachKept() ran, by their SQL; finalized before the connection closes.
     QHash<QString, void *> m_keptReads;
     void finalizeKeptReads();

@@ -287,21 +287,25 @@ void ComparisonWindow::groupNodeClicked(QTreeWidgetItem *node)
     m_titleLabel->setText(QStringLiteral("进行") + key + QStringLiteral("成绩分析"));
     m_classCaption->setText(QStringLiteral("②选择(") + key.left(4) + QStringLiteral(")可比较的班级"));
     m_gridTitle->setText(key + QStringLiteral("各科成绩分析"));
+    QList<ClassEntry> classes;
+    for (const ClassEntry &c : m_classEntries) {
+        if (c.gradeGroup == key)
+            classes.append(c);
+    }
     {
         const QSignalBlocker b1(m_subjectList), b2(m_classList);
         m_subjectList->clear();
         m_examCombo->clear();
         m_exam.clear();
-        m_classList->clear();
-        m_listedClasses.clear();
-        for (const ClassEntry &c : m_classEntries) {
-            if (c.gradeGroup == key) {
-                m_listedClasses.append(c);
+        // The classes listed already stay as they are, chosen as the user left them.
+        if (classes != m_listedClasses) {
+            m_classList->clear();
+            m_listedClasses = classes;
+            for (const ClassEntry &c : std::as_const(m_listedClasses))
                 new QListWidgetItem(classItemText(c), m_classList);
-            }
+            // Every class chosen in one selection: the list lays itself out once.
+            m_classList->selectAll();
         }
-        // Every class chosen in one selection: the list lays itself out once.
-        m_classList->selectAll();
     }
     m_subjects.clear();
     m_gradeGroup = key;

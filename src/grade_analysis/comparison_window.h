@@ -88,6 +88,7 @@ private:
         QString gradeGroup;
         QString name;
         QString actualName;
+        bool operator==(const ClassEntry &) const = default;
     };
     static QString classItemText(const ClassEntry &c);   // "name actualName"
     static QList<int> selectedRows(const QListWidget *list);

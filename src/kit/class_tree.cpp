@@ -164,16 +164,20 @@ void ClassTree::BuildClassTree(db::Connection &c)
     }
     // Classes after every grade group, as the rows are read in two passes: the
     // last node added is the last class, or the last grade group without any.
+    // A group's classes are made apart from the tree and join it at once.
     for (int gi = 0; gi < groups.size(); ++gi) {
+        QList<QTreeWidgetItem *> nodes;
         for (const ClassNode &c : groups[gi].classes) {
-            auto *node = new QTreeWidgetItem(topLevelItem(gi), {c.className});
+            auto *node = new QTreeWidgetItem(QStringList{c.className});
             node->setData(0, kRoleKey, c.key);
             node->setData(0, kRoleImage, kClassImage);
             node->setData(0, kRoleClass, int(m_classes.size()));
             node->setIcon(0, classIcon);
             m_classes.append(c);
+            nodes.append(node);
             last = node;
         }
+        topLevelItem(gi)->addChildren(nodes);
     }
     if (last)
         scrollToItem(last);

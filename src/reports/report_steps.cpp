@@ -277,6 +277,14 @@ bool isTicked(const QListWidgetItem *item)
     return item->checkState() == Qt::Checked;
 }
 
+QStringList listedTexts(const QListWidget *list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
+}
+
 QStringList tickedTexts(const QListWidget *list)
 {
     QStringList texts;

@@ -108,6 +108,8 @@ QListWidget *tickList(QWidget *parent, const char *name);
 // Appends a ticked item.
 void addTicked(QListWidget *list, const QString &text);
 bool isTicked(const QListWidgetItem *item);
+// The texts of the items, in list order.
+QStringList listedTexts(const QListWidget *list);
 // The texts of the ticked items, in list order.
 QStringList tickedTexts(const QListWidget *list);
 

@@ -260,6 +260,7 @@ void ScoreReportWindow::groupNodeClicked(QTreeWidgetItem *node)
     // A class node stands for its grade group: the report covers the group's classes.
     QTreeWidgetItem *root = node->parent() ? node->parent() : node;
     m_nodeKey = ClassTree::keyOf(node);
+    const bool sameGroup = m_gradeGroup == root->text(0);
     m_gradeGroup = root->text(0);
 
     m_titleLabel->setText(QStringLiteral("打印") + m_nodeKey + QStringLiteral("成绩报表"));
@@ -269,15 +270,21 @@ void ScoreReportWindow::groupNodeClicked(QTreeWidgetItem *node)
     m_steps.subjectList->clear();
     m_steps.examCombo->clear();
     m_exam.clear();
-    m_steps.classList->clear();
     m_subjectColumns.clear();
     m_listing = false;
 
-    // The classes of this very grade group, in 教导处 order.
+    // The classes of this very grade group, in 教导处 order. Listed already, they
+    // stay as they are, ticked as the user left them.
+    QStringList classes;
     for (int i = 0; i < root->childCount(); ++i) {
         const std::optional<ClassNode> c = m_steps.groupTree->SelectClassNode(root->child(i));
         if (c)
-            addTicked(m_steps.classList, c->className + QLatin1Char(' ') + c->actualName);
+            classes << c->className + QLatin1Char(' ') + c->actualName;
+    }
+    if (!sameGroup || listedTexts(m_steps.classList) != classes) {
+        m_steps.classList->clear();
+        for (const QString &text : std::as_const(classes))
+            addTicked(m_steps.classList, text);
     }
 
     m_sectionTable = school::sectionTableOf(m_gradeGroup);

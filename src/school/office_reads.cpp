@@ -28,13 +28,16 @@ std::optional<QVector<ClassRow>> classesOfGradeGroup(db::Connection &c, const QS
 
 std::optional<QVector<QVector<QVariant>>> classTreeRows(db::Connection &c)
 {
-    return db::readRows<QVector<QVariant>>(
-        c, QStringLiteral(R"(select "类别","名称","对应内容","其它","其次" from "教导处")"
-                          R"( where "类别"=? or "类别"=? order by "id")"),
-        {kKindGradeGroup, kKindClass},
-        [](const QSqlQuery &q) {
-            return QVector<QVariant>{q.value(0), q.value(1), q.value(2), q.value(3), q.value(4)};
-        });
+    using Rows = QVector<QVector<QVariant>>;
+    return c.readOnce<Rows>(QStringLiteral("classTreeRows"), [&c] {
+        return db::readRows<QVector<QVariant>>(
+            c, QStringLiteral(R"(select "类别","名称","对应内容","其它","其次" from "教导处")"
+                              R"( where "类别"=? or "类别"=? order by "id")"),
+            {kKindGradeGroup, kKindClass},
+            [](const QSqlQuery &q) {
+                return QVector<QVariant>{q.value(0), q.value(1), q.value(2), q.value(3), q.value(4)};
+            });
+    });
 }
 
 QString bracketedActualName(const QString &actualName)

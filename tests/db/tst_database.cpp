@@ -90,6 +90,7 @@ private slots:
     void keptReadsFollowTheTableAndHoldNoLock();
     void keptStatementsFollowTheTableAndGoWithTheConnection();
     void unchangedPagesAreReadOnce();
+    void resultsReadOnceWhileTheFileIsUnchanged();
     void aReadStoppedPartWayFails();
 
     void openMissingPath_data();
@@ -1235,6 +1236,64 @@ void TestDatabase::unchangedPagesAreReadOnce()
     QCOMPARE(readAll(), 2000);
     QCOMPARE(sqlite3_db_status(engine, SQLITE_DBSTATUS_CACHE_MISS, &misses, &highest, 0), SQLITE_OK);
     QCOMPARE(misses, 0);
+}
+
+// A result kept by readOnce comes back unread while the file is unchanged, also
+// after the connection was kept idle and taken again; a commit of another
+// connection or of its own, or its closing, makes the next call read again. A
+// failed read is not kept, nor one inside a transaction.
+void TestDatabase::resultsReadOnceWhileTheFileIsUnchanged()
+{
+    const QString insert = QStringLiteral(R"(INSERT INTO "名单" VALUES ('甲', 1))");
+    Connection c(m_dbPath), other(m_dbPath);
+    int reads = 0;
+    bool failing = false;
+    // The rows, -1 for a failed read.
+    const auto count = [&] {
+        return c.readOnce<int>(QStringLiteral("count"), [&]() -> std::optional<int> {
+            ++reads;
+            const QVariant n = c.scalar(QStringLiteral(R"(SELECT count(*) FROM "名单")"));
+            return n.isValid() && !failing ? std::optional<int>(n.toInt()) : std::nullopt;
+        }).value_or(-1);
+    };
+    QCOMPARE(count(), 0);
+    QCOMPARE(count(), 0);
+    QCOMPARE(reads, 1);
+    QVERIFY(other.exec(insert));
+    QCOMPARE(count(), 1);
+    QCOMPARE(count(), 1);
+    QCOMPARE(reads, 2);
+    QVERIFY(c.exec(insert));
+    QCOMPARE(count(), 2);
+    QCOMPARE(reads, 3);
+
+    // Read inside a transaction that is rolled back: the count read after it is the file's.
+    QVERIFY(!c.transaction([&] { return c.exec(insert) && count() == 3 && false; }));
+    QCOMPARE(reads, 4);
+    QCOMPARE(count(), 2);
+    QCOMPARE(count(), 2);
+    QCOMPARE(reads, 5);
+
+    IdleConnections idle;
+    idle.keep(std::move(c));
+    c = idle.take(m_dbPath);
+    QVERIFY(c.ok());
+    QCOMPARE(count(), 2);
+    QCOMPARE(reads, 5);
+    c.close();
+    QVERIFY(c.open(m_dbPath));
+    QCOMPARE(count(), 2);
+    QCOMPARE(reads, 6);
+
+    QVERIFY(other.exec(insert));
+    failing = true;
+    QCOMPARE(count(), -1);
+    QCOMPARE(count(), -1);
+    QCOMPARE(reads, 8);
+    failing = false;
+    QCOMPARE(count(), 3);
+    QCOMPARE(count(), 3);
+    QCOMPARE(reads, 9);
 }
 
 // Every kind of stored value, read straight from the engine: as QSqlQuery::value gives it.

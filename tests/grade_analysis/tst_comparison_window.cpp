@@ -129,6 +129,13 @@ ComparisonWindow *filledWithLastYearsMidTerm(WindowHarness &h, const QString &gr
     return w;
 }
 
+// Lists lay themselves out, then repaint.
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
 QList<bool> framesShown(ComparisonWindow *w)
 {
     QList<bool> out;
@@ -317,10 +324,6 @@ private slots:
         School s;
         WindowHarness h(s.school, {.today = kToday});
         ComparisonWindow *w = filled(h);
-        const auto settle = [] {   // lists lay themselves out, then repaint
-            for (int i = 0; i < 3; ++i)
-                QCoreApplication::processEvents();
-        };
         settle();
         QCOMPARE(ui::resultGrid(w)->Rows(), 9);
         chooseGroup(w, kGroup);
@@ -338,6 +341,38 @@ private slots:
         QVERIFY(s.school.addExamColumn(kJunior, u"Z25X英语260420"_s));
         chooseGroup(w, kGroup);
         QCOMPARE(itemTexts(ui::examCombo(w)), (QStringList{kMidTerm, u"单元语文成绩"_s, u"25-26(下)期中成绩"_s}));
+    }
+
+    // The grade group chosen again lists the classes listed already: the list
+    // stays as it is, unpainted, with the classes the user chose, and the next
+    // fill takes those. Another grade group and back lists them all chosen.
+    void groupChosenAgainKeepsTheClassesChosen()
+    {
+        School s;
+        WindowHarness h(s.school, {.today = kToday});
+        ComparisonWindow *w = filled(h);
+        const QStringList threeClasses{u"一班 实验"_s, u"二班 "_s, u"十一班 "_s};
+        QCOMPARE(selected(ui::classList(w)), threeClasses);
+        const QListWidgetItem *first = ui::classList(w)->item(0);
+        settle();
+
+        test::PaintCounter paints;
+        chooseGroup(w, kGroup);
+        settle();
+        QCOMPARE(ui::classList(w)->item(0), first);
+        QCOMPARE(paints.count(ui::classList(w)->viewport()), 0);
+        QCOMPARE(selected(ui::classList(w)), threeClasses);
+        QCOMPARE(ui::resultGrid(w)->Rows(), 2);
+        QCOMPARE(ui::examCombo(w)->currentIndex(), -1);
+        choose(ui::examCombo(w), kMidTerm);
+        QTest::mouseClick(ui::showButton(w), Qt::LeftButton);
+        QCOMPARE(ui::resultGrid(w)->Rows(), 9);
+        QCOMPARE(ui::resultGrid(w)->TextMatrix(3, 1), u"十一班"_s);
+
+        chooseGroup(w, u"一年级组"_s);
+        chooseGroup(w, kGroup);
+        QCOMPARE(selected(ui::classList(w)), itemTexts(ui::classList(w)));
+        QCOMPARE(ui::classList(w)->count(), 4);
     }
 
     // Last year's exam after the move up: today's 初二 一班 (cohort 2024) created it

@@ -157,18 +157,33 @@ private slots:
         tick(ui::subjectList(w), u"物理"_s, false);
         QCOMPARE(ui::captionLabel(w, 5)->text(), u"(打印4科)"_s);
 
-        // A second click starts over: classes ticked again, boxes 0 to 5 ticked, 6 to 9 kept.
+        // A second click starts over, but for the classes it lists again: those
+        // stay as they are, ticked as the user left them. Boxes 0 to 5 are
+        // ticked again, 6 to 9 kept.
         tick(ui::classList(w), u"二班 "_s, false);
+        const QListWidgetItem *first = ui::classList(w)->item(0);
         ui::fieldCheck(w, 2)->click();
         ui::fieldCheck(w, 7)->click();
         QCOMPARE(w->columnWidths()[4], 0);
         clickNode(w, u"初一年级组"_s);
-        QCOMPARE(ticked(ui::classList(w)).size(), 3);
+        QCOMPARE(ui::classList(w)->item(0), first);
+        QCOMPARE(ticked(ui::classList(w)), (QStringList{u"一班 实验班"_s, u"十一班 "_s}));
         QCOMPARE(ui::subjectList(w)->count(), 0);
         QVERIFY(ui::fieldCheck(w, 2)->isChecked());
         QCOMPARE(w->columnWidths()[4], 300);
         QVERIFY(!ui::fieldCheck(w, 7)->isChecked());
         QCOMPARE(w->columnWidths()[11], 0);
+
+        // A class of the group stands for it: the list stays too. Another group,
+        // even one whose class reads the same, lists its classes all ticked.
+        clickNode(w, u"初一年级组"_s, u"十一班"_s);
+        QCOMPARE(ticked(ui::classList(w)), (QStringList{u"一班 实验班"_s, u"十一班 "_s}));
+        clickNode(w, u"初二年级组"_s);
+        tick(ui::classList(w), u"一班 "_s, false);
+        clickNode(w, u"高二年级组"_s);
+        QCOMPARE(ticked(ui::classList(w)), QStringList{u"一班 "_s});
+        clickNode(w, u"初一年级组"_s);
+        QCOMPARE(ticked(ui::classList(w)).size(), 3);
     }
 
     // 显示报表 for the mid-term, then the final chosen without pressing it: the
