@@ -32,8 +32,9 @@ Q_DECLARE_METATYPE(FormatKind)
 
 namespace {
 
-// The address space a child process may use to open one workbook.
-constexpr rlim_t kChildMemoryCap = 256ull * 1024 * 1024;
+// The address space a child process may add to what it has mapped at its start
+// (which depends on the libraries the executable links) to open one workbook.
+constexpr rlim_t kChildMemoryCap = 192ull * 1024 * 1024;
 const char *const kChildVariable = "TESSALY_OPEN_UNDER_MEMORY_CAP";
 
 QString workbookPath(const QString &relative)
@@ -164,7 +165,17 @@ int openUnderMemoryCap(const QString &path)
 {
 #if !defined(__SANITIZE_ADDRESS__)
     // (AddressSanitizer reserves far more address space than any cap allows.)
-    const rlimit cap{kChildMemoryCap, kChildMemoryCap};
+    QFile status(QStringLiteral("/proc/self/status"));
+    rlim_t mapped = 0;
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmSize:"))
+                mapped = line.mid(7).trimmed().split(' ').value(0).toULongLong() * 1024;
+        }
+    }
+    if (mapped == 0)
+        return 3;  // no cap to run under: the parent sees no "opened"
+    const rlimit cap{mapped + kChildMemoryCap, mapped + kChildMemoryCap};
     setrlimit(RLIMIT_AS, &cap);
 #endif
     QTextStream out(stdout);
