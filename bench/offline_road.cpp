@@ -1,4 +1,4 @@
-// offline_road [--ops N] [--seed S]: the offline road of three computers on one
+// offline_road [--ops N] [--seed S] [--until-fault]: the offline road of three computers on one
 // school. A and B work on downloaded copies, C on the server itself. Each
 // operation, chosen at random, is a save of one field, a new student, a new
 // exam (with its first score, or none yet), or a download or an upload of A or
@@ -61,6 +61,8 @@
 // program runs, now and then killed just at its start's lock), saves, renews
 // while a start here watches, and ends closed or cut off; the folder's program
 // then starts again, now and then first killed at its lock.
+// The summary names the operation after which a fault was first counted and
+// its kind; --until-fault ends the road there.
 #include "db/database.h"
 #include "db/schema.h"
 #include "os/program_folder.h"
@@ -166,7 +168,7 @@ struct Counts {
     int downloadsKilledWithCopy = 0;   // killed while the copy lay beside data.mdb
     int programSaves = 0, programSavesKilled = 0;
     int backupWritesKilled = 0;        // killed downloads aimed at their backup's write
-    int startsKilled = 0, copiesUnderUsedNumber = 0;
+    int startsKilled = 0, copiesUnderUsedNumber = 0, copiesRenamed = 0, foreignServers = 0;
     int secondStarts = 0, savesDuringDownloads = 0, savesRefused = 0;
     int journalsSettled = 0;   // journals of cut-off saves undone before a restore
     int copiesTaken = 0, restoresOfBackups = 0, restoresOfCopies = 0, restoresAsked = 0, answeredYes = 0, answeredNo = 0;
@@ -178,6 +180,13 @@ struct Counts {
 
 QRandomGenerator g_random;
 Counts g_counts;
+
+// The faults counted so far, by kind, as the summary names them.
+QList<std::pair<const char *, int>> faultCounts(const Counts &n)
+{
+    return {{"lost", n.lost}, {"undone", n.undone}, {"doubled", n.doubled}, {"torn", n.torn}, {"asked", n.asked},
+            {"not asked", n.notAsked}, {"kept", n.kept}, {"unlisted", n.unlisted}, {"second", n.second}, {"stuck", n.stuck}};
+}
 int g_value = 0;   // every value written is new
 Model g_server;
 QSet<QString> g_arrived;
@@ -645,6 +654,31 @@ bool leaveUnderUsedNumber(const Computer &x, qint64 pid)
     return moved;
 }
 
+// The number of a process of this computer that ran and ended.
+qint64 endedNumber()
+{
+    QProcess ended;
+    ended.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--idle")});
+    if (!ended.waitForStarted())
+        return 0;
+    const qint64 pid = ended.processId();
+    ended.closeWriteChannel();
+    ended.waitForFinished();
+    return pid;
+}
+
+// As an older program's start cut off while it finished a killed download:
+// the copy renamed to that start's number, its state and kept base left
+// under the download's.
+bool renameCopyAsACutStart(const Computer &x, qint64 pid)
+{
+    const QDir folder(x.folder);
+    const QString copy = QStringLiteral("data.mdb.copy.%1").arg(pid);
+    const qint64 start = endedNumber();
+    return start > 0 && QFileInfo::exists(folder.filePath(copy))
+           && QFile::rename(folder.filePath(copy), folder.filePath(QStringLiteral("data.mdb.copy.%1").arg(start)));
+}
+
 QStringList leftCopies(const Computer &x)
 {
     return QDir(x.folder).entryList({QStringLiteral("data.mdb.copy*")}, QDir::Files | QDir::Hidden);
@@ -809,8 +843,11 @@ void download(Computer &x, bool mayKill = true)
         g_counts.downloadsKilled += killed ? 1 : 0;
         if (!leftCopies(x).isEmpty()) {
             ++g_counts.downloadsKilledWithCopy;
-            if (g_random.bounded(3u) == 0 && leaveUnderUsedNumber(x, pid))
+            const quint32 how = g_random.bounded(3u);
+            if (how == 0 && leaveUnderUsedNumber(x, pid))
                 ++g_counts.copiesUnderUsedNumber;
+            else if (how == 1 && renameCopyAsACutStart(x, pid))
+                ++g_counts.copiesRenamed;
         }
         startAgain(x);
     } else {
@@ -1077,6 +1114,47 @@ void shareProgram(Computer &x)
 {
     for (int round = 0, n = 1 + int(g_random.bounded(3u)); round < n; ++round)
         shareRound(x);
+}
+
+// The server's path reaching another school's file that has no school mark
+// yet (a server set up anew, a share of another school): x's download or
+// upload must be refused, leaving x's file as it was. One that went on counts
+// as lost (x's file or its changes went to the wrong school); x's file is then
+// put back as it was, and so is the server.
+void foreignServer(Computer &x)
+{
+    ++g_counts.foreignServers;
+    const QString server = serverFile();
+    const QString aside = server + QStringLiteral(".aside");
+    const QString mine = x.localPath() + QStringLiteral(".before");
+    QFile::remove(mine);
+    if (!QFile::rename(server, aside) || !QFile::copy(x.localPath(), mine))
+        return;
+    QString error;
+    const bool made = db::createDeliveredDatabase(server, &error) && run(server, false, [](db::Connection &c) {
+        for (int i = 1; i <= kFirstStudents; ++i) {
+            if (!c.exec(QStringLiteral(R"(INSERT INTO %1 ("学籍号", "姓名") VALUES (?, ?))").arg(db::quoteIdentifier(kStudents)),
+                        {QStringLiteral("20240%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("他校学生%1").arg(i)}))
+                return false;
+        }
+        return true;
+    });
+    if (made) {
+        const bool download = g_random.bounded(2u) == 0;
+        const bool went = download ? DownloadServerDatabase(x.folder).ok : UploadLocalChanges(x.localPath(), kServerPath).ok;
+        if (went) {
+            ++g_counts.lost;
+            std::fprintf(stderr, "offline_road: lost: %s's %s went on with another school's server file without a school mark\n",
+                         qPrintable(x.name), download ? "download" : "upload");
+            QFile::remove(x.localPath());
+            QFile::copy(mine, x.localPath());
+        }
+    } else {
+        std::fprintf(stderr, "offline_road: another school's file cannot be made: %s\n", qPrintable(error));
+    }
+    QFile::remove(mine);
+    QFile::remove(server);
+    QFile::rename(aside, server);
 }
 
 // The model's upload of x: the merge of every queued row; the conflicts as "table|key|column".
@@ -1494,11 +1572,14 @@ int main(int argc, char **argv)
     }
     int ops = 400;
     quint32 seed = QRandomGenerator::global()->generate();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--ops"))
-            ops = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--seed"))
-            seed = args[i + 1].toUInt();
+    bool untilFault = false;
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--until-fault"))
+            untilFault = true;
+        else if (args[i] == QLatin1String("--ops") && i + 1 < args.size())
+            ops = args[++i].toInt();
+        else if (args[i] == QLatin1String("--seed") && i + 1 < args.size())
+            seed = args[++i].toUInt();
     }
     g_random.seed(seed);
     QTemporaryDir temp;
@@ -1524,12 +1605,18 @@ int main(int argc, char **argv)
     int seatsC = 0;
     QElapsedTimer timer;
     timer.start();
+    int firstFault = 0;   // the operation after which a fault was first counted
+    QStringList firstKinds;
+    int done = 0;
     for (int op = 0; op < ops; ++op) {
+        done = op + 1;
         const quint32 roll = g_random.bounded(100u);
         Computer *x = g_random.bounded(2u) == 0 ? &a : &b;
         const bool onServer = g_random.bounded(3u) == 0;   // C's turn
-        if (roll < 46)
+        if (roll < 45)
             edit(onServer ? nullptr : x);
+        else if (roll < 46)
+            foreignServer(*x);
         else if (roll < 55)
             onServer ? newStudent(nullptr, 13, &seatsC, QStringLiteral("C")) : newStudent(x, x->classNumber, &x->seats, x->name);
         else if (roll < 61)
@@ -1544,13 +1631,24 @@ int main(int argc, char **argv)
             takeCopy(*x, copies);
         else
             restore(*x);
+        if (firstFault == 0) {
+            for (const auto &[kind, count] : faultCounts(g_counts)) {
+                if (count > 0)
+                    firstKinds << QString::fromLatin1(kind);
+            }
+            if (!firstKinds.isEmpty())
+                firstFault = done;
+        }
+        if (untilFault && firstFault > 0)
+            break;
     }
     squatter.closeWriteChannel();
     squatter.waitForFinished();
     const Counts &n = g_counts;
     std::printf("seed %u, %d operations in %.1f s: %d saves (%d the program's own in a child, %d of them killed), %d new students, "
                 "%d new exams (%d without a score), %d downloads (%d killed, %d of them aimed at their backup's write; %d with the "
-                "copy made, %d of those left under a number in use; %d starts killed while tidying), "
+                "copy made, %d of those left under a number in use, %d renamed by a cut start; %d starts killed while tidying), "
+                "%d downloads or uploads on another school's server file, "
                 "%d uploads (%d killed), %d conflicts decided; %d second programs on a folder, %d share steps (%d saves there, "
                 "%d starts killed at their lock, %d of them leaving it, %d programs there cut off, %d locks taken over after watching, %lld minutes "
                 "passed), %d saves during another "
@@ -1558,11 +1656,15 @@ int main(int argc, char **argv)
                 "(%d asked: %d answered 是, %d 否; %d journals of cut-off saves undone first); %d cells compared\n"
                 "lost %d, undone %d, doubled %d, torn %d, asked without a reason %d, restores not asked %d, "
                 "killed downloads' copies kept %d, conflicts listed otherwise %d, second programs started %d, stuck starts %d\n",
-                seed, ops, timer.elapsed() / 1000.0, n.edits, n.programSaves, n.programSavesKilled, n.newStudents, n.newExams,
+                seed, done, timer.elapsed() / 1000.0, n.edits, n.programSaves, n.programSavesKilled, n.newStudents, n.newExams,
                 n.examsWithoutScore, n.downloads, n.downloadsKilled, n.backupWritesKilled, n.downloadsKilledWithCopy,
-                n.copiesUnderUsedNumber, n.startsKilled, n.uploads, n.uploadsKilled, n.decided, n.secondStarts, n.shareSteps,
+                n.copiesUnderUsedNumber, n.copiesRenamed, n.startsKilled, n.foreignServers, n.uploads, n.uploadsKilled, n.decided, n.secondStarts, n.shareSteps,
                 n.shareSaves, n.shareStartsKilled, n.shareLocksLeft, n.sharesCutOff, n.takenAfterWatching, g_minutes, n.savesDuringDownloads, n.savesRefused, n.copiesTaken, n.restoresOfCopies, n.restoresOfBackups, n.restoresAsked,
                 n.answeredYes, n.answeredNo, n.journalsSettled, n.cells, n.lost, n.undone, n.doubled, n.torn, n.asked, n.notAsked, n.kept, n.unlisted, n.second, n.stuck);
+    if (firstFault > 0)
+        std::printf("first fault after operation %d: %s\n", firstFault, qPrintable(firstKinds.join(QStringLiteral(", "))));
+    else
+        std::printf("no fault in %d operations\n", done);
     std::printf("%d own copies put back and changed once after a start (%d taken as their own base there); places "
                 "listed without a base: %d chosen for this computer, %d kept as the server's\n",
                 n.restoresThenChanged, n.restoresTakenAtStart, n.placesChosenHere, n.placesKeptFromServer);
