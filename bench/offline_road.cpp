@@ -496,6 +496,14 @@ void newStudent(Computer *x, int classNumber, int *seats, const QString &name)
     }
 }
 
+// New students of x's class: one, or now and then a few in a row (a list
+// typed in one sitting), so that an upload sends several added rows.
+void newStudents(Computer &x)
+{
+    for (int i = 0, n = g_random.bounded(3u) == 0 ? 2 + int(g_random.bounded(4u)) : 1; i < n; ++i)
+        newStudent(&x, x.classNumber, &x.seats, x.name);
+}
+
 // A new exam: its column and registry row, then its first score. Both
 // computers may create the same exam, now and then with another full mark.
 void newExam(Computer *x)
@@ -1262,6 +1270,17 @@ void modelOverwrite(Computer &x)
     x.base = x.local;
 }
 
+// Counts the queue rows an upload or a decision left unsent as lost: every
+// row the road queues can be sent.
+void countUnsent(const Computer &x, const UploadOutcome &r)
+{
+    for (const UploadFailure &f : r.failed) {
+        ++g_counts.lost;
+        std::fprintf(stderr, "offline_road: lost: %s's upload left %s unsent: %s\n", qPrintable(x.name), qPrintable(f.row),
+                     qPrintable(f.text));
+    }
+}
+
 // x's base written beside data.mdb by an upload that went on: data.mdb is in
 // step with it again.
 void inStep(Computer &x)
@@ -1293,6 +1312,7 @@ void upload(Computer &x)
         r = decideConflicts(x.localPath(), kServerPath, mine);
         if (!r.ok)
             std::fprintf(stderr, "offline_road: upload: %s\n", qPrintable(r.error.text));
+        countUnsent(x, r);
         modelUpload(x);
         x.queuedStudents.clear();
         x.queuedExams.clear();
@@ -1306,6 +1326,7 @@ void upload(Computer &x)
         if (g_random.bounded(2u) == 0) {
             ++g_counts.answeredYes;
             r = decideConflicts(x.localPath(), kServerPath, chooseAtRandom(x, r.conflicts));
+            countUnsent(x, r);
             if (!r.ok)
                 std::fprintf(stderr, "offline_road: upload after 是: %s%s\n", qPrintable(r.error.text),
                              r.failed.isEmpty() ? ""
@@ -1333,6 +1354,7 @@ void upload(Computer &x)
     else if (!r.failed.isEmpty())
         std::fprintf(stderr, "offline_road: upload: %s (%s: %s)\n", qPrintable(r.error.text), qPrintable(r.failed.first().row),
                      qPrintable(r.failed.first().text));
+    countUnsent(x, r);
     const bool merged = x.anythingQueued();
     const QSet<QString> expected = modelUpload(x);
     const QHash<QString, QHash<qint64, QString>> keys = serverKeys();
@@ -1359,6 +1381,7 @@ void upload(Computer &x)
         const UploadOutcome decided = decideConflicts(x.localPath(), kServerPath, decisions);
         if (decided.error.isSet())
             std::fprintf(stderr, "offline_road: decisions: %s\n", qPrintable(decided.error.text));
+        countUnsent(x, decided);
         modelUpload(x);
     }
     // With nothing queued the upload has nothing to ask: a file put back takes
@@ -1618,7 +1641,7 @@ int main(int argc, char **argv)
         else if (roll < 46)
             foreignServer(*x);
         else if (roll < 55)
-            onServer ? newStudent(nullptr, 13, &seatsC, QStringLiteral("C")) : newStudent(x, x->classNumber, &x->seats, x->name);
+            onServer ? newStudent(nullptr, 13, &seatsC, QStringLiteral("C")) : newStudents(*x);
         else if (roll < 61)
             newExam(onServer ? nullptr : x);
         else if (roll < 72)
