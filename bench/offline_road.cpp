@@ -20,7 +20,9 @@
 // a second program started on A's or B's folder (refused while the first runs),
 // a second program downloading into the folder while a window of the first
 // saves, the teacher's own copy of data.mdb (the engine's consistent backup, as
-// "sqlite3 data.mdb .backup" makes it) taken at random moments, and one of
+// "sqlite3 data.mdb .backup" makes it) taken at random moments (half of them
+// followed by a change of a row they hold queued, an upload and the copy put
+// back), and one of
 // these copies or of the download backups (下载前备份*.mdb) put back over
 // data.mdb by hand (cp, or rm and cp; a journal of a save cut off half-way
 // first undone, as the README says), any of them again and again. The upload
@@ -183,7 +185,7 @@ struct Counts {
     int startsKilled = 0, copiesUnderUsedNumber = 0, copiesRenamed = 0, foreignServers = 0;
     int secondStarts = 0, savesDuringDownloads = 0, savesRefused = 0;
     int journalsSettled = 0;   // journals of cut-off saves undone before a restore
-    int copiesTaken = 0, copiesWhileDeciding = 0, decisionsCutOff = 0, restoresAgain = 0, restoresOfBackups = 0, restoresOfCopies = 0, restoresAsked = 0, answeredYes = 0, answeredNo = 0;
+    int copiesTaken = 0, copiesWhileDeciding = 0, decisionsCutOff = 0, copiesPutBackAfterUpload = 0, restoresAgain = 0, restoresOfBackups = 0, restoresOfCopies = 0, restoresAsked = 0, answeredYes = 0, answeredNo = 0;
     int decided = 0, cells = 0;
     int restoresThenChanged = 0, restoresTakenAtStart = 0, placesChosenHere = 0, placesKeptFromServer = 0;
     int lost = 0, undone = 0, doubled = 0, torn = 0, asked = 0, notAsked = 0, kept = 0, unlisted = 0, second = 0;
@@ -445,7 +447,7 @@ void programSave(Computer &x, const QString &key, const QString &column, const Q
 
 // A save of one field of a student (the given column, else one at random) on
 // x's file, or on the server for C (x null).
-void edit(Computer *x, const QString &only = QString())
+void edit(Computer *x, const QString &only = QString(), const QString &onlyKey = QString())
 {
     Model &m = x ? x->local : g_server;
     if (m.students.isEmpty())
@@ -456,7 +458,7 @@ void edit(Computer *x, const QString &only = QString())
     const QStringList shared = keys.filter(QRegularExpression(QStringLiteral("^202501")));
     const bool meet = only.isEmpty() && !shared.isEmpty() && g_random.bounded(2u) == 0;
     const QStringList &pool = meet ? shared : keys;
-    const QString key = pool[int(g_random.bounded(quint32(pool.size())))];
+    const QString key = onlyKey.isEmpty() ? pool[int(g_random.bounded(quint32(pool.size())))] : onlyKey;
     QStringList fields = kTextFields;
     for (const QString &e : std::as_const(m.examColumns)) {
         if (!meet)
@@ -1577,6 +1579,29 @@ void cutOffWhileDeciding(Computer &x, const QString &copy, const QList<UploadCon
     restore(x, copy);
 }
 
+// The teacher copies data.mdb, changes a field of a student the copy holds
+// queued, uploads, and puts the copy back: its upload must ask, the base
+// having moved on since the copy.
+void copyUploadRestore(Computer &x)
+{
+    ++g_counts.copiesPutBackAfterUpload;
+    if (!x.anythingQueued())
+        edit(&x);
+    if (!takeCopy(x, g_copiesFolder))
+        return;
+    const QString copy = x.copies.last().file;
+    QStringList queued;
+    for (const QString &key : std::as_const(x.queuedStudents)) {
+        if (x.local.students.contains(key))
+            queued << key;
+    }
+    if (!queued.isEmpty())
+        edit(&x, kTextFields[int(g_random.bounded(quint32(kTextFields.size())))],
+             queued[int(g_random.bounded(quint32(queued.size())))]);
+    upload(x);
+    restore(x, copy);
+}
+
 bool setUp(const QString &folder, Computer *a, Computer *b)
 {
     qputenv("TESSALY_SHARES", QFile::encodeName(QDir(folder).filePath(QStringLiteral("shares"))));
@@ -1769,7 +1794,7 @@ int main(int argc, char **argv)
         else if (roll < 93)
             g_random.bounded(2u) == 0 ? secondProgram(*x) : shareProgram(*x);
         else if (roll < 96)
-            takeCopy(*x, copies);
+            g_random.bounded(2u) == 0 ? void(takeCopy(*x, copies)) : copyUploadRestore(*x);
         else
             restore(*x);
         if (firstFault == 0) {
@@ -1793,14 +1818,14 @@ int main(int argc, char **argv)
                 "%d uploads (%d killed), %d conflicts decided; %d second programs on a folder, %d share steps (%d saves there, "
                 "%d starts killed at their lock, %d of them leaving it, %d programs there cut off, %d locks taken over after watching, %lld minutes "
                 "passed), %d saves during another "
-                "program's download (%d refused); %d copies of data.mdb taken (%d while conflicts were listed, %d programs then cut off deciding), %d of them and %d download backups put back (%d put back again at once) "
+                "program's download (%d refused); %d copies of data.mdb taken (%d while conflicts were listed, %d programs then cut off deciding; %d put back after the upload that followed them), %d of them and %d download backups put back (%d put back again at once) "
                 "(%d asked: %d answered 是, %d 否; %d journals of cut-off saves undone first); %d cells compared\n"
                 "lost %d, undone %d, doubled %d, torn %d, asked without a reason %d, restores not asked %d, "
                 "killed downloads' copies kept %d, conflicts listed otherwise %d, second programs started %d, stuck starts %d\n",
                 seed, done, timer.elapsed() / 1000.0, n.edits, n.programSaves, n.programSavesKilled, n.newStudents, n.newExams,
                 n.examsWithoutScore, n.downloads, n.downloadsKilled, n.backupWritesKilled, n.downloadsKilledWithCopy,
                 n.copiesUnderUsedNumber, n.copiesRenamed, n.startsKilled, n.foreignServers, n.uploads, n.uploadsKilled, n.decided, n.secondStarts, n.shareSteps,
-                n.shareSaves, n.shareStartsKilled, n.shareLocksLeft, n.sharesCutOff, n.takenAfterWatching, g_minutes, n.savesDuringDownloads, n.savesRefused, n.copiesTaken, n.copiesWhileDeciding, n.decisionsCutOff, n.restoresOfCopies, n.restoresOfBackups, n.restoresAgain, n.restoresAsked,
+                n.shareSaves, n.shareStartsKilled, n.shareLocksLeft, n.sharesCutOff, n.takenAfterWatching, g_minutes, n.savesDuringDownloads, n.savesRefused, n.copiesTaken, n.copiesWhileDeciding, n.decisionsCutOff, n.copiesPutBackAfterUpload, n.restoresOfCopies, n.restoresOfBackups, n.restoresAgain, n.restoresAsked,
                 n.answeredYes, n.answeredNo, n.journalsSettled, n.cells, n.lost, n.undone, n.doubled, n.torn, n.asked, n.notAsked, n.kept, n.unlisted, n.second, n.stuck);
     if (firstFault > 0)
         std::printf("first fault after operation %d: %s\n", firstFault, qPrintable(firstKinds.join(QStringLiteral(", "))));
