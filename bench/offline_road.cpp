@@ -1818,7 +1818,7 @@ int main(int argc, char **argv)
                 "%d uploads (%d killed), %d conflicts decided; %d second programs on a folder, %d share steps (%d saves there, "
                 "%d starts killed at their lock, %d of them leaving it, %d programs there cut off, %d locks taken over after watching, %lld minutes "
                 "passed), %d saves during another "
-                "program's download (%d refused); %d copies of data.mdb taken (%d while conflicts were listed, %d programs then cut off deciding; %d put back after the upload that followed them), %d of them and %d download backups put back (%d put back again at once) "
+                "program's download (%d refused); %d copies of data.mdb taken (%d while conflicts were listed, %d programs then cut off deciding), %d followed by a change, an upload and their putting back, %d of them and %d download backups put back (%d put back again at once) "
                 "(%d asked: %d answered 是, %d 否; %d journals of cut-off saves undone first); %d cells compared\n"
                 "lost %d, undone %d, doubled %d, torn %d, asked without a reason %d, restores not asked %d, "
                 "killed downloads' copies kept %d, conflicts listed otherwise %d, second programs started %d, stuck starts %d\n",
