@@ -1,21 +1,28 @@
-// offline_road [--ops N] [--seed S]: the offline road of three computers on one
-// school. A and B work on downloaded copies, C on the server itself. Each
-// operation, chosen at random, is a save of one field, a new student, a new
-// exam (with its first score, or none yet), or a download or an upload of A or
-// B; half the downloads and uploads run in a child process killed at a random
-// point (a killed upload is run again, as the user would), a third of the
+// offline_road [--ops N] [--seed S] [--until-fault]: the offline road of
+// three computers on one school. A and B work on downloaded copies, C on the
+// server itself. Each operation, chosen at random, is a save of one field, a
+// new student (on A or B now and then a few in a row), a new exam (with its
+// first score, or none yet), or a download or an upload of A or B; half the
+// downloads and uploads run in a child process killed at a random point (a
+// killed upload is run again, as the user would), a third of the
 // killed downloads just as their backup of data.mdb is being written, a third
 // between their two renames (data.mdb's and its base's). After a killed
 // download the program starts again on the folder (its start tidies
 // what the download left), now and then itself killed while it tidies, once or
 // twice; now and then the download's leftovers first take the number of a
-// process that is running (numbers start again after a power cut). A or B's
+// process that is running (numbers start again after a power cut), or its
+// copy alone is renamed to the number of an older program's start cut off
+// while it finished the copy. Now and then the server's path reaches another
+// school's file without a school mark: the download or upload tried then
+// must be refused. A or B's
 // saves of fields are half of them the program's own saves (SaveScores,
 // SaveRegister) in a child process, half of those killed. Off the single road:
 // a second program started on A's or B's folder (refused while the first runs),
 // a second program downloading into the folder while a window of the first
 // saves, the teacher's own copy of data.mdb (the engine's consistent backup, as
-// "sqlite3 data.mdb .backup" makes it) taken at random moments, and one of
+// "sqlite3 data.mdb .backup" makes it) taken at random moments (half of them
+// followed by a change of a row they hold queued, an upload and the copy put
+// back), and one of
 // these copies or of the download backups (下载前备份*.mdb) put back over
 // data.mdb by hand (cp, or rm and cp; a journal of a save cut off half-way
 // first undone, as the README says), any of them again and again. The upload
@@ -26,17 +33,24 @@
 // taken here, by the user's choice) or 否 (nothing is written: the user
 // downloads again, or works on and is asked again at the next upload); with
 // nothing queued it asks nothing, and the file put back becomes its own base.
-// Half the teacher's own copies put back are followed by the program's start
-// (which takes a copy with nothing queued as its own base) and one change
-// before the upload. Each conflict an upload lists is decided at random. The server's
+// Most of the teacher's own copies put back are followed by the program's start
+// (which takes a copy with nothing queued as its own base) and one change (a
+// field, or a roster's new students) before the upload; a quarter of the copies
+// put back are put back again at once. Each conflict an upload lists is
+// decided at random; mostly the teacher copies data.mdb while they are
+// listed, and then mostly the program is cut off while it records decisions
+// keeping the server's values and uploads again; the copy is then put back,
+// as it is half the time after decisions that ran to their end. The server's
 // file is the first day's: the school was set up on one computer and its file,
 // its upload queue full, copied to the server. A model of every cell, kept
 // apart from the program, follows the road; after each download and upload the
 // cells of the server and of the computer are compared with it, and each wrong
 // cell is named once (the model then takes the file's value):
-//   lost      a change the upload should have brought that the server lacks,
+//   lost      a change the upload should have brought that the server lacks
+//             (a row an upload left unsent among them),
 //             a save reported done that the file lacks, an exam column missing,
-//             or a cell of the computer's file without the model's value
+//             a cell of the computer's file without the model's value, or a
+//             download or upload that went on with another school's file
 //   undone    a server cell the upload should have left that no longer holds
 //             the model's value (another computer's change, or a conflict's
 //             decision, written over with an older value)
@@ -61,6 +75,8 @@
 // program runs, now and then killed just at its start's lock), saves, renews
 // while a start here watches, and ends closed or cut off; the folder's program
 // then starts again, now and then first killed at its lock.
+// The summary names the operation after which a fault was first counted and
+// its kind; --until-fault ends the road there.
 #include "db/database.h"
 #include "db/schema.h"
 #include "os/program_folder.h"
@@ -166,10 +182,10 @@ struct Counts {
     int downloadsKilledWithCopy = 0;   // killed while the copy lay beside data.mdb
     int programSaves = 0, programSavesKilled = 0;
     int backupWritesKilled = 0;        // killed downloads aimed at their backup's write
-    int startsKilled = 0, copiesUnderUsedNumber = 0;
+    int startsKilled = 0, copiesUnderUsedNumber = 0, copiesRenamed = 0, foreignServers = 0;
     int secondStarts = 0, savesDuringDownloads = 0, savesRefused = 0;
     int journalsSettled = 0;   // journals of cut-off saves undone before a restore
-    int copiesTaken = 0, restoresOfBackups = 0, restoresOfCopies = 0, restoresAsked = 0, answeredYes = 0, answeredNo = 0;
+    int copiesTaken = 0, copiesWhileDeciding = 0, decisionsCutOff = 0, copiesPutBackAfterUpload = 0, restoresAgain = 0, restoresOfBackups = 0, restoresOfCopies = 0, restoresAsked = 0, answeredYes = 0, answeredNo = 0;
     int decided = 0, cells = 0;
     int restoresThenChanged = 0, restoresTakenAtStart = 0, placesChosenHere = 0, placesKeptFromServer = 0;
     int lost = 0, undone = 0, doubled = 0, torn = 0, asked = 0, notAsked = 0, kept = 0, unlisted = 0, second = 0;
@@ -178,6 +194,14 @@ struct Counts {
 
 QRandomGenerator g_random;
 Counts g_counts;
+QString g_copiesFolder;   // where the teacher keeps own copies of data.mdb
+
+// The faults counted so far, by kind, as the summary names them.
+QList<std::pair<const char *, int>> faultCounts(const Counts &n)
+{
+    return {{"lost", n.lost}, {"undone", n.undone}, {"doubled", n.doubled}, {"torn", n.torn}, {"asked", n.asked},
+            {"not asked", n.notAsked}, {"kept", n.kept}, {"unlisted", n.unlisted}, {"second", n.second}, {"stuck", n.stuck}};
+}
 int g_value = 0;   // every value written is new
 Model g_server;
 QSet<QString> g_arrived;
@@ -423,7 +447,7 @@ void programSave(Computer &x, const QString &key, const QString &column, const Q
 
 // A save of one field of a student (the given column, else one at random) on
 // x's file, or on the server for C (x null).
-void edit(Computer *x, const QString &only = QString())
+void edit(Computer *x, const QString &only = QString(), const QString &onlyKey = QString())
 {
     Model &m = x ? x->local : g_server;
     if (m.students.isEmpty())
@@ -434,7 +458,7 @@ void edit(Computer *x, const QString &only = QString())
     const QStringList shared = keys.filter(QRegularExpression(QStringLiteral("^202501")));
     const bool meet = only.isEmpty() && !shared.isEmpty() && g_random.bounded(2u) == 0;
     const QStringList &pool = meet ? shared : keys;
-    const QString key = pool[int(g_random.bounded(quint32(pool.size())))];
+    const QString key = onlyKey.isEmpty() ? pool[int(g_random.bounded(quint32(pool.size())))] : onlyKey;
     QStringList fields = kTextFields;
     for (const QString &e : std::as_const(m.examColumns)) {
         if (!meet)
@@ -484,6 +508,21 @@ void newStudent(Computer *x, int classNumber, int *seats, const QString &name)
     } else {
         for (auto cell = row.begin(); cell != row.end(); ++cell)
             serverHolds(kStudents, number, cell.key(), cell.value());
+    }
+}
+
+// New students of x's class: one, now and then a few in a row (a list typed
+// in one sitting), so that an upload sends several added rows, or with
+// `roster` up to a class's roster imported at once.
+void newStudents(Computer &x, bool roster = false)
+{
+    const int n = roster ? 3 + int(g_random.bounded(28u)) : g_random.bounded(3u) == 0 ? 2 + int(g_random.bounded(4u)) : 1;
+    for (int i = 0; i < n; ++i) {
+        if (x.seats >= 99 && x.classNumber + 10 < 100) {   // a full class: the next one of x's
+            x.classNumber += 10;
+            x.seats = 0;
+        }
+        newStudent(&x, x.classNumber, &x.seats, x.name);
     }
 }
 
@@ -643,6 +682,31 @@ bool leaveUnderUsedNumber(const Computer &x, qint64 pid)
         moved = QFile::rename(folder.filePath(name), folder.filePath(m.captured(1) + squatter + m.captured(3))) || moved;
     }
     return moved;
+}
+
+// The number of a process of this computer that ran and ended.
+qint64 endedNumber()
+{
+    QProcess ended;
+    ended.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--idle")});
+    if (!ended.waitForStarted())
+        return 0;
+    const qint64 pid = ended.processId();
+    ended.closeWriteChannel();
+    ended.waitForFinished();
+    return pid;
+}
+
+// As an older program's start cut off while it finished a killed download:
+// the copy renamed to that start's number, its state and kept base left
+// under the download's.
+bool renameCopyAsACutStart(const Computer &x, qint64 pid)
+{
+    const QDir folder(x.folder);
+    const QString copy = QStringLiteral("data.mdb.copy.%1").arg(pid);
+    const qint64 start = endedNumber();
+    return start > 0 && QFileInfo::exists(folder.filePath(copy))
+           && QFile::rename(folder.filePath(copy), folder.filePath(QStringLiteral("data.mdb.copy.%1").arg(start)));
 }
 
 QStringList leftCopies(const Computer &x)
@@ -809,8 +873,11 @@ void download(Computer &x, bool mayKill = true)
         g_counts.downloadsKilled += killed ? 1 : 0;
         if (!leftCopies(x).isEmpty()) {
             ++g_counts.downloadsKilledWithCopy;
-            if (g_random.bounded(3u) == 0 && leaveUnderUsedNumber(x, pid))
+            const quint32 how = g_random.bounded(3u);
+            if (how == 0 && leaveUnderUsedNumber(x, pid))
                 ++g_counts.copiesUnderUsedNumber;
+            else if (how == 1 && renameCopyAsACutStart(x, pid))
+                ++g_counts.copiesRenamed;
         }
         startAgain(x);
     } else {
@@ -1079,6 +1146,47 @@ void shareProgram(Computer &x)
         shareRound(x);
 }
 
+// The server's path reaching another school's file that has no school mark
+// yet (a server set up anew, a share of another school): x's download or
+// upload must be refused, leaving x's file as it was. One that went on counts
+// as lost (x's file or its changes went to the wrong school); x's file is then
+// put back as it was, and so is the server.
+void foreignServer(Computer &x)
+{
+    ++g_counts.foreignServers;
+    const QString server = serverFile();
+    const QString aside = server + QStringLiteral(".aside");
+    const QString mine = x.localPath() + QStringLiteral(".before");
+    QFile::remove(mine);
+    if (!QFile::rename(server, aside) || !QFile::copy(x.localPath(), mine))
+        return;
+    QString error;
+    const bool made = db::createDeliveredDatabase(server, &error) && run(server, false, [](db::Connection &c) {
+        for (int i = 1; i <= kFirstStudents; ++i) {
+            if (!c.exec(QStringLiteral(R"(INSERT INTO %1 ("学籍号", "姓名") VALUES (?, ?))").arg(db::quoteIdentifier(kStudents)),
+                        {QStringLiteral("20240%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("他校学生%1").arg(i)}))
+                return false;
+        }
+        return true;
+    });
+    if (made) {
+        const bool download = g_random.bounded(2u) == 0;
+        const bool went = download ? DownloadServerDatabase(x.folder).ok : UploadLocalChanges(x.localPath(), kServerPath).ok;
+        if (went) {
+            ++g_counts.lost;
+            std::fprintf(stderr, "offline_road: lost: %s's %s went on with another school's server file without a school mark\n",
+                         qPrintable(x.name), download ? "download" : "upload");
+            QFile::remove(x.localPath());
+            QFile::copy(mine, x.localPath());
+        }
+    } else {
+        std::fprintf(stderr, "offline_road: another school's file cannot be made: %s\n", qPrintable(error));
+    }
+    QFile::remove(mine);
+    QFile::remove(server);
+    QFile::rename(aside, server);
+}
+
 // The model's upload of x: the merge of every queued row; the conflicts as "table|key|column".
 QSet<QString> modelUpload(Computer &x)
 {
@@ -1184,6 +1292,17 @@ void modelOverwrite(Computer &x)
     x.base = x.local;
 }
 
+// Counts the queue rows an upload or a decision left unsent as lost: every
+// row the road queues can be sent.
+void countUnsent(const Computer &x, const UploadOutcome &r)
+{
+    for (const UploadFailure &f : r.failed) {
+        ++g_counts.lost;
+        std::fprintf(stderr, "offline_road: lost: %s's upload left %s unsent: %s\n", qPrintable(x.name), qPrintable(f.row),
+                     qPrintable(f.text));
+    }
+}
+
 // x's base written beside data.mdb by an upload that went on: data.mdb is in
 // step with it again.
 void inStep(Computer &x)
@@ -1191,6 +1310,11 @@ void inStep(Computer &x)
     x.synced = x.base;
     x.replaced = false;
 }
+
+bool takeCopy(Computer &x, const QString &folder);
+void cutOffWhileDeciding(Computer &x, const QString &copy, const QList<UploadConflict> &listed);
+// Puts a copy back over x's data.mdb, the copy at path again when given.
+void restore(Computer &x, const QString &again = QString());
 
 void upload(Computer &x)
 {
@@ -1215,6 +1339,7 @@ void upload(Computer &x)
         r = decideConflicts(x.localPath(), kServerPath, mine);
         if (!r.ok)
             std::fprintf(stderr, "offline_road: upload: %s\n", qPrintable(r.error.text));
+        countUnsent(x, r);
         modelUpload(x);
         x.queuedStudents.clear();
         x.queuedExams.clear();
@@ -1228,6 +1353,7 @@ void upload(Computer &x)
         if (g_random.bounded(2u) == 0) {
             ++g_counts.answeredYes;
             r = decideConflicts(x.localPath(), kServerPath, chooseAtRandom(x, r.conflicts));
+            countUnsent(x, r);
             if (!r.ok)
                 std::fprintf(stderr, "offline_road: upload after 是: %s%s\n", qPrintable(r.error.text),
                              r.failed.isEmpty() ? ""
@@ -1255,7 +1381,9 @@ void upload(Computer &x)
     else if (!r.failed.isEmpty())
         std::fprintf(stderr, "offline_road: upload: %s (%s: %s)\n", qPrintable(r.error.text), qPrintable(r.failed.first().row),
                      qPrintable(r.failed.first().text));
+    countUnsent(x, r);
     const bool merged = x.anythingQueued();
+    QString takenWhileDeciding;
     const QSet<QString> expected = modelUpload(x);
     const QHash<QString, QHash<qint64, QString>> keys = serverKeys();
     QSet<QString> listed;
@@ -1267,6 +1395,16 @@ void upload(Computer &x)
                      qlonglong(listed.size()), qlonglong(expected.size()));
     }
     if (!r.conflicts.isEmpty()) {
+        // Now and then the teacher copies data.mdb while the conflicts are listed.
+        if (g_random.bounded(4u) != 0) {
+            ++g_counts.copiesWhileDeciding;
+            if (takeCopy(x, g_copiesFolder))
+                takenWhileDeciding = x.copies.last().file;
+        }
+        if (!takenWhileDeciding.isEmpty() && g_random.bounded(4u) != 0) {
+            cutOffWhileDeciding(x, takenWhileDeciding, r.conflicts);
+            return;
+        }
         QList<ConflictDecision> decisions;
         for (const UploadConflict &c : r.conflicts) {
             const bool keepServer = g_random.bounded(2u) == 0;
@@ -1281,6 +1419,7 @@ void upload(Computer &x)
         const UploadOutcome decided = decideConflicts(x.localPath(), kServerPath, decisions);
         if (decided.error.isSet())
             std::fprintf(stderr, "offline_road: decisions: %s\n", qPrintable(decided.error.text));
+        countUnsent(x, decided);
         modelUpload(x);
     }
     // With nothing queued the upload has nothing to ask: a file put back takes
@@ -1289,11 +1428,14 @@ void upload(Computer &x)
         x.base = x.local;
     inStep(x);
     checkFiles(x);
+    // Having decided, the teacher now and then puts the copy made meanwhile back.
+    if (!takenWhileDeciding.isEmpty() && g_random.bounded(2u) == 0)
+        restore(x, takenWhileDeciding);
 }
 
 // The teacher's own copy of x's data.mdb, made at a random moment as
 // "sqlite3 data.mdb .backup COPY" makes it: the engine's consistent copy.
-void takeCopy(Computer &x, const QString &folder)
+bool takeCopy(Computer &x, const QString &folder)
 {
     const QString path = QDir(folder).filePath(QStringLiteral("%1-%2.mdb").arg(x.name).arg(++g_counts.copiesTaken));
     sqlite3 *from = nullptr, *to = nullptr;
@@ -1309,15 +1451,16 @@ void takeCopy(Computer &x, const QString &folder)
     if (!made) {
         std::fprintf(stderr, "offline_road: the copy of %s's data.mdb failed\n", qPrintable(x.name));
         QFile::remove(path);
-        return;
+        return false;
     }
     x.copies.append({path, false, x.state()});
+    return true;
 }
 
 // A copy of x's data.mdb, the teacher's own or a download backup, put back
 // over data.mdb by hand: cp (the file keeps its identity) or rm and cp. Then
 // the upload, which must ask where the copy's base is not the one beside it.
-void restore(Computer &x)
+void restore(Computer &x, const QString &again)
 {
     QList<Copy> copies;
     for (const Copy &c : std::as_const(x.copies)) {
@@ -1335,7 +1478,13 @@ void restore(Computer &x)
             own << c;
     }
     const QList<Copy> &from = !own.isEmpty() && g_random.bounded(2u) == 0 ? own : copies;
-    const Copy copy = from[int(g_random.bounded(quint32(from.size())))];
+    Copy copy = from[int(g_random.bounded(quint32(from.size())))];
+    for (const Copy &c : std::as_const(copies)) {
+        if (c.file == again) {
+            copy = c;
+            ++g_counts.restoresAgain;
+        }
+    }
     ++(copy.download ? g_counts.restoresOfBackups : g_counts.restoresOfCopies);
     // A save cut off half-way (a killed child) left its journal beside
     // data.mdb: the teacher first lets the engine undo it, as
@@ -1364,15 +1513,93 @@ void restore(Computer &x)
     x.take(copy.state);
     x.replaced = true;
     // An own copy put back with the program ended: the program starts, and the
-    // teacher makes one change before the upload.
-    if (!copy.download && g_random.bounded(2u) == 0) {
+    // teacher makes one change before the upload: a save of a field, or new
+    // students of a roster (numbered after the copy's rows, as the server may
+    // number rows the copy holds too).
+    if (!copy.download && g_random.bounded(4u) != 0) {
         ++g_counts.restoresThenChanged;
         tidyAtStart(x.folder);
         g_counts.restoresTakenAtStart += x.replaced && !x.anythingQueued() ? 1 : 0;
         tookItsOwnBase(x);
-        edit(&x);
+        if (g_random.bounded(2u) == 0)
+            newStudents(x, true);
+        else
+            edit(&x);
     }
     upload(x);
+    // Now and then the teacher, unsure it took, puts the same copy back again at once.
+    if (g_random.bounded(4u) == 0)
+        restore(x, copy.file);
+}
+
+// Lets the engine settle what a process cut off left beside the database at
+// path (a hot journal rolled back or dropped), as its next opening would.
+void settle(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+        || sqlite3_exec(db, "PRAGMA quick_check", nullptr, nullptr, nullptr) != SQLITE_OK)
+        std::fprintf(stderr, "offline_road: %s cannot be settled: %s\n", qPrintable(path), sqlite3_errmsg(db));
+    sqlite3_close(db);
+}
+
+// The program cut off at a random point while it records the teacher's
+// decisions on the conflicts an upload listed (each kept as the server's, so
+// the server stays as it was) and uploads again; then the copy made while the
+// conflicts were listed is put back: its upload must ask where the decisions
+// changed the base since that copy was made.
+// How long the decisions and the upload after them took at most, in microseconds.
+qint64 g_decideTime = 20000;
+
+void cutOffWhileDeciding(Computer &x, const QString &copy, const QList<UploadConflict> &listed)
+{
+    ++g_counts.decisionsCutOff;
+    // Each conflict as "kind table id field".
+    QStringList args{QStringLiteral("--decide-keeping-server"), x.localPath(), kServerPath};
+    for (const UploadConflict &c : listed)
+        args << QStringLiteral("%1 %2 %3 %4").arg(int(c.kind)).arg(c.table).arg(c.id).arg(c.field);
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), args);
+    if (child.waitForStarted() && waitForLine(child, "listed")) {
+        QElapsedTimer timer;
+        timer.start();
+        QThread::usleep(g_random.bounded(quint32(g_decideTime) + 1));
+        if (!killNow(child))
+            g_decideTime = std::max(g_decideTime, timer.nsecsElapsed() / 1000);
+    }
+    killNow(child);
+    // The base as the cut-off left it is the one in step with the file now.
+    const QString base = uploadBasePath(x.localPath());
+    settle(x.localPath());
+    settle(base);
+    Model synced;
+    int doubled = 0;
+    if (readModel(base, &synced, &doubled))
+        x.synced = normalized(synced);
+    restore(x, copy);
+}
+
+// The teacher copies data.mdb, changes a field of a student the copy holds
+// queued, uploads, and puts the copy back: its upload must ask, the base
+// having moved on since the copy.
+void copyUploadRestore(Computer &x)
+{
+    ++g_counts.copiesPutBackAfterUpload;
+    if (!x.anythingQueued())
+        edit(&x);
+    if (!takeCopy(x, g_copiesFolder))
+        return;
+    const QString copy = x.copies.last().file;
+    QStringList queued;
+    for (const QString &key : std::as_const(x.queuedStudents)) {
+        if (x.local.students.contains(key))
+            queued << key;
+    }
+    if (!queued.isEmpty())
+        edit(&x, kTextFields[int(g_random.bounded(quint32(kTextFields.size())))],
+             queued[int(g_random.bounded(quint32(queued.size())))]);
+    upload(x);
+    restore(x, copy);
 }
 
 bool setUp(const QString &folder, Computer *a, Computer *b)
@@ -1471,6 +1698,22 @@ int main(int argc, char **argv)
         }
         return 0;
     }
+    if (args.size() >= 4 && args[1] == QLatin1String("--decide-keeping-server")) {
+        // Decides each conflict given for the server's value.
+        QList<ConflictDecision> decisions;
+        for (const QString &given : args.mid(4)) {
+            const QStringList words = given.split(QLatin1Char(' '));
+            UploadConflict c;
+            c.kind = UploadConflict::Kind(words.value(0).toInt());
+            c.table = words.value(1);
+            c.id = words.value(2).toLongLong();
+            c.field = words.value(3);
+            decisions.append({c, true});
+        }
+        std::fputs("listed\n", stdout);
+        std::fflush(stdout);
+        return decideConflicts(args[2], args[3], decisions).ok ? 0 : 1;
+    }
     if (args.size() == 2 && args[1] == QLatin1String("--idle")) {
         std::getchar();   // until the bench closes its end
         return 0;
@@ -1494,11 +1737,14 @@ int main(int argc, char **argv)
     }
     int ops = 400;
     quint32 seed = QRandomGenerator::global()->generate();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--ops"))
-            ops = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--seed"))
-            seed = args[i + 1].toUInt();
+    bool untilFault = false;
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--until-fault"))
+            untilFault = true;
+        else if (args[i] == QLatin1String("--ops") && i + 1 < args.size())
+            ops = args[++i].toInt();
+        else if (args[i] == QLatin1String("--seed") && i + 1 < args.size())
+            seed = args[++i].toUInt();
     }
     g_random.seed(seed);
     QTemporaryDir temp;
@@ -1516,6 +1762,7 @@ int main(int argc, char **argv)
     }
     const QString copies = QDir(temp.path()).filePath(QStringLiteral("copies"));
     QDir().mkpath(copies);
+    g_copiesFolder = copies;
     QProcess squatter;
     squatter.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--idle")});
     if (!squatter.waitForStarted())
@@ -1524,14 +1771,20 @@ int main(int argc, char **argv)
     int seatsC = 0;
     QElapsedTimer timer;
     timer.start();
+    int firstFault = 0;   // the operation after which a fault was first counted
+    QStringList firstKinds;
+    int done = 0;
     for (int op = 0; op < ops; ++op) {
+        done = op + 1;
         const quint32 roll = g_random.bounded(100u);
         Computer *x = g_random.bounded(2u) == 0 ? &a : &b;
         const bool onServer = g_random.bounded(3u) == 0;   // C's turn
-        if (roll < 46)
+        if (roll < 45)
             edit(onServer ? nullptr : x);
+        else if (roll < 46)
+            foreignServer(*x);
         else if (roll < 55)
-            onServer ? newStudent(nullptr, 13, &seatsC, QStringLiteral("C")) : newStudent(x, x->classNumber, &x->seats, x->name);
+            onServer ? newStudent(nullptr, 13, &seatsC, QStringLiteral("C")) : newStudents(*x);
         else if (roll < 61)
             newExam(onServer ? nullptr : x);
         else if (roll < 72)
@@ -1541,28 +1794,43 @@ int main(int argc, char **argv)
         else if (roll < 93)
             g_random.bounded(2u) == 0 ? secondProgram(*x) : shareProgram(*x);
         else if (roll < 96)
-            takeCopy(*x, copies);
+            g_random.bounded(2u) == 0 ? void(takeCopy(*x, copies)) : copyUploadRestore(*x);
         else
             restore(*x);
+        if (firstFault == 0) {
+            for (const auto &[kind, count] : faultCounts(g_counts)) {
+                if (count > 0)
+                    firstKinds << QString::fromLatin1(kind);
+            }
+            if (!firstKinds.isEmpty())
+                firstFault = done;
+        }
+        if (untilFault && firstFault > 0)
+            break;
     }
     squatter.closeWriteChannel();
     squatter.waitForFinished();
     const Counts &n = g_counts;
     std::printf("seed %u, %d operations in %.1f s: %d saves (%d the program's own in a child, %d of them killed), %d new students, "
                 "%d new exams (%d without a score), %d downloads (%d killed, %d of them aimed at their backup's write; %d with the "
-                "copy made, %d of those left under a number in use; %d starts killed while tidying), "
+                "copy made, %d of those left under a number in use, %d renamed by a cut start; %d starts killed while tidying), "
+                "%d downloads or uploads on another school's server file, "
                 "%d uploads (%d killed), %d conflicts decided; %d second programs on a folder, %d share steps (%d saves there, "
                 "%d starts killed at their lock, %d of them leaving it, %d programs there cut off, %d locks taken over after watching, %lld minutes "
                 "passed), %d saves during another "
-                "program's download (%d refused); %d copies of data.mdb taken, %d of them and %d download backups put back "
+                "program's download (%d refused); %d copies of data.mdb taken (%d while conflicts were listed, %d programs then cut off deciding), %d followed by a change, an upload and their putting back, %d of them and %d download backups put back (%d put back again at once) "
                 "(%d asked: %d answered 是, %d 否; %d journals of cut-off saves undone first); %d cells compared\n"
                 "lost %d, undone %d, doubled %d, torn %d, asked without a reason %d, restores not asked %d, "
                 "killed downloads' copies kept %d, conflicts listed otherwise %d, second programs started %d, stuck starts %d\n",
-                seed, ops, timer.elapsed() / 1000.0, n.edits, n.programSaves, n.programSavesKilled, n.newStudents, n.newExams,
+                seed, done, timer.elapsed() / 1000.0, n.edits, n.programSaves, n.programSavesKilled, n.newStudents, n.newExams,
                 n.examsWithoutScore, n.downloads, n.downloadsKilled, n.backupWritesKilled, n.downloadsKilledWithCopy,
-                n.copiesUnderUsedNumber, n.startsKilled, n.uploads, n.uploadsKilled, n.decided, n.secondStarts, n.shareSteps,
-                n.shareSaves, n.shareStartsKilled, n.shareLocksLeft, n.sharesCutOff, n.takenAfterWatching, g_minutes, n.savesDuringDownloads, n.savesRefused, n.copiesTaken, n.restoresOfCopies, n.restoresOfBackups, n.restoresAsked,
+                n.copiesUnderUsedNumber, n.copiesRenamed, n.startsKilled, n.foreignServers, n.uploads, n.uploadsKilled, n.decided, n.secondStarts, n.shareSteps,
+                n.shareSaves, n.shareStartsKilled, n.shareLocksLeft, n.sharesCutOff, n.takenAfterWatching, g_minutes, n.savesDuringDownloads, n.savesRefused, n.copiesTaken, n.copiesWhileDeciding, n.decisionsCutOff, n.copiesPutBackAfterUpload, n.restoresOfCopies, n.restoresOfBackups, n.restoresAgain, n.restoresAsked,
                 n.answeredYes, n.answeredNo, n.journalsSettled, n.cells, n.lost, n.undone, n.doubled, n.torn, n.asked, n.notAsked, n.kept, n.unlisted, n.second, n.stuck);
+    if (firstFault > 0)
+        std::printf("first fault after operation %d: %s\n", firstFault, qPrintable(firstKinds.join(QStringLiteral(", "))));
+    else
+        std::printf("no fault in %d operations\n", done);
     std::printf("%d own copies put back and changed once after a start (%d taken as their own base there); places "
                 "listed without a base: %d chosen for this computer, %d kept as the server's\n",
                 n.restoresThenChanged, n.restoresTakenAtStart, n.placesChosenHere, n.placesKeptFromServer);

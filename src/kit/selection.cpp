@@ -149,10 +149,10 @@ school::StoredFullMarks loadStoredFullMarks(db::Connection &c, const QString &se
     return std::move(stored).value_or(school::StoredFullMarks());
 }
 
-float classFullMark(db::Connection &c, const school::ClassIdentity &klass, const QString &column,
-                    const QList<std::optional<float>> &scores, QWidget *parent)
+school::ReadFullMark classFullMark(db::Connection &c, const school::ClassIdentity &klass, const QString &column,
+                                   const QList<std::optional<float>> &scores, QWidget *parent)
 {
-    return school::examFullMark(loadStoredFullMarks(c, klass.sectionTable, {column}, parent), column, klass, scores);
+    return school::readClassFullMark(loadStoredFullMarks(c, klass.sectionTable, {column}, parent), column, klass, scores);
 }
 
 } // namespace tessaly

@@ -24,6 +24,7 @@ class Connection;
 }
 namespace school {
 class StoredFullMarks;
+struct ReadFullMark;
 }
 }
 
@@ -124,10 +125,10 @@ school::MemberRows loadClassMembers(db::Connection &c, const school::ClassIdenti
 school::StoredFullMarks loadStoredFullMarks(db::Connection &c, const QString &sectionTable, const QStringList &columns,
                                             QWidget *parent);
 
-// The full mark a class's scores in an exam column are counted against
-// (school::examFullMark on the registry's rows of the column); a refused read of
-// the registry is reported and the scores decide.
-float classFullMark(db::Connection &c, const school::ClassIdentity &klass, const QString &column,
+// The full mark a class's scores in an exam column are counted against, with
+// the class's own stored one (school::readClassFullMark on the registry's rows
+// of the column); a refused read of the registry is reported and the scores decide.
+school::ReadFullMark classFullMark(db::Connection &c, const school::ClassIdentity &klass, const QString &column,
                     const QList<std::optional<float>> &scores, QWidget *parent);
 
 } // namespace tessaly

@@ -4,6 +4,7 @@
 #include "school/fixed_lists.h"
 
 #include "db/database.h"
+#include "db/row_update.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -191,6 +192,12 @@ float writtenExamFullMark(const StoredFullMarks &stored, const QString &column, 
     return mark ? *mark : float(FullMarkOf(scores));
 }
 
+ReadFullMark readClassFullMark(const StoredFullMarks &stored, const QString &column, const ClassIdentity &klass,
+                               const QList<std::optional<float>> &scores)
+{
+    return {examFullMark(stored, column, klass, scores), stored.own(column, klass)};
+}
+
 QString examTeacher(const StoredFullMarks &stored, const QString &column, const ClassIdentity &klass,
                     const QString &teacherNow)
 {
@@ -201,25 +208,32 @@ QString examTeacher(const StoredFullMarks &stored, const QString &column, const 
 std::optional<FullMarkRecord> recordClassFullMark(db::Connection &c, const ClassExamRow &row, bool keepOwnRow)
 {
     const QString registry = db::quoteIdentifier(registryTable(row.sectionTable));
-    // The class's newest own row of the column, found as the reads find it.
+    // The class's newest own row of the column, and its full mark as the reads
+    // find it (the newest own row with a valid one: StoredFullMarks::own).
     std::optional<qint64> ownId;
-    QString ownMark;
+    std::optional<float> ownMark;
     const bool read = c.readEach(
         QStringLiteral(R"(SELECT "ID", "年级组", "班级名", "满分" FROM %1 WHERE "考试名" = ? ORDER BY "ID" DESC)")
             .arg(registry),
         {row.column}, [&](const db::EngineRow &r) {
-            if (ownId || registryCohort(r.text(1), row.column) != row.klass.cohortYear
+            if (ownMark || registryCohort(r.text(1), row.column) != row.klass.cohortYear
                 || classNumber(r.text(2)) != row.klass.classNumber)
                 return;
-            ownId = r.value(0).toLongLong();
-            ownMark = r.text(3);
+            if (!ownId)
+                ownId = r.value(0).toLongLong();
+            ownMark = parseFullMark(r.text(3));
         });
     if (!read)
         return std::nullopt;
+    if (ownId && (keepOwnRow || (ownMark && ownMark == parseFullMark(row.fullMark))))
+        return FullMarkRecord::Kept;
+    if (!keepOwnRow && ownMark != row.loadedFullMark) {
+        c.fail(db::kErrRowChanged,
+               db::rowChangedMessage(QStringLiteral("%1这次考试（%2）的满分").arg(row.className, examNameWithSubject(row.column)),
+                                     QStringLiteral("您录入的成绩和满分"), QStringLiteral("重新打开这次考试读出最新的满分")));
+        return std::nullopt;
+    }
     if (ownId) {
-        const std::optional<float> stored = parseFullMark(ownMark);
-        if (keepOwnRow || (stored && stored == parseFullMark(row.fullMark)))
-            return FullMarkRecord::Kept;
         if (!c.exec(QStringLiteral(R"(UPDATE %1 SET "满分" = ? WHERE "ID" = ?)").arg(registry), {row.fullMark, *ownId}))
             return std::nullopt;
         return FullMarkRecord::Changed;

@@ -104,6 +104,17 @@ float examFullMark(const StoredFullMarks &stored, const QString &column, const C
 float writtenExamFullMark(const StoredFullMarks &stored, const QString &column, const ClassIdentity &klass,
                           const QList<std::optional<float>> &scores);
 
+// A class's full mark of an exam as a window read it: the one its scores are
+// counted against (examFullMark) and the class's own stored one among them
+// (StoredFullMarks::own; none when the class had no row of its own), which a
+// later save of a changed full mark is guarded on (recordClassFullMark).
+struct ReadFullMark {
+    float mark = 0;
+    std::optional<float> own;
+};
+ReadFullMark readClassFullMark(const StoredFullMarks &stored, const QString &column, const ClassIdentity &klass,
+                               const QList<std::optional<float>> &scores);
+
 // The teacher an analysis of a class's exam column names: the one the class's
 // own registry row of the column records (StoredFullMarks::teacher), who gave
 // the exam, else `teacherNow`, who teaches the subject in the class today.
@@ -121,6 +132,7 @@ struct ClassExamRow {
     QString headTeacher;   // 班主任
     QString teacher;       // 任课教师
     QString fullMark;      // 满分, as typed
+    std::optional<float> loadedFullMark;   // the class's own 满分 as read (ReadFullMark::own)
 };
 
 enum class FullMarkRecord {
@@ -132,8 +144,12 @@ enum class FullMarkRecord {
 // Stores a class's full mark of an exam column, on the caller's transaction:
 // the class's newest own row takes it, or a row is added for the class (its
 // 年级组 by registryGroupOf), whatever the column's creation day. With
-// `keepOwnRow` a row the class has already stays as it is. Nullopt when the
-// database refused (c.error()).
+// `keepOwnRow` a row the class has already stays as it is. Otherwise the full
+// mark is written only while the class's own full mark is still
+// `row.loadedFullMark` (another computer may have recorded or changed it since
+// it was read): one changed meanwhile refuses (kErrRowChanged, naming the class
+// and the exam) unless it holds the typed full mark already. Nullopt when the
+// database refused or the guard failed (c.error()).
 std::optional<FullMarkRecord> recordClassFullMark(db::Connection &c, const ClassExamRow &row, bool keepOwnRow);
 
 // Adds a column to a table (db::addColumn; tests pass a failing one).

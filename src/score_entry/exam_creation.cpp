@@ -49,12 +49,12 @@ NewExamDraft::Request NewExamDraft::compose(const QString &subject, const QDate 
     return {column, name + quizLabel, QString()};
 }
 
-float createdExamFullMark(const NewExam &exam, const school::ClassIdentity &klass)
+school::ReadFullMark createdExamFullMark(const NewExam &exam, const school::ClassIdentity &klass)
 {
     school::StoredFullMarks stored;
     if (const std::optional<float> mark = school::parseFullMark(exam.fullMark))
         stored.add(exam.column, exam.gradeGroup, exam.className, *mark);
-    return school::examFullMark(stored, exam.column, klass, {});
+    return school::readClassFullMark(stored, exam.column, klass, {});
 }
 
 float usualFullMark(const school::StoredFullMarks &stored, const QStringList &exams,

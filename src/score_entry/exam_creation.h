@@ -91,8 +91,8 @@ struct CreateExamOutcome : db::SaveOutcome {
 };
 
 // The full mark the class reads back for an exam CreateExam just stored: that of
-// its registry row alone (examFullMark), as its column holds no score yet.
-float createdExamFullMark(const NewExam &exam, const school::ClassIdentity &klass);
+// its registry row alone (readClassFullMark), as its column holds no score yet.
+school::ReadFullMark createdExamFullMark(const NewExam &exam, const school::ClassIdentity &klass);
 
 // The full mark a new exam of a subject starts from for a class: the class's
 // full mark (school::writtenExamFullMark) of the newest of the subject's `exams`

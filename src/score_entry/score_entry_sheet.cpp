@@ -31,7 +31,7 @@ void ScoreEntrySheet::openExam(const QString &column, QList<school::ScoreRow> ro
     clear();
     m_exam = column;
     m_rows = std::move(rows);
-    setFullMark(kDefaultFullMark);
+    setFullMark({kDefaultFullMark, std::nullopt});
 }
 
 void ScoreEntrySheet::openCreatedExam(const QString &column)
@@ -53,11 +53,12 @@ void ScoreEntrySheet::clear()
     m_locked = false;
 }
 
-void ScoreEntrySheet::setFullMark(float mark)
+void ScoreEntrySheet::setFullMark(const school::ReadFullMark &read)
 {
-    m_fullMark = mark;
-    m_storedFullMark = mark;
-    m_fullMarkText = formatSingle(mark);
+    m_fullMark = read.mark;
+    m_storedFullMark = read.mark;
+    m_ownFullMark = read.own;
+    m_fullMarkText = formatSingle(read.mark);
 }
 
 bool ScoreEntrySheet::setFullMark(const QString &typed)
@@ -160,6 +161,8 @@ QList<int> ScoreEntrySheet::applySave(const ScoreSaveOutcome &outcome)
     QList<int> changed;
     if (!outcome.ok)
         return changed;
+    if (isFullMarkUnsaved())
+        m_ownFullMark = m_fullMark;
     m_storedFullMark = m_fullMark;
     for (int i = 0; i < m_rows.size(); ++i) {
         school::ScoreRow &row = m_rows[i];

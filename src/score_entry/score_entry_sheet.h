@@ -50,9 +50,13 @@ public:
     // its value (0 before any exam), which the statistics count against.
     const QString &fullMarkText() const { return m_fullMarkText; }
     float fullMark() const { return m_fullMark; }
-    // The exam's full mark (examFullMark), written as formatSingle writes it.
-    // It is the full mark stored for the class: no change to save.
-    void setFullMark(float mark);
+    // The exam's full mark as read (school::readClassFullMark), written as
+    // formatSingle writes it. It is the full mark stored for the class: no
+    // change to save.
+    void setFullMark(const school::ReadFullMark &read);
+    // The class's own full mark as read or last saved: what a save of a changed
+    // full mark expects to find (school::ClassExamRow::loadedFullMark).
+    std::optional<float> ownFullMarkRead() const { return m_ownFullMark; }
     // A full mark typed by the teacher: taken when parseFullMark accepts it
     // (blanks around it dropped), otherwise the full mark stays; true when taken.
     bool setFullMark(const QString &typed);
@@ -87,7 +91,7 @@ public:
     QList<school::ScoreRow> rowsToSave() const;
     // After a save of rowsToSave(): once it succeeded, every row saved holds what
     // is stored now, for the next save's comparison, none is unsaved, and nor is
-    // the full mark. A failed save changes nothing. The rows it changed, in order.
+    // the full mark, now the class's own. A failed save changes nothing. The rows it changed, in order.
     QList<int> applySave(const ScoreSaveOutcome &outcome);
 
     // Counts the scores against the full mark. When any row has a score, every
@@ -105,6 +109,7 @@ private:
     QString m_fullMarkText;
     float m_fullMark = 0;
     float m_storedFullMark = 0;   // the exam's full mark as opened or last saved
+    std::optional<float> m_ownFullMark;   // the class's own one then
     bool m_locked = false;
 };
 

@@ -349,7 +349,7 @@ void ScoreEntryWindow::examChosen()
     openChosenExam(m_examCombo->currentIndex(), std::nullopt);
 }
 
-void ScoreEntryWindow::openChosenExam(int j, std::optional<float> createdFullMark)
+void ScoreEntryWindow::openChosenExam(int j, std::optional<school::ReadFullMark> createdFullMark)
 {
     const school::ClassIdentity identity = m_sheet.identity();
     if (j < 0 || j >= m_exams.size() || !identity.isValid())
@@ -414,7 +414,7 @@ void ScoreEntryWindow::fillGridRows()
     m_scoreGrid->scrollToTop();   // the first student shows first, whatever was shown before
 }
 
-void ScoreEntryWindow::showCreatedExam(const QString &column, float fullMark)
+void ScoreEntryWindow::showCreatedExam(const QString &column, const school::ReadFullMark &fullMark)
 {
     // The grid keeps the class's students: only their scores, ranks and marks go.
     m_editor->cancel();
@@ -806,8 +806,10 @@ bool ScoreEntryWindow::SaveScores()
     const QString column = m_sheet.exam();
     // A full mark changed for the open exam is stored as the class's with the scores.
     std::optional<school::ClassExamRow> fullMark;
-    if (m_sheet.isFullMarkUnsaved())
+    if (m_sheet.isFullMarkUnsaved()) {
         fullMark = classExamRow(column, m_sheet.fullMarkText());
+        fullMark->loadedFullMark = m_sheet.ownFullMarkRead();
+    }
     const score::ScoreSaveOutcome outcome =
         db::saveWith<score::ScoreSaveOutcome>(connection(), [&](db::Connection &c) {
             if (school::isExamLocked(c, m_sheet.identity().sectionTable, column)) {

@@ -123,8 +123,8 @@ private:
     // Opens exam j of m_exams, the one m_examCombo shows, once the caller has settled
     // the unsaved scores (settleUnsavedScores): what stays unsaved is dropped. One
     // just created (with its full mark) is shown without reading: its column holds no score.
-    void openChosenExam(int j, std::optional<float> createdFullMark);
-    void showCreatedExam(const QString &column, float fullMark);
+    void openChosenExam(int j, std::optional<school::ReadFullMark> createdFullMark);
+    void showCreatedExam(const QString &column, const school::ReadFullMark &fullMark);
     // The title line and the caption over the grid.
     void setTitle(const QString &title);
     void showFullMark();

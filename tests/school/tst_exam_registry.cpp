@@ -5,6 +5,7 @@
 // a class wrote in a class of another cohort has the full mark that class set.
 // And a class's own row written for it.
 #include "fixtures/test_school.h"
+#include "db/row_update.h"
 #include "school/class_code.h"
 #include "school/exam_registry.h"
 #include "school/fixed_lists.h"
@@ -146,6 +147,9 @@ void TestExamRegistry::classRowWrittenForTheExamsYear()
     row.fullMark = u"130"_s;
     QCOMPARE(record(true), int(FullMarkRecord::Kept));
     QCOMPARE(read(), 120.f);
+    QCOMPARE(record(false), -1);   // written only on the full mark read: none was
+    QCOMPARE(school.db().error().number, db::kErrRowChanged);
+    row.loadedFullMark = 120.f;
     QCOMPARE(record(false), int(FullMarkRecord::Changed));
     QCOMPARE(read(), 130.f);
     QCOMPARE(record(false), int(FullMarkRecord::Kept));
@@ -155,10 +159,13 @@ void TestExamRegistry::classRowWrittenForTheExamsYear()
     // row names its cohort, and the reads place it on the class, not on cohort 2024's.
     row.klass = junior(2025, u"一班"_s);
     row.fullMark = u"120"_s;
+    QCOMPARE(record(false), -1);   // its read found no row of its own
+    row.loadedFullMark.reset();
     QCOMPARE(record(false), int(FullMarkRecord::Added));
     QCOMPARE(read(), 130.f);
     QCOMPARE(record(false), int(FullMarkRecord::Kept));
     row.fullMark = u"110"_s;
+    row.loadedFullMark = 120.f;
     QCOMPARE(record(false), int(FullMarkRecord::Changed));
     QCOMPARE(school.dump(u"初中考试结果"_s).last(), u"3|2025级|一班|王芳|Z24X数学250520|李明|110"_s);
     const std::optional<StoredFullMarks> stored = readStoredFullMarks(school.db(), kJunior, {kLastYear});

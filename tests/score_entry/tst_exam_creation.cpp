@@ -216,7 +216,9 @@ void TestExamCreation::createdExamFullMark()
     exam.gradeGroup = gradeGroup;
     exam.fullMark = typed;
     const school::ClassIdentity klass = school::ResolveClassCode(u"初二年级组"_s, u"三班"_s, QDate(2025, 10, 15));
-    QCOMPARE(score::createdExamFullMark(exam, klass), mark);
+    const school::ReadFullMark read = score::createdExamFullMark(exam, klass);
+    QCOMPARE(read.mark, mark);
+    QCOMPARE(read.own, gradeGroup == u"其他"_s ? std::nullopt : std::optional<float>(mark));   // what a later save is guarded on
 }
 
 void TestExamCreation::refusesAnExamAddedMeanwhile()

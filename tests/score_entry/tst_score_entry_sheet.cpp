@@ -5,6 +5,9 @@
 #include "db/row_update.h"
 #include "score_entry/score_entry_sheet.h"
 #include "score_entry/score_save.h"
+#include "school/class_code.h"
+#include "school/exam_columns.h"
+#include "school/exam_registry.h"
 #include "school/score_sheet.h"
 
 #include <QtTest>
@@ -67,6 +70,8 @@ private slots:
     void savedOutcomeClearsTheUnsavedRows();
     void createdExamKeepsTheRowsWithoutScores();
     void classStaysThroughItsExams();
+    void fullMarkChangedElsewhere_data();
+    void fullMarkChangedElsewhere();
 };
 
 void TestScoreEntrySheet::entriesAgainstTheFullMark_data()
@@ -240,7 +245,7 @@ void TestScoreEntrySheet::createdExamKeepsTheRowsWithoutScores()
 {
     ScoreEntrySheet sheet;
     sheet.openExam(kExam, readRows({60.0, std::nullopt, 75.0}));
-    sheet.setFullMark(120.0f);
+    sheet.setFullMark(school::ReadFullMark{120.0f, 120.0f});
     sheet.type(2, u"80"_s);
     sheet.recount();
     const QString created = u"M25X语文251015"_s;
@@ -289,6 +294,86 @@ void TestScoreEntrySheet::classStaysThroughItsExams()
     klass.classNumber = 4;
     sheet.loadStudents(klass, {});
     QCOMPARE(sheet.identity().classCode, u"202404"_s);
+}
+
+void TestScoreEntrySheet::fullMarkChangedElsewhere_data()
+{
+    QTest::addColumn<QString>("before");   // the class's own full mark when both computers read; empty: none
+    QTest::addColumn<QString>("theirs");   // the full mark the other computer saved meanwhile; empty: none
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("not changed elsewhere") << u"120"_s << QString() << true;
+    QTest::newRow("first recorded here") << QString() << QString() << true;
+    QTest::newRow("changed elsewhere: refused") << u"120"_s << u"150"_s << false;
+    QTest::newRow("recorded elsewhere where none was read: refused") << QString() << u"150"_s << false;
+    QTest::newRow("changed elsewhere to the one typed here") << u"120"_s << u"130"_s << true;
+}
+
+// Both computers open the class's exam; the other one may save a changed full
+// mark first. This one then enters a score and the full mark 130.
+void TestScoreEntrySheet::fullMarkChangedElsewhere()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, theirs);
+    QFETCH(bool, saved);
+    TestSchool school;
+    school.addExamColumn(kJunior, kExam);
+    const int a = school.addStudent(kJunior, u"20240301"_s, u"甲"_s);
+    const school::ClassIdentity klass = school::ResolveClassCode(u"初二年级组"_s, u"三班"_s, QDate(2025, 10, 15));
+    QCOMPARE(klass.classCode, u"202403"_s);
+    if (!before.isEmpty())
+        QVERIFY(school.db().exec(uR"(INSERT INTO "初中考试结果" ("年级组","班级名","考试名","满分") VALUES (?,?,?,?))"_s,
+                                 {u"初二年级组"_s, u"三班"_s, kExam, before}));
+    const auto open = [&](db::Connection &c) {
+        ScoreEntrySheet sheet;
+        const auto rows = school::readScoreSheet(c, kJunior, klass.classCode, kExam);
+        const auto stored = school::readStoredFullMarks(c, kJunior, {kExam});
+        if (rows && stored) {
+            sheet.openExam(kExam, *rows);
+            sheet.setFullMark(school::readClassFullMark(*stored, kExam, klass, school::scoresOf(*rows)));
+        }
+        return sheet;
+    };
+    const auto save = [&](db::Connection &c, const ScoreEntrySheet &sheet) {
+        const school::ClassExamRow row{kJunior, kExam, klass, u"三班"_s, u"王芳"_s, u"李明"_s, sheet.fullMarkText(),
+                                       sheet.ownFullMarkRead()};
+        return SaveScores(c, kJunior, klass.classCode, kExam, sheet.rowsToSave(), row);
+    };
+    const auto storedMark = [&] {
+        const auto stored = school::readStoredFullMarks(school.db(), kJunior, {kExam});
+        return stored ? stored->own(kExam, klass) : std::nullopt;
+    };
+    db::Connection mine(school.dbPath());
+    db::Connection other(school.dbPath());
+    ScoreEntrySheet mySheet = open(mine);
+    ScoreEntrySheet otherSheet = open(other);
+    QVERIFY(mySheet.hasExam() && otherSheet.hasExam());
+    if (!theirs.isEmpty()) {
+        QVERIFY(otherSheet.changeFullMark(theirs).taken);
+        QVERIFY(save(other, otherSheet).ok);
+    }
+    const QStringList afterOther = school.dump(u"初中考试结果"_s);
+
+    QCOMPARE(mySheet.type(0, u"95"_s), ScoreEntrySheet::Entry::Entered);
+    QVERIFY(mySheet.changeFullMark(u"130"_s).taken);
+    const ScoreSaveOutcome out = save(mine, mySheet);
+    QCOMPARE(out.ok, saved);
+    mySheet.applySave(out);
+    const QVariant score = school.value(u"SELECT \"%1\" FROM 初中 WHERE ID = ?"_s.arg(kExam), {a});
+    if (!saved) {
+        // Nothing of the save is written; the typed score and full mark stay to be noted.
+        QCOMPARE(out.error.number, db::kErrRowChanged);
+        QVERIFY2(out.error.text.contains(u"三班"_s) && out.error.text.contains(school::examNameWithSubject(kExam)),
+                 qPrintable(out.error.text));
+        QVERIFY(score.isNull());
+        QCOMPARE(school.dump(u"初中考试结果"_s), afterOther);
+        QCOMPARE(storedMark(), theirs.toFloat());
+        QVERIFY(mySheet.hasUnsaved() && mySheet.isFullMarkUnsaved());
+        return;
+    }
+    QCOMPARE(score.toDouble(), 95.0);
+    QCOMPARE(storedMark(), 130.0f);
+    QCOMPARE(mySheet.ownFullMarkRead(), 130.0f);   // what the next save of a full mark is guarded on
+    QVERIFY(!mySheet.isFullMarkUnsaved());
 }
 
 QTEST_GUILESS_MAIN(TestScoreEntrySheet)
