@@ -27,9 +27,9 @@ namespace tessaly {
 namespace {
 
 // The right-hand column beside the charts.
-constexpr int kRightLeft = 8640;
-constexpr int kRightWidth = 3135;
-constexpr int kWindowWidth = 11895;
+constexpr int kChoiceLeft = 8640;
+constexpr int kChoiceWidth = 3135;
+constexpr int kFormWidth = 11895;
 constexpr int kStripHeight = 375;
 const QString kPickStudent = QStringLiteral("选择要要分析的学生:");
 
@@ -167,11 +167,11 @@ void MultiExamWindow::buildControls()
 // the exam list taking what is left above it.
 void MultiExamWindow::placeControls()
 {
-    m_titleLabel->setGeometry(twipsRect(0, 0, kWindowWidth, kStripHeight));
+    m_titleLabel->setGeometry(twipsRect(0, 0, kFormWidth, kStripHeight));
     m_classTrendChart->place();
     m_studentTrendChart->place();
     const int gap = twipsToPixels(105);
-    const QRect column = twipsRect(kRightLeft, 480, kRightWidth, 0);
+    const QRect column = twipsRect(kChoiceLeft, 480, kChoiceWidth, 0);
     const int chartsBottom = m_studentTrendChart->geometry().bottom() + 1;
     const int frame1Height = std::max(twipsToPixels(1935), neededHeight(m_studentFrame, column.width()));
     const int frame2Height = std::max(chartsBottom - frame1Height - gap - column.top(),
@@ -180,8 +180,8 @@ void MultiExamWindow::placeControls()
     m_studentFrame->setGeometry(column.left(), column.top() + frame2Height + gap, column.width(), frame1Height);
     const int stripTop = std::max(chartsBottom, m_studentFrame->geometry().bottom() + 1) + gap;
     const int stripHeight = twipsToPixels(kStripHeight);
-    m_bottomLabel->setGeometry(0, stripTop, twipsToPixels(kWindowWidth), stripHeight);
-    setMinimumSize(twipsToPixels(kWindowWidth), stripTop + stripHeight);
+    m_bottomLabel->setGeometry(0, stripTop, twipsToPixels(kFormWidth), stripHeight);
+    setMinimumSize(twipsToPixels(kFormWidth), stripTop + stripHeight);
 }
 
 // ---- Selection -------------------------------------------------------------

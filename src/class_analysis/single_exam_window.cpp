@@ -32,9 +32,9 @@ const QString kByNumber = QStringLiteral("正常排序(&X)");
 const QString kNoScores = QStringLiteral("学生成绩还没有添入,请添入后再进行分析");
 
 // The right-hand column: grid, selection frame and buttons.
-constexpr int kRightLeft = 8640;
-constexpr int kRightWidth = 3015;
-constexpr int kGridTop = 480;
+constexpr int kPanelLeft = 8640;
+constexpr int kPanelWidth = 3015;
+constexpr int kListTop = 480;
 constexpr int kButtonHeight = 375;
 constexpr int kGap = 45;
 
@@ -132,16 +132,16 @@ void SingleExamWindow::layoutFor(int students)
 {
     const analysis::CurveLayout layout = analysis::scoreCurveLayout(students);
     const int gridHeight = layout.gridHeight;
-    placeTwips(m_scoreGrid, kRightLeft, kGridTop, kRightWidth, gridHeight);
-    const int frameTop = kGridTop + gridHeight + kGap;
-    placeTwips(m_choiceFrame, kRightLeft, frameTop, kRightWidth, layout.buttonsTop - kGap - frameTop);
-    placeTwips(m_sortButton, kRightLeft, layout.buttonsTop, 1455, kButtonHeight);
-    placeTwips(m_printButton, kRightLeft + 1500, layout.buttonsTop, 720, kButtonHeight);
-    placeTwips(m_closeButton, kRightLeft + 1560, layout.buttonsTop, 1455, kButtonHeight);
+    placeTwips(m_scoreGrid, kPanelLeft, kListTop, kPanelWidth, gridHeight);
+    const int frameTop = kListTop + gridHeight + kGap;
+    placeTwips(m_choiceFrame, kPanelLeft, frameTop, kPanelWidth, layout.buttonsTop - kGap - frameTop);
+    placeTwips(m_sortButton, kPanelLeft, layout.buttonsTop, 1455, kButtonHeight);
+    placeTwips(m_printButton, kPanelLeft + 1500, layout.buttonsTop, 720, kButtonHeight);
+    placeTwips(m_closeButton, kPanelLeft + 1560, layout.buttonsTop, 1455, kButtonHeight);
     m_spreadChart->frame().width = layout.frameWidth;
     for (chart::ChartSurface *f : {m_studentChart, m_bandChart, m_levelChart, m_spreadChart})
         f->place();
-    const int width = std::max(kRightLeft + kRightWidth, 120 + layout.frameWidth) + 120;
+    const int width = std::max(kPanelLeft + kPanelWidth, 120 + layout.frameWidth) + 120;
     placeTwips(m_titleLabel, 0, 60, width, 390);
     const int height = m_spreadChart->frame().top + m_spreadChart->frame().height + 120;
     setMinimumSize(twipsToPixels(width), twipsToPixels(height));

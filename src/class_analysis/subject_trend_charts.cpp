@@ -14,13 +14,13 @@ const QString kPointMarkers = QStringLiteral("Label1");
 const QString kRankSegments = QStringLiteral("Line5");
 const QString kTopLine = QStringLiteral("Line6");
 
-constexpr int kFirstX = 360;         // x of point 0
+constexpr int kTrendFirstX = 360;         // x of point 0
 constexpr int kDesignStep = 120;     // the points as designed, before the first drawing
 constexpr int kClassBase = 65;       // the class chart's point k is element 65 + k
 constexpr int kClassSlots = 1;       // its number labels: Label4 1 .. 12
 constexpr int kStudentSlots = 16;    // the student chart's: Label4 16 .. 27
 constexpr int kSlots = 12;
-constexpr int kMarkerSize = 105;
+constexpr int kTrendMarkerSize = 105;
 
 // A caption whose characters stand one above the other.
 LabelElement &vertical(ChartFrame &f, int index, const QString &caption, int left, int top)
@@ -112,7 +112,7 @@ void placeNumbers(ChartFrame &f, int firstSlot, int count, int h)
     for (const AxisLabel &a : thinAxisLabels(count)) {
         LabelElement &l = f.label(kBarsAndNumbers, slot++);
         l.caption = QString::number(a.number);
-        l.left = kFirstX + a.point * h - 120;
+        l.left = kTrendFirstX + a.point * h - 120;
         l.visible = true;
     }
 }
@@ -120,7 +120,7 @@ void placeNumbers(ChartFrame &f, int firstSlot, int count, int h)
 LabelElement &marker(ChartFrame &f, int index)
 {
     LabelElement &m = f.label(kPointMarkers, index);
-    m.width = m.height = kMarkerSize;
+    m.width = m.height = kTrendMarkerSize;
     m.back = kRed;
     m.opaque = true;
     m.pointer = true;
@@ -178,7 +178,7 @@ ChartFrame designClassTrendChart()
                                "会显示本次考试的详细情况（如本次考试的平均分、参考人数）。你可以了解全部学生发展的变化趋势。"),
                 kExplanationTop, 810 - (kExplanationTop - 2250));
     for (int i = 0; i < kTrendPoints; ++i) {
-        const int x = kFirstX + kDesignStep * i;
+        const int x = kTrendFirstX + kDesignStep * i;
         const int index = kClassBase + i;
         // Nothing of the curve shows before it is drawn: an axis, its first tick.
         LabelElement &m = marker(f, index);
@@ -219,12 +219,12 @@ ChartFrame designStudentTrendChart()
                                "    2、黑色曲线是本生的分数曲线；蓝色虚线是平均分线。"),
                 kExplanationTop, 1230 - (kExplanationTop - 2300));
     for (int k = 0; k < kTrendPoints; ++k) {
-        const int x = kFirstX + kDesignStep * k;
+        const int x = kTrendFirstX + kDesignStep * k;
         LabelElement &rank = marker(f, k);
         rank.left = x - 50;
         rank.visible = false;
         ShapeElement &score = f.shape(kMarkers, k);
-        score.width = score.height = kMarkerSize;
+        score.width = score.height = kTrendMarkerSize;
         score.fill = score.border = kBlack;
         score.left = x - 30;
         score.visible = false;
@@ -259,7 +259,7 @@ void drawClassTrend(ChartFrame &f, const ScoreMatrix &matrix, const QList<int> &
         const float a = matrix.average(exam);
         const float full = fullMarks.value(exam, 100);
         const float height = shares && full > 0 ? a * 100.0f / full : a;
-        const int x = kFirstX + k * h;
+        const int x = kTrendFirstX + k * h;
         LabelElement &m = f.label(kPointMarkers, kClassBase + k);
         m.top = roundEven(2010.0f - float(u) * height);
         m.left = x - 50;

@@ -18,7 +18,7 @@ const QString kPanelText = QStringLiteral("PanelText");   // fixed texts, 8 per 
 const QString kPanelLine = QStringLiteral("PanelLine");   // axes and average line, 3 per panel
 const QString kSheetTexts = QStringLiteral("Label7");
 
-constexpr int kPanelWidth = 4335;
+constexpr int kKeyPanelWidth = 4335;
 constexpr int kPanelHeight = 3015;
 constexpr int kPanelBase = 2630;    // bars stand on it
 constexpr int kPanelTop = 240;      // the vertical axis's top
@@ -44,7 +44,7 @@ void designPanel(ChartFrame &f, int p)
     box.kind = ShapeElement::Kind::Rectangle;
     box.left = at.x();
     box.top = at.y();
-    box.width = kPanelWidth;
+    box.width = kKeyPanelWidth;
     box.height = kPanelHeight;
     box.fill = kWhite;
     box.border = kBlack;

@@ -33,11 +33,11 @@ namespace {
 const QString kStatisticsHead = QStringLiteral("     薄弱学科统计");
 const QString kResultFrameTitle = QStringLiteral("各薄弱学科统计");
 const QString kPickStudent = QStringLiteral("选择要要分析的学生:");
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kLineEnd = QStringLiteral("\r\n");
 
-constexpr int kWindowWidth = 11895;
-constexpr int kWindowHeight = 8100;
-constexpr int kStripTop = 6960;
+constexpr int kFormWidth = 11895;
+constexpr int kFormHeight = 8100;
+constexpr int kButtonStripTop = 6960;
 constexpr int kRowHeight = 210;        // twips
 constexpr int kLoadedCols = 4;         // number, name, kind, 学科
 
@@ -48,7 +48,7 @@ const QString kPinkButton = QStringLiteral("QPushButton { background: rgb(255,19
 QString shownLines(const QString &crlf)
 {
     QString text = crlf;
-    return text.replace(kCrLf, QStringLiteral("\n"));
+    return text.replace(kLineEnd, QStringLiteral("\n"));
 }
 
 } // namespace
@@ -91,7 +91,7 @@ void WeakSubjectWindow::buildControls()
     titleFont.setBold(true);
     m_titleLabel->setFont(titleFont);
     m_titleLabel->setAlignment(Qt::AlignCenter);
-    placeTwips(m_titleLabel, 0, 60, kWindowWidth, 390);
+    placeTwips(m_titleLabel, 0, 60, kFormWidth, 390);
 
     m_averageChart = named(new chart::ChartSurface(grades::designAverageChart(), this), "Frame3");
     m_studentChart = named(new chart::ChartSurface(grades::designStudentChart(), this), "Frame3_1");
@@ -154,7 +154,7 @@ void WeakSubjectWindow::buildControls()
     placeTwips(m_printButton, 5880, 3465, 2445, 405);
 
 
-    setMinimumSize(twipsToPixels(kWindowWidth), twipsToPixels(kWindowHeight));
+    setMinimumSize(twipsToPixels(kFormWidth), twipsToPixels(kFormHeight));
 }
 
 void WeakSubjectWindow::buildKeySheet()
@@ -163,7 +163,7 @@ void WeakSubjectWindow::buildKeySheet()
     m_sheetArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_sheetArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_sheetArea->setFrameShape(QFrame::NoFrame);
-    placeTwips(m_sheetArea, 0, 0, kWindowWidth, kStripTop);
+    placeTwips(m_sheetArea, 0, 0, kFormWidth, kButtonStripTop);
     auto *page = new QWidget;
     page->setFixedSize(twipsToPixels(11600), twipsToPixels(19000));
     m_sheetChart = named(new chart::ChartSurface(grades::designKeySheet(), page), "Picture3");
@@ -175,7 +175,7 @@ void WeakSubjectWindow::buildKeySheet()
 
     m_controlStrip = named(new QWidget(this), "Picture2");
     m_controlStrip->setAutoFillBackground(true);
-    placeTwips(m_controlStrip, 0, kStripTop, kWindowWidth, 1095);
+    placeTwips(m_controlStrip, 0, kButtonStripTop, kFormWidth, 1095);
     // "分析重点生从 [m_startRankBox] 名开始后10名": the box stands between the caption's two parts.
     auto *caption = named(new QLabel(QStringLiteral("分析重点生从"), m_controlStrip), "lblLabels7");
     caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -200,7 +200,7 @@ void WeakSubjectWindow::buildKeySheet()
     preview->setAlignment(Qt::AlignCenter);
     preview->setAutoFillBackground(true);
     preview->setStyleSheet(QStringLiteral("background: rgb(224,255,255);"));
-    placeTwips(preview, 0, 600, kWindowWidth, 495);
+    placeTwips(preview, 0, 600, kFormWidth, 495);
     m_controlStrip->hide();
 }
 
@@ -539,7 +539,7 @@ void WeakSubjectWindow::gridClicked()
 void WeakSubjectWindow::printClicked()
 {
     QString text = m_statisticsBox->toPlainText();
-    host().handToPrintPage(m_title + kCrLf + text.replace(QLatin1Char('\n'), kCrLf));
+    host().handToPrintPage(m_title + kLineEnd + text.replace(QLatin1Char('\n'), kLineEnd));
 }
 
 // ---- Key-student sheet ---------------------------------------------------------------------

@@ -35,7 +35,7 @@ using namespace organisation;
 
 namespace {
 
-const QString kGridFormat = QStringLiteral("^序号|^班名称|^班 实 际 名|^班 主 任|MM");
+const QString kClassGridFormat = QStringLiteral("^序号|^班名称|^班 实 际 名|^班 主 任|MM");
 constexpr int kColNumber = 0;
 constexpr int kColName = 1;
 constexpr int kColActualName = 2;
@@ -177,7 +177,7 @@ void ClassSetupWindow::setGridFormat()
 {
     m_rows.clear();
     m_classGrid->setRows(1);   // the header row alone
-    m_classGrid->setFormatString(kGridFormat);
+    m_classGrid->setFormatString(kClassGridFormat);
     m_classGrid->setColWidth(kColPassword, 0);
 }
 

@@ -20,7 +20,7 @@ namespace {
 constexpr double kResultColumnWidth = 8;
 const QString kMale = QStringLiteral("男");
 const QString kFemale = QStringLiteral("女");
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kLineEnd = QStringLiteral("\r\n");
 const QString kErrorHeader = QStringLiteral("　　　　数   据   错   误　　　　");
 const QStringList kFixedHeaders{QStringLiteral("代码"), QStringLiteral("姓  名 "), QStringLiteral("分班"),
                                 QStringLiteral("择班"), QStringLiteral("性别"), QStringLiteral("总分")};
@@ -70,16 +70,16 @@ void checkRow(NewStudent &row, CheckCounts &counts)
 
 QString errorLines(const CheckCounts &counts)
 {
-    return QStringLiteral("新生人数共：%1人,其中（%2）人数据错误").arg(counts.students).arg(counts.rows) + kCrLf
-        + QStringLiteral("　　其中代码数据错误的有（%1）人").arg(counts.code) + kCrLf
-        + QStringLiteral("　　其中姓名数据错误的有（%1）人").arg(counts.name) + kCrLf
-        + QStringLiteral("　　其中性别数据错误的有（%1）人").arg(counts.sex) + kCrLf
+    return QStringLiteral("新生人数共：%1人,其中（%2）人数据错误").arg(counts.students).arg(counts.rows) + kLineEnd
+        + QStringLiteral("　　其中代码数据错误的有（%1）人").arg(counts.code) + kLineEnd
+        + QStringLiteral("　　其中姓名数据错误的有（%1）人").arg(counts.name) + kLineEnd
+        + QStringLiteral("　　其中性别数据错误的有（%1）人").arg(counts.sex) + kLineEnd
         + QStringLiteral("　　其中成绩数据错误的有（%1）人").arg(counts.score);
 }
 
 QString cleanReport(int students)
 {
-    return kCrLf + QStringLiteral("恭喜您！") + kCrLf + kCrLf
+    return kLineEnd + QStringLiteral("恭喜您！") + kLineEnd + kLineEnd
         + QStringLiteral("　　新生人数共：%1人,无任何数据错误。").arg(students);
 }
 
@@ -373,31 +373,31 @@ CheckCounts CheckStudentData(NewStudentTable &table, const RowProgress &progress
 
 QString importSummary(const CheckCounts &counts)
 {
-    return counts.rows ? kCrLf + errorLines(counts) : cleanReport(counts.students);
+    return counts.rows ? kLineEnd + errorLines(counts) : cleanReport(counts.students);
 }
 
 QString importSummary(const CheckCounts &counts, const NewStudentTable &table)
 {
     const QString taken = table.rowsRead > counts.students
                               ? QStringLiteral("表中读到%1行，导入了新生%2人。").arg(table.rowsRead).arg(counts.students)
-                                    + kCrLf + QStringLiteral("　　")
+                                    + kLineEnd + QStringLiteral("　　")
                               : QString();
     QString text;
     if (!table.gapNote.isEmpty())
-        text = kCrLf + QStringLiteral("导入没有完成……") + kCrLf + kCrLf + QStringLiteral("　　") + taken
+        text = kLineEnd + QStringLiteral("导入没有完成……") + kLineEnd + kLineEnd + QStringLiteral("　　") + taken
                + (counts.rows ? errorLines(counts)
                               : QStringLiteral("新生人数共：%1人,无任何数据错误。").arg(counts.students))
-               + kCrLf + kCrLf + QStringLiteral("　　") + table.gapNote;
+               + kLineEnd + kLineEnd + QStringLiteral("　　") + table.gapNote;
     else if (taken.isEmpty())
         text = importSummary(counts);
     else
-        text = counts.rows ? kCrLf + taken + errorLines(counts)
-                           : kCrLf + QStringLiteral("恭喜您！") + kCrLf + kCrLf + QStringLiteral("　　") + taken
+        text = counts.rows ? kLineEnd + taken + errorLines(counts)
+                           : kLineEnd + QStringLiteral("恭喜您！") + kLineEnd + kLineEnd + QStringLiteral("　　") + taken
                                  + QStringLiteral("新生人数共：%1人,无任何数据错误。").arg(counts.students);
     if (table.sexLetters > 0)
         text += kCrLf + kCrLf + QStringLiteral("　　") + school::sexLettersNote(table.sexLetters);
     if (!table.passedNote.isEmpty())
-        text += kCrLf + kCrLf + QStringLiteral("　　") + table.passedNote;
+        text += kLineEnd + kLineEnd + QStringLiteral("　　") + table.passedNote;
     return text;
 }
 
@@ -587,12 +587,12 @@ QString swapChosen(QList<NewStudent> &rows, int n, Tally &tally, PlacementBar &b
         NewStudent &row = rows[i];
         if (!row.chosen.isEmpty()) {
             if (!isDecimal(row.chosen)) {
-                text += row.code + QStringLiteral(" ") + row.name + QStringLiteral(" 所择的班级不是数字") + kCrLf;
+                text += row.code + QStringLiteral(" ") + row.name + QStringLiteral(" 所择的班级不是数字") + kLineEnd;
             } else {
                 const int want = chosenClass(row.chosen, n);
                 const double value = decimalValue(row.chosen);
                 if (value > n || value < 1)
-                    text += row.name + QStringLiteral(" 所择的班级不在分班数目内。") + kCrLf;
+                    text += row.name + QStringLiteral(" 所择的班级不在分班数目内。") + kLineEnd;
                 const int from = classOf[size_t(i)];
                 if (want != 0 && want != from) {
                     const float own = totals[size_t(i)];
@@ -639,22 +639,22 @@ QString swapChosen(QList<NewStudent> &rows, int n, Tally &tally, PlacementBar &b
 QString placementSummary(const NewStudentTable &table, int n, const Tally &tally)
 {
     const int s = table.scoreCount();
-    QString text = QStringLiteral("新生人数共：%1人").arg(table.rows.size()) + kCrLf;
+    QString text = QStringLiteral("新生人数共：%1人").arg(table.rows.size()) + kLineEnd;
     for (int c = 1; c <= n; ++c) {
         const std::vector<float> &t = tally[size_t(c)];
         const float placedCount = t[size_t(s + 5)];
         auto average = [&](float sum) { return formatSingleFixed(placedCount != 0 ? sum / placedCount : 0.0f, 2); };
-        text += QString::number(c) + QStringLiteral("班情况：") + kCrLf;
+        text += QString::number(c) + QStringLiteral("班情况：") + kLineEnd;
         text += QStringLiteral("　　班内总人数：") + formatSingle(t[0] + t[1] + t[2]) + QStringLiteral("(男")
             + formatSingle(t[0]) + QStringLiteral(" 女") + formatSingle(t[1]) + QStringLiteral(" 不详")
-            + formatSingle(t[2]) + QStringLiteral("人)") + kCrLf;
+            + formatSingle(t[2]) + QStringLiteral("人)") + kLineEnd;
         text += QStringLiteral("　　各科总分数：") + formatSingle(t[3]) + QStringLiteral("(平均：")
-            + average(t[3]) + QStringLiteral(")") + kCrLf;
+            + average(t[3]) + QStringLiteral(")") + kLineEnd;
         for (int x = 0; x < s; ++x)
             text += QStringLiteral("　　") + table.scoreHeaders[x] + QStringLiteral("总分数：")
                 + formatSingle(t[size_t(4 + x)]) + QStringLiteral("(平均：") + average(t[size_t(4 + x)])
-                + QStringLiteral(")") + kCrLf;
-        text += kCrLf;
+                + QStringLiteral(")") + kLineEnd;
+        text += kLineEnd;
     }
     return text;
 }

@@ -13,7 +13,7 @@ namespace tessaly::organisation {
 
 namespace {
 
-QString text(const QSqlQuery &q, int index)
+QString fieldText(const QSqlQuery &q, int index)
 {
     const QVariant v = q.value(index);
     return v.isNull() ? QString() : v.toString();
@@ -62,7 +62,7 @@ QVector<StoredTeaching> readTeachingAssignments(db::Connection &c, const Teachin
     while (q.next()) {
         StoredTeaching s;
         s.id = q.value(0).toLongLong();
-        s.assignment = {text(q, 1), text(q, 2), text(q, 3), text(q, 4), text(q, 5)};
+        s.assignment = {fieldText(q, 1), fieldText(q, 2), fieldText(q, 3), fieldText(q, 4), fieldText(q, 5)};
         out.append(s);
     }
     if (!db::finishRead(c, q) && ok)

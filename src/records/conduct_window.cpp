@@ -37,7 +37,7 @@ const QString kHeading = QStringLiteral("=========班 主 任 进 行 操 行 �
 const QString kStudentHeader = QStringLiteral("^编号|^学 籍 号|^ 姓  名 |^性别|^民族");
 const QString kEvaluationHeader =
     QStringLiteral("^编号|^学 籍 号|^ 姓  名 |.              评         定        内         容                .");
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kLineEnd = QStringLiteral("\r\n");
 
 } // namespace
 
@@ -479,7 +479,7 @@ void ConductWindow::PrintEvaluations()
     for (const Student &s : m_students) {
         const QString text = s.texts.value(column);
         if (!text.isEmpty())
-            wenben += heading + s.name + QStringLiteral("操行评定") + kCrLf + text + kCrLf;
+            wenben += heading + s.name + QStringLiteral("操行评定") + kLineEnd + text + kLineEnd;
     }
     host().handToPrintPage(wenben);
 }

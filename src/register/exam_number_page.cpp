@@ -10,7 +10,7 @@ namespace {
 constexpr int kNameBytes = 8;
 const QString kLineBreak = QStringLiteral("\r\n");
 
-QString textAt(const QVector<QVariant> &record, int i)
+QString fieldText(const QVector<QVariant> &record, int i)
 {
     return i < record.size() && !record[i].isNull() ? record[i].toString() : QString();
 }
@@ -29,7 +29,7 @@ QList<ExamNumberStudent> examNumberStudents(const QVector<QVector<QVariant>> &re
     QList<ExamNumberStudent> students;
     students.reserve(records.size());
     for (const auto &record : records)
-        students.append({textAt(record, 0), textAt(record, 1)});
+        students.append({fieldText(record, 0), fieldText(record, 1)});
     return students;
 }
 

@@ -21,7 +21,7 @@ namespace tessaly {
 
 namespace {
 
-const QString kTitle = QStringLiteral("打印点名册");
+const QString kRollCallTitle = QStringLiteral("打印点名册");
 
 // Grid widths in twips: 学号, 姓名, days 1 … 9, days 10 … 31.
 constexpr int kSeatWidth = 445;
@@ -34,9 +34,9 @@ constexpr int kLongDayWidth = 260;
 RollCallWindow::RollCallWindow(WindowHost &host, QWidget *parent) : QWidget(parent), FormWindow(host)
 {
     setObjectName(QStringLiteral("打印点名册"));
-    setWindowTitle(kTitle);
+    setWindowTitle(kRollCallTitle);
 
-    m_titleLabel = named(new QLabel(kTitle, this), "Label4");
+    m_titleLabel = named(new QLabel(kRollCallTitle, this), "Label4");
     m_titleLabel->setFont(cjkFont(QStringLiteral("黑体"), 16, true));
     m_titleLabel->setAlignment(Qt::AlignCenter);
     auto *bannerLabel = named(new QLabel(QStringLiteral("=========打 印 点 名 册========="), this), "Label3");
@@ -111,7 +111,7 @@ void RollCallWindow::classNodeClicked(QTreeWidgetItem *node)
     forgetChoiceResults();
     if (!m_chosen) {
         // A grade group chooses no class.
-        m_titleLabel->setText(kTitle);
+        m_titleLabel->setText(kRollCallTitle);
         return;
     }
     m_titleLabel->setText(m_chosen->key);

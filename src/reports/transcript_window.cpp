@@ -41,7 +41,7 @@ const QString kNoExam = QStringLiteral("请选择考试名称。");
 const QString kNoSubject = QStringLiteral("请选择考试科目后,才能显示。");
 const QString kNoOwnStudent =
     QStringLiteral("非常报欠，本班没有任何学生信息，请管理员或班主任输入本班本班学籍。");
-const QString kAllSubjects = QStringLiteral("(打印全部科目)");
+const QString kAllSubjectsItem = QStringLiteral("(打印全部科目)");
 
 // Columns 0 … 9 of the empty transcript grid.
 const int kHeaderWidths[] = {800, 820, 600, 0, 450, 450, 530, 530, 450, 450};
@@ -321,7 +321,7 @@ void TranscriptWindow::examChosen()
     // A transcript shown keeps the caption of its exam until 显示成绩 shows another.
     if (m_shownTitle.isEmpty())
         m_view.caption->setText(m_nodeKey.left(4) + m_exam);
-    m_steps.captionLabels[5]->setText(kAllSubjects);
+    m_steps.captionLabels[5]->setText(kAllSubjectsItem);
 }
 
 void TranscriptWindow::subjectClicked()
@@ -411,7 +411,7 @@ void TranscriptWindow::showClicked()
     showTranscript(m_transcript, subjects);
     m_shownTitle = m_nodeKey.left(4) + m_exam;
     m_view.caption->setText(m_shownTitle);
-    m_steps.captionLabels[5]->setText(kAllSubjects);
+    m_steps.captionLabels[5]->setText(kAllSubjectsItem);
     finish();
 }
 

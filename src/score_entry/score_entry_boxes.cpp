@@ -50,11 +50,6 @@ private:
     std::function<bool(const QString &)> m_rule;
 };
 
-bool isEnter(const QKeyEvent *event)
-{
-    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-}
-
 bool isDigits(const QString &text)
 {
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
@@ -431,7 +426,7 @@ void ScoreEntryBoxes::mixedBoxEntered()
 
 bool ScoreEntryBoxes::boxKey(QLineEdit *box, QKeyEvent *event)
 {
-    if (isEnter(event)) {
+    if (isEnterKey(event)) {
         if (box == m_nameBox)
             m_seatBox->setFocus();
         else if (box == m_seatBox)
@@ -484,6 +479,11 @@ bool ScoreEntryBoxes::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QGroupBox::eventFilter(watched, event);
+}
+
+bool isEnterKey(const QKeyEvent *event)
+{
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
 }
 
 } // namespace tessaly

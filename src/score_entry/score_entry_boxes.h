@@ -109,4 +109,7 @@ private:
     bool m_seatFromMixedBox = false;
 };
 
+// Return or the keypad's Enter: both end a box's entry.
+bool isEnterKey(const QKeyEvent *event);
+
 } // namespace tessaly

@@ -53,11 +53,6 @@ const QString kNoStatistics = QStringLiteral("学生成绩还没有添入,请添
 const QString kOpenAnExamFirst =
     QStringLiteral("请先在左边“已有的考试”中选择一次考试，或点下面的“创建新的考试”，再录入成绩。");
 
-bool isEnter(const QKeyEvent *event)
-{
-    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-}
-
 QLabel *label(const QString &text, QWidget *parent, const char *name = nullptr)
 {
     auto *l = new QLabel(text, parent);
@@ -736,7 +731,7 @@ void ScoreEntryWindow::rowWritten(int row)
 
 bool ScoreEntryWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_cellEditorBox && event->type() == QEvent::KeyPress && isEnter(static_cast<QKeyEvent *>(event)))
+    if (watched == m_cellEditorBox && event->type() == QEvent::KeyPress && isEnterKey(static_cast<QKeyEvent *>(event)))
         m_editor->setSkipNextWriteBack(false);   // Enter is typed too
     return QWidget::eventFilter(watched, event);
 }
