@@ -7,15 +7,16 @@
 // Prints the wall-clock times (CLOCK_REALTIME, nanoseconds since the epoch) of
 // main()'s start and of the first paint, so that the caller who started the
 // process takes its own start time from them; then ends. bench/run_window_table runs it afresh per run.
-// With --open the event loop runs on: after the start-up's idle moment (kIdleMs,
+// With --open it adds the end of the main window's first frame (the first loop
+// turn after it painted) and the event loop runs on: after the start-up's idle moment (kIdleMs,
 // as a teacher takes to choose a menu item) a timer opens the window named as
 // its menu item does (MainWindow::showWindow), and the run adds the times its
 // opening started and ended, at the first loop turn after the window's frame
 // painted (OpeningClock): the window's first opening in this process. It fails
 // when the window or its grid painted nothing. DELAY_MS (by default kIdleMs)
-// sets when, after the first paint, the timer is due: a click due 0 ms after it
+// sets when, after the end of the first frame, the timer is due: a click due 0 ms after it
 // waits for whatever the idle moment is doing then, and that wait is in the
-// times (the opening's start minus the paint's time minus the delay).
+// times (the opening's start minus the frame's end minus the delay).
 // Several windows, separated by commas, open in turn in one session, each
 // DELAY_MS after the frame of the one before painted, the earlier ones left
 // open: each adds its pair of times.
@@ -116,7 +117,14 @@ int main(int argc, char **argv)
                 std::vector<std::function<QWidget *()>> opens;
                 for (const QString &name : QString::fromUtf8(argv[3]).split(QLatin1Char(',')))
                     opens.push_back([main, name] { return main->showWindow(name); });
-                clock.startEach(delayMs, std::move(opens));
+                // The frame ends with the rest of the window's widgets painted and
+                // flushed: the first loop turn after it stamps its end, and the
+                // click is due DELAY_MS after that.
+                QTimer::singleShot(0, &clock, [&clock, delayMs, opens = std::move(opens)]() mutable {
+                    std::printf(" %lld", nowNs());
+                    std::fflush(stdout);
+                    clock.startEach(delayMs, std::move(opens));
+                });
             }
         },
         !opening);

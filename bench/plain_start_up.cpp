@@ -7,7 +7,7 @@
 //
 // Prints the wall-clock times of main()'s start and of the window's first
 // paint as bench_start_up does, then ends. bench/run_window_table runs both.
-// With --open the event loop runs on, and as bench_start_up --open does a timer
+// With --open it adds the end of the first frame and the event loop runs on, and as bench_start_up --open does a timer
 // opens a child shaped like an analysis window (a bold title, a class tree, a
 // list of ticked exams, a grid with a bold header row, a group of figures, a
 // chart frame with its caption, a button) in the MDI area; the run adds the
@@ -166,10 +166,15 @@ int main(int argc, char **argv)
     tessaly::bench::OpeningClock clock;
     QMdiArea *area = nullptr;
     PlainWindow window(started, opening ? std::function<void()>([&] {
-        clock.start(kIdleMs, [&] {
-            QWidget *child = analysisChild();
-            area->addSubWindow(child)->show();
-            return child;
+        // As bench_start_up --open: the frame's end stamped, and the clock started, at the next loop turn.
+        QTimer::singleShot(0, &clock, [&] {
+            std::printf(" %lld", nowNs());
+            std::fflush(stdout);
+            clock.start(kIdleMs, [&] {
+                QWidget *child = analysisChild();
+                area->addSubWindow(child)->show();
+                return child;
+            });
         });
     })
                                         : std::function<void()>());
