@@ -43,6 +43,9 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <memory>
+#include <utility>
+
 namespace tessaly {
 
 namespace {
@@ -233,23 +236,20 @@ QIcon glyphIcon(QChar glyph)
     return QIcon(pm);
 }
 
-// The faces the windows draw with, opened ahead a few at a time: each list is
-// one idle piece.
-QList<QList<QFont>> windowFacesAhead()
+// The faces the windows draw with, opened ahead one an idle piece: the
+// windows' text and their grids' bold fixed rows, the windows' and the
+// reports' titles, the charts' captions and labels, the reports' step notes.
+QList<QFont> windowFacesAhead()
 {
-    const auto withBold = [](const QFont &font) {
-        QFont bold = font;
-        bold.setBold(true);
-        return QList<QFont>{font, bold};
+    const auto bold = [](QFont font) {
+        font.setBold(true);
+        return font;
     };
-    // The windows' text and their grids' bold fixed rows, the windows' and the
-    // reports' titles, the charts' captions and labels, the reports' step notes.
     const QFont font = QApplication::font();
-    return {withBold(font),
-            withBold(chart::frameCaptionFont()),
-            withBold(cjkFont(QStringLiteral("宋体"), 9)),
-            {windowTitleFont(font), reports::reportTitleFont()},
-            {cjkFont(QStringLiteral("宋体"), chart::kSmallPoints), reports::stepsNoteFont(font)}};
+    const QFont caption = chart::frameCaptionFont();
+    const QFont song = cjkFont(QStringLiteral("宋体"), 9);
+    return {font, bold(font), caption, bold(caption), song, bold(song), windowTitleFont(font),
+            reports::reportTitleFont(), cjkFont(QStringLiteral("宋体"), chart::kSmallPoints), reports::stepsNoteFont(font)};
 }
 
 // The score report's grid, whose header lines may break around a character no
@@ -321,6 +321,7 @@ MainWindow::MainWindow(const QString &programFolder, QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    *m_alive = false;
     // The windows closing with the area must not refresh a status bar whose
     // session is gone.
     m_mdi->disconnect(this);
@@ -541,6 +542,7 @@ QWidget *MainWindow::create(const QString &name, bool topLevel)
     }
     m_open.insert(name, w);
     m_openedOn.insert(name, m_session.openpath);
+    holdIdleWorkUntilPainted(topLevel ? w : w->parentWidget());
     // A window that closes may have switched the database, signed in or saved.
     connect(w, &QObject::destroyed, this, &MainWindow::refreshStatus, Qt::QueuedConnection);
     for (SignInToggle *toggle : w->findChildren<SignInToggle *>(Qt::FindDirectChildrenOnly))
@@ -668,8 +670,8 @@ bool MainWindow::event(QEvent *event)
         m_statusAfterFirstPaint = false;
         m_startUpPainted = true;
         // Faces first: every window's first paint needs them.
-        for (const QList<QFont> &fonts : windowFacesAhead())
-            queueIdleWork([fonts] { openFacesAhead(fonts); });
+        for (const QFont &font : windowFacesAhead())
+            queueIdleWork([font] { openFacesAhead({font}); });
         queueIdleWork(&openReportGridFacesAhead);
         queueIdleWork(&openReportHeaderFallbackAhead);
         queueIdleWork([this] { openConnectionAhead(); });
@@ -696,7 +698,7 @@ void MainWindow::queueIdleWork(std::function<void()> piece)
 
 void MainWindow::runIdlePiece()
 {
-    if (m_idleWork.empty())
+    if (m_idleWork.empty() || m_idleHolds > 0)
         return;
     const std::function<void()> piece = std::move(m_idleWork.front());
     m_idleWork.pop_front();
@@ -706,45 +708,88 @@ void MainWindow::runIdlePiece()
     piece();
 }
 
-void MainWindow::openConnectionAheadAfterPaint(QWidget *w)
+namespace {
+
+// Calls `painted` once, at the start of w's first paint.
+void whenFirstPainted(QWidget *w, std::function<void()> painted)
 {
-    // A one-shot watch of the window's first paint.
     class FirstPaint : public QObject {
     public:
-        FirstPaint(QWidget *watched, MainWindow *main) : QObject(watched), m_main(main) { watched->installEventFilter(this); }
+        FirstPaint(QWidget *watched, std::function<void()> painted) : QObject(watched), m_painted(std::move(painted))
+        {
+            watched->installEventFilter(this);
+        }
 
     protected:
         bool eventFilter(QObject *watched, QEvent *event) override
         {
-            if (event->type() == QEvent::Paint) {
+            if (event->type() == QEvent::Paint && m_painted) {
                 watched->removeEventFilter(this);
-                QPointer<MainWindow> main = m_main;
                 deleteLater();
-                if (main)
-                    main->queueIdleWork([main] {
-                        if (main)
-                            main->openConnectionAhead();
-                    });
+                std::exchange(m_painted, nullptr)();
             }
             return false;
         }
 
     private:
-        MainWindow *m_main;
+        std::function<void()> m_painted;
     };
-    new FirstPaint(w, this);
+    new FirstPaint(w, std::move(painted));
+}
+
+// A window that never paints (left hidden) holds the idle work no longer than this.
+constexpr int kIdleHoldMaxMs = 1000;
+
+} // namespace
+
+void MainWindow::holdIdleWorkUntilPainted(QWidget *w)
+{
+    // Between a window's opening and its first paint the loop turns for the
+    // repaint's request: an idle piece run there would delay the frame.
+    ++m_idleHolds;
+    auto released = std::make_shared<bool>(false);
+    const QPointer<MainWindow> self = this;
+    // A window destroyed with the main window goes after ~MainWindow has run.
+    const auto release = [self, released, alive = m_alive] {
+        if (!self || !*alive || std::exchange(*released, true))
+            return;
+        --self->m_idleHolds;
+        if (self->m_idleHolds == 0 && !self->m_idleWork.empty())
+            self->m_idleTimer->start();
+    };
+    whenFirstPainted(w, release);
+    connect(w, &QObject::destroyed, this, release);
+    QTimer::singleShot(kIdleHoldMaxMs, this, release);
+}
+
+void MainWindow::openConnectionAheadAfterPaint(QWidget *w)
+{
+    whenFirstPainted(w, [main = QPointer<MainWindow>(this)] {
+        if (main)
+            main->queueIdleWork([main] {
+                if (main)
+                    main->openConnectionAhead();
+            });
+    });
 }
 
 void MainWindow::openConnectionAhead()
 {
-    if (m_session.openpath.isEmpty() || idleConnections()->size() > 0)
+    if (m_session.openpath.isEmpty())
         return;
-    // Kept only as a closed window's connection would be: open read-write on
-    // the file openpath names, holding nothing; closed at once otherwise. It
-    // reads the grade groups and classes, the first read of most windows, so
-    // their pages are in its cache.
-    // The opening (the schema read) and the read are two idle pieces.
-    db::Connection ahead(m_session.openpath);
+    // The start-up's check left its connection kept, the schema read, its
+    // upload queue not yet set up: taking it sets that up. With none kept, one
+    // is opened (the schema read), as a closed window's would be kept: read-write
+    // on the file openpath names, holding nothing; closed at once otherwise.
+    // It then reads the grade groups and classes, the first read of most
+    // windows, so their pages are in its cache: the opening and the read are
+    // two idle pieces.
+    db::Connection ahead = idleConnections()->take(m_session.openpath);
+    if (!ahead.ok()) {
+        if (idleConnections()->size() > 0)
+            return;
+        ahead.open(m_session.openpath);
+    }
     const bool opened = ahead.ok();
     idleConnections()->keep(std::move(ahead));
     if (!opened)

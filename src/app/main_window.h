@@ -66,6 +66,8 @@ public:
     // result for a QDialog, else 0. An open window is only brought to the front.
     int showModal(QStringView name) override;
     QWidget *hostWidget() override { return this; }
+    // Pieces of idle work still waiting (the start-up's warming, connections ahead).
+    int idleWorkWaiting() const { return int(m_idleWork.size()); }
 
     // The caption: the school name directly followed by "Tessaly".
     void setSchoolName(const QString &name) override;
@@ -152,6 +154,11 @@ private:
     // for one piece at most (each well under a frame).
     void queueIdleWork(std::function<void()> piece);
     void runIdlePiece();
+    // No idle piece runs from a window's opening until its first paint (or
+    // until it goes, or a second has passed).
+    void holdIdleWorkUntilPainted(QWidget *w);
+    int m_idleHolds = 0;
+    const std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);   // false once ~MainWindow ran
     // After a window's first paint, a connection is opened ahead for the next
     // window when the one kept was taken.
     void openConnectionAheadAfterPaint(QWidget *w);

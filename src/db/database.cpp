@@ -92,6 +92,7 @@ Connection &Connection::operator=(Connection &&other) noexcept
         other.m_recording = false;
         m_readOnly = other.m_readOnly;
         m_queueAsked = other.m_queueAsked;
+        m_queueLater = other.m_queueLater;
         m_busyTimeout = other.m_busyTimeout;
         m_prepared = std::move(other.m_prepared);
         other.m_prepared.clear();
@@ -146,6 +147,7 @@ bool Connection::open(const QString &path, Access access)
     m_path = path;
     m_readOnly = readOnly;
     m_queueAsked = !readOnly && queuesChangesOf(path);
+    m_queueLater = m_queueAsked && access == Access::ReadWriteQueueLater;
     m_busyTimeout = defaultBusyTimeout();
     const QString local = resolvePath(path);
     if (path.trimmed().isEmpty() || !fileIdentity(local, &m_device, &m_inode)) {
@@ -178,7 +180,7 @@ bool Connection::open(const QString &path, Access access)
         return false;
     }
     q = QSqlQuery();
-    if (m_queueAsked && !startRecordingChanges()) {
+    if (m_queueAsked && !m_queueLater && !startRecordingChanges()) {
         close();
         return false;
     }
@@ -200,6 +202,7 @@ void Connection::close()
     finalizeKeptReads();
     m_keptResults.clear();
     m_recording = false;
+    m_queueLater = false;
     m_db.close();
     m_db = QSqlDatabase();
     m_name.clear();
@@ -227,8 +230,14 @@ bool Connection::holdsNothing() const
 
 bool Connection::startAgainOn(const QString &path)
 {
-    if (m_readOnly || !isCurrentFile() || !isSameFile(m_path, path) || m_queueAsked != queuesChangesOf(path)
-        || m_recording != m_queueAsked)
+    if (m_readOnly || !isCurrentFile() || !isSameFile(m_path, path) || m_queueAsked != queuesChangesOf(path))
+        return false;
+    if (m_queueLater) {
+        if (!startRecordingChanges())
+            return false;
+        m_queueLater = false;
+    }
+    if (m_recording != m_queueAsked)
         return false;
     m_path = path;
     m_error = {};

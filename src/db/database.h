@@ -77,7 +77,10 @@ private:
 class Connection {
 public:
     // Read-only: the file is only read, so the connection records no change for upload.
-    enum class Access { ReadWrite, ReadOnly };
+    // ReadWriteQueueLater: read-write, but the upload queue's triggers are set up
+    // only when IdleConnections hands the connection on; until then it must only
+    // read (a check whose connection is kept for the first window).
+    enum class Access { ReadWrite, ReadOnly, ReadWriteQueueLater };
     Connection() = default;
     explicit Connection(const QString &path, Access access = Access::ReadWrite);   // opens at once; see ok()/error()
     ~Connection();
@@ -235,14 +238,15 @@ private:
     friend class IdleConnections;
     bool m_readOnly = false;
     bool m_queueAsked = false;   // the file was the upload queue's when opened
+    bool m_queueLater = false;   // opened ReadWriteQueueLater, its queue not yet set up
     int m_busyTimeout = 0;
     // True when no transaction is open and no statement is part-way through a
     // read: kept open, the connection holds no lock of the file.
     bool holdsNothing() const;
     // True when the connection serves as well as a new read-write one opened on
     // path now: the same file, not replaced since, changes queued exactly when
-    // open() would queue them. Then it starts again as a new one: no error, the
-    // default busy timeout.
+    // open() would queue them (a queue left for later is set up now). Then it
+    // starts again as a new one: no error, the default busy timeout.
     bool startAgainOn(const QString &path);
 };
 

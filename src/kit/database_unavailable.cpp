@@ -4,6 +4,7 @@
 #include "kit/window_host.h"
 #include "kit/window_names.h"
 #include "db/database.h"
+#include "db/idle_connections.h"
 #include "widgets/messages.h"
 
 #include <QStringList>
@@ -63,10 +64,14 @@ bool usable(db::Connection &c)
 
 bool databaseAvailable(WindowHost &host, QWidget *parent)
 {
-    // Only read: no upload queue is set up for the check.
-    db::Connection c(host.session().openpath, db::Connection::Access::ReadOnly);
-    if (usable(c))
+    // The check only reads: the upload queue is set up when the connection,
+    // kept with the idle ones, serves the first window, which then finds the
+    // schema read.
+    db::Connection c(host.session().openpath, db::Connection::Access::ReadWriteQueueLater);
+    if (usable(c)) {
+        host.idleConnections()->keep(std::move(c));
         return true;
+    }
     c.close();
     ReportDatabaseUnavailable(host, parent);
     return false;

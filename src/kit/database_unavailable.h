@@ -24,9 +24,11 @@ QString databaseUnavailableText(bool networkMode);
 // in network mode, else the download 下载服务器数据, both modeless, and returns.
 void ReportDatabaseUnavailable(WindowHost &host, QWidget *parent);
 
-// Opens the database at openpath once, read-only. When it is missing, unreachable or no
-// database, runs ReportDatabaseUnavailable and returns false. A database that
-// is only busy counts as available: the window's own reads report it.
+// Opens the database at openpath once and only reads it. When it is missing,
+// unreachable or no database, runs ReportDatabaseUnavailable and returns false.
+// A database that is only busy counts as available: the window's own reads
+// report it. An available one's connection is kept with the host's idle
+// connections for the first window.
 bool databaseAvailable(WindowHost &host, QWidget *parent);
 // The same check on the window's own connection, which stays open for its reads.
 class FormWindow;

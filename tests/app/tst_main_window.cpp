@@ -64,6 +64,26 @@ void registerStandIns(MainWindow &main)
 }
 
 // Records where it stands when the registry runs its Form_Load.
+// Calls `painted` once, at the start of the watched widget's first paint.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(QWidget *watched, std::function<void()> painted) : QObject(watched), m_painted(std::move(painted))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_painted)
+            std::exchange(m_painted, nullptr)();
+        return false;
+    }
+
+private:
+    std::function<void()> m_painted;
+};
+
 class LoadProbe : public QWidget, public FormWindow {
     Q_OBJECT
 public:
@@ -106,6 +126,7 @@ private slots:
     void startupWithSchoolName();
     void startupCountsTheQueueAfterFirstPaint();
     void firstWindowTakesTheConnectionOpenedAhead();
+    void idleWorkWaitsForANewWindowsPaint();
     void startupAsksForSchoolName_data();
     void startupAsksForSchoolName();
     void schoolNameFromMenu();
@@ -196,8 +217,9 @@ void TestMainWindow::startupCountsTheQueueAfterFirstPaint()
 
 void TestMainWindow::firstWindowTakesTheConnectionOpenedAhead()
 {
-    // Nothing is opened for windows before the first paint; after it the
-    // start-up leaves a connection on the database, which the first window takes.
+    // The start-up's check of the database leaves its connection, the schema
+    // read, for the first window; after the first paint its upload queue is set
+    // up and the grade groups read on it, and the first window takes it.
     TestSchool school;
     QVERIFY(school.writeSchoolName(QStringLiteral("实验中学")));
     ScriptedResponder responder;
@@ -205,9 +227,10 @@ void TestMainWindow::firstWindowTakesTheConnectionOpenedAhead()
     main.registerWindow(kRegisterWindow, makeWindow<LoadProbe>);
     main.registerWindow(kScoreEntryWindow, makeWindow<LoadProbe>);
     main.MDIForm_Load();
-    QCOMPARE(main.idleConnections()->size(), 0);
+    QCOMPARE(main.idleConnections()->size(), 1);
     main.show();
-    QTRY_COMPARE(main.idleConnections()->size(), 1);
+    QTest::qWait(50);
+    QCOMPARE(main.idleConnections()->size(), 1);
     auto *window = qobject_cast<LoadProbe *>(main.showWindow(kRegisterWindow));
     QVERIFY(window && window->connection().ok());
     QCOMPARE(main.idleConnections()->size(), 0);
@@ -217,6 +240,34 @@ void TestMainWindow::firstWindowTakesTheConnectionOpenedAhead()
     QVERIFY(second && second->connection().ok());
     QCOMPARE(main.idleConnections()->size(), 0);
     QVERIFY(responder.shown().isEmpty());
+}
+
+void TestMainWindow::idleWorkWaitsForANewWindowsPaint()
+{
+    // A window opened as the main window's first frame ends, while the idle
+    // moment has its work queued: no piece runs until the window has painted.
+    TestSchool school;
+    QVERIFY(school.writeSchoolName(QStringLiteral("实验中学")));
+    ScriptedResponder responder;
+    MainWindow main(school.folder());
+    main.registerWindow(kRegisterWindow, makeWindow<LoadProbe>);
+    main.MDIForm_Load();
+    int waitingAtOpening = -1;
+    int waitingAtPaint = -1;
+    QPointer<QWidget> opened;
+    PaintWatch mainPainted(&main, [&] {
+        QTimer::singleShot(0, &main, [&] {
+            opened = main.showWindow(kRegisterWindow);
+            QVERIFY(opened);
+            waitingAtOpening = main.idleWorkWaiting();
+            new PaintWatch(opened->parentWidget(), [&] { waitingAtPaint = main.idleWorkWaiting(); });
+        });
+    });
+    main.show();
+    QTRY_VERIFY(waitingAtPaint >= 0);
+    QVERIFY(waitingAtOpening > 0);
+    QCOMPARE(waitingAtPaint, waitingAtOpening);
+    QTRY_COMPARE(main.idleWorkWaiting(), 0);   // and then it goes on
 }
 
 void TestMainWindow::startupAsksForSchoolName_data()

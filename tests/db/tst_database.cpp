@@ -912,6 +912,19 @@ void TestDatabase::idleConnectionsStartAsNew()
     taken.stopRecordingChanges();
     idle.keep(std::move(taken));
     QVERIFY(!idle.take(school.dbPath()).ok());   // it no longer queues as a new one would
+
+    // One opened with its queue left for later records nothing until taken, and
+    // then records as a new one: a change made through it is queued.
+    Connection later(school.dbPath(), Connection::Access::ReadWriteQueueLater);
+    QVERIFY(later.ok());
+    QVERIFY(!later.recordsChanges());
+    idle.keep(std::move(later));
+    Connection first = idle.take(school.dbPath());
+    QVERIFY(first.ok());
+    QVERIFY(first.recordsChanges());
+    const QVariant queuedBefore = first.scalar(QStringLiteral(R"(SELECT count(*) FROM "上传表")"));
+    QVERIFY(first.exec(QStringLiteral(R"(INSERT INTO "教导处" ("类别", "名称") VALUES ('年级组名', '初一年级组'))")));
+    QVERIFY(first.scalar(QStringLiteral(R"(SELECT count(*) FROM "上传表")")).toInt() > queuedBefore.toInt());
 }
 
 void TestDatabase::readOnlyConnectionRecordsNothing()

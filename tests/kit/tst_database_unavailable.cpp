@@ -28,6 +28,7 @@ private slots:
     void fileWithoutTheSchoolTables_data();
     void fileWithoutTheSchoolTables();
     void windowKeepsItsConnection();
+    void startUpCheckServesTheFirstWindow();
 };
 
 void TestDatabaseUnavailable::networkMode_data()
@@ -156,6 +157,8 @@ void TestDatabaseUnavailable::fileWithoutTheSchoolTables()
     QCOMPARE(h.responder.texts(), QStringList{databaseUnavailableText(false)});
     QCOMPARE(quits, 0);
     QVERIFY(h.isOpen(kDownloadWindow));
+    if (window.isEmpty())
+        QCOMPARE(h.main.idleConnections()->size(), 0);   // no connection kept on a file that is no school's
 }
 
 // The check opens the window's own connection, which later reads reuse; a file
@@ -184,6 +187,30 @@ void TestDatabaseUnavailable::windowKeepsItsConnection()
     QVERIFY(again.isCurrentFile());
     QVERIFY(again.handle().connectionName() != first);
     QCOMPARE(again.scalar(uR"(SELECT count(*) FROM "教导处")"_s).toInt() > 0, true);
+}
+
+// The start-up's check leaves its connection, the schema read, for the first
+// window, which finds its changes queued as on a connection of its own.
+void TestDatabaseUnavailable::startUpCheckServesTheFirstWindow()
+{
+    TestSchool school;
+    QVERIFY(school.writeSchoolName(u"实验中学"_s));
+    school.closeDb();
+    db::setChangeQueueFile(school.dbPath());
+    const auto stop = qScopeGuard([] { db::setChangeQueueFile(QString()); });
+    WindowHarness h(school, {.shown = false});
+    QVERIFY(databaseAvailable(h.main, nullptr));
+    QVERIFY(h.responder.texts().isEmpty());
+    QCOMPARE(h.main.idleConnections()->size(), 1);
+    struct Window : FormWindow {
+        using FormWindow::FormWindow;
+    } window(h.main);
+    db::Connection &c = window.connection();
+    QVERIFY(c.ok());
+    QCOMPARE(h.main.idleConnections()->size(), 0);
+    QVERIFY(c.recordsChanges());
+    QVERIFY(c.exec(uR"(INSERT INTO "教导处" ("类别", "名称") VALUES ('年级组名', '初一年级组'))"_s));
+    QCOMPARE(c.scalar(uR"(SELECT count(*) FROM "上传表" WHERE "表名" = '教导处')"_s).toInt(), 1);
 }
 
 QTEST_MAIN(TestDatabaseUnavailable)
