@@ -749,9 +749,10 @@ void MainWindow::holdIdleWorkUntilPainted(QWidget *w)
     ++m_idleHolds;
     auto released = std::make_shared<bool>(false);
     const QPointer<MainWindow> self = this;
-    // A window destroyed with the main window goes after ~MainWindow has run.
+    // A window destroyed with the main window goes after ~MainWindow has run:
+    // then not even the pointer may be looked at as a MainWindow.
     const auto release = [self, released, alive = m_alive] {
-        if (!self || !*alive || std::exchange(*released, true))
+        if (!*alive || !self || std::exchange(*released, true))
             return;
         --self->m_idleHolds;
         if (self->m_idleHolds == 0 && !self->m_idleWork.empty())
