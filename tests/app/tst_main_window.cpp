@@ -40,6 +40,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <memory>
+
 using namespace tessaly;
 using namespace tessaly::test;
 using tessaly::test::TestSchool;
@@ -215,18 +217,29 @@ void TestMainWindow::startupCountsTheQueueAfterFirstPaint()
     QVERIFY(responder.shown().isEmpty());
 }
 
+// A main window started on the named school, not yet shown, with load probes
+// for 学籍管理 and 任课教师录入成绩; none when the name could not be written.
+std::unique_ptr<MainWindow> startedWithProbes(TestSchool &school)
+{
+    if (!school.writeSchoolName(QStringLiteral("实验中学")))
+        return nullptr;
+    auto main = std::make_unique<MainWindow>(school.folder());
+    main->registerWindow(kRegisterWindow, makeWindow<LoadProbe>);
+    main->registerWindow(kScoreEntryWindow, makeWindow<LoadProbe>);
+    main->MDIForm_Load();
+    return main;
+}
+
 void TestMainWindow::firstWindowTakesTheConnectionOpenedAhead()
 {
     // The start-up's check of the database leaves its connection, the schema
     // read, for the first window; after the first paint its upload queue is set
     // up and the grade groups read on it, and the first window takes it.
     TestSchool school;
-    QVERIFY(school.writeSchoolName(QStringLiteral("实验中学")));
     ScriptedResponder responder;
-    MainWindow main(school.folder());
-    main.registerWindow(kRegisterWindow, makeWindow<LoadProbe>);
-    main.registerWindow(kScoreEntryWindow, makeWindow<LoadProbe>);
-    main.MDIForm_Load();
+    const std::unique_ptr<MainWindow> started = startedWithProbes(school);
+    QVERIFY(started);
+    MainWindow &main = *started;
     QCOMPARE(main.idleConnections()->size(), 1);
     main.show();
     QTest::qWait(50);
@@ -247,11 +260,10 @@ void TestMainWindow::idleWorkWaitsForANewWindowsPaint()
     // A window opened as the main window's first frame ends, while the idle
     // moment has its work queued: no piece runs until the window has painted.
     TestSchool school;
-    QVERIFY(school.writeSchoolName(QStringLiteral("实验中学")));
     ScriptedResponder responder;
-    MainWindow main(school.folder());
-    main.registerWindow(kRegisterWindow, makeWindow<LoadProbe>);
-    main.MDIForm_Load();
+    const std::unique_ptr<MainWindow> started = startedWithProbes(school);
+    QVERIFY(started);
+    MainWindow &main = *started;
     int waitingAtOpening = -1;
     int waitingAtPaint = -1;
     QPointer<QWidget> opened;
