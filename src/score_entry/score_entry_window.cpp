@@ -653,7 +653,7 @@ void ScoreEntryWindow::createExamClicked()
 school::ClassExamRow ScoreEntryWindow::classExamRow(const QString &column, const QString &fullMark) const
 {
     return {m_sheet.identity().sectionTable, column, m_sheet.identity(), m_choice->className(), chosenClass().headTeacher,
-            chosenSubject().teacher, fullMark};
+            chosenSubject().teacher, fullMark, std::nullopt};   // the full mark read: set by a save that checks it
 }
 
 bool ScoreEntryWindow::recordExistingExam(const score::CreateExamOutcome &check, const QString &shown,
