@@ -826,6 +826,7 @@ bool runCase(const Case &c, const QString &schools, const QString &work)
 int main(int argc, char **argv)
 {
     keepFreedHeapForReuse();   // as the program's main does
+    growHeapInLargePages();
     fillOnOneWorkerThread();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -98,6 +98,7 @@ int main(int argc, char **argv)
         return 2;
     }
     tessaly::keepFreedHeapForReuse();   // as the program's main does
+    tessaly::growHeapInLargePages();
     tessaly::fillOnOneWorkerThread();
     QApplication app(argc, argv);
     // The main window's first paint tells its time and ends the run, or, with

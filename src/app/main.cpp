@@ -10,6 +10,7 @@
 int main(int argc, char **argv)
 {
     tessaly::keepFreedHeapForReuse();
+    tessaly::growHeapInLargePages();
     tessaly::fillOnOneWorkerThread();
     QApplication app(argc, argv);
     const auto testRun = tessaly::quitAtFirstPaintWhenAsked(app);

@@ -12,9 +12,19 @@ namespace tessaly {
 // at the start of main(). False where the allocator takes no such setting.
 bool keepFreedHeapForReuse();
 
-// The settings it makes: the free top kept, and the size from which a block gets
-// its own mapping.
+// Grows the heap's free top by kHeapGrownAheadBytes now and asks the system to
+// back it with large pages where it can: each page written first is zeroed
+// and mapped in by a fault of its own, and about 1,500 such faults (each some
+// microseconds on a virtual machine) fell on a window opened while nothing had
+// been allocated yet; with large pages a fault maps 2 MiB at once. Call once,
+// at the start of main(), after keepFreedHeapForReuse(). False where the
+// allocator or the system takes no such request (nothing else changes then).
+bool growHeapInLargePages();
+
+// The settings they make: the free top kept, the size from which a block gets
+// its own mapping, and the top grown ahead.
 inline constexpr int kHeapTopKeptBytes = 64 * 1024 * 1024;
 inline constexpr int kOwnMappingFromBytes = 4 * 1024 * 1024;
+inline constexpr int kHeapGrownAheadBytes = 16 * 1024 * 1024;
 
 } // namespace tessaly

@@ -1,5 +1,6 @@
 #include "os/heap.h"
 
+#include <QFile>
 #include <QTest>
 
 #include <cstdlib>
@@ -31,6 +32,42 @@ private slots:
         std::free(block);
         QCOMPARE(mallinfo2().arena, heapWithBlock);   // not handed back to the system
         QVERIFY(mallinfo2().keepcost >= size);
+#else
+        QSKIP("not the GNU C library");
+#endif
+    }
+
+    // The grown top is there before anything asks for it, and the system was
+    // asked to back it with large pages: the heap's mapping says so.
+    void topGrownInLargePages()
+    {
+#if defined(__GLIBC__)
+        if (!keepFreedHeapForReuse() || !growHeapInLargePages())
+            QSKIP("the allocator or the system takes no such request here");
+        QVERIFY(mallinfo2().keepcost >= size_t(kHeapGrownAheadBytes));
+        const size_t size = 1024 * 1024;
+        void *block = std::malloc(size);   // from the grown top
+        QVERIFY(block);
+        const auto address = reinterpret_cast<quintptr>(block) + size / 2;
+        QFile maps(QStringLiteral("/proc/self/smaps"));
+        QVERIFY(maps.open(QIODevice::ReadOnly | QIODevice::Text));
+        bool inside = false;
+        QByteArray flags;
+        for (const QByteArray &line : maps.readAll().split('\n')) {
+            const QList<QByteArray> range = line.split(' ').value(0).split('-');
+            bool startRead = false, endRead = false;
+            if (range.size() == 2) {
+                const quintptr start = range[0].toULongLong(&startRead, 16), end = range[1].toULongLong(&endRead, 16);
+                if (startRead && endRead) {
+                    inside = start <= address && address < end;
+                    continue;
+                }
+            }
+            if (inside && line.startsWith("VmFlags:"))
+                flags = line;
+        }
+        std::free(block);
+        QVERIFY2(flags.split(' ').contains("hg"), flags.constData());
 #else
         QSKIP("not the GNU C library");
 #endif
