@@ -150,15 +150,27 @@ QString Connection::queueTriggerSql()
              DELETE FROM "上传表" WHERE "表名" = '%1' AND "ID" = OLD.%3 AND "新增" = 1;
            END;
 )");
+    sqlite3 *raw = rawHandle(m_db);
+    if (!raw) {
+        setError(QSqlError(QStringLiteral("Unable to read the schema"), QStringLiteral("数据库没有打开。"),
+                           QSqlError::ConnectionError));
+        return QString();
+    }
+    // The engine answers from the schema it has read whether a table has the
+    // key column (names match in any case): no table's columns are listed,
+    // and a score table holds one per exam.
+    const QString key = QStringLiteral("ID");
     QString all;
     for (const QString &table : queuedTables()) {
-        QString key;
-        for (const QString &c : tableColumns(*this, table)) {
-            if (c.compare(QStringLiteral("ID"), Qt::CaseInsensitive) == 0)
-                key = c;
-        }
-        if (m_error.isSet())
+        const int found = sqlite3_table_column_metadata(raw, "main", table.toUtf8().constData(), "ID", nullptr, nullptr,
+                                                        nullptr, nullptr, nullptr);
+        if (found == SQLITE_ERROR && QByteArray(sqlite3_errmsg(raw)).startsWith("no such table column"))
+            continue;   // no such table, or one without the key
+        if (found != SQLITE_OK) {
+            setError(QSqlError(QStringLiteral("Unable to read the schema"), QString::fromUtf8(sqlite3_errmsg(raw)),
+                               QSqlError::StatementError, QString::number(sqlite3_extended_errcode(raw))));
             return QString();
+        }
         const QString quotedTable = quoteIdentifier(table);
         const QString quotedKey = quoteIdentifier(key);
         if (quotedTable.isEmpty() || quotedKey.isEmpty())

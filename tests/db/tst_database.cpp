@@ -1011,13 +1011,16 @@ void TestDatabase::queueUpgradeIsAllOrNothing()
 void TestDatabase::changeQueueRecordsEachRowOnce_data()
 {
     QTest::addColumn<bool>("queueOfOldFile");   // 上传表 as made before its 新增 and 标记 columns
-    QTest::newRow("new file") << false;
-    QTest::newRow("file made before the queue's columns") << true;
+    QTest::addColumn<QString>("dropped");       // a queued table the file lacks
+    QTest::newRow("new file") << false << QString();
+    QTest::newRow("file made before the queue's columns") << true << QString();
+    QTest::newRow("file without a queued table") << false << QStringLiteral("高中考试结果");
 }
 
 void TestDatabase::changeQueueRecordsEachRowOnce()
 {
     QFETCH(bool, queueOfOldFile);
+    QFETCH(QString, dropped);
     using tessaly::test::TestSchool;
     const QString table = QStringLiteral("初中");
     TestSchool school;
@@ -1028,6 +1031,8 @@ void TestDatabase::changeQueueRecordsEachRowOnce()
         QVERIFY(school.db().exec(QStringLiteral(R"(DROP TABLE "上传表")")));
         QVERIFY(school.db().exec(QStringLiteral(R"(CREATE TABLE "上传表" ("表名" TEXT, "ID" INTEGER))")));
     }
+    if (!dropped.isEmpty())
+        QVERIFY(school.db().exec(QStringLiteral("DROP TABLE %1").arg(quoteIdentifier(dropped))));
     school.closeDb();
     const auto queue = [&school] {
         Connection c(school.dbPath());
