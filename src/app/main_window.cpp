@@ -236,6 +236,9 @@ QIcon glyphIcon(QChar glyph)
     return QIcon(pm);
 }
 
+// Glyphs made in one idle piece: about 3 ms of a frame.
+constexpr qsizetype kGlyphsPerIdlePiece = 120;
+
 // The faces the windows draw with, opened ahead one an idle piece: the
 // windows' text and their grids' bold fixed rows, the windows' and the
 // reports' titles, the charts' captions and labels, the reports' step notes.
@@ -278,6 +281,14 @@ void openReportHeaderFallbackAhead()
 }
 
 } // namespace
+
+QString programTextCharacters()
+{
+    static const char characters[] =
+#include "window_characters.inc"
+        ;
+    return QString::fromUtf8(characters);
+}
 
 MainWindow::MainWindow(const QString &programFolder, QWidget *parent)
     : QMainWindow(parent)
@@ -679,6 +690,15 @@ bool MainWindow::event(QEvent *event)
         queueIdleWork([] { rehearseWindowParts(QApplication::font()); });
         // The start's reads have settled the journals a killed upload left.
         queueIdleWork([this] { removeSettledSuperJournals(m_session.programFolder); });
+        // Last the glyphs of the windows' own texts in their font and its bold, a
+        // slice a piece: a window's first paint then draws glyphs made already.
+        const QString characters = programTextCharacters();
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        for (const QFont &font : {QApplication::font(), bold}) {
+            for (qsizetype from = 0; from < characters.size(); from += kGlyphsPerIdlePiece)
+                queueIdleWork([font, slice = characters.mid(from, kGlyphsPerIdlePiece)] { openFacesAhead({font}, slice); });
+        }
     }
     return handled;
 }

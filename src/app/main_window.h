@@ -45,6 +45,11 @@ using WindowFactory = std::function<QWidget *(WindowHost &host, QWidget *parent)
 // Registers every built window (window_factories.cpp).
 void registerWindowFactories(MainWindow &main);
 
+// Every character outside ASCII of the program's own texts, once each (made by
+// the build from its sources): the idle moment after the start-up draws their
+// glyphs in the windows' font.
+QString programTextCharacters();
+
 class MainWindow : public QMainWindow, public WindowHost {
     Q_OBJECT
 public:

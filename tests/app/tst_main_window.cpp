@@ -138,6 +138,7 @@ private slots:
     void menuItems_data();
     void menuItems();
     void menuSeparators();
+    void textCharactersHoldTheMenus();
     void toolBar();
     void toolBarButtons_data();
     void toolBarButtons();
@@ -569,6 +570,35 @@ void TestMainWindow::menuSeparators()
     auto *exit = main.findChild<QAction *>(QStringLiteral("tuichu"));
     QCOMPARE(exit->text(), QStringLiteral("退出"));
     QVERIFY(exit->isEnabled());
+}
+
+// The characters whose glyphs the idle moment draws are those of the program's
+// texts: every one outside ASCII of the menus and the toolbar is among them,
+// once, in order, and none is ASCII.
+void TestMainWindow::textCharactersHoldTheMenus()
+{
+    const QString characters = programTextCharacters();
+    QVERIFY(characters.size() > 300);
+    for (qsizetype i = 0; i < characters.size(); ++i) {
+        QVERIFY(characters[i].unicode() > 0x7f);
+        QVERIFY2(i == 0 || characters[i - 1] < characters[i], qPrintable(characters.mid(i - 1, 2)));
+    }
+    TestSchool school;
+    MainWindow main(school.folder());
+    QStringList texts;
+    for (QAction *a : main.findChildren<QAction *>())
+        texts << a->text() << a->toolTip();
+    for (QMenu *m : main.findChildren<QMenu *>())
+        texts << m->title();
+    QString missing;
+    for (const QString &text : std::as_const(texts)) {
+        for (const QChar c : text) {
+            if (c.unicode() > 0x7f && !characters.contains(c) && !missing.contains(c))
+                missing += c;
+        }
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
+    QVERIFY(texts.join(QString()).contains(QStringLiteral("录入成绩")));
 }
 
 void TestMainWindow::toolBar()

@@ -1,0 +1,45 @@
+// Build step: every character outside ASCII that the program's sources hold
+// (its captions, labels, messages and column names), once each, in code point
+// order, as the text of a C string literal in UTF-8. The file is written only
+// when the characters change.
+#include <QFile>
+#include <QString>
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+int main(int argc, char **argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: make_window_characters OUTPUT [SOURCE]...\n");
+        return 2;
+    }
+    std::set<char32_t> characters;
+    for (int i = 2; i < argc; ++i) {
+        QFile source(QFile::decodeName(argv[i]));
+        if (!source.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "make_window_characters: cannot read %s\n", argv[i]);
+            return 1;
+        }
+        for (const char32_t c : QString::fromUtf8(source.readAll()).toUcs4()) {
+            // Within the basic plane, so that the program may cut the text anywhere.
+            if (c > 0x7f && c <= 0xffff && QChar::isPrint(c) && !QChar::isSurrogate(c))
+                characters.insert(c);
+        }
+    }
+    QString text;
+    for (const char32_t c : characters)
+        text += QChar(char16_t(c));
+    const QByteArray literal = "// Made by the build (make_window_characters).\n\"" + text.toUtf8() + "\"\n";
+    QFile output(QFile::decodeName(argv[1]));
+    if (output.open(QIODevice::ReadOnly) && output.readAll() == literal)
+        return 0;
+    output.close();
+    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate) || output.write(literal) != literal.size()
+        || !output.flush()) {
+        std::fprintf(stderr, "make_window_characters: cannot write %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}
