@@ -798,9 +798,8 @@ void MainWindow::openConnectionAhead()
 {
     if (m_session.openpath.isEmpty())
         return;
-    // The start-up's check left its connection kept, the schema read, its
-    // upload queue not yet set up: taking it sets that up. With none kept, one
-    // is opened (the schema read), as a closed window's would be kept: read-write
+    // The start-up's check left its connection kept, the schema read. With
+    // none kept, one is opened (the schema read), as a closed window's would be kept: read-write
     // on the file openpath names, holding nothing; closed at once otherwise.
     // It then reads the grade groups and classes, the first read of most
     // windows, so their pages are in its cache: the opening and the read are

@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 
 #include <sqlite3.h>
+#include <utility>
 
 namespace tessaly::db {
 
@@ -61,9 +62,8 @@ qint64 Connection::schemaVersion()
     return m_error.isSet() ? qint64(-1) : v.toLongLong();
 }
 
-bool Connection::startRecordingChanges()
+bool Connection::readyChangeQueue()
 {
-    const QString file = fileKey();
     const QStringList columns = tableColumns(*this, QStringLiteral("上传表"));
     if (columns.isEmpty())
         return !m_error.isSet();   // no school database: nothing to queue (unless unreadable)
@@ -92,6 +92,61 @@ bool Connection::startRecordingChanges()
         sqlite3 *raw = rawHandle(m_db);
         return raw && sqlite3_db_readonly(raw, "main") == 1;
     }
+    // The triggers wait for the first write; until then the guard refuses one.
+    m_queuePending = true;
+    guardUnqueuedWrites(true);
+    return true;
+}
+
+namespace {
+// The engine's authorizer while a connection's queue waits: a change to a
+// queued table of the file is refused when its statement is prepared, so none
+// is ever written unqueued.
+int refuseUnqueuedChange(void *refused, int action, const char *table, const char *, const char *database, const char *)
+{
+    if ((action != SQLITE_INSERT && action != SQLITE_UPDATE && action != SQLITE_DELETE) || !table || !database
+        || qstrcmp(database, "main") != 0)
+        return SQLITE_OK;
+    if (!queuedTables().contains(QString::fromUtf8(table), Qt::CaseInsensitive))
+        return SQLITE_OK;
+    *static_cast<bool *>(refused) = true;
+    return SQLITE_DENY;
+}
+} // namespace
+
+void Connection::guardUnqueuedWrites(bool on)
+{
+    sqlite3 *raw = rawHandle(m_db);
+    if (!raw)
+        return;
+    if (on && !m_writeRefused)
+        m_writeRefused = std::make_unique<bool>(false);
+    if (m_writeRefused)
+        *m_writeRefused = false;
+    sqlite3_set_authorizer(raw, on ? &refuseUnqueuedChange : nullptr, on ? m_writeRefused.get() : nullptr);
+}
+
+bool Connection::queueBeforeWriting()
+{
+    if (!m_queuePending)
+        return true;
+    m_queuePending = false;
+    guardUnqueuedWrites(false);
+    if (startRecordingChanges())
+        return true;
+    m_queuePending = true;
+    guardUnqueuedWrites(true);
+    return false;
+}
+
+bool Connection::refusedUnqueuedWrite()
+{
+    return m_queuePending && m_writeRefused && std::exchange(*m_writeRefused, false);
+}
+
+bool Connection::startRecordingChanges()
+{
+    const QString file = fileKey();
     const qint64 version = schemaVersion();
     if (version < 0)
         return false;
@@ -187,6 +242,10 @@ QString Connection::queueTriggerSql()
 
 void Connection::stopRecordingChanges()
 {
+    if (m_queuePending) {
+        m_queuePending = false;
+        guardUnqueuedWrites(false);
+    }
     if (!m_recording)
         return;
     m_prepared.clear();

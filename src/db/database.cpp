@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 namespace tessaly::db {
 
@@ -90,9 +91,10 @@ Connection &Connection::operator=(Connection &&other) noexcept
         m_inode = other.m_inode;
         m_recording = other.m_recording;
         other.m_recording = false;
+        m_queuePending = std::exchange(other.m_queuePending, false);
+        m_writeRefused = std::move(other.m_writeRefused);
         m_readOnly = other.m_readOnly;
         m_queueAsked = other.m_queueAsked;
-        m_queueLater = other.m_queueLater;
         m_busyTimeout = other.m_busyTimeout;
         m_prepared = std::move(other.m_prepared);
         other.m_prepared.clear();
@@ -147,7 +149,6 @@ bool Connection::open(const QString &path, Access access)
     m_path = path;
     m_readOnly = readOnly;
     m_queueAsked = !readOnly && queuesChangesOf(path);
-    m_queueLater = m_queueAsked && access == Access::ReadWriteQueueLater;
     m_busyTimeout = defaultBusyTimeout();
     const QString local = resolvePath(path);
     if (path.trimmed().isEmpty() || !fileIdentity(local, &m_device, &m_inode)) {
@@ -180,7 +181,7 @@ bool Connection::open(const QString &path, Access access)
         return false;
     }
     q = QSqlQuery();
-    if (m_queueAsked && !m_queueLater && !startRecordingChanges()) {
+    if (m_queueAsked && !readyChangeQueue()) {
         close();
         return false;
     }
@@ -202,7 +203,7 @@ void Connection::close()
     finalizeKeptReads();
     m_keptResults.clear();
     m_recording = false;
-    m_queueLater = false;
+    m_queuePending = false;
     m_db.close();
     m_db = QSqlDatabase();
     m_name.clear();
@@ -232,12 +233,7 @@ bool Connection::startAgainOn(const QString &path)
 {
     if (m_readOnly || !isCurrentFile() || !isSameFile(m_path, path) || m_queueAsked != queuesChangesOf(path))
         return false;
-    if (m_queueLater) {
-        if (!startRecordingChanges())
-            return false;
-        m_queueLater = false;
-    }
-    if (m_recording != m_queueAsked)
+    if (recordsChanges() != m_queueAsked)
         return false;
     m_path = path;
     m_error = {};
@@ -253,10 +249,8 @@ QSqlQuery Connection::query(const QString &sql, const QVariantList &params)
     }
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        setError(q.lastError());
+    if (!prepareQueued(q, sql))
         return QSqlQuery();
-    }
     for (const QVariant &p : params)
         q.addBindValue(p);
     if (!q.exec()) {
@@ -563,10 +557,8 @@ QSqlQuery *Connection::run(const QString &sql, const QVariantList &params)
     if (it == m_prepared.end()) {
         auto prepared = std::make_shared<Prepared>(Prepared{QSqlQuery(m_db), params.size()});
         prepared->query.setForwardOnly(true);
-        if (!prepared->query.prepare(sql)) {
-            setError(prepared->query.lastError());
+        if (!prepareQueued(prepared->query, sql))
             return nullptr;
-        }
         if (m_prepared.size() >= kPreparedKept)
             m_prepared.erase(std::min_element(m_prepared.begin(), m_prepared.end(), [](const auto &a, const auto &b) {
                 return a->lastRun < b->lastRun;
@@ -585,6 +577,26 @@ QSqlQuery *Connection::run(const QString &sql, const QVariantList &params)
     m_lastInsertId = q.lastInsertId();
     m_rowsAffected = q.numRowsAffected();
     return &q;
+}
+
+bool Connection::prepareQueued(QSqlQuery &q, const QString &sql)
+{
+    if (q.prepare(sql))
+        return true;
+    const QSqlError refusal = q.lastError();
+    if (refusedUnqueuedWrite()) {
+        sqlite3 *raw = rawHandle(m_db);
+        if (raw && sqlite3_get_autocommit(raw) == 0)
+            return fail(kErrSql, QStringLiteral("这项修改不能记入上传队列，没有保存。"));
+        if (!queueBeforeWriting())
+            return false;
+        if (q.prepare(sql))
+            return true;
+        setError(q.lastError());
+        return false;
+    }
+    setError(refusal);
+    return false;
 }
 
 bool Connection::exec(const QString &sql, const QVariantList &params)
@@ -623,7 +635,7 @@ bool Connection::reopenIfWritableNow()
         return true;
     const QString path = m_path;
     const int busyTimeout = m_busyTimeout;
-    const bool recording = m_recording;
+    const bool recording = recordsChanges();
     if (!open(path))
         return false;
     if (!recording)
@@ -638,7 +650,7 @@ bool Connection::transaction(const std::function<bool()> &body)
         setError(kErrPathNotFound, QStringLiteral("数据库没有打开。"));
         return false;
     }
-    if (!reopenIfWritableNow())
+    if (!reopenIfWritableNow() || !queueBeforeWriting())
         return false;
     // Take the write lock first (waiting up to the busy timeout): a deferred
     // transaction that reads and then writes can fail half-way without waiting.

@@ -77,10 +77,7 @@ private:
 class Connection {
 public:
     // Read-only: the file is only read, so the connection records no change for upload.
-    // ReadWriteQueueLater: read-write, but the upload queue's triggers are set up
-    // only when IdleConnections hands the connection on; until then it must only
-    // read (a check whose connection is kept for the first window).
-    enum class Access { ReadWrite, ReadOnly, ReadWriteQueueLater };
+    enum class Access { ReadWrite, ReadOnly };
     Connection() = default;
     explicit Connection(const QString &path, Access access = Access::ReadWrite);   // opens at once; see ok()/error()
     ~Connection();
@@ -165,8 +162,12 @@ public:
     bool fail(int number, const QString &text);
 
     // True while this connection writes each row change of a school table into
-    // the upload queue 上传表 (see setChangeQueueFile).
-    bool recordsChanges() const { return m_recording; }
+    // the upload queue 上传表 (see setChangeQueueFile). The queue's triggers are
+    // set up before the connection's first change: a transaction() sets them up
+    // before it begins, a statement run alone when the engine refuses it
+    // unqueued (and then it runs). Until then no change to a queued table can
+    // be written unqueued: in a transaction begun otherwise it is refused.
+    bool recordsChanges() const { return m_recording || m_queuePending; }
     // Stops that recording for this connection (the upload itself writes the
     // local database without queueing its own changes).
     void stopRecordingChanges();
@@ -181,6 +182,10 @@ private:
     quint64 m_device = 0;
     quint64 m_inode = 0;
     bool m_recording = false;
+    bool m_queuePending = false;   // the queue's triggers wait for the first change
+    // Set by the engine's guard when it refused a change for want of the queue;
+    // on the heap, where the guard finds it while the connection is moved.
+    std::unique_ptr<bool> m_writeRefused;
     // Statements exec() and scalar() ran, kept prepared with the number of values
     // they were run with: a save runs the same one per row. When the kept ones are
     // many, the one run longest ago makes room, so that those run at every row (an
@@ -219,6 +224,18 @@ private:
     bool readRows(void *statement, const QVariantList &params, const std::function<void(const EngineRow &)> &each);
     // The prepared statement for sql, bound to params and run; null (and error()) on failure.
     QSqlQuery *run(const QString &sql, const QVariantList &params);
+    // At opening on the queue's file: 上传表 brought up to date, the triggers
+    // left for the first change (see recordsChanges()). False (and error()) on failure.
+    bool readyChangeQueue();
+    // The engine's guard against a change to a queued table, on or off.
+    void guardUnqueuedWrites(bool on);
+    // Sets up the waiting queue's triggers; true when none waits (any more).
+    bool queueBeforeWriting();
+    // True once after the guard refused a statement of a connection whose queue waits.
+    bool refusedUnqueuedWrite();
+    // Prepares sql on q, the waiting queue set up first when the guard refused it
+    // outside a transaction; false (and error()) on failure.
+    bool prepareQueued(QSqlQuery &q, const QString &sql);
     bool startRecordingChanges();
     QString fileKey() const;   // "device:inode" of the file opened
     qint64 schemaVersion();    // PRAGMA schema_version; -1 (and error()) on failure
@@ -238,14 +255,13 @@ private:
     friend class IdleConnections;
     bool m_readOnly = false;
     bool m_queueAsked = false;   // the file was the upload queue's when opened
-    bool m_queueLater = false;   // opened ReadWriteQueueLater, its queue not yet set up
     int m_busyTimeout = 0;
     // True when no transaction is open and no statement is part-way through a
     // read: kept open, the connection holds no lock of the file.
     bool holdsNothing() const;
     // True when the connection serves as well as a new read-write one opened on
     // path now: the same file, not replaced since, changes queued exactly when
-    // open() would queue them (a queue left for later is set up now). Then it
+    // open() would queue them. Then it
     // starts again as a new one: no error, the default busy timeout.
     bool startAgainOn(const QString &path);
 };

@@ -7,9 +7,9 @@
 
 namespace tessaly::db {
 
-// Opening a connection reads the file's schema and sets up the upload queue's
-// triggers: milliseconds on a wide section table, which a connection kept open
-// has done already. The main window owns one of these; each window hands its
+// Opening a connection reads the file's schema, and its first change sets up
+// the upload queue's triggers: milliseconds on a wide section table, which a
+// connection kept open has done already. The main window owns one of these; each window hands its
 // connection back when it goes, and the next window on the same file takes it.
 // A kept connection holds no transaction, no read and so no lock of the file.
 class IdleConnections {

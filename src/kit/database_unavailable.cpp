@@ -64,10 +64,9 @@ bool usable(db::Connection &c)
 
 bool databaseAvailable(WindowHost &host, QWidget *parent)
 {
-    // The check only reads: the upload queue is set up when the connection,
-    // kept with the idle ones, serves the first window, which then finds the
-    // schema read.
-    db::Connection c(host.session().openpath, db::Connection::Access::ReadWriteQueueLater);
+    // The check only reads: its connection, kept with the idle ones, serves the
+    // first window, which then finds the schema read.
+    db::Connection c(host.session().openpath);
     if (usable(c)) {
         host.idleConnections()->keep(std::move(c));
         return true;

@@ -72,6 +72,12 @@ QStringList folderEntries(const QString &folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
 }
 
+// The upload queue's triggers on c's connection.
+int queueTriggers(Connection &c)
+{
+    return c.scalar(QStringLiteral("SELECT count(*) FROM sqlite_temp_master WHERE type = 'trigger'")).toInt();
+}
+
 } // namespace
 
 class TestDatabase : public QObject {
@@ -135,6 +141,7 @@ private slots:
     void changeQueueRecordsEachRowOnce_data();
     void changeQueueRecordsEachRowOnce();
     void readOnlyConnectionRecordsNothing();
+    void firstChangeSetsUpTheQueue();
     void fileMadeWritableTakesTheNextSave();
     void queueUpgradeIsAllOrNothing();
 };
@@ -913,18 +920,63 @@ void TestDatabase::idleConnectionsStartAsNew()
     idle.keep(std::move(taken));
     QVERIFY(!idle.take(school.dbPath()).ok());   // it no longer queues as a new one would
 
-    // One opened with its queue left for later records nothing until taken, and
-    // then records as a new one: a change made through it is queued.
-    Connection later(school.dbPath(), Connection::Access::ReadWriteQueueLater);
-    QVERIFY(later.ok());
-    QVERIFY(!later.recordsChanges());
-    idle.keep(std::move(later));
+    // One that only read, kept and taken, has no trigger yet; its first change
+    // is queued as a new one's would be.
+    Connection reader(school.dbPath());
+    QVERIFY(reader.recordsChanges());
+    QCOMPARE(queueTriggers(reader), 0);
+    idle.keep(std::move(reader));
     Connection first = idle.take(school.dbPath());
     QVERIFY(first.ok());
     QVERIFY(first.recordsChanges());
+    QCOMPARE(queueTriggers(first), 0);
     const QVariant queuedBefore = first.scalar(QStringLiteral(R"(SELECT count(*) FROM "上传表")"));
     QVERIFY(first.exec(QStringLiteral(R"(INSERT INTO "教导处" ("类别", "名称") VALUES ('年级组名', '初一年级组'))")));
     QVERIFY(first.scalar(QStringLiteral(R"(SELECT count(*) FROM "上传表")")).toInt() > queuedBefore.toInt());
+    QVERIFY(queueTriggers(first) > 0);
+}
+
+void TestDatabase::firstChangeSetsUpTheQueue()
+{
+    // The queue's triggers wait for a connection's first change, and no change
+    // gets past them unqueued: a transaction sets them up before it begins; in
+    // one begun otherwise the change is refused and nothing is written.
+    using tessaly::test::TestSchool;
+    TestSchool school;
+    school.closeDb();
+    setChangeQueueFile(school.dbPath());
+    const auto stop = qScopeGuard([] { setChangeQueueFile(QString()); });
+    const QString insert = QStringLiteral(R"(INSERT INTO "教导处" ("类别", "名称") VALUES ('年级组名', ?))");
+    const QString queued = QStringLiteral(R"(SELECT count(*) FROM "上传表" WHERE "表名" = '教导处')");
+    const QString named = QStringLiteral(R"(SELECT count(*) FROM "教导处" WHERE "名称" = ?)");
+
+    Connection saving(school.dbPath());
+    QCOMPARE(queueTriggers(saving), 0);
+    QVERIFY2(saving.transaction([&] { return saving.exec(insert, {QStringLiteral("初一年级组")}); }),
+             qPrintable(saving.error().text));
+    QCOMPARE(saving.scalar(queued).toInt(), 1);
+
+    Connection raw(school.dbPath());
+    QVERIFY(raw.exec(QStringLiteral("BEGIN")));
+    QVERIFY(!raw.exec(insert, {QStringLiteral("初二年级组")}));
+    QVERIFY2(raw.error().text.contains(QStringLiteral("上传队列")), qPrintable(raw.error().text));
+    QVERIFY(raw.exec(QStringLiteral("ROLLBACK")));
+    QCOMPARE(raw.scalar(named, {QStringLiteral("初二年级组")}).toInt(), 0);
+    QCOMPARE(raw.scalar(queued).toInt(), 1);
+    // Outside a transaction the same change is queued and written.
+    QSqlQuery inserted = raw.query(insert + QStringLiteral(R"( RETURNING "ID")"), {QStringLiteral("初二年级组")});
+    QVERIFY2(inserted.next(), qPrintable(raw.error().text));
+    inserted.finish();
+    QCOMPARE(raw.scalar(named, {QStringLiteral("初二年级组")}).toInt(), 1);
+    QCOMPARE(raw.scalar(queued).toInt(), 2);
+
+    // One that stops recording before its first change writes without queueing.
+    Connection unqueued(school.dbPath());
+    unqueued.stopRecordingChanges();
+    QVERIFY(!unqueued.recordsChanges());
+    QVERIFY(unqueued.exec(insert, {QStringLiteral("初三年级组")}));
+    QCOMPARE(unqueued.scalar(queued).toInt(), 2);
+    QCOMPARE(queueTriggers(unqueued), 0);
 }
 
 void TestDatabase::readOnlyConnectionRecordsNothing()
