@@ -3,6 +3,7 @@
 // the program checks a module against before loading it. The file is written
 // only when its rows change.
 #include "base/module_image.h"
+#include "generated_file.h"
 
 #include <QFile>
 #include <cstdio>
@@ -24,14 +25,5 @@ int main(int argc, char **argv)
         }
         rows += "{\"" + QByteArray(argv[i]) + "\", \"" + QByteArray(argv[i + 1]) + "\", \"" + digest + "\"},\n";
     }
-    QFile output(QFile::decodeName(argv[1]));
-    if (output.open(QIODevice::ReadOnly) && output.readAll() == rows)
-        return 0;
-    output.close();
-    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate) || output.write(rows) != rows.size()
-        || !output.flush()) {
-        std::fprintf(stderr, "make_module_digests: cannot write %s\n", argv[1]);
-        return 1;
-    }
-    return 0;
+    return writeGeneratedFile(argv[1], rows, "make_module_digests");
 }

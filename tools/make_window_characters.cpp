@@ -2,10 +2,11 @@
 // (its captions, labels, messages and column names), once each, in code point
 // order, as the text of a C string literal in UTF-8. The file is written only
 // when the characters change.
+#include "generated_file.h"
+
 #include <QFile>
 #include <QString>
 
-#include <algorithm>
 #include <cstdio>
 #include <set>
 
@@ -32,14 +33,5 @@ int main(int argc, char **argv)
     for (const char32_t c : characters)
         text += QChar(char16_t(c));
     const QByteArray literal = "// Made by the build (make_window_characters).\n\"" + text.toUtf8() + "\"\n";
-    QFile output(QFile::decodeName(argv[1]));
-    if (output.open(QIODevice::ReadOnly) && output.readAll() == literal)
-        return 0;
-    output.close();
-    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate) || output.write(literal) != literal.size()
-        || !output.flush()) {
-        std::fprintf(stderr, "make_window_characters: cannot write %s\n", argv[1]);
-        return 1;
-    }
-    return 0;
+    return writeGeneratedFile(argv[1], literal, "make_window_characters");
 }

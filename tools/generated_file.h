@@ -1,0 +1,22 @@
+#pragma once
+// A build step's output, written only when its content changes: what includes it
+// is then not built again for nothing.
+#include <QByteArray>
+#include <QFile>
+
+#include <cstdio>
+
+// 0 when path holds content (written now or already), 1 (told on stderr) otherwise.
+inline int writeGeneratedFile(const char *path, const QByteArray &content, const char *tool)
+{
+    QFile output(QFile::decodeName(path));
+    if (output.open(QIODevice::ReadOnly) && output.readAll() == content)
+        return 0;
+    output.close();
+    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate) || output.write(content) != content.size()
+        || !output.flush()) {
+        std::fprintf(stderr, "%s: cannot write %s\n", tool, path);
+        return 1;
+    }
+    return 0;
+}
