@@ -703,9 +703,12 @@ bool MainWindow::event(QEvent *event)
     return handled;
 }
 
-void MainWindow::queueIdleWork(std::function<void()> piece)
+void MainWindow::queueIdleWork(std::function<void()> piece, IdlePlace place)
 {
-    m_idleWork.push_back(std::move(piece));
+    if (place == IdlePlace::Next)
+        m_idleWork.push_front(std::move(piece));
+    else
+        m_idleWork.push_back(std::move(piece));
     if (!m_idleTimer) {
         m_idleTimer = new QTimer(this);
         m_idleTimer->setSingleShot(true);
@@ -803,7 +806,7 @@ void MainWindow::openConnectionAhead()
     // on the file openpath names, holding nothing; closed at once otherwise.
     // It then reads the grade groups and classes, the first read of most
     // windows, so their pages are in its cache: the opening and the read are
-    // two idle pieces.
+    // two idle pieces, the read before any other waiting.
     db::Connection ahead = idleConnections()->take(m_session.openpath);
     if (!ahead.ok()) {
         if (idleConnections()->size() > 0)
@@ -821,7 +824,7 @@ void MainWindow::openConnectionAhead()
             return;
         school::classTreeRows(kept);
         idleConnections()->keep(std::move(kept));
-    });
+    }, IdlePlace::Next);
 }
 
 bool MainWindow::closeOpenWindows()

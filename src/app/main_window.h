@@ -156,8 +156,10 @@ private:
     bool m_statusAfterFirstPaint = false;
     bool m_startUpPainted = false;   // the start-up's first paint is done
     // Work for idle moments, done one piece a loop turn so that a click waits
-    // for one piece at most (each well under a frame).
-    void queueIdleWork(std::function<void()> piece);
+    // for one piece at most (each well under a frame). A piece queued next goes
+    // before those already waiting.
+    enum class IdlePlace { Last, Next };
+    void queueIdleWork(std::function<void()> piece, IdlePlace place = IdlePlace::Last);
     void runIdlePiece();
     // No idle piece runs from a window's opening until its first paint (or
     // until it goes, or a second has passed).

@@ -234,8 +234,8 @@ std::unique_ptr<MainWindow> startedWithProbes(TestSchool &school)
 void TestMainWindow::firstWindowTakesTheConnectionOpenedAhead()
 {
     // The start-up's check of the database leaves its connection, the schema
-    // read, for the first window; after the first paint its upload queue is set
-    // up and the grade groups read on it, and the first window takes it.
+    // read, for the first window; after the first paint the grade groups are
+    // read on it, and the first window takes it.
     TestSchool school;
     ScriptedResponder responder;
     const std::unique_ptr<MainWindow> started = startedWithProbes(school);
