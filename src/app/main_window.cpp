@@ -802,11 +802,11 @@ void MainWindow::openConnectionAhead()
     if (m_session.openpath.isEmpty())
         return;
     // The start-up's check left its connection kept, the schema read. With
-    // none kept, one is opened (the schema read), as a closed window's would be kept: read-write
-    // on the file openpath names, holding nothing; closed at once otherwise.
-    // It then reads the grade groups and classes, the first read of most
-    // windows, so their pages are in its cache: the opening and the read are
-    // two idle pieces, the read before any other waiting.
+    // none kept, one is opened (the schema read) and kept as a closed window's
+    // would be: read-write on the file openpath names, holding nothing; closed
+    // at once otherwise. It then reads the grade groups and classes, the first
+    // read of most windows, so their pages are in its cache: the opening and
+    // the read are two idle pieces, the read before any other waiting.
     db::Connection ahead = idleConnections()->take(m_session.openpath);
     if (!ahead.ok()) {
         if (idleConnections()->size() > 0)
