@@ -565,44 +565,7 @@ FlexGrid::FlexGrid(QWidget *parent)
     setModel(m_model);
     m_delegate = new FlexGridDelegate(this);
 
-    auto setUp = [this](QTableView *view) {
-        view->horizontalHeader()->hide();
-        view->verticalHeader()->hide();
-        for (QHeaderView *header : {view->horizontalHeader(), view->verticalHeader()}) {
-            header->setSectionResizeMode(QHeaderView::Fixed);
-            header->setMinimumSectionSize(1);
-        }
-        view->horizontalHeader()->setDefaultSectionSize(kDefaultColWidth);
-        view->verticalHeader()->setDefaultSectionSize(fontRowHeight(font()));
-        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        view->setSelectionMode(QAbstractItemView::NoSelection);
-        view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-        view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-        view->setTextElideMode(Qt::ElideNone);
-        view->setWordWrap(false);
-        view->setCornerButtonEnabled(false);
-        view->setItemDelegate(m_delegate);
-        view->viewport()->setMouseTracking(true);
-        QPalette p = view->viewport()->palette();
-        p.setColor(QPalette::Base, m_backColorBkg);
-        view->viewport()->setPalette(p);
-    };
-    setUp(this);
-    const std::pair<QTableView **, const char *> strips[] = {
-        {&m_left, "fixedCols"}, {&m_top, "fixedRows"}, {&m_corner, "fixedCorner"}};
-    for (auto [strip, name] : strips) {
-        auto *view = new FlexGridStrip(this);
-        view->setObjectName(QLatin1String(name));
-        view->setModel(model());
-        setUp(view);
-        view->setFrameShape(QFrame::NoFrame);
-        view->setFocusPolicy(Qt::NoFocus);
-        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view->viewport()->installEventFilter(this);
-        view->hide();
-        *strip = view;
-    }
+    setUpView(this, fontRowHeight(font()));
 
     QAbstractItemModel *m = model();
     auto structureChanged = [this] {
@@ -665,11 +628,6 @@ FlexGrid::FlexGrid(QWidget *parent)
                 emit Scroll();
         });
     }
-    for (QTableView *strip : {m_left, m_top, m_corner}) {
-        connect(strip->horizontalScrollBar(), &QScrollBar::rangeChanged, this, &FlexGrid::syncStripScroll);
-        connect(strip->verticalScrollBar(), &QScrollBar::rangeChanged, this, &FlexGrid::syncStripScroll);
-    }
-
     m_model->setRowCount(2);
     m_model->setColumnCount(2);
     syncCurrent();
@@ -703,7 +661,71 @@ int FlexGrid::columnCount() const
 
 QList<QTableView *> FlexGrid::views() const
 {
+    if (!m_corner)
+        return {const_cast<FlexGrid *>(this)};
     return {const_cast<FlexGrid *>(this), m_left, m_top, m_corner};
+}
+
+void FlexGrid::setUpView(QTableView *view, int rowHeight)
+{
+    view->horizontalHeader()->hide();
+    view->verticalHeader()->hide();
+    for (QHeaderView *header : {view->horizontalHeader(), view->verticalHeader()}) {
+        header->setSectionResizeMode(QHeaderView::Fixed);
+        header->setMinimumSectionSize(1);
+    }
+    view->horizontalHeader()->setDefaultSectionSize(kDefaultColWidth);
+    view->verticalHeader()->setDefaultSectionSize(rowHeight);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionMode(QAbstractItemView::NoSelection);
+    view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->setTextElideMode(Qt::ElideNone);
+    view->setWordWrap(false);
+    view->setCornerButtonEnabled(false);
+    view->setItemDelegate(m_delegate);
+    view->viewport()->setMouseTracking(true);
+    QPalette p = view->viewport()->palette();
+    p.setColor(QPalette::Base, m_backColorBkg);
+    view->viewport()->setPalette(p);
+}
+
+bool FlexGrid::stripsNeeded() const
+{
+    return (m_fixedRows > 0 || m_fixedCols > 0)
+           && (horizontalScrollBar()->value() != 0 || verticalScrollBar()->value() != 0);
+}
+
+void FlexGrid::makeStrips()
+{
+    const std::pair<QTableView **, const char *> strips[] = {
+        {&m_left, "fixedCols"}, {&m_top, "fixedRows"}, {&m_corner, "fixedCorner"}};
+    const int rowHeight = verticalHeader()->defaultSectionSize();
+    for (auto [strip, name] : strips) {
+        auto *view = new FlexGridStrip(this);
+        view->setObjectName(QLatin1String(name));
+        view->setModel(model());
+        setUpView(view, rowHeight);
+        view->horizontalHeader()->setDefaultSectionSize(horizontalHeader()->defaultSectionSize());
+        view->setFrameShape(QFrame::NoFrame);
+        view->setFocusPolicy(Qt::NoFocus);
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->viewport()->installEventFilter(this);
+        view->hide();
+        connect(view->horizontalScrollBar(), &QScrollBar::rangeChanged, this, &FlexGrid::syncStripScroll);
+        connect(view->verticalScrollBar(), &QScrollBar::rangeChanged, this, &FlexGrid::syncStripScroll);
+        *strip = view;
+    }
+    // The grid's sizes, hidden rows and columns and spans, as the strips would
+    // have followed them from the start.
+    copySizesTo(m_top, false, true);
+    copySizesTo(m_corner, false, true);
+    copySizesTo(m_left, true, true);
+    if (m_hasSpans || hasMerges()) {
+        m_mergesDirty = true;
+        applyMerges();
+    }
 }
 
 void FlexGrid::setRows(int n)
@@ -754,9 +776,11 @@ void FlexGrid::setFixedCols(int n)
 void FlexGrid::styleFixed()
 {
     // The strips take the sizes the grid has now, then their places.
-    copySizesTo(m_top, false, true);
-    copySizesTo(m_corner, false, true);
-    copySizesTo(m_left, true, true);
+    if (m_corner) {
+        copySizesTo(m_top, false, true);
+        copySizesTo(m_corner, false, true);
+        copySizesTo(m_left, true, true);
+    }
     if (hasMerges())
         markMergesDirty();
     layoutStrips();
@@ -837,8 +861,13 @@ int FlexGrid::fixedWidthPx() const
 
 void FlexGrid::layoutStrips()
 {
-    if (!m_corner)
-        return;
+    // Unscrolled, the grid draws its fixed cells in place itself: the strips
+    // are made the first time it scrolls.
+    if (!m_corner) {
+        if (!stripsNeeded())
+            return;
+        makeStrips();
+    }
     const QRect vp = viewport()->geometry();
     const int fh = std::min(fixedHeightPx(), vp.height());
     const int fw = std::min(fixedWidthPx(), vp.width());
@@ -862,8 +891,10 @@ void FlexGrid::layoutStrips()
 
 void FlexGrid::syncStripScroll()
 {
-    if (!m_corner)
+    if (!m_corner) {
+        layoutStrips();
         return;
+    }
     m_top->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
     m_top->verticalScrollBar()->setValue(0);
     m_left->horizontalScrollBar()->setValue(0);
@@ -1317,7 +1348,7 @@ void FlexGrid::changeEvent(QEvent *event)
     QTableView::changeEvent(event);
     if (event->type() == QEvent::FontChange)
         m_lowestRow = -1;
-    if (event->type() == QEvent::FontChange && m_corner) {
+    if (event->type() == QEvent::FontChange && m_delegate) {
         const int lowest = lowestRowPx();
         // A new default size resizes every shown row: each keeps its own height.
         QVector<int> heights(rowCount());

@@ -10,7 +10,8 @@
 // A new grid has 2 rows, 2 columns, 1 fixed row and 1 fixed column; its current
 // cell is (1, 1).
 // Fixed rows stay at the top and fixed columns at the left while the grid
-// scrolls (they are drawn by strips laid over the scrolling cells).
+// scrolls (they are drawn by strips laid over the scrolling cells, made the
+// first time the grid scrolls).
 // The grid never edits a cell itself: windows lay their own editor over the
 // current cell (cellRect / CellLeft ...). Keep sizes, spans and row heights
 // going through this class (setColWidth, setRowHeight, mergeCells), not through
@@ -218,6 +219,9 @@ private:
 
     friend class FlexGridDelegate;
     void styleFixed();
+    void setUpView(QTableView *view, int rowHeight);
+    bool stripsNeeded() const;
+    void makeStrips();
     void layoutStrips();
     void syncStripScroll();
     void copySizesTo(QTableView *strip, bool allRows, bool allCols);

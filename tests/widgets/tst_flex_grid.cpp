@@ -47,6 +47,27 @@ void showGrid(FlexGrid &g)
     QApplication::processEvents();
 }
 
+// Shows the grid in a small frame and scrolls it one pixel down and right and
+// back, as a user does: an unscrolled grid draws its fixed cells itself and
+// makes the strips that keep them in place the first time it scrolls. The
+// strips it made.
+QList<QTableView *> stripsOnceScrolled(FlexGrid &g)
+{
+    if (!g.isVisible()) {
+        g.resize(120, 70);
+        g.show();
+        if (!QTest::qWaitForWindowExposed(&g))
+            return {};
+    }
+    QApplication::processEvents();
+    for (int value : {1, 0}) {
+        g.horizontalScrollBar()->setValue(std::min(value, g.horizontalScrollBar()->maximum()));
+        g.verticalScrollBar()->setValue(std::min(value, g.verticalScrollBar()->maximum()));
+        QApplication::processEvents();
+    }
+    return g.findChildren<QTableView *>();
+}
+
 // The view drawing the cell at a point of the grid (the grid or one of its fixed strips),
 // and the cell's rectangle there in grid coordinates.
 QRect drawnRect(FlexGrid &g, int row, int col, const QPoint &at)
@@ -503,11 +524,26 @@ void TestFlexGrid::sortKeepsFixedRowsAndMovesHeights()
     QCOMPARE(g.RowHeight(3), 600);
     QCOMPARE(g.RowHeight(4), 0);
     QCOMPARE(g.Row(), 3);
-    // The strip drawing the fixed column hides the same row.
-    auto *fixedCols = g.findChild<QTableView *>(QStringLiteral("fixedCols"));
-    QVERIFY(fixedCols);
-    QVERIFY(fixedCols->isRowHidden(4));
-    QCOMPARE(fixedCols->rowHeight(2), g.rowHeight(2));
+    // The strip drawing the fixed column, made once the grid scrolls, hides the
+    // same row; made before the sort, it follows it.
+    FlexGrid stripsFirst;
+    stripsFirst.setCols(2);
+    stripsFirst.setRows(5);
+    stripsFirst.setFixedRows(2);
+    for (int r = 0; r < keys.size(); ++r)
+        stripsFirst.setTextMatrix(r, 0, keys[r]);
+    stripsFirst.setRowHeight(2, 0);
+    stripsFirst.setRowHeight(3, 900);
+    QCOMPARE(stripsOnceScrolled(stripsFirst).size(), 3);
+    stripsFirst.sortRows(0, 0, true);
+    stripsOnceScrolled(g);
+    for (FlexGrid *grid : {&g, &stripsFirst}) {
+        auto *fixedCols = grid->findChild<QTableView *>(QStringLiteral("fixedCols"));
+        QVERIFY(fixedCols);
+        QVERIFY(fixedCols->isRowHidden(4));
+        QVERIFY(!fixedCols->isRowHidden(2));
+        QCOMPARE(fixedCols->rowHeight(2), grid->rowHeight(2));
+    }
 }
 
 void TestFlexGrid::mergeEqualNeighbours()
@@ -662,13 +698,14 @@ void TestFlexGrid::stripsCoverTheCellsLeftUndrawn()
     g.setTextMatrix(0, 1, QStringLiteral("0,0"));
     g.mergeRow(0);
     QApplication::processEvents();
-    const QImage withStrips = g.grab().toImage();
-    const QList<QTableView *> strips = g.findChildren<QTableView *>();
+    // Not scrolled yet: no strip, the grid draws every cell.
+    QVERIFY(g.findChildren<QTableView *>().isEmpty());
+    const QImage alone = g.grab().toImage();
+    const QList<QTableView *> strips = stripsOnceScrolled(g);
     QCOMPARE(strips.size(), 3);
     for (QTableView *strip : strips)
-        strip->hide();
-    const QImage alone = g.grab().toImage();
-    QCOMPARE(withStrips, alone);
+        QVERIFY(strip->isVisible());
+    QCOMPARE(g.grab().toImage(), alone);
 }
 
 void TestFlexGrid::cellAttributesMoveWithSortedRows()
@@ -740,9 +777,16 @@ void TestFlexGrid::mergeFollowsTextsAndReachesStrips()
     g.grab();
     QCOMPARE(g.rowSpan(1, 0), 1);
     QCOMPARE(g.rowSpan(2, 0), 4);
-    // Column 0 is fixed: its strip draws the same span.
-    for (QTableView *view : g.findChildren<QTableView *>())
+    // Column 0 is fixed: its strip, made once the grid scrolls, draws the same
+    // span, and follows the next change.
+    const QList<QTableView *> strips = stripsOnceScrolled(g);
+    QCOMPARE(strips.size(), 3);
+    for (QTableView *view : strips)
         QCOMPARE(view->rowSpan(2, 0), 4);
+    g.setTextMatrix(2, 0, QStringLiteral("语文"));
+    g.grab();
+    for (QTableView *view : strips)
+        QCOMPARE(view->rowSpan(1, 0), 2);
 }
 
 void TestFlexGrid::cellGeometry_data()
