@@ -1,7 +1,11 @@
 #include "app/main_window.h"
 
+#include "class_analysis/development_trend_chart.h"
+#include "class_analysis/single_exam_charts.h"
+#include "class_analysis/subject_trend_charts.h"
 #include "db/database.h"
 #include "grade_analysis/subject_statistics.h"
+#include "grade_analysis/weak_subjects.h"
 #include "kit/window_rehearsal.h"
 #include "reports/report_steps.h"
 #include "reports/score_report.h"
@@ -288,6 +292,15 @@ QString programTextCharacters()
 #include "window_characters.inc"
         ;
     return QString::fromUtf8(characters);
+}
+
+QList<chart::ChartFrame> chartsAtOpening()
+{
+    return {analysis::designBandChart(),        analysis::designLevelChart(),
+            analysis::designSingleStudentChart(), analysis::designScoreCurveChart(),
+            analysis::designClassTrendChart(),  analysis::designStudentTrendChart(),
+            analysis::designDevelopmentChart(), grades::designAverageChart(),
+            grades::designStudentChart()};
 }
 
 MainWindow::MainWindow(const QString &programFolder, QWidget *parent)
@@ -688,6 +701,8 @@ bool MainWindow::event(QEvent *event)
         queueIdleWork([this] { openConnectionAhead(); });
         queueIdleWork([this] { refreshStatus(); });
         queueIdleWork([] { rehearseWindowParts(QApplication::font()); });
+        for (const chart::ChartFrame &frame : chartsAtOpening())
+            queueIdleWork([frame] { rehearseChart(frame); });
         // The start's reads have settled the journals a killed upload left.
         queueIdleWork([this] { removeSettledSuperJournals(m_session.programFolder); });
         // Last the glyphs of the windows' own texts in their font and its bold, a

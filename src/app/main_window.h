@@ -37,6 +37,10 @@ class QToolBar;
 
 namespace tessaly {
 
+namespace chart {
+class ChartFrame;
+}
+
 class MainWindow;
 
 // Builds one window. parent is the main window for dialogs, nullptr for MDI children.
@@ -49,6 +53,11 @@ void registerWindowFactories(MainWindow &main);
 // the build from its sources): the idle moment after the start-up draws their
 // glyphs in the windows' font.
 QString programTextCharacters();
+
+// The charts the analysis windows show at their opening, before a choice: the
+// idle moment draws each once, so the faces at their captions' sizes and their
+// glyphs are made before a first paint needs them.
+QList<chart::ChartFrame> chartsAtOpening();
 
 class MainWindow : public QMainWindow, public WindowHost {
     Q_OBJECT

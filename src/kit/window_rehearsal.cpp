@@ -2,6 +2,7 @@
 
 #include "kit/class_tree.h"
 #include "kit/window_base.h"
+#include "widgets/chart_surface.h"
 #include "widgets/flex_grid.h"
 
 #include <QCheckBox>
@@ -81,6 +82,13 @@ void rehearseWindowParts(const QFont &font)
     frame.resize(frame.sizeHint());
     QImage image(frame.size(), QImage::Format_ARGB32_Premultiplied);
     frame.render(&image);
+}
+
+void rehearseChart(const chart::ChartFrame &frame)
+{
+    chart::ChartSurface surface(frame);
+    QImage image(surface.size(), QImage::Format_ARGB32_Premultiplied);
+    surface.render(&image);
 }
 
 } // namespace tessaly

@@ -15,6 +15,7 @@
 #include "app/start_up.h"
 #include "kit/database_unavailable.h"
 #include "db/database.h"
+#include "widgets/chart_surface.h"
 #include "widgets/icons.h"
 #include "register/register_window.h"
 #include "shell/school_name_window.h"
@@ -139,6 +140,7 @@ private slots:
     void menuItems();
     void menuSeparators();
     void textCharactersHoldTheMenus();
+    void chartsDrawnAheadAreTheOpenedOnes();
     void toolBar();
     void toolBarButtons_data();
     void toolBarButtons();
@@ -599,6 +601,51 @@ void TestMainWindow::textCharactersHoldTheMenus()
     }
     QVERIFY2(missing.isEmpty(), qPrintable(missing));
     QVERIFY(texts.join(QString()).contains(QStringLiteral("录入成绩")));
+}
+
+namespace {
+
+// A chart as drawn before anything is put in it, wherever it stands: its caption,
+// size and the captions and fonts of its labels.
+QString chartLook(const chart::ChartFrame &frame)
+{
+    QStringList parts{QStringLiteral("%1 %2x%3").arg(frame.caption).arg(frame.width).arg(frame.height)};
+    for (auto it = frame.labels().cbegin(); it != frame.labels().cend(); ++it) {
+        for (const chart::LabelElement &l : it.value())
+            parts << QStringLiteral("%1 %2 %3 %4").arg(it.key(), l.caption, l.face).arg(l.pointSize);
+    }
+    return parts.join(u'\n');
+}
+
+} // namespace
+
+// The charts the idle moment draws ahead are those the windows show at their
+// opening, every one of them, and no other.
+void TestMainWindow::chartsDrawnAheadAreTheOpenedOnes()
+{
+    QStringList ahead;
+    for (const chart::ChartFrame &frame : chartsAtOpening())
+        ahead << chartLook(frame);
+    TestSchool school;
+    school.closeDb();
+    WindowHarness h(school, {.signedIn = WindowHarness::kAdmin, .shown = false});
+    QStringList opened;
+    for (const WindowInfo &info : kWindows) {
+        const QString name = QString::fromUtf16(info.name);
+        if (!h.main.hasWindow(name))
+            continue;
+        QWidget *w = h.main.showWindow(name);
+        QVERIFY2(w, qPrintable(name));
+        for (const chart::ChartSurface *surface : w->findChildren<chart::ChartSurface *>()) {
+            if (surface->isVisibleTo(w))
+                opened << chartLook(surface->frame());
+        }
+    }
+    QVERIFY(opened.size() >= 4);
+    for (const QString &look : std::as_const(opened))
+        QVERIFY2(ahead.contains(look), qPrintable(QStringLiteral("not drawn ahead: ") + look.section(u'\n', 0, 0)));
+    for (const QString &look : std::as_const(ahead))
+        QVERIFY2(opened.contains(look), qPrintable(QStringLiteral("drawn ahead, shown by no window: ") + look.section(u'\n', 0, 0)));
 }
 
 void TestMainWindow::toolBar()
