@@ -1,10 +1,11 @@
 // Flex grid: filling, sizing and sorting a class-sized and a school-sized grid;
 // filling and painting a grid beside a plain QTableView over a vector model of the
 // same texts (program font), the measure the grid is held to (within 2x); and a plain
-// view laid out as the grid, drawing the same cells.
+// view laid out as the grid, drawing the same cells; a scroll to its repaint.
 //   build/bench/bench_flex_grid
 #include "run_benchmarks.h"
 
+#include "fixtures/paint_counter.h"
 #include "kit/program_font.h"
 #include "widgets/flex_grid.h"
 
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QTableView>
 #include <vector>
 #include <benchmark/benchmark.h>
@@ -161,6 +163,47 @@ BENCHMARK(BM_PlainViewFillPaint)
     ->Args({605, 42, 0})
     ->Args({123, 907, 0})
     ->Unit(benchmark::kMillisecond);
+
+// A shown, filled grid with a fixed row and two fixed columns scrolled down a
+// row, to its repaint: the first scroll of a grid (arg 0) makes the strips that
+// keep the fixed cells in place; a later one (arg 1) finds them made.
+void BM_Scroll(benchmark::State &state)
+{
+    const bool later = state.range(0) != 0;
+    tessaly::applyProgramFont();
+    for (auto _ : state) {
+        state.PauseTiming();
+        FlexGrid g;
+        g.resize(1000, 700);
+        g.show();
+        g.setRows(606);
+        g.setCols(42);
+        g.setFixedCols(2);
+        g.mergeCol(0);
+        for (int r = 0; r < g.Rows(); ++r)
+            for (int c = 0; c < g.Cols(); ++c)
+                g.setTextMatrix(r, c, cellText(r, c));
+        QApplication::processEvents();
+        g.grab();
+        const int step = g.rowHeight(1);
+        if (later) {
+            g.verticalScrollBar()->setValue(step);
+            QApplication::processEvents();
+            g.grab();
+        }
+        tessaly::test::PaintCounter paints;
+        state.ResumeTiming();
+        g.verticalScrollBar()->setValue(later ? 2 * step : step);
+        QApplication::processEvents();   // the repaint of what the scroll changed
+        state.PauseTiming();
+        if (paints.count() == 0) {
+            state.SkipWithError("the scroll painted nothing");
+            break;
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Scroll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
