@@ -130,6 +130,11 @@ bool Connection::queueBeforeWriting()
 {
     if (!m_queuePending)
         return true;
+    // Set up inside a transaction begun otherwise, its rollback would take the
+    // triggers away again while the connection takes them to be there.
+    sqlite3 *raw = rawHandle(m_db);
+    if (raw && sqlite3_get_autocommit(raw) == 0)
+        return fail(kErrSql, QStringLiteral("这项修改不能记入上传队列，没有保存。"));
     m_queuePending = false;
     guardUnqueuedWrites(false);
     if (startRecordingChanges())

@@ -585,9 +585,6 @@ bool Connection::prepareQueued(QSqlQuery &q, const QString &sql)
         return true;
     const QSqlError refusal = q.lastError();
     if (refusedUnqueuedWrite()) {
-        sqlite3 *raw = rawHandle(m_db);
-        if (raw && sqlite3_get_autocommit(raw) == 0)
-            return fail(kErrSql, QStringLiteral("这项修改不能记入上传队列，没有保存。"));
         if (!queueBeforeWriting())
             return false;
         if (q.prepare(sql))

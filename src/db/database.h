@@ -229,7 +229,8 @@ private:
     bool readyChangeQueue();
     // The engine's guard against a change to a queued table, on or off.
     void guardUnqueuedWrites(bool on);
-    // Sets up the waiting queue's triggers; true when none waits (any more).
+    // Sets up the waiting queue's triggers, never inside a transaction (refused
+    // there, as its rollback would drop them); true when none waits (any more).
     bool queueBeforeWriting();
     // True once after the guard refused a statement of a connection whose queue waits.
     bool refusedUnqueuedWrite();

@@ -960,9 +960,12 @@ void TestDatabase::firstChangeSetsUpTheQueue()
     QVERIFY(raw.exec(QStringLiteral("BEGIN")));
     QVERIFY(!raw.exec(insert, {QStringLiteral("初二年级组")}));
     QVERIFY2(raw.error().text.contains(QStringLiteral("上传队列")), qPrintable(raw.error().text));
+    // A save begun inside it sets up no trigger its rollback would take away.
+    QVERIFY(!raw.transaction([&] { return raw.exec(insert, {QStringLiteral("初二年级组")}); }));
     QVERIFY(raw.exec(QStringLiteral("ROLLBACK")));
     QCOMPARE(raw.scalar(named, {QStringLiteral("初二年级组")}).toInt(), 0);
     QCOMPARE(raw.scalar(queued).toInt(), 1);
+    QCOMPARE(queueTriggers(raw), 0);
     // Outside a transaction the same change is queued and written.
     QSqlQuery inserted = raw.query(insert + QStringLiteral(R"( RETURNING "ID")"), {QStringLiteral("初二年级组")});
     QVERIFY2(inserted.next(), qPrintable(raw.error().text));
