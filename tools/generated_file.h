@@ -1,8 +1,10 @@
 #pragma once
 // A build step's output, written only when its content changes: what includes it
-// is then not built again for nothing.
+// is then not built again for nothing. Written under another name and renamed
+// whole, so a build killed part-way leaves no half file that passes for made.
 #include <QByteArray>
 #include <QFile>
+#include <QSaveFile>
 
 #include <cstdio>
 
@@ -13,8 +15,8 @@ inline int writeGeneratedFile(const char *path, const QByteArray &content, const
     if (output.open(QIODevice::ReadOnly) && output.readAll() == content)
         return 0;
     output.close();
-    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate) || output.write(content) != content.size()
-        || !output.flush()) {
+    QSaveFile written(output.fileName());
+    if (!written.open(QIODevice::WriteOnly) || written.write(content) != content.size() || !written.commit()) {
         std::fprintf(stderr, "%s: cannot write %s\n", tool, path);
         return 1;
     }
